@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the build, the tests and the demo need; skips what is present.
+set -euo pipefail
+
+packages=(
+    g++ cmake make pkg-config ccache
+    libboost-dev nlohmann-json3-dev
+    unixodbc unixodbc-dev tdsodbc libsqliteodbc sqlite3
+    libcairo2-dev libfreetype-dev libxlsxwriter-dev libsodium-dev
+    libgtest-dev libgmock-dev
+    fonts-arphic-gbsn00lp poppler-utils python3-fonttools unzip
+)
+
+missing=()
+for p in "${packages[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+        missing+=("$p")
+    fi
+done
+
+if ((${#missing[@]})); then
+    echo "installing: ${missing[*]}"
+    sudo_cmd=()
+    if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
+    "${sudo_cmd[@]}" apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi

@@ -1,0 +1,54 @@
+#pragma once
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace vesk::core {
+
+/// A configuration file that cannot be read or parsed (the process ends with exit code 2).
+class ConfigError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+/// The INI configuration file conf/app.conf: sections and keys without regard to case, the
+/// run-mode section looked up first, then the top level.
+class Config {
+public:
+    /// Parses a file; throws ConfigError when it cannot be read or parsed.
+    static Config Load(const std::filesystem::path& file);
+    /// Parses text as the content of a file in `folder` (for include).
+    static Config Parse(std::string_view text, const std::filesystem::path& folder = {});
+    /// Finds conf/app.conf in the working directory, else in the executable's folder.
+    static std::optional<std::filesystem::path> Find(const std::filesystem::path& exe_folder);
+
+    /// First non-empty value of the run-mode section, then the top level; else "".
+    std::string String(std::string_view key) const;
+    /// First value that reads as a decimal integer; else 0.
+    long long Int(std::string_view key) const;
+
+private:
+    std::map<std::string, std::map<std::string, std::string>> sections_;  // lower-case names
+};
+
+/// The settings the process reads once at start-up.
+struct Settings {
+    bool config_found = false;
+    std::string server;
+    long long port = 0;
+    std::string user;
+    std::string password;  ///< never written to the log or standard output
+    std::string database;
+    std::string backend = "sqlserver";   ///< "sqlserver" or "sqlite"
+    std::string odbcdriver = "FreeTDS";  ///< ODBC driver name for SQL Server
+    std::filesystem::path datadir;       ///< sqlite: folder of the database files
+    std::string cloud_320009;            ///< cloud account of the restricted login "320009"
+    std::string cloud_198688;            ///< cloud account of the restricted login "198688"
+
+    static Settings From(const Config& config);
+};
+
+}  // namespace vesk::core

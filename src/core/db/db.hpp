@@ -1,0 +1,102 @@
+#pragma once
+// Database access over ODBC: the main pool, well pools, parameters and typed reads.
+// Statement text is ASCII; every request value and every non-ASCII text is a bound parameter.
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace vesk::core::db {
+
+/// A failed ODBC call: the driver's diagnostics with their SQLSTATE.
+class Error : public std::runtime_error {
+public:
+    Error(std::string message, std::string sqlstate = {})
+        : std::runtime_error(std::move(message)), sqlstate_(std::move(sqlstate)) {}
+    const std::string& sqlstate() const { return sqlstate_; }
+
+private:
+    std::string sqlstate_;
+};
+
+/// A bound parameter: NULL, an integer, a real or a UTF-8 text (bound as UTF-16).
+using Param = std::variant<std::nullptr_t, std::int64_t, double, std::string>;
+using Params = std::vector<Param>;
+
+class Pool;
+
+/// An open result set. It holds its pooled connection until it is destroyed, so read it whole
+/// (into memory) before running another query of the same request.
+class Rows {
+public:
+    Rows(Rows&&) noexcept;
+    Rows& operator=(Rows&&) noexcept;
+    ~Rows();
+
+    /// Moves to the next row; false after the last one. Throws Error on a failed fetch.
+    bool Next();
+    int Columns() const;
+
+    bool IsNull(int col) const;  ///< columns are counted from 0
+    /// Typed reads. They throw Error when the value is NULL or cannot be read as that type,
+    /// as a scan into a non-nullable variable fails.
+    std::int64_t Int(int col) const;
+    double Real(int col) const;
+    /// A 32-bit read of a real column (the database's single precision value, not via text).
+    float Real32(int col) const;
+    /// Text as stored (UTF-8); a number column gives its value as the database client writes it.
+    std::string Text(int col) const;
+    /// A date-time column as "2024-03-07T09:05:01Z"; a text column as stored.
+    std::string DateTime(int col) const;
+    bool Bool(int col) const;
+
+    std::optional<std::int64_t> IntOrNull(int col) const;
+    std::optional<double> RealOrNull(int col) const;
+    std::optional<std::string> TextOrNull(int col) const;
+
+    struct Impl;
+    explicit Rows(std::unique_ptr<Impl> impl);
+
+private:
+    std::unique_ptr<Impl> impl_;
+};
+
+/// How connections are made: the connection text (never logged) for the ODBC driver manager.
+struct ConnectionSpec {
+    std::string connection_string;
+    std::chrono::seconds login_timeout{10};
+    bool sqlite = false;  ///< busy timeout and WAL are set on each new connection
+};
+
+/// A pool of ODBC connections with a bounded number of open and idle connections. A caller that
+/// finds every connection busy waits (at most `wait`, then Error).
+class Pool {
+public:
+    Pool();
+    ~Pool();
+    Pool(const Pool&) = delete;
+    Pool& operator=(const Pool&) = delete;
+
+    /// Sets the connection spec and limits; connects nothing.
+    void Configure(ConnectionSpec spec, int max_open, int max_idle,
+                   std::chrono::milliseconds wait = std::chrono::minutes(5));
+    /// Makes the first connection and checks it (throws Error).
+    void Ping();
+
+    /// Runs a query with bound parameters; the result holds a connection until destroyed.
+    Rows Query(std::string_view sql, const Params& params = {});
+    /// Runs a statement; returns the number of rows it affected.
+    std::int64_t Exec(std::string_view sql, const Params& params = {});
+
+    struct Impl;
+
+private:
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace vesk::core::db

@@ -1,0 +1,93 @@
+#pragma once
+#include <functional>
+#include <memory>
+#include <shared_mutex>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <unordered_map>
+
+#include "core/clock.hpp"
+#include "core/http/types.hpp"
+#include "model/json.hpp"
+
+namespace vesk::core {
+class Log;
+class Console;
+}  // namespace vesk::core
+
+namespace vesk::core::http {
+
+using Handler = std::function<void(const Request&, Response&)>;
+
+/// Where a handler records its begin and end lines.
+enum class Lines { kLog, kStdout, kNone };
+
+/// What a JSON handler sees besides its request record.
+struct CallContext {
+    SysTime start;  ///< when the request arrived (export file names use it)
+};
+
+/// Options of one JSON route.
+template <class Req>
+struct JsonOptions {
+    Lines lines = Lines::kLog;
+    std::string label;  ///< log label of the begin/end lines; the route name when empty
+    /// Session check; when it answers false the response record's defaults go out.
+    std::function<bool(const Req&)> guard;
+};
+
+/// The one route table shared by both listeners: exact paths, plus prefixes for paths that end
+/// in "/" (only `/file/`).
+class Router {
+public:
+    Router(Log& log, Console& console, const Clock& clock) : log_(log), console_(console), clock_(clock) {}
+
+    void Add(std::string path, Handler handler);
+    /// The handler for a path, or null.
+    const Handler* Find(std::string_view path) const;
+
+    /// Registers /veskora/<name>: begin line, lenient decode into Req, guard, call, the encoded
+    /// answer with status 200, end line with whole elapsed milliseconds. `fn` takes the request
+    /// (and optionally the CallContext) and returns the response record.
+    template <class Req, class Fn>
+    void Json(const std::string& name, Fn fn, JsonOptions<Req> options = {});
+
+private:
+    void BeginLine(Lines lines, std::string_view label) const;
+    void EndLine(Lines lines, std::string_view label, std::chrono::steady_clock::time_point start) const;
+
+    Log& log_;
+    Console& console_;
+    const Clock& clock_;
+    mutable std::shared_mutex mu_;
+    std::unordered_map<std::string, Handler> exact_;
+    std::vector<std::pair<std::string, Handler>> prefixes_;
+};
+
+template <class Req, class Fn>
+void Router::Json(const std::string& name, Fn fn, JsonOptions<Req> options) {
+    std::string label = options.label.empty() ? name : options.label;
+    Add("/veskora/" + name, [this, fn = std::move(fn), options = std::move(options), label](const Request& http_req,
+                                                                                           Response& http_resp) {
+        const auto start = clock_.Steady();
+        CallContext ctx{clock_.Now()};
+        BeginLine(options.lines, label);
+        Req req = model::Decode<Req>(http_req.body);
+        using Resp = std::conditional_t<std::is_invocable_v<Fn, const Req&, const CallContext&>,
+                                        std::invoke_result<Fn, const Req&, const CallContext&>,
+                                        std::invoke_result<Fn, const Req&>>::type;
+        Resp resp{};
+        if (!options.guard || options.guard(req)) {
+            if constexpr (std::is_invocable_v<Fn, const Req&, const CallContext&>) {
+                resp = fn(req, ctx);
+            } else {
+                resp = fn(req);
+            }
+        }
+        http_resp.body = model::Encode(resp);
+        EndLine(options.lines, label, start);
+    });
+}
+
+}  // namespace vesk::core::http

@@ -1,0 +1,2 @@
+#pragma once
+// Template definitions of the JSON codec (see json.hpp).
