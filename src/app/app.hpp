@@ -1,11 +1,38 @@
 #pragma once
 #include <filesystem>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "core/clock.hpp"
+#include "core/services.hpp"
+
+namespace vesk::core::http {
+class Router;
+}
+
 namespace vesk::app {
 
-/// Runs the process: configuration, start-up, tasks, routes, listeners. Returns the exit code.
+struct StartupOptions {
+    std::vector<std::string> args;
+    std::filesystem::path work_dir;    ///< where conf/, the IP-region file and authfile/ are found
+    std::filesystem::path exe_folder;  ///< the executable's folder; found from /proc when empty
+    const core::Clock* clock = nullptr;
+};
+
+/// Runs the start-up steps 1 to 15 in order. Returns the services, or null with `exit_code`
+/// set when a step ended the process.
+std::unique_ptr<core::Services> Startup(const StartupOptions& options, int& exit_code);
+
+/// Registers every route, in the order of the route table.
+void RegisterRoutes(core::http::Router& router, core::Services& s);
+
+/// Serving: background tasks, routes, "listen server ...", the download listener and the API
+/// listener. Returns the exit code when the API listener fails.
+int Serve(core::Services& s);
+
+/// The whole process; returns its exit code.
 int Run(const std::vector<std::string>& args);
 
 }  // namespace vesk::app
