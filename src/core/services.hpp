@@ -10,6 +10,7 @@
 #include "core/console.hpp"
 #include "core/db/db.hpp"
 #include "core/log.hpp"
+#include "core/lookup_tables.hpp"
 
 namespace vesk::core {
 
@@ -26,6 +27,7 @@ struct Services {
     std::vector<std::string> cmdline;
     std::string ip_region;             ///< the IP-region file's bytes, read whole
     db::Pool main;                     ///< sqlConn: the main database
+    LookupTables lookup;               ///< parameter and month-name tables, read-only once filled
 };
 
 }  // namespace vesk::core
