@@ -8,9 +8,10 @@
 //       static constexpr auto kJson = std::make_tuple(json::F("r", &CommonResp::r));
 //   };
 //
-// Member kinds: std::string, bool, std::int32_t, std::int64_t, float (32-bit: parsed straight
-// from the literal and written at 32-bit precision), double, List<T> (null until filled),
-// std::vector<T> (always a list), std::optional<T> (null when empty), nested records, Json.
+// Member kinds: std::string, bool, std::int32_t, std::int64_t (any integer type works), float
+// (32-bit: parsed straight from the literal and written at 32-bit precision), double, List<T>
+// (null until filled), std::vector<T> (always a list), std::optional<T> (null when empty),
+// nested records, Json. The same kinds may stand at the top level (a bare list, for instance).
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -24,6 +25,13 @@ namespace vesk::model {
 /// A list that is written null until it is filled, [] when filled with nothing.
 template <class T>
 using List = std::optional<std::vector<T>>;
+
+/// An already-encoded JSON value carried through unchanged: written as its text (null when the
+/// text is empty); decoding stores the member's value as compact JSON text.
+struct Json {
+    std::string text;
+    bool operator==(const Json&) const = default;
+};
 
 namespace json {
 
@@ -47,8 +55,19 @@ constexpr Field<C, M> F(const char* key, M C::*member) {
 template <class T>
 T Decode(std::string_view body);
 
-/// Encodes a record: members in declared order, "<", ">" and "&" escaped as \u003c, \u003e,
-/// \u0026, invalid UTF-8 replaced by U+FFFD, numbers in their shortest exact form.
+/// Decodes a document onto an existing record, so later documents overwrite only what they
+/// carry: absent keys and values of the wrong kind leave members as they are, null empties a
+/// list (and an optional) but leaves other members alone, and a list merges by position (entry
+/// i of the array is decoded onto entry i held before; the list takes the array's length,
+/// entries beyond the old length start empty). Returns false, changing nothing, when the body
+/// is not JSON.
+template <class T>
+bool DecodeInto(T& value, std::string_view body);
+
+/// Encodes a record (or a bare list or value): members in declared order, "<", ">" and "&"
+/// escaped as \u003c, \u003e, \u0026, invalid UTF-8 replaced by \ufffd, numbers in their
+/// shortest exact form (exponent form below 1e-6 and from 1e21 on). A NaN or infinite number,
+/// which JSON cannot hold, is written null.
 template <class T>
 std::string Encode(const T& value);
 
