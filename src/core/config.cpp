@@ -138,8 +138,8 @@ void Config::ParseInto(std::string_view text, const std::filesystem::path& folde
             ParseInto(ReadFile(file), file.parent_path(), file.string(), depth + 1);
             continue;
         }
-        throw ConfigError(name + ": line " + std::to_string(line_no) + ": `" + std::string(line) +
-                          "` should be of the form key = val");
+        // The line's text is left out: it may hold a password.
+        throw ConfigError(name + ": line " + std::to_string(line_no) + " should be of the form key = val");
     }
 }
 

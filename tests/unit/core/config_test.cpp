@@ -58,7 +58,8 @@ TEST(Config, PortLookups) {
 }
 
 TEST(Config, MalformedLineNamesTheLine) {
-    for (const char* text : {"server = a\njustakey\n", "server = a\n[prod\n", "server = a\ninclude a b\n"}) {
+    for (const char* text : {"server = a\njustakey\n", "server = a\n[prod\n", "server = a\ninclude a b\n",
+                             "server = a\npassword hunter2\n"}) {
         try {
             Config::Parse(text);
             ADD_FAILURE() << "no error for " << text;
@@ -66,6 +67,7 @@ TEST(Config, MalformedLineNamesTheLine) {
             const std::string what = e.what();
             EXPECT_NE(what.find("line 2"), std::string::npos) << what;
             EXPECT_NE(what.find("should be of the form key = val"), std::string::npos) << what;
+            EXPECT_EQ(what.find("hunter2"), std::string::npos) << what;
         }
     }
 }
