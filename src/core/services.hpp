@@ -9,7 +9,9 @@
 #include "core/config.hpp"
 #include "core/console.hpp"
 #include "core/db/db.hpp"
+#include "core/db/dialect.hpp"
 #include "core/log.hpp"
+#include "core/well_names.hpp"
 
 namespace vesk::core {
 
@@ -26,6 +28,8 @@ struct Services {
     std::vector<std::string> cmdline;
     std::string ip_region;             ///< the IP-region file's bytes, read whole
     db::Pool main;                     ///< sqlConn: the main database
+    db::Dialect dialect;               ///< statement forms of the configured backend
+    WellNames well_names;              ///< wellNamemap with rwLocker, and lastUpdateTime
 };
 
 }  // namespace vesk::core
