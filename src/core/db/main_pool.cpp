@@ -40,8 +40,23 @@ bool IsFreeTds(std::string_view driver) {
     return d.find("freetds") != std::string::npos || d == "sql server";
 }
 
+// FreeTDS ends a braced value at the first "};" and does not undouble "}}", so a value holding "}"
+// would reach the server changed (or spill into the next setting): such settings are refused.
+void CheckFreeTdsValue(std::string_view name, std::string_view value) {
+    if (value.find('}') != std::string_view::npos) {
+        throw Error("the setting " + std::string(name) + " holds \"}\", which the FreeTDS driver cannot read",
+                    "HY024");
+    }
+}
+
 ConnectionSpec SqlServerSpec(const Settings& st, const std::string& database, std::optional<long long> port) {
     const std::string driver = st.odbcdriver.empty() ? "FreeTDS" : st.odbcdriver;
+    if (IsFreeTds(driver)) {
+        CheckFreeTdsValue("server", st.server);
+        CheckFreeTdsValue("user", st.user);
+        CheckFreeTdsValue("password", st.password);
+        CheckFreeTdsValue("database", database);
+    }
     std::string text = "DRIVER=" + Braced(driver);
     text += ";SERVER=" + Braced(st.server.empty() ? "localhost" : st.server);
     if (port) text += ";PORT=" + Braced(std::to_string(*port));
@@ -53,6 +68,7 @@ ConnectionSpec SqlServerSpec(const Settings& st, const std::string& database, st
     } else {
         text += ";Encrypt=" + Braced("no");
     }
+    text += ";";  // FreeTDS keeps the closing brace of a last value that no ";" follows
     ConnectionSpec spec;
     spec.connection_string = std::move(text);
     spec.secret = st.password;
