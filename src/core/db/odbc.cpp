@@ -187,7 +187,9 @@ Statement::Statement(Connection& connection) {
 }
 
 Statement::~Statement() {
-    if (stmt_ != SQL_NULL_HSTMT) SQLFreeHandle(SQL_HANDLE_STMT, stmt_);
+    if (stmt_ == SQL_NULL_HSTMT) return;
+    SQLFreeStmt(stmt_, SQL_CLOSE);  // discards unread results, so the connection is free for the next user
+    SQLFreeHandle(SQL_HANDLE_STMT, stmt_);
 }
 
 void Statement::Execute(std::string_view sql, const Params& params) {

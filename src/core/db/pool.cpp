@@ -28,10 +28,14 @@ struct Pool::Impl {
         if (!state->configured) throw Error("sql: database is not open", "08003");
         const auto deadline = std::chrono::steady_clock::now() + state->wait;
         for (;;) {
-            if (!state->idle.empty()) {
+            while (!state->idle.empty()) {
                 auto conn = std::move(state->idle.back());
                 state->idle.pop_back();
-                return Lease(state, std::move(conn), true);
+                if (!conn->Dead()) return Lease(state, std::move(conn), true);
+                --state->open;
+                lock.unlock();
+                conn.reset();
+                lock.lock();
             }
             if (state->open < state->max_open) {
                 ++state->open;
@@ -62,26 +66,19 @@ struct Pool::Impl {
         }
     }
 
-    // Runs the statement on a pooled connection; a connection that broke while idle is replaced once.
+    // Runs the statement on a pooled connection. A statement that failed is not run again (it may
+    // have changed data); a connection lost on the way is closed instead of going back to the pool.
     template <class F>
     auto Run(std::string_view sql, const Params& params, F&& then) {
-        for (int attempt = 0;; ++attempt) {
-            Lease lease = Acquire();
-            auto stmt = std::make_unique<odbc::Statement>(*lease.conn);
-            try {
-                stmt->Execute(sql, params);
-            } catch (const Error& e) {
-                if (odbc::IsConnectionState(e.sqlstate())) {
-                    lease.broken = true;
-                    if (lease.reused && attempt == 0) {
-                        stmt.reset();
-                        continue;
-                    }
-                }
-                throw;
-            }
-            return then(std::move(lease), std::move(stmt));
+        Lease lease = Acquire();
+        auto stmt = std::make_unique<odbc::Statement>(*lease.conn);
+        try {
+            stmt->Execute(sql, params);
+        } catch (const Error& e) {
+            if (odbc::IsConnectionState(e.sqlstate())) lease.broken = true;
+            throw;
         }
+        return then(std::move(lease), std::move(stmt));
     }
 
     Rows Open(std::string_view sql, const Params& params, bool buffer) {

@@ -50,7 +50,7 @@ struct Lease {
 
     std::shared_ptr<PoolState> pool;
     std::unique_ptr<odbc::Connection> conn;
-    bool reused = false;  ///< taken from the idle list (it may have broken while idle)
+    bool reused = false;  ///< taken from the idle list
     bool broken = false;
 };
 
