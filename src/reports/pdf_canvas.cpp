@@ -206,6 +206,11 @@ private:
     // the measured width exactly; one cluster per character keeps the text extractable.
     void Show(double x, double y, const std::u32string& chars) {
         if (chars.empty()) return;
+        // cairo continues a text on the same baseline with a kerning offset rounded to 1/1000 em;
+        // a font scale that differs from the previous text's by one ulp makes it set an absolute
+        // text matrix instead, so every text starts exactly at its x (the file still reads size N).
+        alternate_scale_ = !alternate_scale_;
+        cairo_set_font_size(cr_, alternate_scale_ ? std::nextafter(FontSize(), 2 * FontSize()) : FontSize());
         const std::string utf8 = EncodeUtf8(chars);
         std::vector<cairo_glyph_t> glyphs;
         std::vector<cairo_text_cluster_t> clusters;
@@ -228,6 +233,7 @@ private:
     cairo_t* cr_ = nullptr;
     std::string bytes_;
     int pages_ = 1;
+    bool alternate_scale_ = false;
 };
 
 }  // namespace
