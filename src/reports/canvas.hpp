@@ -32,7 +32,7 @@ TextOrigin PlaceInCell(double x, double y, double w, double h, int align, double
 /// Drawing surface of a report: pages of a fixed size in points, origin at the top-left corner,
 /// y growing downwards. A canvas starts with its first page. Text is UTF-8.
 class Canvas {
-public:
+  public:
     virtual ~Canvas() = default;
 
     virtual void AddPage() = 0;
@@ -60,7 +60,7 @@ public:
 
 /// Base of the back ends that measure with a loaded font.
 class FontCanvas : public Canvas {
-public:
+  public:
     explicit FontCanvas(std::shared_ptr<Font> font) : font_(std::move(font)) {}
 
     void SetFontSize(double size) override { size_ = size; }
@@ -70,17 +70,17 @@ public:
     double Ascent() const override;
     double Descent() const override;
 
-protected:
+  protected:
     const std::shared_ptr<Font>& font() const { return font_; }
 
-private:
+  private:
     std::shared_ptr<Font> font_;
     double size_ = 14;
 };
 
 /// The dry run's back end: measures and counts pages, draws and writes nothing.
 class CountingCanvas final : public FontCanvas {
-public:
+  public:
     using FontCanvas::FontCanvas;
 
     void AddPage() override { ++pages_; }
@@ -94,7 +94,7 @@ public:
         return true;
     }
 
-private:
+  private:
     int pages_ = 1;
 };
 

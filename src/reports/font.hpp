@@ -10,7 +10,7 @@ namespace vesk::reports {
 /// One TrueType font file loaded for one report: the same face measures the texts and is
 /// embedded in the PDF, so measured widths and drawn widths agree. Not shared between threads.
 class Font {
-public:
+  public:
     /// A character's glyph in the font and its advance in font units (unhinted).
     struct Glyph {
         unsigned index = 0;
@@ -40,7 +40,7 @@ public:
     /// The FreeType and cairo objects behind the font (the PDF writer only).
     Impl& impl() const { return *impl_; }
 
-private:
+  private:
     Font() = default;
     std::unique_ptr<Impl> impl_;
     int units_per_em_ = 1000;

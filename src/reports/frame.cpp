@@ -60,8 +60,7 @@ std::unique_ptr<Frame> Frame::Open(const ReportContext& context, Output output, 
     return std::make_unique<Frame>(std::move(canvas), orientation, continuation, context);
 }
 
-Frame::Frame(std::unique_ptr<Canvas> canvas, Orientation orientation, Continuation continuation,
-             ReportContext context)
+Frame::Frame(std::unique_ptr<Canvas> canvas, Orientation orientation, Continuation continuation, ReportContext context)
     : canvas_(std::move(canvas)),
       geo_(Geometry::Of(orientation)),
       continuation_(continuation),
@@ -167,8 +166,8 @@ bool WriteAll(int fd, std::string_view bytes) {
 
 }  // namespace
 
-std::string WriteNewReportFile(const std::filesystem::path& folder, const core::Clock& clock,
-                               std::string_view bytes, std::string& error) {
+std::string WriteNewReportFile(const std::filesystem::path& folder, const core::Clock& clock, std::string_view bytes,
+                               std::string& error) {
     constexpr int kMaxTries = 1000;
     long long n = std::chrono::duration_cast<std::chrono::nanoseconds>(clock.Now().time_since_epoch()).count();
     for (int attempt = 0; attempt < kMaxTries; ++attempt, ++n) {

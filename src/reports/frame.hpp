@@ -31,8 +31,8 @@ struct Geometry {
     double one_cm = 0;
     double margin_top = 0;
     double margin_left = 0;
-    double span = 20;     ///< line step
-    double h_span = 150;  ///< column step of items set side by side on one line
+    double span = 20;           ///< line step
+    double h_span = 150;        ///< column step of items set side by side on one line
     double page_context_H = 0;  ///< the greatest baseline a line may have on a page
     double page_F_x = 0;        ///< where the footer text starts
     double page_F_y = 0;        ///< the footer's baseline
@@ -42,8 +42,8 @@ struct Geometry {
 
 /// What a report needs from its surroundings.
 struct ReportContext {
-    std::filesystem::path font_file = "simsun.ttf";       ///< the report font, "./simsun.ttf"
-    std::filesystem::path download_folder = "authfile";   ///< where finished reports go
+    std::filesystem::path font_file = "./simsun.ttf";      ///< the report font, in the working directory
+    std::filesystem::path download_folder = "./authfile";  ///< where finished reports go
     const core::Clock* clock = &core::RealClock();         ///< names the written file
     core::Log* log = nullptr;                              ///< font and write errors; none when null
     /// Tests: wraps every back end a report opens (e.g. in a RecordingCanvas).
@@ -65,7 +65,7 @@ inline constexpr double kRuleWidth = 0.1;
 /// The state of one report being drawn (frame_open to frame_close). Owned by the routine that
 /// draws the report, never shared.
 class Frame {
-public:
+  public:
     /// The exporter's frame draws a PDF document; the dry run's only measures and counts.
     enum class Output { kPdf, kCount };
 
@@ -117,7 +117,7 @@ public:
     int total_page = 1;  ///< the total printed after the slash in every footer
     double base = 0;     ///< baseline of the current text line
 
-private:
+  private:
     std::unique_ptr<Canvas> canvas_;
     Geometry geo_;
     Continuation continuation_;
@@ -127,7 +127,7 @@ private:
 /// Creates a new file in folder named "<n>.pdf" for the clock's current nanoseconds n (n + 1,
 /// n + 2 ... while the name exists) and writes bytes into it. Returns the digits of n, or
 /// empty with error set (and no file left behind) when the bytes could not all be written.
-std::string WriteNewReportFile(const std::filesystem::path& folder, const core::Clock& clock,
-                               std::string_view bytes, std::string& error);
+std::string WriteNewReportFile(const std::filesystem::path& folder, const core::Clock& clock, std::string_view bytes,
+                               std::string& error);
 
 }  // namespace vesk::reports

@@ -51,7 +51,7 @@ const cairo_user_data_key_t kFaceKey{};
 }  // namespace
 
 struct Font::Impl {
-    FT_Face face = nullptr;                    // owned by cairo_face once attached
+    FT_Face face = nullptr;                   // owned by cairo_face once attached
     cairo_font_face_t* cairo_face = nullptr;  // our reference
 
     ~Impl() {
@@ -134,7 +134,7 @@ double Font::TextWidth(std::u32string_view text, double size) const {
 namespace {
 
 class PdfCanvas final : public FontCanvas {
-public:
+  public:
     PdfCanvas(std::shared_ptr<Font> font, double width, double height) : FontCanvas(std::move(font)) {
         surface_ = cairo_pdf_surface_create_for_stream(&PdfCanvas::Append, this, width, height);
         cr_ = cairo_create(surface_);
@@ -195,7 +195,7 @@ public:
         return true;
     }
 
-private:
+  private:
     static cairo_status_t Append(void* closure, const unsigned char* data, unsigned int length) {
         auto* self = static_cast<PdfCanvas*>(closure);
         self->bytes_.append(reinterpret_cast<const char*>(data), length);

@@ -13,9 +13,9 @@ namespace vesk::reports {
 struct CanvasOp {
     enum class Kind { kAddPage, kFontSize, kText, kCell, kLineWidth, kLine };
     Kind kind = Kind::kAddPage;
-    double x = 0;      ///< text, cell, line start
+    double x = 0;  ///< text, cell, line start
     double y = 0;
-    double x2 = 0;     ///< line end
+    double x2 = 0;  ///< line end
     double y2 = 0;
     double w = 0;      ///< cell width
     double h = 0;      ///< cell height
@@ -33,7 +33,7 @@ std::ostream& operator<<(std::ostream& os, const CanvasOp& op);
 /// Test back end: keeps every operation and passes it on to the back end it wraps, which also
 /// measures. Its list outlives the canvas (shared).
 class RecordingCanvas final : public Canvas {
-public:
+  public:
     explicit RecordingCanvas(std::unique_ptr<Canvas> inner);
 
     /// The operations so far, in order.
@@ -53,7 +53,7 @@ public:
     int Pages() const override { return inner_->Pages(); }
     bool Finish(std::string& document, std::string& error) override { return inner_->Finish(document, error); }
 
-private:
+  private:
     std::unique_ptr<Canvas> inner_;
     std::shared_ptr<std::vector<CanvasOp>> ops_;
 };

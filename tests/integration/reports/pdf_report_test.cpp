@@ -4,8 +4,9 @@
 
 #include <cmath>
 #include <fstream>
-#include <regex>
+#include <set>
 #include <sstream>
+#include <thread>
 
 #include "core/log.hpp"
 #include "reports/frame.hpp"
@@ -20,11 +21,11 @@ namespace fs = std::filesystem;
 using Kind = CanvasOp::Kind;
 
 class FixedClock final : public core::Clock {
-public:
+  public:
     explicit FixedClock(long long ns) : now_(std::chrono::nanoseconds(ns)) {}
     core::SysTime Now() const override { return now_; }
 
-private:
+  private:
     core::SysTime now_;
 };
 
@@ -70,19 +71,28 @@ struct Word {
     double y_max = 0;
 };
 
+double Attribute(const std::string& tag, const std::string& name) {
+    const std::size_t at = tag.find(name + "=\"");
+    return at == std::string::npos ? -1 : std::stod(tag.substr(at + name.size() + 2));
+}
+
+// The words of pdftotext's bbox listing, with the number of their page.
 std::vector<Word> ReadWords(const fs::path& pdf) {
     const std::string html = test::RunCommand("pdftotext -bbox '" + pdf.string() + "' -");
     std::vector<Word> words;
     int page = 0;
-    const std::regex token(
-        R"re(<page |<word xMin="([0-9.]+)" yMin="[0-9.]+" xMax="([0-9.]+)" yMax="([0-9.]+)">([^<]*)</word>)re");
-    for (std::sregex_iterator it(html.begin(), html.end(), token), end; it != end; ++it) {
-        if ((*it)[1].length() == 0) {
-            ++page;
-            continue;
+    std::size_t pos = 0;
+    while ((pos = html.find('<', pos)) != std::string::npos) {
+        if (html.compare(pos, 6, "<page ") == 0) ++page;
+        if (html.compare(pos, 6, "<word ") == 0) {
+            const std::size_t tag_end = html.find('>', pos);
+            const std::size_t text_end = html.find("</word>", tag_end);
+            const std::string tag = html.substr(pos, tag_end - pos);
+            words.push_back({page, html.substr(tag_end + 1, text_end - tag_end - 1), Attribute(tag, "xMin"),
+                             Attribute(tag, "xMax"), Attribute(tag, "yMax")});
+            pos = text_end;
         }
-        words.push_back({page, (*it)[4].str(), std::stod((*it)[1].str()), std::stod((*it)[2].str()),
-                         std::stod((*it)[3].str())});
+        ++pos;
     }
     return words;
 }
@@ -128,7 +138,7 @@ std::vector<Placed> ExpectedWords(const std::vector<CanvasOp>& ops, Canvas& meas
 }
 
 class PdfReportTest : public ::testing::TestWithParam<Orientation> {
-protected:
+  protected:
     void SetUp() override {
         test::InstallSystemCjkFont(folder_.path());
         fs::create_directory(folder_.path() / "authfile");
@@ -201,7 +211,8 @@ TEST_P(PdfReportTest, WrittenReportMatchesTheDryRunAndReadsBack) {
 
     const std::string info = test::RunCommand("pdfinfo '" + pdf.string() + "'");
     EXPECT_THAT(info, ::testing::HasSubstr("Pages:           " + std::to_string(total) + "\n"));
-    EXPECT_THAT(info, ::testing::HasSubstr(portrait ? "Page size:       595 x 842 pts" : "Page size:       842 x 595 pts"));
+    EXPECT_THAT(info,
+                ::testing::HasSubstr(portrait ? "Page size:       595 x 842 pts" : "Page size:       842 x 595 pts"));
 
     // Every font embedded as a subset with a Unicode map.
     std::istringstream fonts(test::RunCommand("pdffonts '" + pdf.string() + "'"));
@@ -245,8 +256,7 @@ TEST_P(PdfReportTest, WrittenReportMatchesTheDryRunAndReadsBack) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Orientations, PdfReportTest,
-                         ::testing::Values(Orientation::kPortrait, Orientation::kLandscape),
-                         [](const auto& info) {
+                         ::testing::Values(Orientation::kPortrait, Orientation::kLandscape), [](const auto& info) {
                              return std::string(info.param == Orientation::kPortrait ? "Portrait" : "Landscape");
                          });
 
@@ -285,6 +295,46 @@ TEST(ReportFile, UnwritableFolderGivesNoNameAndLogsTheError) {
     std::stringstream logged;
     logged << std::ifstream(folder.path() / "logs" / "veskora.log").rdbuf();
     EXPECT_THAT(logged.str(), ::testing::HasSubstr("missing/42.pdf: No such file or directory"));
+}
+
+TEST(ReportFile, ConcurrentReportsEachGetTheirOwnFile) {
+    test::ScratchFolder folder;
+    test::InstallTestFont(folder.path());
+    const FixedClock clock(1000);  // every report asks for the same name first
+    ReportContext context;
+    context.font_file = folder.path() / "simsun.ttf";
+    context.download_folder = folder.path();
+    context.clock = &clock;
+    constexpr int kThreads = 4;
+    constexpr int kReports = 3;
+    std::vector<std::vector<std::string>> names(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            for (int r = 0; r < kReports; ++r) {
+                auto counted = Frame::Open(context, Frame::Output::kCount, Orientation::kLandscape);
+                auto frame = Frame::Open(context, Frame::Output::kPdf, Orientation::kLandscape);
+                if (!counted || !frame) return;
+                DrawHead(*counted);
+                DrawBody(*counted, 3);
+                DrawHead(*frame);
+                frame->total_page = counted->cur_page;
+                DrawBody(*frame, 3);
+                names[t].push_back(frame->Write());
+            }
+        });
+    }
+    for (auto& th : threads) th.join();
+    std::set<std::string> distinct;
+    for (const auto& list : names) {
+        ASSERT_EQ(list.size(), static_cast<std::size_t>(kReports));
+        for (const auto& n : list) {
+            EXPECT_TRUE(fs::file_size(folder.path() / (n + ".pdf")) > 0) << n;
+            distinct.insert(n);
+        }
+    }
+    EXPECT_EQ(distinct.size(), static_cast<std::size_t>(kThreads * kReports));
+    EXPECT_EQ(*distinct.begin(), "1000");
 }
 
 }  // namespace

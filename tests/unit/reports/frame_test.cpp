@@ -1,3 +1,5 @@
+#include "reports/frame.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -5,7 +7,6 @@
 #include <sstream>
 
 #include "core/log.hpp"
-#include "reports/frame.hpp"
 #include "reports/recording_canvas.hpp"
 #include "support/report_fonts.hpp"
 
@@ -71,7 +72,7 @@ void ExpectOps(const std::vector<CanvasOp>& got, const std::vector<CanvasOp>& wa
 }
 
 class FrameTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         test::InstallTestFont(folder_.path());
         context_.font_file = folder_.path() / "simsun.ttf";
@@ -121,8 +122,8 @@ TEST_F(FrameTest, HeadDrawsTitleTimeNumberAndRule) {
 
 struct ContinuationCase {
     Orientation orientation;
-    int lines;          // lines a continuation page holds
-    double last_line;   // the last one's baseline
+    int lines;         // lines a continuation page holds
+    double last_line;  // the last one's baseline
     double footer_x;
     double footer_y;
 };

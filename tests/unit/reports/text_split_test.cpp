@@ -1,9 +1,10 @@
+#include "reports/text_split.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "reports/text_split.hpp"
 #include "reports/utf8.hpp"
 
 namespace vesk::reports {
