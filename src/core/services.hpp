@@ -9,6 +9,8 @@
 #include "core/config.hpp"
 #include "core/console.hpp"
 #include "core/db/db.hpp"
+#include "core/download_folder.hpp"
+#include "core/http/router.hpp"
 #include "core/log.hpp"
 
 namespace vesk::core {
@@ -26,6 +28,8 @@ struct Services {
     std::vector<std::string> cmdline;
     std::string ip_region;             ///< the IP-region file's bytes, read whole
     db::Pool main;                     ///< sqlConn: the main database
+    DownloadFolder downloads;          ///< authfile in the executable's folder, set at start-up
+    http::Router router{log, console, clock};  ///< the one route table of both listeners
 };
 
 }  // namespace vesk::core

@@ -265,14 +265,15 @@ std::string Listener::Listen(const std::string& address, std::uint16_t port) {
     acceptor.open(ep.protocol(), ec);
     if (ec) return where + "socket: " + ErrorText(ec);
     acceptor.set_option(asio::socket_base::reuse_address(true), ec);
+    boost::system::error_code ignored;
     acceptor.bind(ep, ec);
     if (ec) {
-        acceptor.close(ec);
+        acceptor.close(ignored);
         return where + "bind: " + ErrorText(ec);
     }
     acceptor.listen(asio::socket_base::max_listen_connections, ec);
     if (ec) {
-        acceptor.close(ec);
+        acceptor.close(ignored);
         return where + "listen: " + ErrorText(ec);
     }
     impl_->address = address + ":" + std::to_string(Port());

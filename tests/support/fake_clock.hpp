@@ -1,0 +1,39 @@
+#pragma once
+#include <chrono>
+#include <mutex>
+
+#include "core/clock.hpp"
+
+namespace vesk::test {
+
+/// A clock that moves only when told; both its wall time and its steady time advance together.
+class FakeClock final : public core::Clock {
+public:
+    explicit FakeClock(core::SysTime now = std::chrono::system_clock::now()) : now_(now) {}
+
+    core::SysTime Now() const override {
+        std::lock_guard lock(mu_);
+        return now_;
+    }
+    std::chrono::steady_clock::time_point Steady() const override {
+        std::lock_guard lock(mu_);
+        return steady_;
+    }
+    void Set(core::SysTime now) {
+        std::lock_guard lock(mu_);
+        steady_ += now - now_;
+        now_ = now;
+    }
+    void Advance(std::chrono::nanoseconds d) {
+        std::lock_guard lock(mu_);
+        now_ += std::chrono::duration_cast<core::SysTime::duration>(d);
+        steady_ += d;
+    }
+
+private:
+    mutable std::mutex mu_;
+    core::SysTime now_;
+    std::chrono::steady_clock::time_point steady_{};
+};
+
+}  // namespace vesk::test
