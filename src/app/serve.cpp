@@ -1,9 +1,10 @@
 // Serving after start-up: background tasks, the route table and both listeners.
+#include "app/serve.hpp"
+
 #include <stop_token>
 #include <thread>
 
 #include "app/app.hpp"
-#include "app/serve.hpp"
 #include "core/http/file_server.hpp"
 #include "core/http/probe_routes.hpp"
 #include "core/http/router.hpp"
@@ -22,6 +23,7 @@ int Serve(core::Services& s) { return Serve(s, ServeOptions{}); }
 int Serve(core::Services& s, const ServeOptions& options) {
     if (s.downloads.Path().empty() && !s.exe_folder.empty()) s.downloads.Set(s.exe_folder / "authfile");
 
+    // The battery usage collector starts first, here, when it exists.
     core::Sweeper sweeper(s.downloads, s.console, s.clock);
     std::jthread sweeper_task([&sweeper](std::stop_token stop) { sweeper.Run(stop); });
 

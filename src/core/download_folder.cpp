@@ -142,8 +142,7 @@ bool Sweeper::Sweep() {
         return true;
     }
     std::sort(names.begin(), names.end());
-    const std::int64_t now_seconds =
-        std::chrono::floor<std::chrono::seconds>(clock_.Now()).time_since_epoch().count();
+    const std::int64_t now_seconds = std::chrono::floor<std::chrono::seconds>(clock_.Now()).time_since_epoch().count();
     for (const auto& name : names) {
         const auto dot = name.find('.');
         if (dot == std::string::npos) continue;

@@ -20,7 +20,7 @@ class Console;
 /// hands its files out and the sweeper removes them about a minute after the time in their name.
 /// It is resolved once at start-up, before any thread reads it, and never created by the system.
 class DownloadFolder {
-public:
+  public:
     /// Uses this folder.
     void Set(std::filesystem::path folder);
     /// The executable's folder is unknown (why, in `error`): nothing is written, served or swept.
@@ -52,7 +52,7 @@ public:
     /// absolute names, backslashes, NUL, and symbolic links that lead outside the folder.
     std::optional<std::filesystem::path> Resolve(std::string_view name) const;
 
-private:
+  private:
     std::filesystem::path folder_;
     std::string error_ = "the download folder is not set";
 };
@@ -63,7 +63,7 @@ std::string ExportFileName(SysTime time, std::string_view ext);
 /// The export sweeper (`checkFileExpired`): a timer ticks every 180 seconds; the task looks
 /// for a waiting tick, sweeping when there is one and sleeping 60 seconds otherwise.
 class Sweeper {
-public:
+  public:
     /// Sleeps for the duration unless stopped first; answers false when stopped.
     using Sleep = std::function<bool(std::stop_token, std::chrono::seconds)>;
 
@@ -81,7 +81,7 @@ public:
     /// The task: runs until stopped or until a sweep ends it.
     void Run(std::stop_token stop);
 
-private:
+  private:
     const DownloadFolder& folder_;
     Console& console_;
     const Clock& clock_;

@@ -8,7 +8,7 @@ namespace vesk::test {
 
 /// A clock that moves only when told; both its wall time and its steady time advance together.
 class FakeClock final : public core::Clock {
-public:
+  public:
     explicit FakeClock(core::SysTime now = std::chrono::system_clock::now()) : now_(now) {}
 
     core::SysTime Now() const override {
@@ -30,7 +30,7 @@ public:
         steady_ += d;
     }
 
-private:
+  private:
     mutable std::mutex mu_;
     core::SysTime now_;
     std::chrono::steady_clock::time_point steady_{};

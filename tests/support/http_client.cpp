@@ -59,7 +59,8 @@ HttpReply HttpCall(std::uint16_t port, const std::string& method, const std::str
     if (ec) return reply;
     auto& res = parser.get();
     reply.status = static_cast<int>(res.result_int());
-    for (const auto& field : res) reply.headers.emplace_back(std::string(field.name_string()), std::string(field.value()));
+    for (const auto& field : res)
+        reply.headers.emplace_back(std::string(field.name_string()), std::string(field.value()));
     reply.body = std::move(res.body());
     return reply;
 }

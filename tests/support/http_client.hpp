@@ -25,7 +25,7 @@ HttpReply HttpCall(std::uint16_t port, const std::string& method, const std::str
 
 /// A raw connection for requests that a client library would not send.
 class RawConnection {
-public:
+  public:
     explicit RawConnection(std::uint16_t port);
     ~RawConnection();
     void Send(std::string_view bytes);
@@ -34,7 +34,7 @@ public:
     /// Reads until the peer closes the connection (or 10 s pass).
     std::string ReadAll();
 
-private:
+  private:
     int fd_ = -1;
     std::string received_;
 };

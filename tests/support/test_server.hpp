@@ -17,7 +17,7 @@ namespace vesk::test {
 /// logs/), the services, every route, and both listeners on free loopback ports. Everything
 /// printed is captured. Stopped and removed by the destructor.
 class TestServer {
-public:
+  public:
     TestServer();
     ~TestServer();
     TestServer(const TestServer&) = delete;
@@ -39,7 +39,7 @@ public:
         return HttpCall(api_port_, method, target, body, headers);
     }
 
-private:
+  private:
     /// Builds the services by hand over the temporary folder.
     void MakeServices();
     void StartListeners();
@@ -59,14 +59,14 @@ private:
 
 /// A fresh temporary folder, removed with its content by the destructor.
 class TempFolder {
-public:
+  public:
     TempFolder();
     ~TempFolder();
     TempFolder(const TempFolder&) = delete;
     TempFolder& operator=(const TempFolder&) = delete;
     const std::filesystem::path& path() const { return path_; }
 
-private:
+  private:
     std::filesystem::path path_;
 };
 

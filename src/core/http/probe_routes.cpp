@@ -28,9 +28,8 @@ std::string MetricsJson(const std::vector<std::string>& cmdline) {
     nlohmann::ordered_json mem = nlohmann::ordered_json::object();
     // Figures of /proc/self/status, in bytes where the kernel gives kB.
     static constexpr std::pair<std::string_view, std::string_view> kStatus[] = {
-        {"VmPeak:", "VirtualPeak"}, {"VmSize:", "Virtual"},   {"VmHWM:", "ResidentPeak"},
-        {"VmRSS:", "Resident"},     {"VmData:", "Data"},      {"VmStk:", "Stack"},
-        {"Threads:", "Threads"}};
+        {"VmPeak:", "VirtualPeak"}, {"VmSize:", "Virtual"}, {"VmHWM:", "ResidentPeak"}, {"VmRSS:", "Resident"},
+        {"VmData:", "Data"},        {"VmStk:", "Stack"},    {"Threads:", "Threads"}};
     std::ifstream status("/proc/self/status");
     for (std::string line; std::getline(status, line);) {
         for (const auto& [key, name] : kStatus) {

@@ -57,8 +57,8 @@ Match Router::Route(std::string_view path) const {
             match.upgrade = &it->second;
             return match;
         }
-        if (auto it = prefixes_.find(std::string(path) + "/"); it != prefixes_.end() &&
-                                                               !exact_.contains(std::string(path))) {
+        if (auto it = prefixes_.find(std::string(path) + "/");
+            it != prefixes_.end() && !exact_.contains(std::string(path))) {
             match.redirect = it->first;
             return match;
         }

@@ -1,12 +1,12 @@
 #pragma once
 #include <functional>
+#include <map>
 #include <memory>
 #include <shared_mutex>
 #include <string>
 #include <string_view>
 #include <type_traits>
 #include <unordered_map>
-#include <map>
 
 #include "core/clock.hpp"
 #include "core/http/types.hpp"

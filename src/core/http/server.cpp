@@ -167,8 +167,9 @@ void Listener::Impl::Session(Conn& conn) {
             return;
         }
         if (ec) {
-            if (ec.category() == make_error_code(bhttp::error::bad_target).category() && ec != bhttp::error::end_of_stream &&
-                ec != bhttp::error::partial_message && ec != bhttp::error::body_limit) {
+            if (ec.category() == make_error_code(bhttp::error::bad_target).category() &&
+                ec != bhttp::error::end_of_stream && ec != bhttp::error::partial_message &&
+                ec != bhttp::error::body_limit) {
                 WriteRaw(conn.socket,
                          "HTTP/1.1 400 Bad Request\r\nContent-Type: text/plain; charset=utf-8\r\n"
                          "Connection: close\r\n\r\n400 Bad Request");

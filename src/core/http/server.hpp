@@ -10,7 +10,7 @@ class Router;
 /// One listening address serving the shared route table over plain HTTP/1.1: one thread per
 /// connection, keep-alive, no time limits on reading or writing.
 class Listener {
-public:
+  public:
     explicit Listener(const Router& router);
     /// Stops and joins everything still running.
     ~Listener();
@@ -29,7 +29,7 @@ public:
     /// joins the connection threads. Safe to call from any thread, more than once.
     void Stop();
 
-private:
+  private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

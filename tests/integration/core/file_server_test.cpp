@@ -12,9 +12,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void WriteFile(const fs::path& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
-}
+void WriteFile(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
 TEST(FileServer, ServesFilesWithTypeDateAndRanges) {
     TestServer server;
@@ -126,8 +124,9 @@ TEST(FileServer, NamesNeverReachOutsideTheFolder) {
 
     core::DownloadFolder folder;
     folder.Set(dir);
-    for (const std::string& name : std::vector<std::string>{"../secret.txt", "..", ".", "/etc/passwd", "sub/../../secret.txt", "sub/./x",
-                                   "sub//x", "/", "a\\b", std::string("ok.csv\0", 7), "link", "outside/secret.txt"}) {
+    for (const std::string& name :
+         std::vector<std::string>{"../secret.txt", "..", ".", "/etc/passwd", "sub/../../secret.txt", "sub/./x",
+                                  "sub//x", "/", "a\\b", std::string("ok.csv\0", 7), "link", "outside/secret.txt"}) {
         EXPECT_FALSE(folder.Resolve(name)) << name;
     }
     EXPECT_TRUE(folder.Resolve("ok.csv"));

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <boost/asio/write.hpp>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <thread>
@@ -7,6 +8,7 @@
 #include "app/serve.hpp"
 #include "core/http/router.hpp"
 #include "core/http/server.hpp"
+#include "core/http/upgrade.hpp"
 #include "support/test_server.hpp"
 
 namespace vesk::test {
@@ -68,9 +70,8 @@ TEST(HttpServer, RedirectsToCleanedPaths) {
 
 TEST(HttpServer, FaultInHandlerEndsOnlyItsConnection) {
     TestServer server;
-    server.services().router.Add("/boom", [](const core::http::Request&, core::http::Response&) {
-        throw std::runtime_error("boom fault");
-    });
+    server.services().router.Add(
+        "/boom", [](const core::http::Request&, core::http::Response&) { throw std::runtime_error("boom fault"); });
     testing::internal::CaptureStderr();
     const auto reply = server.Call("GET", "/boom");
     const auto reply_after = server.Call("GET", "/test");
@@ -115,6 +116,26 @@ TEST(HttpServer, OddRequests) {
             EXPECT_TRUE(got.starts_with(answer)) << got.substr(0, 200);
         }
     }
+}
+
+TEST(HttpServer, HeadAnswersHeadersOnly) {
+    TestServer server;
+    const std::string got =
+        RawExchange(server.api_port(), "HEAD /test HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
+    EXPECT_TRUE(got.starts_with("HTTP/1.1 200 OK\r\n")) << got;
+    EXPECT_NE(got.find("Content-Length: 1\r\n"), std::string::npos) << got;
+    EXPECT_TRUE(got.ends_with("\r\n\r\n")) << got;
+}
+
+TEST(HttpServer, UpgradeRouteTakesOverTheConnection) {
+    TestServer server;
+    server.services().router.AddUpgrade("/ws", [](const core::http::Request& req, core::http::UpgradeContext& ctx) {
+        const std::string text = "taken " + req.method + " " + std::string(ctx.request.target());
+        boost::asio::write(ctx.socket, boost::asio::buffer(text));
+    });
+    const std::string got =
+        RawExchange(server.download_port(), "GET /ws?x=1 HTTP/1.1\r\nHost: x\r\nUpgrade: websocket\r\n\r\n");
+    EXPECT_EQ(got, "taken GET /ws?x=1");
 }
 
 TEST(HttpServer, DebugVarsAnswersJson) {

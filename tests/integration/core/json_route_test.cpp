@@ -47,7 +47,8 @@ TEST(JsonRoute, BeginAndEndLinesFrameTheCall) {
         on_console);
     core::http::JsonOptions<EchoReq> labelled;
     labelled.label = "otherLabel";
-    router.Json<EchoReq>("echo_log", [](const EchoReq& req) { return EchoResp{req.text}; }, labelled);
+    router.Json<EchoReq>(
+        "echo_log", [](const EchoReq& req) { return EchoResp{req.text}; }, labelled);
     router.Json<EchoReq>("echo_fault", [](const EchoReq&) -> EchoResp { throw std::runtime_error("fault"); });
 
     const auto reply = HttpCall(server.download_port(), "GET", "/veskora/echo", "abc");

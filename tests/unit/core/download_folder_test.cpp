@@ -1,3 +1,5 @@
+#include "core/download_folder.hpp"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -5,7 +7,6 @@
 #include <vector>
 
 #include "core/console.hpp"
-#include "core/download_folder.hpp"
 #include "support/fake_clock.hpp"
 #include "support/test_server.hpp"
 
@@ -16,7 +17,9 @@ namespace fs = std::filesystem;
 using std::chrono::nanoseconds;
 using std::chrono::seconds;
 
-SysTime AtNanoseconds(std::int64_t ns) { return SysTime(std::chrono::duration_cast<SysTime::duration>(nanoseconds(ns))); }
+SysTime AtNanoseconds(std::int64_t ns) {
+    return SysTime(std::chrono::duration_cast<SysTime::duration>(nanoseconds(ns)));
+}
 
 TEST(DownloadFolder, ExportNamesNeverCollide) {
     test::TempFolder tmp;
@@ -62,7 +65,8 @@ TEST(Sweeper, RemovesNamesOlderThanSixtySeconds) {
     SweepFixture f;
     constexpr std::int64_t kNow = 1700000000;  // the sweep's whole second
     const auto ns = [](std::int64_t s) { return std::to_string(s * 1000000000); };
-    const std::pair<std::string, bool> cases[] = {  // name, removed
+    const std::pair<std::string, bool> cases[] = {
+        // name, removed
         {std::to_string((kNow - 61) * 1000000000 + 999999999) + ".csv", true},
         {ns(kNow - 60) + ".csv", false},
         {std::to_string((kNow - 60) * 1000000000 + 999999999) + ".xlsx", false},

@@ -7,9 +7,9 @@ namespace {
 
 TEST(HttpPath, CleanPath) {
     const std::pair<std::string, std::string> cases[] = {
-        {"", "/"},           {"test", "/test"},   {"/test", "/test"},       {"//a//b/", "/a/b/"},
-        {"/a/./b", "/a/b"},  {"/a/b/..", "/a"},   {"/a/b/../", "/a/"},      {"/a/../..", "/"},
-        {"/..", "/"},        {"/file/", "/file/"}, {"/file/../x", "/x"},    {"/a/..b/c.", "/a/..b/c."},
+        {"", "/"},          {"test", "/test"},    {"/test", "/test"},   {"//a//b/", "/a/b/"},
+        {"/a/./b", "/a/b"}, {"/a/b/..", "/a"},    {"/a/b/../", "/a/"},  {"/a/../..", "/"},
+        {"/..", "/"},       {"/file/", "/file/"}, {"/file/../x", "/x"}, {"/a/..b/c.", "/a/..b/c."},
     };
     for (const auto& [in, out] : cases) EXPECT_EQ(CleanPath(in), out) << in;
 }
