@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <stdexcept>
 #include <tuple>
@@ -33,6 +32,16 @@ std::string vesk::model::Encode<vesk::test::EchoResp>(const vesk::test::EchoResp
 namespace vesk::test {
 namespace {
 
+/// Whether the text has the form 2024-03-07 09:05:01.
+bool IsDateTime(std::string_view text) {
+    constexpr std::string_view kForm = "dddd-dd-dd dd:dd:dd";
+    if (text.size() != kForm.size()) return false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (kForm[i] == 'd' ? (text[i] < '0' || text[i] > '9') : text[i] != kForm[i]) return false;
+    }
+    return true;
+}
+
 TEST(JsonRoute, BeginAndEndLinesFrameTheCall) {
     TestServer server;
     auto& router = server.services().router;
@@ -55,9 +64,13 @@ TEST(JsonRoute, BeginAndEndLinesFrameTheCall) {
     EXPECT_EQ(reply.status, 200);
     EXPECT_EQ(reply.body, "{\"text\":\"abc%\"}");
     EXPECT_EQ(reply.Header("Content-Type"), "text/plain; charset=utf-8");
-    const std::regex console_lines(
-        "echo recv req begin \\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\necho recv req end, use time: 1234 ms\n");
-    EXPECT_TRUE(std::regex_match(server.ConsoleText(), console_lines)) << server.ConsoleText();
+    const std::string printed = server.ConsoleText();
+    const std::string begin = "echo recv req begin ";
+    const std::string end = "\necho recv req end, use time: 1234 ms\n";
+    ASSERT_EQ(printed.size(), begin.size() + 19 + end.size()) << printed;
+    EXPECT_TRUE(printed.starts_with(begin)) << printed;
+    EXPECT_TRUE(IsDateTime(printed.substr(begin.size(), 19))) << printed;
+    EXPECT_TRUE(printed.ends_with(end)) << printed;
 
     EXPECT_EQ(server.Call("POST", "/veskora/echo_log", "x").body, "{\"text\":\"x\"}");
     std::stringstream log;
