@@ -13,6 +13,7 @@
 #include "core/console.hpp"
 #include "core/db/db.hpp"
 #include "core/db/dialect.hpp"
+#include "core/display.hpp"
 #include "core/download_folder.hpp"
 #include "core/http/router.hpp"
 #include "core/log.hpp"
@@ -46,6 +47,7 @@ struct Services {
     WellNames well_names;                    ///< wellNamemap with its locks and lastUpdateTime
     UserLevels user_levels;                  ///< userLevelMap
     Sessions sessions;                       ///< veskUserStatMap with its lock
+    PageSettings page_settings;              ///< pageSetting: display settings by user name
 
     /// Battery runs changed: the collector makes a full collection. Senders wait while full.
     BoundedQueue<model::battery_info> ch_battery_info{kBatteryQueueCapacity};

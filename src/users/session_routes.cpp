@@ -7,6 +7,7 @@
 #include <mutex>
 #include <shared_mutex>
 
+#include "core/display.hpp"
 #include "core/http/router.hpp"
 #include "core/services.hpp"
 #include "core/sessions.hpp"
@@ -29,21 +30,6 @@ std::string LocalDateTime(core::SysTime t) {
     char buf[32];
     std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M:%S", &tm);
     return buf;
-}
-
-/// A local "2024-03-07 09:05:01" text as a time; any other form gives the earliest time.
-core::SysTime ParseLocalDateTime(std::string_view text) {
-    std::tm tm{};
-    char rest = 0;
-    const std::string copy(text);
-    if (copy.size() != 19 || std::sscanf(copy.c_str(), "%4d-%2d-%2d %2d:%2d:%2d%c", &tm.tm_year, &tm.tm_mon,
-                                         &tm.tm_mday, &tm.tm_hour, &tm.tm_min, &tm.tm_sec, &rest) != 6) {
-        return core::SysTime::min();
-    }
-    tm.tm_year -= 1900;
-    tm.tm_mon -= 1;
-    tm.tm_isdst = -1;
-    return std::chrono::system_clock::from_time_t(std::mktime(&tm));
 }
 
 bool IsMaintenanceDepartment(std::string_view department) {
@@ -87,7 +73,7 @@ LoginOutcome Login(core::Services& s, const model::LoginReq& req) {
         return out;
     }
     if (const auto expiry = s.Overdue_account.ExpiresAt(req.username)) {
-        if (s.clock.Now() > ParseLocalDateTime(*expiry)) {
+        if (s.clock.Now() > core::Convert2Time(*expiry)) {
             resp.r = 2;
             resp.err_text = kExpiredText;
             out.end_line = false;
