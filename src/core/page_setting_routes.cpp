@@ -1,9 +1,5 @@
 #include "core/page_setting_routes.hpp"
 
-#include <nlohmann/json.hpp>
-
-#include <cctype>
-
 #include "core/display.hpp"
 #include "core/http/router.hpp"
 #include "core/services.hpp"
@@ -19,41 +15,6 @@ constexpr const char* kSelectData = "SELECT [data] FROM [page_setting] WHERE [us
 constexpr const char* kSelectId = "SELECT [ID] FROM [page_setting] WHERE [user]=?";
 constexpr const char* kUpdate = "UPDATE [page_setting] SET [data]=? WHERE [user]=?";
 constexpr const char* kInsert = "INSERT INTO [page_setting]([user],[data]) VALUES(?,?)";
-
-bool SameKind(const nlohmann::ordered_json& a, const nlohmann::ordered_json& b) {
-    return (a.is_string() && b.is_string()) || (a.is_boolean() && b.is_boolean()) ||
-           (a.is_number_integer() && b.is_number_integer());
-}
-
-bool EqualFold(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        const auto x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
-        if (std::tolower(x) != std::tolower(y)) return false;
-    }
-    return true;
-}
-
-/// Lays a stored document over a record: members of the right kind replace the record's, keys
-/// matched without regard to case; anything that is not a JSON object changes nothing.
-template <class T>
-void DecodeOver(std::string_view doc, T& record) {
-    const auto over = nlohmann::ordered_json::parse(doc, nullptr, false);
-    if (over.is_discarded() || !over.is_object()) return;
-    auto base = nlohmann::ordered_json::parse(model::Encode(record));
-    for (const auto& [key, value] : over.items()) {
-        auto target = base.end();
-        for (auto it = base.begin(); it != base.end(); ++it) {
-            if (it.key() == key) {
-                target = it;
-                break;
-            }
-            if (target == base.end() && EqualFold(it.key(), key)) target = it;
-        }
-        if (target != base.end() && SameKind(*target, value)) *target = value;
-    }
-    record = model::Decode<T>(base.dump());
-}
 
 model::get_page_setting_resp DefaultSettingResp() {
     const auto d = DefaultPageSetting();
@@ -116,7 +77,7 @@ model::get_page_setting_resp GetPageSettingData(Services& s, std::string_view us
     try {
         auto rows = s.main.Query(kSelectData, {std::string(user)});
         while (rows.Next()) {
-            if (const auto data = rows.TextOrNull(0)) DecodeOver(*data, resp);
+            if (const auto data = rows.TextOrNull(0)) model::DecodeInto(resp, *data);
         }
     } catch (const db::Error&) {
         // Errors give what was read so far over the defaults.
