@@ -17,7 +17,7 @@ void Open(Sessions& table, const std::string& user, std::string_view role, const
     stat->Uuid = token;
     stat->Username = user;
     stat->RefreshTime = kT0;
-    stat->ExpireTime = kT0 + Sessions::kExpireTimeSpan;
+    stat->ExpireTime = kT0 + std::chrono::seconds(25);
     stat->UserRole = std::string(role);
     table.Put(std::move(stat));
 }
