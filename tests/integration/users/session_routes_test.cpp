@@ -45,6 +45,7 @@ protected:
         auto& s = server_.services();
         s.settings = db_.Settings();
         ASSERT_TRUE(core::db::InitSqlPool(s)) << server_.ConsoleText();
+        s.Overdue_account = core::OverdueAccounts::BuiltIn();
         s.user_levels.Fill();
         core::SyncPageSetting(s);
         s.sessions.Reset(5, 25s);
@@ -58,8 +59,9 @@ protected:
         EXPECT_EQ(reply.status, 200);
         return reply.body;
     }
-    json Login(const std::string& user, const std::string& password) {
-        return Post("login", {{"username", user}, {"password", password}});
+    json Login(const std::string& user, const std::string& password) { return json::parse(LoginRaw(user, password)); }
+    std::string LoginRaw(const std::string& user, const std::string& password) {
+        return PostRaw("login", json{{"username", user}, {"password", password}}.dump());
     }
     int Refresh(const std::string& user, const std::string& uuid) {
         return Post("refreshUser", {{"username", user}, {"uuid", uuid}})["r"];
@@ -115,10 +117,9 @@ TEST_F(SessionRoutes, LoginOpensSessionCountsAndRecords) {
 }
 
 TEST_F(SessionRoutes, RefusalsAnswerMainPage) {
-    const auto unknown = Login("ghost", "pw-secret-ghost");
-    EXPECT_EQ(unknown.dump(), R"({"r":-1,"uuid":"","level":0,"url":"main.html","did":0,"err_text":""})");
-    const auto wrong = Login("alice", "pw-alicE");
-    EXPECT_EQ(wrong.dump(), unknown.dump());
+    const auto unknown = LoginRaw("ghost", "pw-secret-ghost");
+    EXPECT_EQ(unknown, R"({"r":-1,"uuid":"","level":0,"url":"main.html","did":0,"err_text":""})");
+    EXPECT_EQ(LoginRaw("alice", "pw-alicE"), unknown);
     EXPECT_EQ(Q("SELECT cnt FROM userinfo WHERE username='alice'"), "4");
     EXPECT_EQ(Q("SELECT COUNT(*) FROM user_op_history"), "0");
 
@@ -137,7 +138,7 @@ TEST_F(SessionRoutes, SecondLoginOfLiveNonVisitorChecksPasswordThenAnswersOne) {
     const auto first = Login("alice", "pw-alice");
     Advance(3s);
     EXPECT_EQ(Login("alice", "wrong")["r"], -1);
-    EXPECT_EQ(Login("alice", "pw-alice").dump(), kAlreadyOnline);
+    EXPECT_EQ(LoginRaw("alice", "pw-alice"), kAlreadyOnline);
     EXPECT_EQ(Q("SELECT cnt FROM userinfo WHERE username='alice'"), "5");
     EXPECT_EQ(Refresh("alice", first["uuid"]), 0);  // the first session stands, renewed at 3 s
 
@@ -168,7 +169,7 @@ TEST_F(SessionRoutes, ExpiredAccountIsRefusedAfterItsDate) {
     server_.clock().Set(LocalTime(2025, 11, 30, 23, 59, 59));
     EXPECT_EQ(Login("320010", "pw-320010")["r"], 0);
     server_.clock().Set(LocalTime(2025, 12, 1, 0, 0, 1));
-    EXPECT_EQ(Login("320010", "anything").dump(),
+    EXPECT_EQ(LoginRaw("320010", "anything"),
               R"({"r":2,"uuid":"","level":0,"url":"","did":0,"err_text":"用户时间已到期，请联系管理员。"})");
     EXPECT_EQ(Q("SELECT cnt FROM userinfo WHERE username='320010'"), "1");
 }
@@ -182,7 +183,7 @@ TEST_F(SessionRoutes, RefreshRenewsWithinExpiryOnlyForItsToken) {
     EXPECT_EQ(Refresh("alice", uuid), 0);
     Advance(25s);
     EXPECT_EQ(Refresh("alice", uuid), -1);
-    EXPECT_EQ(Post("loginOut", {{"username", "alice"}}).dump(), R"({"r":0})");
+    EXPECT_EQ(PostRaw("loginOut", R"({"username":"alice"})"), R"({"r":0})");
     EXPECT_EQ(PostRaw("loginOut", "garbage"), R"({"r":0})");
     EXPECT_NE(server_.ConsoleText().find("LoginOut recv req begin "), std::string::npos);
 }
@@ -231,7 +232,7 @@ TEST_F(SessionRoutes, TwoSavesInsertThenUpdate) {
     EXPECT_EQ(Q("SELECT COUNT(*) FROM page_setting WHERE user='alice'"), "1");
     EXPECT_EQ(Q("SELECT ID FROM page_setting WHERE user='alice'"), first_id);
 
-    EXPECT_EQ(Post("get_page_setting", {{"opuser", "alice"}}).dump(),
+    EXPECT_EQ(PostRaw("get_page_setting", R"({"opuser":"alice"})"),
               R"({"r1":"2","r2":"","r3":"2","r4":true,"r5":"x"})");
     const auto kept = server_.services().page_settings.Get("alice");
     EXPECT_EQ(kept.r3, "2");
@@ -239,9 +240,9 @@ TEST_F(SessionRoutes, TwoSavesInsertThenUpdate) {
 }
 
 TEST_F(SessionRoutes, ReadingSettingsUsesDefaultsAndStoredRows) {
-    EXPECT_EQ(Post("get_page_setting", {{"opuser", "nobody"}}).dump(),
+    EXPECT_EQ(PostRaw("get_page_setting", R"({"opuser":"nobody"})"),
               R"({"r1":"1","r2":"1","r3":"1","r4":false,"r5":"1"})");
-    EXPECT_EQ(Post("get_page_setting", {{"opuser", "kept"}}).dump(),
+    EXPECT_EQ(PostRaw("get_page_setting", R"({"opuser":"kept"})"),
               R"({"r1":"2","r2":"1","r3":"3","r4":true,"r5":"x"})");
     // The start-up load keeps rows by their user column, without the token; unreadable rows are skipped.
     const auto kept = server_.services().page_settings.Get("kept");
