@@ -3,13 +3,13 @@
 
 #include <fstream>
 #include <nlohmann/json.hpp>
-#include <regex>
 #include <sstream>
 
 #include "core/db/main_pool.hpp"
 #include "core/page_setting_routes.hpp"
 #include "support/sqlite_fixture.hpp"
 #include "support/test_server.hpp"
+#include "support/uuid_form.hpp"
 #include "users/password.hpp"
 
 namespace vesk::test {
@@ -94,9 +94,7 @@ TEST_F(SessionRoutes, EmptyFieldsAreRefusedWithoutEndLine) {
 TEST_F(SessionRoutes, LoginOpensSessionCountsAndRecords) {
     const auto r = Login("alice", "pw-alice");
     EXPECT_EQ(r["r"], 0);
-    EXPECT_TRUE(std::regex_match(r["uuid"].get<std::string>(),
-                                 std::regex("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}")))
-        << r;
+    EXPECT_TRUE(IsUuidV4(r["uuid"].get<std::string>())) << r;
     EXPECT_EQ(r["level"], 1);
     EXPECT_EQ(r["did"], 1);
     EXPECT_EQ(r["url"], "main.html");

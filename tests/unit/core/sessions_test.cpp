@@ -2,8 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <set>
+
+#include "support/uuid_form.hpp"
 
 namespace vesk::core {
 namespace {
@@ -66,11 +67,10 @@ TEST(Sessions, RefreshRenewsOnlyTheLiveTokenBeforeExpiry) {
 }
 
 TEST(Sessions, UuidIsRandomVersionFour) {
-    const std::regex form("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}");
     std::set<std::string> seen;
     for (int i = 0; i < 200; ++i) {
         const auto id = GetUuid();
-        EXPECT_TRUE(std::regex_match(id, form)) << id;
+        EXPECT_TRUE(test::IsUuidV4(id)) << id;
         seen.insert(id);
     }
     EXPECT_EQ(seen.size(), 200u);
