@@ -35,7 +35,7 @@ struct VeskUserStat {
 /// replaced by login and never removed. The table lock is always released before a record's
 /// lock is taken.
 class Sessions {
-public:
+  public:
     /// Empties the table and sets the session timings (start-up).
     void Reset(int refresh_span, std::chrono::seconds expire_time_span);
 
@@ -61,7 +61,7 @@ public:
     /// checkIsAuthUserOnline: as SysUserOnline, or the role is the authorization administrator.
     bool AuthUserOnline(std::string_view username, std::string_view uuid, SysTime now) const;
 
-private:
+  private:
     struct Snapshot {
         SysTime refresh;
         std::string uuid;
@@ -78,12 +78,12 @@ private:
 
 /// userLevelMap: role name to permission level; filled once at start-up, read without a lock.
 class UserLevels {
-public:
+  public:
     void Fill();
     /// getUserLevel: the level of a role name, -1 for an unknown one.
     int Level(std::string_view role) const;
 
-private:
+  private:
     std::map<std::string, int, std::less<>> levels_;
 };
 

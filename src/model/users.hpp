@@ -25,10 +25,9 @@ struct LoginResp {
     std::string url;
     std::int32_t did = 0;
     std::string err_text;
-    static constexpr auto kJson =
-        std::make_tuple(json::F("r", &LoginResp::r), json::F("uuid", &LoginResp::uuid),
-                        json::F("level", &LoginResp::level), json::F("url", &LoginResp::url),
-                        json::F("did", &LoginResp::did), json::F("err_text", &LoginResp::err_text));
+    static constexpr auto kJson = std::make_tuple(
+        json::F("r", &LoginResp::r), json::F("uuid", &LoginResp::uuid), json::F("level", &LoginResp::level),
+        json::F("url", &LoginResp::url), json::F("did", &LoginResp::did), json::F("err_text", &LoginResp::err_text));
 };
 
 /// RefreshUserReq: the keep-alive request of a session.

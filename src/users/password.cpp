@@ -25,7 +25,7 @@ PasswordMatch VerifyPassword(std::string_view typed, std::string_view stored) {
         core::EnsureSodium();
         const std::string hash(stored);
         return crypto_pwhash_str_verify(hash.c_str(), typed.data(), typed.size()) == 0 ? PasswordMatch::kHashed
-                                                                                      : PasswordMatch::kWrong;
+                                                                                       : PasswordMatch::kWrong;
     }
     return core::SecretEquals(typed, stored) ? PasswordMatch::kClear : PasswordMatch::kWrong;
 }

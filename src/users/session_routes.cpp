@@ -95,8 +95,7 @@ LoginOutcome Login(core::Services& s, const model::LoginReq& req) {
         const core::SysTime now = s.clock.Now();
         if (const auto stat = s.sessions.Find(req.username)) {
             std::shared_lock lock(stat->lck);
-            if (now < stat->ExpireTime &&
-                core::WholeSecondsSince(stat->RefreshTime, now) <= s.sessions.RefreshSpan()) {
+            if (now < stat->ExpireTime && core::WholeSecondsSince(stat->RefreshTime, now) <= s.sessions.RefreshSpan()) {
                 if (account.userrole == core::kRoleVisitor) {
                     token = stat->Uuid;
                 } else {

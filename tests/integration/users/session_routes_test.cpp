@@ -38,7 +38,7 @@ std::string Scalar(const std::filesystem::path& db, const std::string& sql) {
 
 /// The server over the session test accounts, its clock on a fixed local time.
 class SessionRoutes : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         setenv("ODBCSYSINI", VESK_ODBCSYSINI, 0);
         main_db_ = db_.CreateMain(Seed());

@@ -80,9 +80,9 @@ TEST(Sessions, RoleLevels) {
     UserLevels levels;
     levels.Fill();
     const std::pair<const char*, int> cases[] = {
-        {"系统管理员", 0}, {"部门经理", 1}, {"区域经理", 1}, {"项目组长", 1}, {"授权管理员", 2},
+        {"系统管理员", 0}, {"部门经理", 1},   {"区域经理", 1}, {"项目组长", 1}, {"授权管理员", 2},
         {"审核专员", 3},   {"区域工程师", 3}, {"部门成员", 3}, {"项目成员", 3}, {"访客", 4},
-        {"", -1},         {"访客 ", -1},     {"admin", -1},
+        {"", -1},          {"访客 ", -1},     {"admin", -1},
     };
     for (const auto& [role, level] : cases) EXPECT_EQ(levels.Level(role), level) << role;
 }
