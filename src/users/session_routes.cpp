@@ -111,18 +111,19 @@ LoginOutcome Login(core::Services& s, const model::LoginReq& req) {
             resp.r = 1;
         } else {
             if (token.empty()) token = core::GetUuid();
+            const core::SysTime login_time = s.clock.Now();  // the password check takes a while
             resp.level = core::GetUserLevel(s, account.userrole);
             resp.did = IsMaintenanceDepartment(account.user_department) ? 1 : 0;
             auto stat = std::make_shared<core::VeskUserStat>();
             stat->Uuid = token;
             stat->Username = req.username;
-            stat->RefreshTime = now;
-            stat->ExpireTime = now + s.sessions.ExpireTimeSpan();
+            stat->RefreshTime = login_time;
+            stat->ExpireTime = login_time + s.sessions.ExpireTimeSpan();
             stat->UserRole = account.userrole;
             s.sessions.Put(std::move(stat));
             resp.uuid = token;
             if (match == PasswordMatch::kClear) RehashPassword(s, account, req.password);
-            if (account.userrole != core::kRoleVisitor) RecordLogin(s, account, now);
+            if (account.userrole != core::kRoleVisitor) RecordLogin(s, account, login_time);
         }
     }
     resp.url = kMainPage;
