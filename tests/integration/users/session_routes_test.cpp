@@ -5,9 +5,6 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
-#include "core/db/main_pool.hpp"
-#include "core/page_setting_routes.hpp"
-#include "support/sqlite_fixture.hpp"
 #include "support/test_server.hpp"
 #include "support/uuid_form.hpp"
 #include "users/password.hpp"
@@ -36,22 +33,14 @@ std::string Scalar(const std::filesystem::path& db, const std::string& sql) {
     return out;
 }
 
-/// The server over the session test accounts, its clock on a fixed local time.
+/// The server, started for real over the session test accounts, its clock on a fixed local time.
 class SessionRoutes : public ::testing::Test {
-  protected:
+protected:
+    SessionRoutes() : server_([](SqliteFolder& db) { db.CreateMain("users/sessions"); }) {}
     void SetUp() override {
-        setenv("ODBCSYSINI", VESK_ODBCSYSINI, 0);
-        main_db_ = db_.CreateMain(Seed());
-        auto& s = server_.services();
-        s.settings = db_.Settings();
-        ASSERT_TRUE(core::db::InitSqlPool(s)) << server_.ConsoleText();
-        s.Overdue_account = core::OverdueAccounts::BuiltIn();
-        s.user_levels.Fill();
-        core::SyncPageSetting(s);
-        s.sessions.Reset(5, 25s);
+        main_db_ = server_.db().dir() / "WellNameInformation.db";
         server_.clock().Set(LocalTime(2025, 6, 1, 10, 0, 0));
     }
-    virtual std::string_view Seed() const { return "users/sessions"; }
 
     json Post(const std::string& route, const json& body) { return json::parse(PostRaw(route, body.dump())); }
     std::string PostRaw(const std::string& route, const std::string& body) {
@@ -75,9 +64,8 @@ class SessionRoutes : public ::testing::Test {
     }
     void Advance(std::chrono::milliseconds d) { server_.clock().Advance(d); }
 
-    SqliteFolder db_;
-    std::filesystem::path main_db_;
     TestServer server_;
+    std::filesystem::path main_db_;
 };
 
 TEST_F(SessionRoutes, EmptyFieldsAreRefusedWithoutEndLine) {
