@@ -35,7 +35,7 @@ std::string Scalar(const std::filesystem::path& db, const std::string& sql) {
 
 /// The server, started for real over the session test accounts, its clock on a fixed local time.
 class SessionRoutes : public ::testing::Test {
-protected:
+  protected:
     SessionRoutes() : server_([](SqliteFolder& db) { db.CreateMain("users/sessions"); }) {}
     void SetUp() override {
         main_db_ = server_.db().dir() / "WellNameInformation.db";
