@@ -2,22 +2,21 @@
 // A well's decoded measurements (DECODETABLE): how a row is read, rounded, named, converted
 // and dated. Shared by the history page, its export, the newest values and the live push.
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "core/clock.hpp"
+#include "core/db/db.hpp"
+#include "core/lookup_tables.hpp"
+#include "model/settings.hpp"
 #include "model/wells.hpp"
 
-namespace vesk::core::db {
-class Rows;
+namespace vesk::core {
+struct Services;
 }
 
 namespace vesk::wells {
-
-/// Which face a route answers in: it picks the parameter name and unit tables.
-enum class Lang { kZh, kEn };
 
 /// One DECODETABLE row as read. Depth and precision are read at 32-bit precision by the page
 /// routes and at 64-bit precision by the export; both fit a double exactly.
@@ -41,29 +40,20 @@ enum class Scan {
 /// Reads the current row; throws core::db::Error when a column is NULL or not of its type.
 DecodedRow ScanDecodedRow(const core::db::Rows& rows, Scan scan);
 
-/// What shapes a row for the acting user: the parameter tables of the route's face, the
-/// user's unit settings and date form.
+/// What shapes a row for the acting user: the parameter tables of the route's face and the
+/// user's display settings (units, date order, month names).
 struct RowStyle {
-    /// The parameter's name and unit; null when the table has no entry for the code.
-    std::function<const std::string*(std::int32_t)> name;
-    std::function<const std::string*(std::int32_t)> unit;
-    bool psi = false;         ///< r1 == "2": MPa shown as psi
-    bool fahrenheit = false;  ///< r2 == "2": ℃ shown as ℉
-    /// A normalised time in the user's date form (date order, English month names).
-    std::function<std::string(const std::string&)> date_form;
+    const core::LookupTables* tables = nullptr;
+    core::Lang lang = core::Lang::kZh;
+    model::page_setting_req ps;
 };
+
+/// The style of a route's rows for the acting user (get_ps_info: a copy of the kept settings).
+RowStyle MakeRowStyle(const core::Services& s, std::string_view opuser, core::Lang lang);
 
 /// Decimal places of a code's decoded value: 4 for the gravity, field-strength and raw
 /// sensor codes (5, 6, 39 to 44), 2 for every other code.
 int DecimalPlaces(std::int32_t code);
-
-/// The decoded value rounding: the shortest decimal form of v rounded half away from zero to
-/// `places` decimals, written with exactly that many, never with an exponent or as "-0.00".
-std::string RoundDecodedValue(double v, int places);
-
-/// A value written with exactly two decimals, the nearest such text of its binary value
-/// (an exact tie goes to the even digit); a zero is written without a minus sign.
-std::string TwoDecimals(double v);
 
 /// Value, name and unit of one parameter after rounding and the user's unit conversion.
 struct FormattedValue {
@@ -73,16 +63,21 @@ struct FormattedValue {
 };
 FormattedValue FormatValue(std::int32_t code, double raw, const RowStyle& style);
 
-/// The time normalisation: "2024-03-07T09:05:01Z" -> "2024-03-07 09:05:01"; a text shorter
-/// than 19 characters is left unchanged.
-std::string NormalizeTime(std::string_view t);
-
 /// The measurement row formatting: the answer row of a scanned DECODETABLE row.
 model::GetHisWellRespdata FormatRow(const DecodedRow& row, const std::string& wellname, const RowStyle& style);
 
 /// 1 when the normalised time, read as a local "YYYY-MM-DD hh:mm:ss", lies more than an hour
 /// after `now`; 0 otherwise and when it does not read in that form.
 std::int32_t TimeWarn(std::string_view normalised_time, core::SysTime now);
+
+/// DECODETABLE within a time window: the table with its filter and the bound values.
+struct DecodeWindow {
+    std::string from;  ///< "DECODETABLE" or "DECODETABLE WHERE ..."
+    core::db::Params params;
+};
+/// Both bounds exclusive, each only when given; bounds are canonical date-times. Throws
+/// core::db::Error when a bound is not a date-time, as the database refuses to compare it.
+DecodeWindow MakeDecodeWindow(std::string_view begin_time, std::string_view end_time);
 
 /// The time of day of a stored time (its characters 12 to 19), or "00:00:00" when the text
 /// has fewer than 19 characters.
