@@ -84,7 +84,7 @@ exportWellHisResp ExportHistory(core::Services& s, const GetHisWellReq& req, con
 
     exportWellHisResp resp;
     std::string error;
-    auto file = s.download.CreateExportFile(".csv", ctx.start, &error);
+    auto file = s.downloads.CreateExportFile(".csv", ctx.start, &error);
     if (!file) {
         s.log.Error(error);
         return resp;
