@@ -65,7 +65,7 @@ Reply<GetHisWellResp> WellHistory(core::Services& s, const GetHisWellReq& req, c
         while (rows.Next()) {
             try {
                 const DecodedRow row = ScanDecodedRow(rows, Scan::kPage32);
-                first_time = NormalizeTime(row.time);  // rows arrive reversed: the last one read leads
+                first_time = core::NormalizeTime(row.time);  // rows arrive reversed: the last one read leads
                 data.push_back(FormatRow(row, req.id, style));
             } catch (const core::db::Error& e) {
                 s.log.Info("Query Error", e.what());
