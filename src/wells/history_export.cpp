@@ -1,5 +1,7 @@
 // Every decoded measurement of a well's time window as a CSV file in the download folder.
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -89,10 +91,13 @@ exportWellHisResp ExportHistory(core::Services& s, const GetHisWellReq& req, con
         s.log.Error(error);
         return resp;
     }
+    errno = 0;
     const bool written = std::fwrite(csv.data(), 1, csv.size(), file->file.get()) == csv.size();
-    const bool closed = std::fclose(file->file.release()) == 0;
-    if (!written || !closed) {
-        s.log.Error("writing " + file->name + " failed");
+    int failure = written ? 0 : errno;
+    if (std::fclose(file->file.release()) != 0 && failure == 0) failure = errno ? errno : EIO;
+    if (!written && failure == 0) failure = EIO;
+    if (failure != 0) {
+        s.log.Error("write " + file->path.string() + ": " + std::strerror(failure));
         std::error_code ignored;
         std::filesystem::remove(file->path, ignored);
         return resp;
