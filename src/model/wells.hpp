@@ -21,29 +21,28 @@ struct GetHisWellReq {
     bool if_asc = false;    ///< true: oldest first
     std::string r1;
     std::string r2;
-    static constexpr auto kJson = std::make_tuple(
-        json::F("opuser", &GetHisWellReq::opuser), json::F("opuser_uuid", &GetHisWellReq::opuser_uuid),
-        json::F("id", &GetHisWellReq::id), json::F("index", &GetHisWellReq::index),
-        json::F("count", &GetHisWellReq::count), json::F("beginTime", &GetHisWellReq::beginTime),
-        json::F("endTime", &GetHisWellReq::endTime), json::F("if_asc", &GetHisWellReq::if_asc),
-        json::F("r1", &GetHisWellReq::r1), json::F("r2", &GetHisWellReq::r2));
+    static constexpr auto kJson =
+        std::make_tuple(json::F("opuser", &GetHisWellReq::opuser), json::F("opuser_uuid", &GetHisWellReq::opuser_uuid),
+                        json::F("id", &GetHisWellReq::id), json::F("index", &GetHisWellReq::index),
+                        json::F("count", &GetHisWellReq::count), json::F("beginTime", &GetHisWellReq::beginTime),
+                        json::F("endTime", &GetHisWellReq::endTime), json::F("if_asc", &GetHisWellReq::if_asc),
+                        json::F("r1", &GetHisWellReq::r1), json::F("r2", &GetHisWellReq::r2));
 };
 
 /// One decoded measurement as the history, the newest values and the live push answer it.
 struct GetHisWellRespdata {
-    std::string time;        ///< normalised, in the acting user's date form
-    float welldepth = 0;     ///< not rounded
-    std::string paraname;    ///< the parameter's name, or its code in decimal
-    std::string decodevalue; ///< rounded, fixed decimals
-    float precision = 0;     ///< not rounded
-    std::string wellname;    ///< the name the request gave
+    std::string time;         ///< normalised, in the acting user's date form
+    float welldepth = 0;      ///< not rounded
+    std::string paraname;     ///< the parameter's name, or its code in decimal
+    std::string decodevalue;  ///< rounded, fixed decimals
+    float precision = 0;      ///< not rounded
+    std::string wellname;     ///< the name the request gave
     std::string wellnum;
     std::int32_t ifWarning = 0;  ///< 1: received with a bit error
     std::string unit;
     static constexpr auto kJson = std::make_tuple(
         json::F("time", &GetHisWellRespdata::time), json::F("welldepth", &GetHisWellRespdata::welldepth),
-        json::F("paraname", &GetHisWellRespdata::paraname),
-        json::F("decodevalue", &GetHisWellRespdata::decodevalue),
+        json::F("paraname", &GetHisWellRespdata::paraname), json::F("decodevalue", &GetHisWellRespdata::decodevalue),
         json::F("precision", &GetHisWellRespdata::precision), json::F("wellname", &GetHisWellRespdata::wellname),
         json::F("wellnum", &GetHisWellRespdata::wellnum), json::F("ifWarning", &GetHisWellRespdata::ifWarning),
         json::F("unit", &GetHisWellRespdata::unit));

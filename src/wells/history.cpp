@@ -39,8 +39,7 @@ Reply<GetHisWellResp> WellHistory(core::Services& s, const GetHisWellReq& req, c
         return Defaults();
     }
 
-    std::string count_sql =
-        "SELECT COUNT(*) FROM (SELECT DISTINCT " + std::string(sql::kDecodeColumns) + " FROM ";
+    std::string count_sql = "SELECT COUNT(*) FROM (SELECT DISTINCT " + std::string(sql::kDecodeColumns) + " FROM ";
     DecodeWindow window;
     core::db::RecordCount rcnt;
     try {

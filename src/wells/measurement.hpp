@@ -21,12 +21,12 @@ namespace vesk::wells {
 /// One DECODETABLE row as read. Depth and precision are read at 32-bit precision by the page
 /// routes and at 64-bit precision by the export; both fit a double exactly.
 struct DecodedRow {
-    std::string wellnum;   ///< [4301], the text form of whatever the column holds
-    double welldepth = 0;  ///< [4303]
-    std::string time;      ///< [4304] as the database client gives it
-    std::int32_t code = 0; ///< [4305], the parameter code
-    double value = 0;      ///< [4306], the raw decoded value
-    double precision = 0;  ///< [4307]
+    std::string wellnum;          ///< [4301], the text form of whatever the column holds
+    double welldepth = 0;         ///< [4303]
+    std::string time;             ///< [4304] as the database client gives it
+    std::int32_t code = 0;        ///< [4305], the parameter code
+    double value = 0;             ///< [4306], the raw decoded value
+    double precision = 0;         ///< [4307]
     std::int32_t if_warning = 0;  ///< [4311]; 1 marks a bit error
 };
 

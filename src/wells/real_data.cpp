@@ -89,11 +89,11 @@ Reply<getWellRealTimeDataResp> RealTimeData(core::Services& s, const getWellReal
 }  // namespace
 
 void RegisterRealDataRoutes(core::http::Router& router, core::Services& s) {
-    const core::http::JsonOptions<getWellRealTimeData_req> stdout_lines{core::http::Lines::kStdout,
-                                                                        "getWellRealTimeData", {}};
+    const core::http::JsonOptions<getWellRealTimeData_req> stdout_lines{
+        core::http::Lines::kStdout, "getWellRealTimeData", {}};
     router.Json<getWellRealTimeData_req>(
-        "getWellRealData",
-        [&s](const getWellRealTimeData_req& req) { return RealTimeData(s, req, core::Lang::kZh); }, stdout_lines);
+        "getWellRealData", [&s](const getWellRealTimeData_req& req) { return RealTimeData(s, req, core::Lang::kZh); },
+        stdout_lines);
     auto en_lines = stdout_lines;
     en_lines.label = "getWellRealTimeData_en";
     router.Json<getWellRealTimeData_req>(

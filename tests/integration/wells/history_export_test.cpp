@@ -15,7 +15,7 @@ const std::string kHeaderZh = "时间,井深,参数名,解码值,单位,精度,�
 const std::string kHeaderEn = "Time,Depth,Parameters,Decoding value,Unit,Accuracy\n";
 
 class HistoryExport : public WellDataTest {
-protected:
+  protected:
     void SetUp() override {
         AddWell("ex", "EX",
                 Row("2024-03-07 10:00:02", 1, "2.675", 1, "1234.5", "0.1") +
@@ -26,9 +26,8 @@ protected:
     std::string Export(const std::string& route, const json& body) {
         const auto answer = PostJson(route, body);
         const std::string id = answer["fileId"];
-        const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                            server_->clock().Now().time_since_epoch())
-                            .count();
+        const auto ns =
+            std::chrono::duration_cast<std::chrono::nanoseconds>(server_->clock().Now().time_since_epoch()).count();
         EXPECT_EQ(id, std::to_string(ns) + ".csv");
         return DownloadedFile(id);
     }
@@ -66,6 +65,8 @@ TEST_F(HistoryExport, RowsDifferingOnlyInTheFlag) {
 
 TEST_F(HistoryExport, HeaderOnlyWhenThereIsNothingToRead) {
     EXPECT_EQ(Export("exportWellHistory", {{"id", "nowhere"}}), kBom + kHeaderZh);
+    EXPECT_NE(LogText().find("exportWellHistory wellsourcename: nowhere not exist!"), std::string::npos);
+    EXPECT_TRUE(Printed("exportWellHistory recv req end, use time: 0 ms"));
     server_->clock().Advance(std::chrono::seconds(1));
     AddMissingWell("ghost", "NO_SUCH_DB");
     EXPECT_EQ(Export("exportWellHistory_en", {{"id", "ghost"}}), kBom + kHeaderEn);
@@ -76,6 +77,7 @@ TEST_F(HistoryExport, HeaderOnlyWhenThereIsNothingToRead) {
 TEST_F(HistoryExport, NoFolderNoFile) {
     std::filesystem::remove_all(server_->download_folder());
     EXPECT_EQ(Post("exportWellHistory", {{"id", "ex"}}).body, R"({"fileId":""})");
+    EXPECT_NE(LogText().find("[E] "), std::string::npos);
 }
 
 }  // namespace

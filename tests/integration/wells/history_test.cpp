@@ -35,16 +35,21 @@ std::vector<int> Range(int from, int to) {  // inclusive, either direction
 }
 
 class WellHistory : public WellDataTest {
-protected:
+  protected:
     void SetUp() override { AddWell("井45", "W45", k45Rows); }
     json Page(int index, int count, bool asc = false, const std::string& begin = {}, const std::string& end = {}) {
-        return PostJson("getWellHistory", {{"id", "井45"}, {"index", index}, {"count", count}, {"if_asc", asc},
-                                           {"beginTime", begin}, {"endTime", end}});
+        return PostJson("getWellHistory", {{"id", "井45"},
+                                           {"index", index},
+                                           {"count", count},
+                                           {"if_asc", asc},
+                                           {"beginTime", begin},
+                                           {"endTime", end}});
     }
 };
 
 TEST_F(WellHistory, NestedPagesNewestFirst) {
     auto page = Page(1, 20);
+    EXPECT_TRUE(Printed("getWellHistory recv req end, use time: 0 ms"));
     EXPECT_EQ(Values(page), Range(44, 25));
     EXPECT_EQ(page["total"], 45);
     EXPECT_EQ(page["data"][0]["time"], "2024-03-07 10:44:00");
@@ -89,18 +94,24 @@ TEST_F(WellHistory, AscendingAndWindow) {
 TEST_F(WellHistory, UnknownWellAndMissingDatabase) {
     const auto reply = Post("getWellHistory_en", {{"id", "nowhere"}, {"index", 1}, {"count", 20}});
     EXPECT_EQ(reply.body, R"({"data":null,"total":0,"time_warn":0})");
+    EXPECT_NE(LogText().find("wellsourcename: nowhere not exist!"), std::string::npos);
+    EXPECT_TRUE(Printed("getWellHistory_en recv req begin "));
+    EXPECT_FALSE(Printed("getWellHistory_en recv req end"));
 
     AddMissingWell("ghost", "NO_SUCH_DB");
     EXPECT_EQ(Post("getWellHistory", {{"id", "ghost"}, {"index", 1}, {"count", 20}}).body, "");
+    const std::string log = LogText();
+    EXPECT_NE(log.find("getRecordCount Query Error"), std::string::npos) << log;
+    EXPECT_NE(log.find("[4311] FROM DECODETABLE) AS rows err:Cannot open database"), std::string::npos) << log;
+    EXPECT_FALSE(Printed("getWellHistory recv req end"));
 
-    const auto empty = PostJson("getWellHistory", {{"id", "井45"}, {"index", 1}, {"count", 20},
-                                                    {"beginTime", "2030-01-01 00:00:00"}});
+    const auto empty =
+        PostJson("getWellHistory", {{"id", "井45"}, {"index", 1}, {"count", 20}, {"beginTime", "2030-01-01 00:00:00"}});
     EXPECT_EQ(empty.dump(), R"({"data":null,"time_warn":0,"total":0})");
 }
 
 TEST_F(WellHistory, TimeWarningByTheServerClock) {
-    AddWell("future", "FUT",
-            Row("2024-03-07 10:00:00", 1, "1") + Row("2024-03-07 09:00:00", 1, "2"));
+    AddWell("future", "FUT", Row("2024-03-07 10:00:00", 1, "1") + Row("2024-03-07 09:00:00", 1, "2"));
     model::page_setting_req ps = core::DefaultPageSetting();
     ps.r3 = "2";
     ps.r4 = true;
@@ -139,7 +150,7 @@ TEST_F(WellHistory, RowsInTheUsersUnitsAndTheRoutesNames) {
     const json req = {{"id", "mix"}, {"index", 1}, {"count", 20}, {"opuser", "imperial"}};
 
     const auto page = PostJson("getWellHistory", req);
-    EXPECT_EQ(page["total"], 7);  // identical rows count once; the NULL value row counts
+    EXPECT_EQ(page["total"], 7);         // identical rows count once; the NULL value row counts
     ASSERT_EQ(page["data"].size(), 6u);  // and is left out
     const auto& d = page["data"];
     EXPECT_EQ(d[0]["decodevalue"], "362.60");

@@ -14,7 +14,7 @@ constexpr const char* kErrorAnswer =
     R"({"data":null,"total":0,"fw":{"value":"0","time":"00:00:00"},"jx":{"value":"0","time":"00:00:00"},"time_warn":0})";
 
 class WellRealData : public WellDataTest {
-protected:
+  protected:
     void SetUp() override {
         // Inclination by code 1 and, five seconds later, by the gyro code 68; azimuth exactly 0.125.
         AddWell("rt", "RT",

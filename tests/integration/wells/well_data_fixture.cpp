@@ -7,13 +7,11 @@
 
 namespace vesk::test {
 
-WellDataTest::WellDataTest() {
-    data_.CreateMain();
-    server_ = std::make_unique<TestServer>(data_.Settings());
-}
+WellDataTest::WellDataTest()
+    : server_(std::make_unique<TestServer>([](SqliteFolder& folder) { folder.CreateMain(); })) {}
 
 void WellDataTest::AddWell(const std::string& name, const std::string& db, const std::string& rows_sql) {
-    const auto file = data_.CreateWell(db);
+    const auto file = server_->db().CreateWell(db);
     if (!rows_sql.empty()) ExecSqlite(file, rows_sql);
     server_->services().well_names.Set(name, db);
 }
@@ -34,6 +32,18 @@ nlohmann::json WellDataTest::PostJson(const std::string& route, const nlohmann::
     return parsed;
 }
 
+std::string WellDataTest::LogText() {
+    std::ifstream in(server_->folder() / "logs" / "veskora.log", std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+bool WellDataTest::Printed(const std::string& line) {
+    const std::string text = "\n" + server_->ConsoleText();
+    return text.find("\n" + line) != std::string::npos;
+}
+
 std::string WellDataTest::DownloadedFile(const std::string& name) {
     std::ifstream in(server_->download_folder() / name, std::ios::binary);
     std::ostringstream out;
@@ -43,9 +53,8 @@ std::string WellDataTest::DownloadedFile(const std::string& name) {
 
 std::string WellDataTest::Row(const std::string& time, int code, const std::string& value, int flag,
                               const std::string& depth, const std::string& precision) {
-    return "INSERT INTO DECODETABLE ([4301],[4303],[4304],[4305],[4306],[4307],[4311]) VALUES ('N-1'," + depth +
-           ",'" + time + "'," + std::to_string(code) + "," + value + "," + precision + "," + std::to_string(flag) +
-           ");\n";
+    return "INSERT INTO DECODETABLE ([4301],[4303],[4304],[4305],[4306],[4307],[4311]) VALUES ('N-1'," + depth + ",'" +
+           time + "'," + std::to_string(code) + "," + value + "," + precision + "," + std::to_string(flag) + ");\n";
 }
 
 }  // namespace vesk::test

@@ -12,7 +12,7 @@
 namespace vesk::test {
 
 class WellDataTest : public ::testing::Test {
-protected:
+  protected:
     WellDataTest();
 
     /// Creates the well's database with the given DECODETABLE rows (SQL run on the new file) and
@@ -26,6 +26,11 @@ protected:
     /// POSTs and parses the answer.
     nlohmann::json PostJson(const std::string& route, const nlohmann::json& body);
 
+    /// The log file's text so far.
+    std::string LogText();
+    /// Whether the console shows the line (without its line end).
+    bool Printed(const std::string& line);
+
     /// The bytes of a file in the download folder.
     std::string DownloadedFile(const std::string& name);
 
@@ -33,7 +38,6 @@ protected:
     static std::string Row(const std::string& time, int code, const std::string& value, int flag = 0,
                            const std::string& depth = "1000", const std::string& precision = "0.5");
 
-    SqliteFolder data_;
     std::unique_ptr<TestServer> server_;
 };
 

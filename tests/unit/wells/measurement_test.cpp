@@ -109,9 +109,15 @@ TEST(MeasurementRow, TimeWarningOnlyMoreThanAnHourAhead) {
         std::int32_t warn;
     };
     const std::vector<Case> cases = {
-        {LocalText(now + hours(2)), 1},    {LocalText(now + minutes(30)), 0}, {LocalText(now + seconds(3600)), 0},
-        {LocalText(now + seconds(3601)), 1}, {LocalText(now - hours(5)), 0},  {"2999-01-01 00:00:00", 1},
-        {"2999-01-01", 0},                 {"2999-01-01T00:00:00", 0},        {"", 0},
+        {LocalText(now + hours(2)), 1},
+        {LocalText(now + minutes(30)), 0},
+        {LocalText(now + seconds(3600)), 0},
+        {LocalText(now + seconds(3601)), 1},
+        {LocalText(now - hours(5)), 0},
+        {"2999-01-01 00:00:00", 1},
+        {"2999-01-01", 0},
+        {"2999-01-01T00:00:00", 0},
+        {"", 0},
     };
     for (const auto& c : cases) EXPECT_EQ(wells::TimeWarn(c.time, now), c.warn) << c.time;
 }
