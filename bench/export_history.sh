@@ -20,10 +20,12 @@ datadir = data
 database = WellNameInformation
 CONF
 cp "$build/veskora" "$dir/veskora"
+cp /usr/share/fonts/truetype/arphic-gbsn00lp/gbsn00lp.ttf "$dir/simsun.ttf"
+"$build/veskora-xdbgen" "$dir/ipregion.xdb" 10.0.0.0 10.255.255.255 "内网|0|0|内网IP|内网IP"
 
 sqlite3 "$dir/data/WellNameInformation.db" < "$root/tests/schema/main.sql"
 sqlite3 "$dir/data/WellNameInformation.db" \
-    "INSERT INTO WellInformation (WELLNameSource, WELLName, stats, CreateTableTime) VALUES ('BENCH', 'bench_well', 1, '2024-01-01 00:00:00');"
+    "INSERT INTO WellInformation (WELLNameSource, WELLName) VALUES ('BENCH', 'bench_well');"
 sqlite3 "$dir/data/bench_well.db" < "$root/tests/schema/well.sql"
 echo "generating $rows rows ..."
 sqlite3 "$dir/data/bench_well.db" <<SQL
@@ -48,7 +50,7 @@ t0=$(ms)
 answer=$(curl -s -X POST http://127.0.0.1:8880/veskora/exportWellHistory -d '{"id":"BENCH"}')
 t1=$(ms)
 file=$(echo "$answer" | sed -n 's/.*"fileId":"\([^"]*\)".*/\1/p')
-echo "export: $((t1 - t0)) ms, $(wc -l < "$dir/authfile/$file") lines, $(stat -c %s "$dir/authfile/$file") bytes"
+echo "export: $((t1 - t0)) ms at the client, $(grep -o 'exportWellHistory recv req end.*' "$dir/server.out"), $(wc -l < "$dir/authfile/$file") lines, $(stat -c %s "$dir/authfile/$file") bytes"
 
 t0=$(ms)
 sqlite3 -csv "$dir/data/bench_well.db" \
