@@ -1,6 +1,10 @@
 #include "core/csv.hpp"
 
+#include <cerrno>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
 
 namespace vesk::core::csv {
 namespace {
@@ -80,6 +84,27 @@ std::string Begin(std::span<const std::string> header) {
     std::string out(kBom);
     AppendRecord(out, header);
     return out;
+}
+
+bool WriteAndClose(DownloadFolder::ExportFile& file, std::string_view document, std::string& error) {
+    errno = 0;
+    int failure = 0;
+    if (std::fwrite(document.data(), 1, document.size(), file.file.get()) != document.size()) {
+        failure = errno != 0 ? errno : EIO;
+    }
+    if (std::fclose(file.file.release()) != 0 && failure == 0) failure = errno != 0 ? errno : EIO;
+    if (failure == 0) return true;
+    error = "write " + file.path.string() + ": " + std::strerror(failure);
+    std::error_code ignored;
+    std::filesystem::remove(file.path, ignored);
+    return false;
+}
+
+std::optional<std::string> WriteExport(const DownloadFolder& folder, SysTime start, std::string_view document,
+                                       std::string& error) {
+    auto file = folder.CreateExportFile(".csv", start, &error);
+    if (!file || !WriteAndClose(*file, document, error)) return std::nullopt;
+    return file->name;
 }
 
 }  // namespace vesk::core::csv

@@ -1,15 +1,11 @@
 // Every decoded measurement of a well's time window as a CSV file in the download folder.
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "core/csv.hpp"
 #include "core/db/main_pool.hpp"
 #include "core/display.hpp"
-#include "core/download_folder.hpp"
 #include "core/http/router.hpp"
 #include "core/services.hpp"
 #include "model/wells.hpp"
@@ -86,23 +82,11 @@ exportWellHisResp ExportHistory(core::Services& s, const GetHisWellReq& req, con
 
     exportWellHisResp resp;
     std::string error;
-    auto file = s.downloads.CreateExportFile(".csv", ctx.start, &error);
-    if (!file) {
+    if (auto name = core::csv::WriteExport(s.downloads, ctx.start, csv, error)) {
+        resp.fileId = std::move(*name);
+    } else {
         s.log.Error(error);
-        return resp;
     }
-    errno = 0;
-    const bool written = std::fwrite(csv.data(), 1, csv.size(), file->file.get()) == csv.size();
-    int failure = written ? 0 : errno;
-    if (std::fclose(file->file.release()) != 0 && failure == 0) failure = errno ? errno : EIO;
-    if (!written && failure == 0) failure = EIO;
-    if (failure != 0) {
-        s.log.Error("write " + file->path.string() + ": " + std::strerror(failure));
-        std::error_code ignored;
-        std::filesystem::remove(file->path, ignored);
-        return resp;
-    }
-    resp.fileId = file->name;
     return resp;
 }
 
