@@ -44,10 +44,10 @@ Reply<GetHisWellResp> WellHistory(core::Services& s, const GetHisWellReq& req, c
     core::db::RecordCount rcnt;
     try {
         window = MakeDecodeWindow(req.beginTime, req.endTime);
-        count_sql += window.from + ") AS rows";
+        count_sql += window.from + ") AS counted";
         rcnt = core::db::GetRecordCount(*pool, count_sql, window.params, s.log);
     } catch (const core::db::Error& e) {
-        count_sql += "DECODETABLE) AS rows";
+        count_sql += "DECODETABLE) AS counted";
         rcnt.error = e.what();
     }
     if (rcnt.error) {

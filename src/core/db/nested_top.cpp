@@ -16,7 +16,7 @@ std::string NestedTopSql(const Dialect& dialect, const NestedTopQuery& q, const 
     inner.append(q.columns).append(" FROM ").append(q.from).append(" ORDER BY ").append(q.order_column);
     inner += inner_dir + dialect.Limit(page.query_cnt);
 
-    std::string sql = "SELECT DISTINCT " + dialect.Top(page.cnt) + "* FROM (" + inner + ") AS page ORDER BY ";
+    std::string sql = "SELECT DISTINCT " + dialect.Top(page.cnt) + "* FROM (" + inner + ") AS paged ORDER BY ";
     sql.append(q.order_column);
     sql += outer_dir + dialect.Limit(page.cnt);
     return sql;

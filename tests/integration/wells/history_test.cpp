@@ -102,7 +102,7 @@ TEST_F(WellHistory, UnknownWellAndMissingDatabase) {
     EXPECT_EQ(Post("getWellHistory", {{"id", "ghost"}, {"index", 1}, {"count", 20}}).body, "");
     const std::string log = LogText();
     EXPECT_NE(log.find("getRecordCount Query Error"), std::string::npos) << log;
-    EXPECT_NE(log.find("[4311] FROM DECODETABLE) AS rows err:Cannot open database"), std::string::npos) << log;
+    EXPECT_NE(log.find("[4311] FROM DECODETABLE) AS counted err:Cannot open database"), std::string::npos) << log;
     EXPECT_FALSE(Printed("getWellHistory recv req end"));
 
     const auto empty =

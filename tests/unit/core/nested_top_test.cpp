@@ -37,14 +37,14 @@ TEST(NestedTop, StatementTextOnBothBackends) {
     const db::NestedTopPage page{60, 5};
     EXPECT_EQ(db::NestedTopSql(db::Dialect(db::Backend::kSqlServer, "X"), q, page),
               "SELECT DISTINCT TOP(5) * FROM (SELECT DISTINCT TOP(60) [a],[t] FROM T WHERE [t] > ? ORDER BY [t] DESC) "
-              "AS page ORDER BY [t] ASC");
+              "AS paged ORDER BY [t] ASC");
     EXPECT_EQ(db::NestedTopSql(db::Dialect(db::Backend::kSqlite, "X"), q, page),
               "SELECT DISTINCT * FROM (SELECT DISTINCT [a],[t] FROM T WHERE [t] > ? ORDER BY [t] DESC LIMIT 60) "
-              "AS page ORDER BY [t] ASC LIMIT 5");
+              "AS paged ORDER BY [t] ASC LIMIT 5");
     const db::NestedTopQuery asc{"[a],[t]", "T", "[t]", true};
     EXPECT_EQ(db::NestedTopSql(db::Dialect(db::Backend::kSqlServer, "X"), asc, page),
               "SELECT DISTINCT TOP(5) * FROM (SELECT DISTINCT TOP(60) [a],[t] FROM T ORDER BY [t] ASC) "
-              "AS page ORDER BY [t] DESC");
+              "AS paged ORDER BY [t] DESC");
 }
 
 TEST(NestedTop, NegativeLimitsFailBeforeTheStatementRuns) {
