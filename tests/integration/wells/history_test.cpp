@@ -64,6 +64,9 @@ TEST_F(WellHistory, NestedPagesNewestFirst) {
     page = Page(0, 20);
     EXPECT_TRUE(page["data"].is_null());
     EXPECT_EQ(page["total"], 45);
+    page = PostJson("getWellHistory", {{"id", "井45"}, {"index", "1"}, {"count", 20.5}});  // both decode as 0
+    EXPECT_TRUE(page["data"].is_null());
+    EXPECT_EQ(page["total"], 45);
     page = Page(1, 0);
     EXPECT_TRUE(page["data"].is_null());
     EXPECT_EQ(page["total"], 45);
@@ -108,6 +111,10 @@ TEST_F(WellHistory, UnknownWellAndMissingDatabase) {
     const auto empty =
         PostJson("getWellHistory", {{"id", "井45"}, {"index", 1}, {"count", 20}, {"beginTime", "2030-01-01 00:00:00"}});
     EXPECT_EQ(empty.dump(), R"({"data":null,"time_warn":0,"total":0})");
+    EXPECT_EQ(
+        Post("getWellHistory", {{"id", "井45"}, {"index", 2}, {"count", 20}, {"beginTime", "2030-01-01 00:00:00"}})
+            .body,
+        "");
 }
 
 TEST_F(WellHistory, TimeWarningByTheServerClock) {
