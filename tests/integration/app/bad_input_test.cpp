@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,11 @@ class BadInput : public ::testing::Test {
     TestServer server_;
 };
 
+/// An answer with the export file's name (the request's start time) blanked out.
+std::string Normalized(std::string body) {
+    return std::regex_replace(body, std::regex(R"("fileId":"[0-9]+\.csv")"), R"("fileId":"N.csv")");
+}
+
 std::string Nested(size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); }
 
 TEST_F(BadInput, BodiesThatDecodeToNothingGetTheEmptyRequestAnswer) {
@@ -58,9 +64,13 @@ TEST_F(BadInput, BodiesThatDecodeToNothingGetTheEmptyRequestAnswer) {
         {"top-level list", R"([{"username":"vis","password":"pw-vis"}])"},
         {"empty", ""},
     };
-    const std::vector<std::string> routes = {"login", "page_setting", "refreshUser", "loginOut", "get_page_setting"};
+    const std::vector<std::string> routes = {"login",           "page_setting",     "refreshUser",
+                                             "loginOut",        "get_page_setting", "getWellHistory",
+                                             "getWellRealData", "exportWellHistory"};
     std::vector<std::string> empty_answers;
-    for (const auto& route : routes) empty_answers.push_back(server_.Call("POST", "/veskora/" + route, "{}").body);
+    for (const auto& route : routes) {
+        empty_answers.push_back(Normalized(server_.Call("POST", "/veskora/" + route, "{}").body));
+    }
     EXPECT_EQ(empty_answers[0], kLoginRefusal);
 
     for (const auto& [name, body] : bodies) {
@@ -75,7 +85,7 @@ TEST_F(BadInput, BodiesThatDecodeToNothingGetTheEmptyRequestAnswer) {
             if (name == "lone surrogate escape" && routes[i] == "login") {
                 EXPECT_EQ(json::parse(reply.body, nullptr, false).value("r", 0), -1) << reply.body;
             } else {
-                EXPECT_EQ(reply.body, empty_answers[i]);
+                EXPECT_EQ(Normalized(reply.body), empty_answers[i]);
             }
         }
     }
