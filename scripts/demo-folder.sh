@@ -15,3 +15,11 @@ CONF
 fi
 font=/usr/share/fonts/truetype/arphic-gbsn00lp/gbsn00lp.ttf
 [ -f "$dir/simsun.ttf" ] || cp "$font" "$dir/simsun.ttf"
+# A couple of address ranges, so the region lookup has something to find.
+xdbgen=${XDBGEN:-$dir/veskora-xdbgen}
+if [ ! -f "$dir/ipregion.xdb" ]; then
+    "$xdbgen" "$dir/ipregion.xdb" \
+        10.0.0.0 10.255.255.255 "内网|0|0|内网IP|内网IP" \
+        1.2.3.0 1.2.3.255 "中国|0|广东省|深圳市|电信" \
+        58.16.0.0 58.19.255.255 "中国|0|湖北省|武汉市|联通"
+fi

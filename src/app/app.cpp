@@ -1,13 +1,14 @@
 #include "app/app.hpp"
 
-#include <iostream>
-
 namespace vesk::app {
 
 int Run(const std::vector<std::string>& args) {
-    (void)args;
-    std::cout << "veskora: start-up not built yet\n";
-    return 1;
+    StartupOptions options;
+    options.args = args;
+    int exit_code = 0;
+    auto services = Startup(options, exit_code);
+    if (!services) return exit_code;
+    return Serve(*services);
 }
 
 }  // namespace vesk::app

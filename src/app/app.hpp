@@ -16,13 +16,15 @@ namespace vesk::app {
 
 struct StartupOptions {
     std::vector<std::string> args;
-    std::filesystem::path work_dir;    ///< where conf/, the IP-region file and authfile/ are found
+    std::filesystem::path work_dir;    ///< where conf/, the IP-region file and authfile/ are found;
+                                       ///< the process's working directory when empty
     std::filesystem::path exe_folder;  ///< the executable's folder; found from /proc when empty
     const core::Clock* clock = nullptr;
 };
 
-/// Runs the start-up steps 1 to 15 in order. Returns the services, or null with `exit_code`
-/// set when a step ended the process.
+/// Reads conf/app.conf (exit code 2 when it cannot be read or parsed), then runs the start-up
+/// steps 1 to 15 in order. Returns the services, or null with `exit_code` set when a step ended
+/// the process.
 std::unique_ptr<core::Services> Startup(const StartupOptions& options, int& exit_code);
 
 /// Registers every route, in the order of the route table.

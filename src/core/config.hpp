@@ -22,8 +22,10 @@ public:
     static Config Load(const std::filesystem::path& file);
     /// Parses text as the content of a file in `folder` (for include).
     static Config Parse(std::string_view text, const std::filesystem::path& folder = {});
-    /// Finds conf/app.conf in the working directory, else in the executable's folder.
-    static std::optional<std::filesystem::path> Find(const std::filesystem::path& exe_folder);
+    /// Finds conf/app.conf in `work_dir` (the working directory when empty), else in the
+    /// executable's folder.
+    static std::optional<std::filesystem::path> Find(const std::filesystem::path& exe_folder,
+                                                     const std::filesystem::path& work_dir = {});
 
     /// First non-empty value of the run-mode section, then the top level; else "".
     std::string String(std::string_view key) const;
@@ -31,6 +33,11 @@ public:
     long long Int(std::string_view key) const;
 
 private:
+    void ParseInto(std::string_view text, const std::filesystem::path& folder, const std::string& name, int depth);
+    void Set(const std::string& section, const std::string& key, std::string value);
+    const std::string* Lookup(const std::string& section, const std::string& key) const;
+    std::string RunMode() const;
+
     std::map<std::string, std::map<std::string, std::string>> sections_;  // lower-case names
 };
 
@@ -45,9 +52,11 @@ struct Settings {
     std::string backend = "sqlserver";   ///< "sqlserver" or "sqlite"
     std::string odbcdriver = "FreeTDS";  ///< ODBC driver name for SQL Server
     std::filesystem::path datadir;       ///< sqlite: folder of the database files
-    std::string cloud_320009;            ///< cloud account of the restricted login "320009"
-    std::string cloud_198688;            ///< cloud account of the restricted login "198688"
+    std::string cloud_320009 = "320009";  ///< cloud account of the restricted login "320009"
+    std::string cloud_198688 = "198688";  ///< cloud account of the restricted login "198688"
 
+    /// Reads the settings (keys of the same names; the cloud accounts under `cloud_320009` and
+    /// `cloud_198688`); a setting that is empty keeps its default. `config_found` stays false.
     static Settings From(const Config& config);
 };
 

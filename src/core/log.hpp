@@ -44,8 +44,9 @@ public:
     Log(const Log&) = delete;
     Log& operator=(const Log&) = delete;
 
-    /// Opens logs/veskora.log in options.folder for appending. On failure the error goes to
-    /// standard error and the log records nothing.
+    /// Opens veskora.log in options.folder (the logs folder, created when missing) for appending;
+    /// its present size counts towards the limit. On failure the error goes to standard error and
+    /// the log records nothing.
     void Open(const Options& options);
     /// With no file: records go to the console in the same line form (no configuration file).
     void UseConsole(Console* console, const Clock* clock = nullptr);
@@ -64,6 +65,9 @@ public:
 
     /// Runs the rotation check now (tests; the midnight task uses it).
     void RotateIfDue();
+
+    /// Stops the midnight task and finishes a pending retention pass (the destructor does it too).
+    void StopTasks();
 
 private:
     struct Impl;

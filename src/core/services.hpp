@@ -1,16 +1,21 @@
 #pragma once
 // The shared services of the process, built once by start-up in order and handed by reference
 // to every subsystem's route registration. No globals looked up by name.
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "core/accounts.hpp"
+#include "core/battery_queues.hpp"
 #include "core/clock.hpp"
 #include "core/config.hpp"
 #include "core/console.hpp"
 #include "core/db/db.hpp"
 #include "core/log.hpp"
 #include "core/lookup_tables.hpp"
+#include "core/well_names.hpp"
+#include "model/battery.hpp"
 
 namespace vesk::core {
 
@@ -28,6 +33,17 @@ struct Services {
     std::string ip_region;             ///< the IP-region file's bytes, read whole
     db::Pool main;                     ///< sqlConn: the main database
     LookupTables lookup;               ///< parameter and month-name tables, read-only once filled
+
+    SpeUsers spe_user;                ///< restricted logins and the cloud account each may see
+    OverdueAccounts Overdue_account;  ///< logins refused after their expiry date-time
+    int refreshSpan = 0;              ///< seconds: a session refreshed within it counts as live (5)
+    std::chrono::seconds ExpireTimeSpan{0};  ///< a session expires this long after its refresh (25 s)
+    WellNames well_names;                    ///< wellNamemap with its locks and lastUpdateTime
+
+    /// Battery runs changed: the collector makes a full collection. Senders wait while full.
+    BoundedQueue<model::battery_info> ch_battery_info{kBatteryQueueCapacity};
+    /// Rated lives changed (value 1): the collector recomputes the per-battery totals.
+    BoundedQueue<int> ch_battery_notify{kBatteryQueueCapacity};
 };
 
 }  // namespace vesk::core

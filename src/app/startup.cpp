@@ -1,0 +1,147 @@
+// The start-up sequence: configuration, built-in tables, the IP-region file, queues, session
+// timings, the log, the main database and the tables every request needs, in this order.
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+
+#include "app/app.hpp"
+#include "core/db/main_pool.hpp"
+#include "core/module_path.hpp"
+#include "core/well_names.hpp"
+
+namespace vesk::app {
+namespace {
+
+/// The IP-region database file, in the working directory.
+constexpr const char* kDbPath = "ipregion.xdb";
+
+/// Exit code of a start-up step that ends the process.
+constexpr int kStartupFailed = 1;
+/// Exit code of a configuration file that cannot be read or parsed.
+constexpr int kBadConfig = 2;
+
+/// Reads a whole file; on failure returns false with the system's error text.
+bool ReadWhole(const std::filesystem::path& path, std::string& out, std::string& error) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) {
+        error = std::strerror(errno);
+        return false;
+    }
+    out.clear();
+    char buf[65536];
+    std::size_t n = 0;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
+    const bool failed = std::ferror(f) != 0;
+    const int err = errno;
+    std::fclose(f);
+    if (failed) {
+        error = std::strerror(err);
+        return false;
+    }
+    return true;
+}
+
+/// initLog: places the log file logs/veskora.log in the executable's folder.
+void InitLog(core::Services& s, const core::ModulePath& module, bool config_found) {
+    if (!module.error.empty()) {
+        s.console.Println("ModulePath.GetModuleCurrentPath() failed err: " + module.error);
+        if (!config_found) s.log.UseConsole(&s.console, &s.clock);
+        return;
+    }
+    s.exe_folder = module.folder;
+    s.console.Println("modelePath: " + module.folder.string());
+    core::Log::Options log;
+    log.folder = module.folder / "logs";
+    log.source_mark = config_found;
+    log.clock = &s.clock;
+    s.log.Open(log);
+}
+
+}  // namespace
+
+std::unique_ptr<core::Services> Startup(const StartupOptions& options, int& exit_code) {
+    exit_code = 0;
+    const core::ModulePath module =
+        options.exe_folder.empty() ? core::GetModuleCurrentPath() : core::ModulePath{options.exe_folder, {}};
+
+    core::Config config;
+    bool config_found = false;
+    if (const auto file = core::Config::Find(module.folder, options.work_dir)) {
+        try {
+            config = core::Config::Load(*file);
+            config_found = true;
+        } catch (const core::ConfigError& e) {
+            std::cerr << e.what() << '\n';
+            exit_code = kBadConfig;
+            return nullptr;
+        }
+    }
+    core::Settings settings = core::Settings::From(config);
+    settings.config_found = config_found;
+
+    auto s = std::make_unique<core::Services>(options.clock ? *options.clock : core::RealClock());
+    s->cmdline = options.args;
+
+    // 1. Restricted accounts and account expiry.
+    s->spe_user = core::SpeUsers::FromSettings(settings);
+    s->Overdue_account = core::OverdueAccounts::BuiltIn();
+
+    // 2. English month names (month_en_name).
+    s->lookup.FillMonthEnName();
+
+    // 3. Display-settings table (pageSetting), empty: created here once display settings stand.
+
+    // 4. The IP-region file, read whole.
+    const std::filesystem::path db_path = options.work_dir.empty() ? kDbPath : options.work_dir / kDbPath;
+    std::string error;
+    if (!ReadWhole(db_path, s->ip_region, error)) {
+        s->console.Print("failed to load content from `" + db_path.string() + "`: " + error + "\n");
+        exit_code = kStartupFailed;
+        return nullptr;
+    }
+
+    // 5. The battery queues ch_battery_info and ch_battery_notify exist empty with the services.
+
+    // 6. Session timings.
+    s->refreshSpan = 5;
+    s->ExpireTimeSpan = std::chrono::seconds(25);
+
+    // 7. Well-name table, empty, and the time of its last refresh.
+    s->well_names.SetLastUpdate(s->clock.Now());
+
+    // 8. The log.
+    InitLog(*s, module, config_found);
+
+    // 9. Connection settings.
+    s->settings = std::move(settings);
+
+    // 10. Main database pool; it prints its own failure.
+    if (!core::db::InitSqlPool(*s)) {
+        exit_code = kStartupFailed;
+        return nullptr;
+    }
+
+    // 11. Well-name table.
+    if (const auto err = core::InitWellnamesMap(*s)) {
+        s->log.Info("initWellnamesMap err:", *err);
+        exit_code = kStartupFailed;
+        return nullptr;
+    }
+
+    // 12. Parameter tables: Chinese names, Chinese units, English names, English units.
+    s->lookup.FillWellParaNameMap();
+    s->lookup.FillWellParaUnitMap();
+    s->lookup.FillWellParaNameMapEn();
+    s->lookup.FillWellParaUnitMapEn();
+
+    // 13. Role levels (userLevelMap).
+
+    // 14. Every user's display settings (sync_page_setting); a failure leaves the table empty.
+
+    // 15. Session table (veskUserStatMap), empty.
+
+    return s;
+}
+
+}  // namespace vesk::app
