@@ -7,6 +7,7 @@
 #include "core/db/count.hpp"
 #include "core/http/router.hpp"
 #include "core/services.hpp"
+#include "wells/register_route.hpp"
 #include "wells/register_sql.hpp"
 #include "wells/well_register.hpp"
 
@@ -97,7 +98,7 @@ std::string BatteryEntries(core::Services& s, const std::string& well, const Bat
 
 std::optional<model::getWellAnalysisResultResp> FleetSummary(core::Services& s, const BatteryWords& words) {
     model::getWellAnalysisResultResp resp;
-    const auto offline = core::db::GetRecordCount(s, s.main, sql::kCountOffline);
+    const auto offline = core::db::GetRecordCount(s.main, sql::kCountOffline, {}, s.log);
     if (offline.error) {
         s.log.Error(std::string(kLabel) + " count Query Error", *offline.error);
         return std::nullopt;
@@ -108,7 +109,7 @@ std::optional<model::getWellAnalysisResultResp> FleetSummary(core::Services& s, 
     // holds two connections of the main pool.
     std::vector<std::string> online;
     try {
-        auto rows = s.main.Query(sql::kOnlineNames);
+        auto rows = s.main.QueryAll(sql::kOnlineNames);
         try {
             while (rows.Next()) {
                 try {
@@ -137,10 +138,11 @@ std::optional<model::getWellAnalysisResultResp> FleetSummary(core::Services& s, 
 }  // namespace
 
 void RegisterFleetSummaryRoutes(core::http::Router& router, core::Services& s) {
-    router.Json<model::getSeriesWarningCsv_req>(
-        "getWellAnalysisResult", [&s](const auto&) { return FleetSummary(s, kZhWords); }, {.label = kLabel});
-    router.Json<model::getSeriesWarningCsv_req>(
-        "getWellAnalysisResult_en", [&s](const auto&) { return FleetSummary(s, kEnWords); }, {.label = kLabel});
+    using core::http::Lines;
+    detail::AddListRoute<model::getSeriesWarningCsv_req>(router, s, "getWellAnalysisResult", kLabel, Lines::kLog,
+                                                         [&s](const auto&) { return FleetSummary(s, kZhWords); });
+    detail::AddListRoute<model::getSeriesWarningCsv_req>(router, s, "getWellAnalysisResult_en", kLabel, Lines::kLog,
+                                                         [&s](const auto&) { return FleetSummary(s, kEnWords); });
 }
 
 }  // namespace vesk::wells

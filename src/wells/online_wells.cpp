@@ -11,6 +11,7 @@
 #include "core/http/router.hpp"
 #include "core/services.hpp"
 #include "model/json.hpp"
+#include "wells/register_route.hpp"
 #include "wells/register_sql.hpp"
 #include "wells/well_register.hpp"
 
@@ -24,13 +25,6 @@ struct ServicePersonnel {
     std::string OpUser;
     static constexpr auto kJson = std::make_tuple(model::json::F("OpUser", &ServicePersonnel::OpUser));
 };
-
-std::string TrimBlanks(std::string_view text) {
-    const auto first = text.find_first_not_of(' ');
-    if (first == std::string_view::npos) return {};
-    const auto last = text.find_last_not_of(' ');
-    return std::string(text.substr(first, last - first + 1));
-}
 
 /// get_rt_flag: the well's own database already holds decoded measurements.
 bool LiveDataFlag(core::Services& s, const model::wellData& row) {
@@ -78,7 +72,7 @@ struct OnlineRow {
 };
 
 std::optional<model::GetWellDataResp> OnlineWells(core::Services& s, const model::GetWellData& req, Lang lang) {
-    const auto ps = s.page_settings.Get(req.opuser);
+    const auto ps = detail::PsInfo(s, req.opuser);
 
     std::string sql = "select [ID],[WELLNameSource],[WELLName],[stats],[CreateTableTime],COALESCE([IPADDR],''),"
                       "COALESCE([Operator],'') from " +
@@ -98,7 +92,7 @@ std::optional<model::GetWellDataResp> OnlineWells(core::Services& s, const model
     // connections of the main pool.
     std::vector<OnlineRow> read;
     try {
-        auto rows = s.main.Query(sql, params);
+        auto rows = s.main.QueryAll(sql, params);
         try {
             while (rows.Next()) {
                 try {
@@ -133,7 +127,7 @@ std::optional<model::GetWellDataResp> OnlineWells(core::Services& s, const model
         model::wellData w;
         w.welltime = core::DoTimeByPs(s.lookup, core::NormalizeTime(r.created), ps);
         w.wellstate = lang == Lang::kEn ? "online" : "在线";
-        w.welloperator = TrimBlanks(r.op);
+        w.welloperator = detail::TrimBlanks(r.op);
         w.wellID = r.id;
         w.wellNameSource = r.name_source;
         w.wellName = r.db_name;
@@ -149,10 +143,11 @@ std::optional<model::GetWellDataResp> OnlineWells(core::Services& s, const model
 }  // namespace
 
 void RegisterOnlineWellRoutes(core::http::Router& router, core::Services& s) {
-    router.Json<model::GetWellData>("getWell",
-                                    [&s](const model::GetWellData& req) { return OnlineWells(s, req, Lang::kZh); });
-    router.Json<model::GetWellData>("getWell_en",
-                                    [&s](const model::GetWellData& req) { return OnlineWells(s, req, Lang::kEn); });
+    using core::http::Lines;
+    detail::AddListRoute<model::GetWellData>(router, s, "getWell", "getWell", Lines::kLog,
+                                             [&s](const auto& req) { return OnlineWells(s, req, Lang::kZh); });
+    detail::AddListRoute<model::GetWellData>(router, s, "getWell_en", "getWell_en", Lines::kLog,
+                                             [&s](const auto& req) { return OnlineWells(s, req, Lang::kEn); });
 }
 
 }  // namespace vesk::wells

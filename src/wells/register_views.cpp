@@ -4,12 +4,12 @@
 #include <string>
 #include <vector>
 
-#include "core/db/count.hpp"
 #include "core/db/dialect.hpp"
-#include "core/db/paging.hpp"
+#include "core/db/exclusion_page.hpp"
 #include "core/display.hpp"
 #include "core/http/router.hpp"
 #include "core/services.hpp"
+#include "wells/register_route.hpp"
 #include "wells/well_register.hpp"
 
 namespace vesk::wells {
@@ -73,49 +73,22 @@ struct Query {
     bool if_warn = false;
 };
 
-/// The well filter (whereSql) with its bound values.
-struct Filter {
-    std::vector<std::string> parts;
-    core::db::Params params;
-
-    void Add(std::string part) { parts.push_back(std::move(part)); }
-    void Add(std::string part, core::db::Param value) {
-        parts.push_back(std::move(part));
-        params.push_back(std::move(value));
-    }
-    std::string Sql() const {
-        std::string out;
-        for (const auto& p : parts) {
-            if (!out.empty()) out += " and ";
-            out += p;
-        }
-        return out;
-    }
-};
-
-Filter BuildFilter(const core::Services& s, const View& view, const Query& q) {
-    Filter f;
-    if (!q.Wellname.empty()) f.Add("[WELLNameSource] like ?", "%" + q.Wellname + "%");
+/// Adds the well filter (whereSql) to the page, its parts in their fixed order. Throws Error for
+/// a time bound the database could not read as a date-time.
+void AddFilter(const core::Services& s, const View& view, const Query& q, core::db::ExclusionPage& page) {
+    using core::db::Dialect;
+    if (!q.Wellname.empty()) page.Where("[WELLNameSource] like ?", {"%" + q.Wellname + "%"});
     if (view.family == Family::kEx1) {
-        if (!q.BeginTime.empty()) f.Add("[CreateTableTime] > ?", core::db::DateTimeBound(q.BeginTime));
-        if (!q.EndTime.empty()) f.Add("[CreateTableTime] < ?", core::db::DateTimeBound(q.EndTime));
-        if (q.checked) f.Add("service_type=1");
-        if (q.if_warn && view.lang == Lang::kZh) f.Add("[tool_status_warning]=1");
+        if (!q.BeginTime.empty()) page.Where("[CreateTableTime] > ?", {Dialect::DateTimeBound(q.BeginTime)});
+        if (!q.EndTime.empty()) page.Where("[CreateTableTime] < ?", {Dialect::DateTimeBound(q.EndTime)});
+        if (q.checked) page.Where("service_type=1");
+        if (q.if_warn && view.lang == Lang::kZh) page.Where("[tool_status_warning]=1");
     } else if (!q.BeginTime.empty() && !q.EndTime.empty()) {
-        f.Add("[CreateTableTime] > ?", core::db::DateTimeBound(q.BeginTime));
-        f.Add("[CreateTableTime] < ?", core::db::DateTimeBound(q.EndTime));
+        page.Where("[CreateTableTime] > ? and [CreateTableTime] < ?",
+                   {Dialect::DateTimeBound(q.BeginTime), Dialect::DateTimeBound(q.EndTime)});
     }
-    if (const auto cloud = s.spe_user.CloudAccount(q.opuser)) f.Add("[ClOUDACCOUNT]=?", *cloud);
-    if (view.fixed) f.Add(view.fixed);
-    return f;
-}
-
-/// Removes the space characters (only those) at both ends.
-std::string TrimBlanks(std::string_view text) {
-    const auto first = text.find_first_not_of(' ');
-    if (first == std::string_view::npos) return {};
-    const auto last = text.find_last_not_of(' ');
-    return std::string(text.substr(first, last - first + 1));
+    if (const auto cloud = s.spe_user.CloudAccount(q.opuser)) page.Where("[ClOUDACCOUNT]=?", {*cloud});
+    if (view.fixed) page.Where(view.fixed);
 }
 
 /// Moves to the next row; a fetch that fails ends the page like its last row, its error printed.
@@ -135,7 +108,7 @@ model::wellExData ReadRow(const core::Services& s, const View& view, const core:
     row.wellNameSource = rows.Text(1);
     const bool online = rows.Int(2) == 1;
     std::string time = rows.DateTime(3);
-    row.welloperator = TrimBlanks(rows.Text(4));
+    row.welloperator = detail::TrimBlanks(rows.Text(4));
     const bool flag = rows.Int(5) == 1;
     if (view.family == Family::kEx) {
         row.es_flag = flag;
@@ -156,25 +129,30 @@ model::wellExData ReadRow(const core::Services& s, const View& view, const core:
 }
 
 std::optional<model::GetWellExResp> WellView(core::Services& s, const View& view, const Query& q) {
-    const auto ps = s.page_settings.Get(q.opuser);
-    const Filter filter = BuildFilter(s, view, q);
-    const std::string where = filter.Sql();
+    const auto ps = detail::PsInfo(s, q.opuser);
+    const char* columns =
+        view.family == Family::kEx ? kExColumns : (view.lang == Lang::kZh ? kEx1ZhColumns : kEx1EnColumns);
+    core::db::ExclusionPage page(s.dialect, "[WellInformation]", columns);
+    page.IdColumn("[ID]").OrderBy("[CreateTableTime]", true);
 
-    std::string count_sql = "select count([ID]) from [WellInformation]";
-    if (!where.empty()) count_sql += " where " + where;
-    const auto counted = core::db::GetRecordCount(s, s.main, count_sql, filter.params);
+    core::db::RecordCount counted;
+    try {
+        AddFilter(s, view, q, page);
+        counted = page.Count(s.main, s.log);
+    } catch (const core::db::Error& e) {
+        // A bound the database cannot read fails the count statement itself.
+        s.log.Info("getRecordCount Query Error", e.what());
+        counted.error = e.what();
+    }
     if (counted.error) {
         s.log.Error(std::string(view.label) + " count Query Error", *counted.error);
         return std::nullopt;
     }
 
-    const char* columns =
-        view.family == Family::kEx ? kExColumns : (view.lang == Lang::kZh ? kEx1ZhColumns : kEx1EnColumns);
     model::GetWellExResp resp;
     resp.total = counted.count;
     try {
-        auto rows = core::db::ExclusionPage(s.main, s.dialect, columns, "[WellInformation]", where, filter.params,
-                                            "[CreateTableTime] desc", q.index, q.count);
+        auto rows = page.Page(s.main, q.index, q.count);
         while (NextRow(s, rows)) {
             try {
                 auto row = ReadRow(s, view, rows, ps);
@@ -185,7 +163,7 @@ std::optional<model::GetWellExResp> WellView(core::Services& s, const View& view
             }
         }
     } catch (const core::db::Error& e) {
-        s.log.Error(std::string(view.label) + " Query Error", e);
+        s.log.Error(std::string(view.label) + " Query Error", e.what());
         return std::nullopt;
     }
     return resp;
@@ -201,9 +179,8 @@ Query FromRequest(const model::get_well_ex1_req& r) {
 
 template <class Req>
 void RegisterView(core::http::Router& router, core::Services& s, const View& view) {
-    router.Json<Req>(
-        view.route, [&s, &view](const Req& req) { return WellView(s, view, FromRequest(req)); },
-        {.lines = view.lines, .label = view.label});
+    detail::AddListRoute<Req>(router, s, view.route, view.label, view.lines,
+                              [&s, &view](const Req& req) { return WellView(s, view, FromRequest(req)); });
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "core/display.hpp"
 #include "core/http/router.hpp"
 #include "core/services.hpp"
+#include "wells/register_route.hpp"
 #include "wells/register_sql.hpp"
 #include "wells/well_register.hpp"
 
@@ -60,7 +61,7 @@ model::List<model::GetWellNamesResp> WellNames(core::Services& s, const model::g
     }
     if (due) {
         table.SetLastUpdate(now);
-        table.SetAll(entries);
+        table.SetMany(entries);
     }
     return answer;
 }
@@ -93,9 +94,9 @@ WellDataResult GetWellData(core::Services& s, bool if_desc) {
 }
 
 void RegisterWellPickerRoutes(core::http::Router& router, core::Services& s) {
-    router.Json<model::getSeriesWarningCsv_req>(
-        "getWellNames", [&s](const model::getSeriesWarningCsv_req& req) { return WellNames(s, req); },
-        {.lines = core::http::Lines::kStdout});
+    detail::AddListRoute<model::getSeriesWarningCsv_req>(
+        router, s, "getWellNames", "getWellNames", core::http::Lines::kStdout,
+        [&s](const model::getSeriesWarningCsv_req& req) { return std::optional(WellNames(s, req)); });
 }
 
 }  // namespace vesk::wells
