@@ -96,7 +96,9 @@ WellDataResult GetWellData(core::Services& s, bool if_desc) {
 void RegisterWellPickerRoutes(core::http::Router& router, core::Services& s) {
     detail::AddListRoute<model::getSeriesWarningCsv_req>(
         router, s, "getWellNames", "getWellNames", core::http::Lines::kStdout,
-        [&s](const model::getSeriesWarningCsv_req& req) { return std::optional(WellNames(s, req)); });
+        [&s](const model::getSeriesWarningCsv_req& req) {
+            return std::optional<model::List<model::GetWellNamesResp>>(WellNames(s, req));
+        });
 }
 
 }  // namespace vesk::wells

@@ -31,3 +31,15 @@ INSERT INTO WellInformation (WELLNameSource,WELLName,stats,CreateTableTime,IPADD
 INSERT INTO WellInformation (WELLNameSource,WELLName,stats,CreateTableTime,IPADDR,Operator,ClOUDACCOUNT,service_type,rt_flag,es_flag,dev_flag,tool_status_warning) VALUES ('well-05','db_well_05',1,'2024-01-05 08:00:00','10.0.0.5','op','VO_acount',1,0,1,0,0);
 INSERT INTO WellInformation (WELLNameSource,WELLName,stats,CreateTableTime,IPADDR,Operator,ClOUDACCOUNT,service_type,rt_flag,es_flag,dev_flag,tool_status_warning) VALUES ('well-12','db_well_12',1,'2024-01-12 08:00:00','10.0.0.12','op','cloudA',0,1,0,0,0);
 INSERT INTO WellInformation (WELLNameSource,WELLName,stats,CreateTableTime,IPADDR,Operator,ClOUDACCOUNT,service_type,rt_flag,es_flag,dev_flag,tool_status_warning) VALUES ('well-19','db_well_19',1,'2024-01-19 08:00:00','10.0.0.19','op','cloudA',1,0,0,0,0);
+-- Engineering-service records:
+--   well-25: one record without personnel, one with (key in other letter case): served
+--   well-24: a record that is not JSON: not served
+--   well-23: OpUser null, and an array document: not served
+--   well-22: OpUser a number, then a record with personnel whose other members do not fit: served
+INSERT INTO analysis_result_engineerin_service (wellname, data) VALUES ('well-25', '{"OpUser":""}');
+INSERT INTO analysis_result_engineerin_service (wellname, data) VALUES ('well-25', '{"opuser":"Zhang San"}');
+INSERT INTO analysis_result_engineerin_service (wellname, data) VALUES ('well-24', 'not json');
+INSERT INTO analysis_result_engineerin_service (wellname, data) VALUES ('well-23', '{"OpUser":null}');
+INSERT INTO analysis_result_engineerin_service (wellname, data) VALUES ('well-23', '[{"OpUser":"x"}]');
+INSERT INTO analysis_result_engineerin_service (wellname, data) VALUES ('well-22', '{"OpUser":7}');
+INSERT INTO analysis_result_engineerin_service (wellname, data) VALUES ('well-22', '{"Servicer":5,"OpUser":"Li"}');
