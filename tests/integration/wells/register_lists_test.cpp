@@ -296,6 +296,10 @@ TEST_F(RegisterLists, RowsWithNullsAreLeftOutButCounted) {
     const auto ex = CallJson("getWellEx", {{"index", 1}, {"count", 30}});
     EXPECT_EQ(Names(ex["data"]), (std::vector<std::string>{"n-tsw", "n-rt"}));
     EXPECT_EQ(ex["total"], 4);
+    // The online page counts only the rows it could read.
+    const auto online = CallJson("getWell", {{"index", 1}, {"count", 30}});
+    EXPECT_EQ(Names(online["data"]), (std::vector<std::string>{"n-es", "n-tsw", "n-rt"}));
+    EXPECT_EQ(online["total"], 3);
 }
 
 TEST_F(RegisterLists, OnlineWellsPageInMemoryWithLiveAndServiceFlags) {
