@@ -18,11 +18,11 @@ struct GetWellExReq {
     std::int32_t count = 0;   ///< page size
     std::string BeginTime;    ///< lower bound of the creation time (exclusive)
     std::string EndTime;      ///< upper bound of the creation time (exclusive)
-    static constexpr auto kJson = std::make_tuple(
-        json::F("opuser", &GetWellExReq::opuser), json::F("opuser_uuid", &GetWellExReq::opuser_uuid),
-        json::F("Wellname", &GetWellExReq::Wellname), json::F("index", &GetWellExReq::index),
-        json::F("count", &GetWellExReq::count), json::F("BeginTime", &GetWellExReq::BeginTime),
-        json::F("EndTime", &GetWellExReq::EndTime));
+    static constexpr auto kJson =
+        std::make_tuple(json::F("opuser", &GetWellExReq::opuser), json::F("opuser_uuid", &GetWellExReq::opuser_uuid),
+                        json::F("Wellname", &GetWellExReq::Wellname), json::F("index", &GetWellExReq::index),
+                        json::F("count", &GetWellExReq::count), json::F("BeginTime", &GetWellExReq::BeginTime),
+                        json::F("EndTime", &GetWellExReq::EndTime));
 };
 
 /// Request of the paged register views whose time bounds apply each by itself, with the
@@ -64,8 +64,8 @@ struct wellExData {
 
 /// Answer of the paged register views.
 struct GetWellExResp {
-    List<wellExData> data;    ///< null when the page has no row
-    std::int64_t total = 0;   ///< every matching well
+    List<wellExData> data;   ///< null when the page has no row
+    std::int64_t total = 0;  ///< every matching well
     static constexpr auto kJson =
         std::make_tuple(json::F("data", &GetWellExResp::data), json::F("total", &GetWellExResp::total));
 };
@@ -83,13 +83,13 @@ struct wellData {
     bool es_flag = false;  ///< an engineering-service record names its personnel
     std::string Cloud_account;
     std::int64_t service_type = 0;
-    static constexpr auto kJson = std::make_tuple(
-        json::F("wellID", &wellData::wellID), json::F("wellNameSource", &wellData::wellNameSource),
-        json::F("wellName", &wellData::wellName), json::F("wellstate", &wellData::wellstate),
-        json::F("welltime", &wellData::welltime), json::F("wellip", &wellData::wellip),
-        json::F("welloperator", &wellData::welloperator), json::F("rt_flag", &wellData::rt_flag),
-        json::F("es_flag", &wellData::es_flag), json::F("Cloud_account", &wellData::Cloud_account),
-        json::F("service_type", &wellData::service_type));
+    static constexpr auto kJson =
+        std::make_tuple(json::F("wellID", &wellData::wellID), json::F("wellNameSource", &wellData::wellNameSource),
+                        json::F("wellName", &wellData::wellName), json::F("wellstate", &wellData::wellstate),
+                        json::F("welltime", &wellData::welltime), json::F("wellip", &wellData::wellip),
+                        json::F("welloperator", &wellData::welloperator), json::F("rt_flag", &wellData::rt_flag),
+                        json::F("es_flag", &wellData::es_flag), json::F("Cloud_account", &wellData::Cloud_account),
+                        json::F("service_type", &wellData::service_type));
 };
 
 /// Request of the online wells page.
@@ -99,10 +99,9 @@ struct GetWellData {
     std::string id;  ///< part of the well's name, when not empty
     std::int32_t index = 0;
     std::int32_t count = 0;
-    static constexpr auto kJson =
-        std::make_tuple(json::F("opuser", &GetWellData::opuser), json::F("opuser_uuid", &GetWellData::opuser_uuid),
-                        json::F("id", &GetWellData::id), json::F("index", &GetWellData::index),
-                        json::F("count", &GetWellData::count));
+    static constexpr auto kJson = std::make_tuple(
+        json::F("opuser", &GetWellData::opuser), json::F("opuser_uuid", &GetWellData::opuser_uuid),
+        json::F("id", &GetWellData::id), json::F("index", &GetWellData::index), json::F("count", &GetWellData::count));
 };
 
 /// Answer of the online wells page.
@@ -133,12 +132,12 @@ struct GetWellNamesResp {
 struct getWellAnalysisResultResp {
     std::int64_t well_online = 0;
     std::int64_t well_offline = 0;
-    std::int64_t mwd = 0;          ///< test-type records counted as inclination
+    std::int64_t mwd = 0;  ///< test-type records counted as inclination
     std::int64_t near_bit = 0;
     std::int64_t resistivity = 0;
-    std::int64_t gamma1 = 0;       ///< probe-based azimuth gamma
-    std::int64_t gamma2 = 0;       ///< collar-based azimuth gamma
-    std::string context;           ///< batteries of each online well with their hours of use
+    std::int64_t gamma1 = 0;  ///< probe-based azimuth gamma
+    std::int64_t gamma2 = 0;  ///< collar-based azimuth gamma
+    std::string context;      ///< batteries of each online well with their hours of use
     static constexpr auto kJson = std::make_tuple(
         json::F("well_online", &getWellAnalysisResultResp::well_online),
         json::F("well_offline", &getWellAnalysisResultResp::well_offline),

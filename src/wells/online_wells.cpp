@@ -74,9 +74,10 @@ struct OnlineRow {
 std::optional<model::GetWellDataResp> OnlineWells(core::Services& s, const model::GetWellData& req, Lang lang) {
     const auto ps = detail::PsInfo(s, req.opuser);
 
-    std::string sql = "select [ID],[WELLNameSource],[WELLName],[stats],[CreateTableTime],COALESCE([IPADDR],''),"
-                      "COALESCE([Operator],'') from " +
-                      s.dialect.RegisterTable() + " where [stats]=1";
+    std::string sql =
+        "select [ID],[WELLNameSource],[WELLName],[stats],[CreateTableTime],COALESCE([IPADDR],''),"
+        "COALESCE([Operator],'') from " +
+        s.dialect.RegisterTable() + " where [stats]=1";
     core::db::Params params;
     if (!req.id.empty()) {
         sql += " and [WELLNameSource] like ?";

@@ -2,12 +2,11 @@
 // well-name picker and the fleet summary.
 #include <gtest/gtest.h>
 
-#include <nlohmann/json.hpp>
-
 #include <map>
 #include <memory>
-#include <optional>
 #include <mutex>
+#include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -41,7 +40,7 @@ std::vector<std::string> Names(const json& data, const char* key = "wellNameSour
 }
 
 class RegisterLists : public ::testing::Test {
-protected:
+  protected:
     /// Builds the main database from `seed` and serves the register routes on it.
     void Start(std::string_view seed) {
         folder_.CreateMain(seed);
@@ -117,8 +116,8 @@ protected:
 struct ViewCase {
     const char* route;
     const char* label;
-    bool log_file;                  ///< begin and end lines in the log, else on standard output
-    bool (*keep)(int day);          ///< the wells under the view's fixed condition
+    bool log_file;          ///< begin and end lines in the log, else on standard output
+    bool (*keep)(int day);  ///< the wells under the view's fixed condition
 };
 
 bool All(int) { return true; }
@@ -315,8 +314,8 @@ TEST_F(RegisterLists, OnlineWellsPageInMemoryWithLiveAndServiceFlags) {
     EXPECT_EQ(Names(first["data"]), std::vector(online.begin(), online.begin() + 10));
     const auto tail = CallJson("getWell", {{"index", 3}, {"count", 10}});
     EXPECT_EQ(Names(tail["data"]), (std::vector<std::string>{"well-02", "well-01"}));
-    for (const json& req : {json{{"index", 4}, {"count", 10}}, json{{"index", 0}, {"count", 10}},
-                            json{{"index", 1}, {"count", 0}}}) {
+    for (const json& req :
+         {json{{"index", 4}, {"count", 10}}, json{{"index", 0}, {"count", 10}}, json{{"index", 1}, {"count", 0}}}) {
         const auto answer = CallJson("getWell", req);
         EXPECT_TRUE(answer["data"].is_null()) << req;
         EXPECT_EQ(answer["total"], 22) << req;
@@ -420,10 +419,9 @@ TEST_F(RegisterLists, FleetSummaryCountsAndBatteryText) {
     EXPECT_NE(Output().find("getWellAnalysisResult scan Error"), std::string::npos);
 
     const auto en = Call("getWellAnalysisResult_en", "ignored body");
-    EXPECT_EQ(en,
-              R"({"well_online":3,"well_offline":2,"mwd":1,"near_bit":4,"resistivity":3,"gamma1":2,"gamma2":5,)"
-              R"("context":"Wellname:A Battery code:B1 Use time(h): 12.5 Battery code:B2 Use time(h): 3 )"
-              R"(Wellname:D Battery code:B5 Use time(h): 7 Battery code:B5 Use time(h): 8.25"})");
+    EXPECT_EQ(en, R"({"well_online":3,"well_offline":2,"mwd":1,"near_bit":4,"resistivity":3,"gamma1":2,"gamma2":5,)"
+                  R"("context":"Wellname:A Battery code:B1 Use time(h): 12.5 Battery code:B2 Use time(h): 3 )"
+                  R"(Wellname:D Battery code:B5 Use time(h): 7 Battery code:B5 Use time(h): 8.25"})");
     EXPECT_TRUE(LoggedLine("getWellAnalysisResult recv req end, use time: 0 ms"));
     EXPECT_FALSE(LoggedLine("getWellAnalysisResult_en"));
 }
