@@ -9,6 +9,7 @@
 #include "core/http/probe_routes.hpp"
 #include "core/http/router.hpp"
 #include "core/http/server.hpp"
+#include "wells/well_register.hpp"
 
 namespace vesk::app {
 
@@ -16,6 +17,7 @@ void RegisterRoutes(core::http::Router& router, core::Services& s) {
     core::http::RegisterMetricsRoute(router, s.cmdline);
     core::http::RegisterTestRoute(router, s.console);
     // The WebSocket and the JSON routes of every subsystem follow here, in the table's order.
+    wells::RegisterRegisterRoutes(router, s);
 }
 
 int Serve(core::Services& s) { return Serve(s, ServeOptions{}); }

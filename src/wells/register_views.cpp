@@ -46,11 +46,11 @@ constexpr View kViews[] = {
     {"getWellEx1_en", "getWellEx1_en", Family::kEx1, Lang::kEn, nullptr, Lines::kStdout},
     {"get_well_history", "getWellEx1", Family::kEx1, Lang::kZh, nullptr, Lines::kLog},
     {"get_well_history_en", "getWellEx1_en", Family::kEx1, Lang::kEn, nullptr, Lines::kStdout},
+    {"get_well_cmp", "get_well_cmp", Family::kEx1, Lang::kZh, kEsFlag, Lines::kLog},
+    {"get_well_cmp_en", "get_well_cmp_en", Family::kEx1, Lang::kEn, kEsFlag, Lines::kStdout},
     {"get_well_tool", "get_well_tool", Family::kEx1, Lang::kZh, kEsFlag, Lines::kLog},
     {"get_well_dev", "get_well_dev", Family::kEx1, Lang::kZh, kDevFlag, Lines::kLog},
     {"get_well_dev_en", "get_well_dev_en", Family::kEx1, Lang::kEn, kDevFlag, Lines::kStdout},
-    {"get_well_cmp", "get_well_cmp", Family::kEx1, Lang::kZh, kEsFlag, Lines::kLog},
-    {"get_well_cmp_en", "get_well_cmp_en", Family::kEx1, Lang::kEn, kEsFlag, Lines::kStdout},
 };
 
 /// The columns each kind of view reads, in order.
@@ -184,6 +184,13 @@ void RegisterView(core::http::Router& router, core::Services& s, const View& vie
 }
 
 }  // namespace
+
+void RegisterRegisterRoutes(core::http::Router& router, core::Services& s) {
+    RegisterOnlineWellRoutes(router, s);
+    RegisterWellPickerRoutes(router, s);
+    RegisterRegisterViewRoutes(router, s);
+    RegisterFleetSummaryRoutes(router, s);
+}
 
 void RegisterRegisterViewRoutes(core::http::Router& router, core::Services& s) {
     for (const auto& view : kViews) {

@@ -27,6 +27,10 @@ struct WellDataResult {
 /// themselves (by Cloud_account). Rows with a NULL in a column it needs are logged and left out.
 WellDataResult GetWellData(core::Services& s, bool if_desc);
 
+/// Every route of the register lists: the online wells page, the picker, the paged views and the
+/// fleet summary.
+void RegisterRegisterRoutes(core::http::Router& router, core::Services& s);
+
 /// The paged register views: getWellEx, getWellEx1, get_well_es, get_well_history, get_well_tool,
 /// get_well_dev, get_well_cmp and their English twins.
 void RegisterRegisterViewRoutes(core::http::Router& router, core::Services& s);

@@ -2,19 +2,20 @@
 // well-name picker and the fleet summary.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "core/db/main_pool.hpp"
-#include "core/http/router.hpp"
 #include "core/services.hpp"
 #include "support/fake_clock.hpp"
 #include "support/sqlite_fixture.hpp"
+#include "support/test_server.hpp"
 #include "wells/well_register.hpp"
 
 namespace vesk::wells {
@@ -41,43 +42,29 @@ std::vector<std::string> Names(const json& data, const char* key = "wellNameSour
 
 class RegisterLists : public ::testing::Test {
   protected:
-    /// Builds the main database from `seed` and serves the register routes on it.
+    /// Builds the main database from `seed` and serves every route on it.
     void Start(std::string_view seed) {
         folder_.CreateMain(seed);
         Serve();
     }
-    /// Serves the register routes on the main database made already.
+    /// Serves every route on the main database made already.
     void Serve() {
-        s_ = std::make_unique<core::Services>(clock_);
-        s_->settings = folder_.Settings();
-        s_->console.SetSink([this](std::string_view text) {
-            std::lock_guard lock(mu_);
-            out_ += text;
-        });
-        s_->log.UseConsole(&s_->console, &clock_);
-        s_->spe_user = core::SpeUsers::FromSettings(s_->settings);
-        s_->lookup.FillMonthEnName();
-        ASSERT_TRUE(core::db::InitSqlPool(*s_)) << Output();
-        router_ = std::make_unique<core::http::Router>(s_->log, s_->console, clock_);
-        RegisterRegisterViewRoutes(*router_, *s_);
-        RegisterOnlineWellRoutes(*router_, *s_);
-        RegisterWellPickerRoutes(*router_, *s_);
-        RegisterFleetSummaryRoutes(*router_, *s_);
+        server_ = std::make_unique<test::TestServer>();
+        server_->clock().Set(test::LocalTime(2024, 6, 1, 12));
+        auto& s = server_->services();
+        s.settings = folder_.Settings();
+        s.spe_user = core::SpeUsers::FromSettings(s.settings);
+        s.lookup.FillMonthEnName();
+        ASSERT_TRUE(core::db::InitSqlPool(s)) << server_->ConsoleText();
     }
+    core::Services& services() { return server_->services(); }
+    test::FakeClock& clock() { return server_->clock(); }
 
-    /// The body that /veskora/<route> answers.
+    /// The body that /veskora/<route> answers (with status 200).
     std::string Call(const std::string& route, const std::string& body = {}) {
-        const auto* handler = router_->Find("/veskora/" + route);
-        EXPECT_NE(handler, nullptr) << route;
-        if (!handler) return {};
-        core::http::Request req;
-        req.method = "POST";
-        req.path = "/veskora/" + route;
-        req.body = body;
-        core::http::Response resp;
-        (*handler)(req, resp);
-        EXPECT_EQ(resp.status, 200);
-        return resp.body;
+        const auto reply = server_->Call("POST", "/veskora/" + route, body);
+        EXPECT_EQ(reply.status, 200) << route;
+        return reply.body;
     }
     json CallJson(const std::string& route, const json& body) {
         const std::string answer = Call(route, body.dump());
@@ -86,31 +73,24 @@ class RegisterLists : public ::testing::Test {
         return parsed;
     }
 
-    std::string Output() {
-        std::lock_guard lock(mu_);
-        return out_;
+    /// Standard output and the log file so far.
+    std::string Output() { return server_->ConsoleText() + LogText(); }
+    std::string LogText() {
+        std::ifstream in(server_->folder() / "logs" / "veskora.log");
+        std::ostringstream text;
+        text << in.rdbuf();
+        return text.str();
     }
-    /// Whether a line of the output begins with `start` (a console line) or holds it after the
-    /// log's own prefix (a log record).
+    /// Whether a line of standard output begins with `start`.
     bool PrintedLine(std::string_view start) {
-        const std::string out = "\n" + Output();
-        return out.find("\n" + std::string(start)) != std::string::npos;
+        return ("\n" + server_->ConsoleText()).find("\n" + std::string(start)) != std::string::npos;
     }
-    bool LoggedLine(std::string_view text) {
-        const std::string out = Output();
-        for (std::size_t from = 0; (from = out.find(text, from)) != std::string::npos; ++from) {
-            if (from > 0 && out[from - 1] != '\n') return true;
-        }
-        return false;
-    }
+    /// Whether the log file holds `text`.
+    bool LoggedLine(std::string_view text) { return LogText().find(text) != std::string::npos; }
 
     test::SqliteFolder folder_;
-    test::FakeClock clock_{test::LocalTime(2024, 6, 1, 12)};
     const std::filesystem::path main_db_ = folder_.dir() / "WellNameInformation.db";
-    std::unique_ptr<core::Services> s_;
-    std::unique_ptr<core::http::Router> router_;
-    std::mutex mu_;
-    std::string out_;
+    std::unique_ptr<test::TestServer> server_;
 };
 
 struct ViewCase {
@@ -166,11 +146,14 @@ TEST_F(RegisterLists, EveryViewPagesByExclusionNewestFirst) {
 
         // index 0: a negative exclusion limit fails the page statement: no body, no end line.
         const std::string label = c.label;
-        const std::string before = Output();
+        const std::size_t log_before = LogText().size();
+        const std::size_t out_before = server_->ConsoleText().size();
         EXPECT_EQ(Call(c.route, R"({"index":0,"count":10})"), "");
-        const std::string after = Output().substr(before.size());
-        EXPECT_NE(after.find(label + " Query Error"), std::string::npos) << after;
-        EXPECT_EQ(after.find("recv req end"), std::string::npos) << after;
+        const std::string logged = LogText().substr(log_before);
+        const std::string printed = server_->ConsoleText().substr(out_before);
+        EXPECT_NE(logged.find("[E]"), std::string::npos) << logged;
+        EXPECT_NE(logged.find(label + " Query Error"), std::string::npos) << logged;
+        EXPECT_EQ((logged + printed).find("recv req end"), std::string::npos) << logged << printed;
 
         if (c.log_file) {
             EXPECT_TRUE(LoggedLine(label + " recv req begin "));
@@ -347,40 +330,40 @@ TEST_F(RegisterLists, OnlineWellsPageInMemoryWithLiveAndServiceFlags) {
 
 TEST_F(RegisterLists, PickerAnswersABareArrayAndRefreshesAfterItsInterval) {
     Start("wells/register");
-    const auto t0 = clock_.Now();
-    s_->well_names.SetLastUpdate(t0);
+    const auto t0 = clock().Now();
+    services().well_names.SetLastUpdate(t0);
 
     // An empty table is refreshed at once.
     const auto all = CallJson("getWellNames", json::object());
     ASSERT_TRUE(all.is_array());
     EXPECT_EQ(all.size(), 25u);
     EXPECT_EQ(all[0].dump(), R"({"value":"well-25","label":"well-25"})");
-    EXPECT_EQ(s_->well_names.DbName("well-25"), "db_well_25");
+    EXPECT_EQ(services().well_names.DbName("well-25"), "db_well_25");
     EXPECT_TRUE(PrintedLine("getWellNames recv req begin "));
 
     // A name registered twice: the older row's database name is written last.
     test::ExecSqlite(main_db_,
                      "INSERT INTO WellInformation (WELLNameSource,WELLName,stats,CreateTableTime,service_type) VALUES "
                      "('late','late_new',1,'2024-05-02 00:00:00',0),('late','late_old',1,'2024-05-01 00:00:00',0)");
-    clock_.Set(t0 + std::chrono::seconds(30));
+    clock().Set(t0 + std::chrono::seconds(30));
     EXPECT_EQ(CallJson("getWellNames", json::object()).size(), 27u);
-    EXPECT_EQ(s_->well_names.DbName("late"), std::nullopt);
-    EXPECT_EQ(s_->well_names.LastUpdate(), t0);
+    EXPECT_EQ(services().well_names.DbName("late"), std::nullopt);
+    EXPECT_EQ(services().well_names.LastUpdate(), t0);
 
-    clock_.Set(t0 + std::chrono::seconds(31));
+    clock().Set(t0 + std::chrono::seconds(31));
     CallJson("getWellNames", json::object());
-    EXPECT_EQ(s_->well_names.DbName("late"), "late_old");
-    EXPECT_EQ(s_->well_names.LastUpdate(), t0 + std::chrono::seconds(31));
+    EXPECT_EQ(services().well_names.DbName("late"), "late_old");
+    EXPECT_EQ(services().well_names.LastUpdate(), t0 + std::chrono::seconds(31));
 
     // A restricted user's refresh writes only its wells, and counts as the refresh.
     test::ExecSqlite(main_db_,
                      "INSERT INTO WellInformation (WELLNameSource,WELLName,stats,CreateTableTime,ClOUDACCOUNT,"
                      "service_type) VALUES ('mine','mine_db',1,'2024-05-03 00:00:00','VO_acount',0),"
                      "('other','other_db',1,'2024-05-03 00:00:00','cloudA',0)");
-    clock_.Set(t0 + std::chrono::seconds(62));
+    clock().Set(t0 + std::chrono::seconds(62));
     CallJson("getWellNames", {{"opuser", "VO_acount"}});
-    EXPECT_EQ(s_->well_names.DbName("mine"), "mine_db");
-    EXPECT_EQ(s_->well_names.DbName("other"), std::nullopt);
+    EXPECT_EQ(services().well_names.DbName("mine"), "mine_db");
+    EXPECT_EQ(services().well_names.DbName("other"), std::nullopt);
 }
 
 TEST_F(RegisterLists, PickerAnswersNullForAnEmptyRegister) {
@@ -396,7 +379,7 @@ TEST_F(RegisterLists, RegisterReaderLeavesOutRowsWithNulls) {
                      "('a','a_db',1,'2024-03-07 09:05:01',NULL,' op ',NULL,2),"
                      "('b','b_db',0,'1900-01-01 00:00:00','1.2.3.4',NULL,'c',0),"
                      "('c','c_db',1,'2024-03-08 00:00:00',NULL,NULL,NULL,NULL)");
-    const auto result = GetWellData(*s_, false);
+    const auto result = GetWellData(services(), false);
     ASSERT_FALSE(result.error);
     ASSERT_EQ(result.wells.size(), 2u);
     EXPECT_EQ(model::Encode(result.wells[0]),
