@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -33,6 +34,13 @@ std::vector<std::string> Newest(bool (*keep)(int)) {
     return out;
 }
 
+std::string ReadSource(const char* relative) {
+    std::ifstream in(test::SourcePath(relative));
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
 std::vector<std::string> Names(const json& data, const char* key = "wellNameSource") {
     std::vector<std::string> out;
     if (data.is_null()) return out;
@@ -42,20 +50,15 @@ std::vector<std::string> Names(const json& data, const char* key = "wellNameSour
 
 class RegisterLists : public ::testing::Test {
   protected:
-    /// Builds the main database from `seed` and serves every route on it.
-    void Start(std::string_view seed) {
-        folder_.CreateMain(seed);
-        Serve();
-    }
-    /// Serves every route on the main database made already.
-    void Serve() {
-        server_ = std::make_unique<test::TestServer>();
-        server_->clock().Set(test::LocalTime(2024, 6, 1, 12));
-        auto& s = server_->services();
-        s.settings = folder_.Settings();
-        s.spe_user = core::SpeUsers::FromSettings(s.settings);
-        s.lookup.FillMonthEnName();
-        ASSERT_TRUE(core::db::InitSqlPool(s)) << server_->ConsoleText();
+    /// Runs the real start-up on a main database made from `seed` (and whatever `more` adds to
+    /// the database folder), then serves every route.
+    void Start(std::string_view seed, const std::function<void(test::SqliteFolder&)>& more = {}) {
+        server_ = std::make_unique<test::TestServer>([&](test::SqliteFolder& db) {
+            main_db_ = db.CreateMain(seed);
+            if (more) more(db);
+        });
+        clock().Set(test::LocalTime(2024, 6, 1, 12));
+        services().log.RotateIfDue();  // the new day's file, before any request writes to it
     }
     core::Services& services() { return server_->services(); }
     test::FakeClock& clock() { return server_->clock(); }
@@ -88,8 +91,7 @@ class RegisterLists : public ::testing::Test {
     /// Whether the log file holds `text`.
     bool LoggedLine(std::string_view text) { return LogText().find(text) != std::string::npos; }
 
-    test::SqliteFolder folder_;
-    const std::filesystem::path main_db_ = folder_.dir() / "WellNameInformation.db";
+    std::filesystem::path main_db_;
     std::unique_ptr<test::TestServer> server_;
 };
 
@@ -261,15 +263,15 @@ TEST_F(RegisterLists, RestrictedUserSeesOnlyItsCloudAccount) {
 }
 
 TEST_F(RegisterLists, RowsWithNullsAreLeftOutButCounted) {
-    folder_.CreateMain();
-    test::ExecSqlite(main_db_,
-                     "INSERT INTO WellInformation (WELLNameSource,WELLName,stats,CreateTableTime,service_type,"
-                     "rt_flag,es_flag,dev_flag,tool_status_warning) VALUES "
-                     "('n-rt','d',1,'2024-02-01 00:00:00',1,NULL,0,0,0),"
-                     "('n-tsw','d',1,'2024-02-02 00:00:00',1,0,0,0,NULL),"
-                     "('n-es','d',1,'2024-02-03 00:00:00',1,0,NULL,0,0),"
-                     "('n-time','d',1,NULL,1,0,0,0,0)");
-    Serve();
+    Start("", [](test::SqliteFolder& db) {
+        test::ExecSqlite(db.dir() / "WellNameInformation.db",
+                         "INSERT INTO WellInformation (WELLNameSource,WELLName,stats,CreateTableTime,service_type,"
+                         "rt_flag,es_flag,dev_flag,tool_status_warning) VALUES "
+                         "('n-rt','d',1,'2024-02-01 00:00:00',1,NULL,0,0,0),"
+                         "('n-tsw','d',1,'2024-02-02 00:00:00',1,0,0,0,NULL),"
+                         "('n-es','d',1,'2024-02-03 00:00:00',1,0,NULL,0,0),"
+                         "('n-time','d',1,NULL,1,0,0,0,0)");
+    });
     const auto ex1 = CallJson("getWellEx1", {{"index", 1}, {"count", 30}});
     EXPECT_EQ(Names(ex1["data"]), (std::vector<std::string>{"n-es"}));
     EXPECT_EQ(ex1["total"], 4);
@@ -285,10 +287,10 @@ TEST_F(RegisterLists, RowsWithNullsAreLeftOutButCounted) {
 }
 
 TEST_F(RegisterLists, OnlineWellsPageInMemoryWithLiveAndServiceFlags) {
-    folder_.CreateWell("db_well_25");
-    test::ExecSqlite(folder_.dir() / "db_well_25.db", "INSERT INTO DECODETABLE DEFAULT VALUES;");
-    folder_.CreateWell("db_well_24");  // an empty DECODETABLE; db_well_23 does not exist
-    Start("wells/register");
+    Start("wells/register", [](test::SqliteFolder& db) {
+        test::ExecSqlite(db.CreateWell("db_well_25"), "INSERT INTO DECODETABLE DEFAULT VALUES;");
+        db.CreateWell("db_well_24");  // an empty DECODETABLE; db_well_23 does not exist
+    });
 
     // 22 online wells: every day but 3, 7 and 11.
     const auto online = Newest([](int d) { return d != 3 && d != 7 && d != 11; });
@@ -329,9 +331,11 @@ TEST_F(RegisterLists, OnlineWellsPageInMemoryWithLiveAndServiceFlags) {
 }
 
 TEST_F(RegisterLists, PickerAnswersABareArrayAndRefreshesAfterItsInterval) {
-    Start("wells/register");
+    // Start-up loads an empty register; the wells arrive afterwards.
+    Start("");
     const auto t0 = clock().Now();
     services().well_names.SetLastUpdate(t0);
+    test::ExecSqlite(main_db_, ReadSource("tests/data/wells/register.sql"));
 
     // An empty table is refreshed at once.
     const auto all = CallJson("getWellNames", json::object());
