@@ -9,6 +9,8 @@
 #include "core/http/probe_routes.hpp"
 #include "core/http/router.hpp"
 #include "core/http/server.hpp"
+#include "core/page_setting_routes.hpp"
+#include "users/session_routes.hpp"
 #include "wells/well_register.hpp"
 
 namespace vesk::app {
@@ -17,7 +19,9 @@ void RegisterRoutes(core::http::Router& router, core::Services& s) {
     core::http::RegisterMetricsRoute(router, s.cmdline);
     core::http::RegisterTestRoute(router, s.console);
     // The WebSocket and the JSON routes of every subsystem follow here, in the table's order.
-    wells::RegisterRegisterRoutes(router, s);
+    wells::RegisterRegisterRoutes(router, s);    // getWell, getWellNames, getWellEx..., getWellAnalysisResult...
+    users::RegisterSessionRoutes(router, s);     // login, loginOut, refreshUser
+    core::RegisterPageSettingRoutes(router, s);  // page_setting, get_page_setting
 }
 
 int Serve(core::Services& s) { return Serve(s, ServeOptions{}); }

@@ -72,7 +72,7 @@ struct OnlineRow {
 };
 
 std::optional<model::GetWellDataResp> OnlineWells(core::Services& s, const model::GetWellData& req, Lang lang) {
-    const auto ps = detail::PsInfo(s, req.opuser);
+    const auto ps = s.page_settings.Get(req.opuser);
 
     std::string sql =
         "select [ID],[WELLNameSource],[WELLName],[stats],[CreateTableTime],COALESCE([IPADDR],''),"

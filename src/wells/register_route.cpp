@@ -2,8 +2,6 @@
 
 #include <ctime>
 
-#include "core/display.hpp"
-
 namespace vesk::wells::detail {
 
 std::string LocalDateTime(core::SysTime t) {
@@ -21,12 +19,6 @@ void RecordLine(core::Services& s, core::http::Lines lines, const std::string& t
     } else if (lines == core::http::Lines::kStdout) {
         s.console.Println(text);
     }
-}
-
-model::page_setting_req PsInfo(core::Services& s, std::string_view user) {
-    (void)s;
-    (void)user;
-    return core::DefaultPageSetting();
 }
 
 std::string TrimBlanks(std::string_view text) {

@@ -10,7 +10,6 @@
 #include "core/clock.hpp"
 #include "core/http/router.hpp"
 #include "core/services.hpp"
-#include "model/settings.hpp"
 
 namespace vesk::wells::detail {
 
@@ -19,9 +18,6 @@ std::string LocalDateTime(core::SysTime t);
 
 /// Records a begin or end line in the log file (information level) or on standard output.
 void RecordLine(core::Services& s, core::http::Lines lines, const std::string& text);
-
-/// The acting user's display settings (get_ps_info).
-model::page_setting_req PsInfo(core::Services& s, std::string_view user);
 
 /// Removes the space characters (only those) at both ends.
 std::string TrimBlanks(std::string_view text);

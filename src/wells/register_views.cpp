@@ -129,7 +129,7 @@ model::wellExData ReadRow(const core::Services& s, const View& view, const core:
 }
 
 std::optional<model::GetWellExResp> WellView(core::Services& s, const View& view, const Query& q) {
-    const auto ps = detail::PsInfo(s, q.opuser);
+    const auto ps = s.page_settings.Get(q.opuser);
     const char* columns =
         view.family == Family::kEx ? kExColumns : (view.lang == Lang::kZh ? kEx1ZhColumns : kEx1EnColumns);
     core::db::ExclusionPage page(s.dialect, "[WellInformation]", columns);

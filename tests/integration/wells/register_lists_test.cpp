@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/db/main_pool.hpp"
+#include "core/display.hpp"
 #include "core/services.hpp"
 #include "support/fake_clock.hpp"
 #include "support/sqlite_fixture.hpp"
@@ -241,6 +242,35 @@ TEST_F(RegisterLists, FiltersFlagsAndWords) {
     EXPECT_EQ(ex.at("well-06")["rt_flag"], false);
     EXPECT_EQ(ex1.at("well-01")["welloperator"], "op one");
     EXPECT_EQ(ex1.at("well-02")["welloperator"], "");
+}
+
+TEST_F(RegisterLists, WelltimeInTheActingUsersDateForm) {
+    Start("wells/register");
+    model::page_setting_req ps = core::DefaultPageSetting();
+    ps.r3 = "3";
+    ps.r4 = true;
+    services().page_settings.Set("dmy", ps);
+    ps.r3 = "2";
+    ps.r4 = false;
+    services().page_settings.Set("mdy", ps);
+    struct Case {
+        const char* route;
+        const char* user;
+        const char* welltime;
+    };
+    const Case cases[] = {
+        {"getWellEx", "dmy", "25/Jan/2024 08:00:00"},      {"getWellEx1_en", "mdy", "01-25-2024 08:00:00"},
+        {"get_well_dev", "nobody", "2024-01-25 08:00:00"}, {"getWell", "dmy", "25/Jan/2024 08:00:00"},
+        {"getWell_en", "mdy", "01-25-2024 08:00:00"},
+    };
+    for (const auto& c : cases) {
+        const auto answer = CallJson(c.route, {{"opuser", c.user}, {"index", 1}, {"count", 1}});
+        EXPECT_EQ(answer["data"][0]["welltime"], c.welltime) << c.route;
+    }
+    // The picker's register reader applies no display settings.
+    const auto wells = GetWellData(services(), true).wells;
+    ASSERT_FALSE(wells.empty());
+    EXPECT_EQ(wells[0].welltime, "2024-01-25 08:00:00");
 }
 
 TEST_F(RegisterLists, RestrictedUserSeesOnlyItsCloudAccount) {
