@@ -101,7 +101,7 @@ std::optional<model::GetWellDataResp> OnlineWells(core::Services& s, const model
                     r.id = rows.Int(0);
                     r.name_source = rows.Text(1);
                     r.db_name = rows.Text(2);
-                    rows.Int(3);
+                    rows.Int(3);  // read, so that a NULL state leaves the row out
                     r.created = rows.DateTime(4);
                     r.ip = rows.Text(5);
                     r.op = rows.Text(6);

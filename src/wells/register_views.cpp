@@ -104,10 +104,10 @@ bool NextRow(core::Services& s, core::db::Rows& rows) {
 model::wellExData ReadRow(const core::Services& s, const View& view, const core::db::Rows& rows,
                           const model::page_setting_req& ps) {
     model::wellExData row;
-    rows.Int(0);
+    rows.Int(0);  // read, so that a NULL ID leaves the row out
     row.wellNameSource = rows.Text(1);
     const bool online = rows.Int(2) == 1;
-    std::string time = rows.DateTime(3);
+    const std::string time = rows.DateTime(3);
     row.welloperator = detail::TrimBlanks(rows.Text(4));
     const bool flag = rows.Int(5) == 1;
     if (view.family == Family::kEx) {
