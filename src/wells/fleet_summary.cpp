@@ -7,8 +7,8 @@
 #include "core/db/count.hpp"
 #include "core/http/router.hpp"
 #include "core/services.hpp"
-#include "wells/register_route.hpp"
 #include "wells/register_sql.hpp"
+#include "wells/register_text.hpp"
 #include "wells/well_register.hpp"
 
 namespace vesk::wells {
@@ -138,11 +138,12 @@ std::optional<model::getWellAnalysisResultResp> FleetSummary(core::Services& s, 
 }  // namespace
 
 void RegisterFleetSummaryRoutes(core::http::Router& router, core::Services& s) {
-    using core::http::Lines;
-    detail::AddListRoute<model::getSeriesWarningCsv_req>(router, s, "getWellAnalysisResult", kLabel, Lines::kLog,
-                                                         [&s](const auto&) { return FleetSummary(s, kZhWords); });
-    detail::AddListRoute<model::getSeriesWarningCsv_req>(router, s, "getWellAnalysisResult_en", kLabel, Lines::kLog,
-                                                         [&s](const auto&) { return FleetSummary(s, kEnWords); });
+    router.Json<model::getSeriesWarningCsv_req>(
+        "getWellAnalysisResult", [&s](const auto&) { return detail::ListReply(FleetSummary(s, kZhWords)); },
+        {core::http::Lines::kLog, kLabel, {}});
+    router.Json<model::getSeriesWarningCsv_req>(
+        "getWellAnalysisResult_en", [&s](const auto&) { return detail::ListReply(FleetSummary(s, kEnWords)); },
+        {core::http::Lines::kLog, kLabel, {}});
 }
 
 }  // namespace vesk::wells

@@ -11,8 +11,8 @@
 #include "core/http/router.hpp"
 #include "core/services.hpp"
 #include "model/json.hpp"
-#include "wells/register_route.hpp"
 #include "wells/register_sql.hpp"
+#include "wells/register_text.hpp"
 #include "wells/well_register.hpp"
 
 namespace vesk::wells {
@@ -144,11 +144,10 @@ std::optional<model::GetWellDataResp> OnlineWells(core::Services& s, const model
 }  // namespace
 
 void RegisterOnlineWellRoutes(core::http::Router& router, core::Services& s) {
-    using core::http::Lines;
-    detail::AddListRoute<model::GetWellData>(router, s, "getWell", "getWell", Lines::kLog,
-                                             [&s](const auto& req) { return OnlineWells(s, req, Lang::kZh); });
-    detail::AddListRoute<model::GetWellData>(router, s, "getWell_en", "getWell_en", Lines::kLog,
-                                             [&s](const auto& req) { return OnlineWells(s, req, Lang::kEn); });
+    router.Json<model::GetWellData>(
+        "getWell", [&s](const auto& req) { return detail::ListReply(OnlineWells(s, req, Lang::kZh)); });
+    router.Json<model::GetWellData>(
+        "getWell_en", [&s](const auto& req) { return detail::ListReply(OnlineWells(s, req, Lang::kEn)); });
 }
 
 }  // namespace vesk::wells

@@ -9,7 +9,7 @@
 #include "core/display.hpp"
 #include "core/http/router.hpp"
 #include "core/services.hpp"
-#include "wells/register_route.hpp"
+#include "wells/register_text.hpp"
 #include "wells/well_register.hpp"
 
 namespace vesk::wells {
@@ -179,8 +179,9 @@ Query FromRequest(const model::get_well_ex1_req& r) {
 
 template <class Req>
 void RegisterView(core::http::Router& router, core::Services& s, const View& view) {
-    detail::AddListRoute<Req>(router, s, view.route, view.label, view.lines,
-                              [&s, &view](const Req& req) { return WellView(s, view, FromRequest(req)); });
+    router.Json<Req>(view.route,
+                     [&s, &view](const Req& req) { return detail::ListReply(WellView(s, view, FromRequest(req))); },
+                     {view.lines, view.label, {}});
 }
 
 }  // namespace

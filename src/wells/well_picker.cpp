@@ -8,8 +8,8 @@
 #include "core/display.hpp"
 #include "core/http/router.hpp"
 #include "core/services.hpp"
-#include "wells/register_route.hpp"
 #include "wells/register_sql.hpp"
+#include "wells/register_text.hpp"
 #include "wells/well_register.hpp"
 
 namespace vesk::wells {
@@ -94,11 +94,9 @@ WellDataResult GetWellData(core::Services& s, bool if_desc) {
 }
 
 void RegisterWellPickerRoutes(core::http::Router& router, core::Services& s) {
-    detail::AddListRoute<model::getSeriesWarningCsv_req>(
-        router, s, "getWellNames", "getWellNames", core::http::Lines::kStdout,
-        [&s](const model::getSeriesWarningCsv_req& req) {
-            return std::optional<model::List<model::GetWellNamesResp>>(WellNames(s, req));
-        });
+    router.Json<model::getSeriesWarningCsv_req>(
+        "getWellNames", [&s](const model::getSeriesWarningCsv_req& req) { return WellNames(s, req); },
+        {core::http::Lines::kStdout, {}, {}});
 }
 
 }  // namespace vesk::wells
