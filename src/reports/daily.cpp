@@ -7,10 +7,10 @@
 
 #include "core/db/db.hpp"
 #include "core/db/main_pool.hpp"
+#include "core/decimal.hpp"
 #include "core/display.hpp"
 #include "core/services.hpp"
 #include "reports/cmr_sql.hpp"
-#include "reports/daily_values.hpp"
 
 namespace vesk::reports {
 namespace {
@@ -25,6 +25,9 @@ constexpr DailyLogTexts kReportTexts{
     "get_cmr_record_data_ex Query Error",        "get_cmr_record_data Query Error",
     "get_cmr_record_data_ex Query Error",        "get_cmr Query Error",
 };
+
+/// A mud value with two decimals, correctly rounded from its 32-bit value.
+std::string MudText(float v) { return core::FixedNearestEven(static_cast<double>(v), 2); }
 
 /// The database name of the well from the register: the last row read gives it. A failed
 /// statement gives no name and is not logged; a row that cannot be read is.
@@ -56,10 +59,10 @@ bool ReadTextList(core::Services& s, core::db::Pool& pool, const char* statement
             Row row;
             try {
                 row.time = rows.DateTime(0);
-                row.v1 = ValueText(rows, 1);
-                row.v2 = ValueText(rows, 2);
-                row.v3 = ValueText(rows, 3);
-                row.v4 = ValueText(rows, 4);
+                row.v1 = rows.Text(1);
+                row.v2 = rows.Text(2);
+                row.v3 = rows.Text(3);
+                row.v4 = rows.Text(4);
             } catch (const core::db::Error& e) {
                 s.log.Info(row_text, e);
                 continue;

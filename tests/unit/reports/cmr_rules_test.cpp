@@ -8,7 +8,6 @@
 #include "reports/cmr.hpp"
 #include "reports/cmr_number.hpp"
 #include "reports/current_depth.hpp"
-#include "reports/daily_values.hpp"
 
 namespace vesk::reports {
 namespace {
@@ -73,19 +72,6 @@ TEST(CmrRules, RunDepthAddsFootageWithTwoDecimals) {
         EXPECT_EQ(RunDepth(run), c.depth) << c.in_depth << " + " << c.footage;
     }
     EXPECT_EQ(ParseNumberOrZero("1e-400"), 0.0);
-}
-
-TEST(CmrRules, ValueTextsOfReadings) {
-    EXPECT_EQ(ShortestNumberText(0.00001), "1e-05");
-    EXPECT_EQ(ShortestNumberText(1500000), "1.5e+06");
-    EXPECT_EQ(ShortestNumberText(999999.5), "999999.5");
-    EXPECT_EQ(ShortestNumberText(0.0001), "0.0001");
-    EXPECT_EQ(ShortestNumberText(12.3), "12.3");
-    EXPECT_EQ(ShortestNumberText(0), "0");
-    EXPECT_EQ(ShortestNumberText(-2e-7), "-2e-07");
-    EXPECT_EQ(MudText(2.5f), "2.50");
-    EXPECT_EQ(MudText(0.004f), "0.00");
-    EXPECT_EQ(MudText(1.005f), "1.00");  // 1.005f lies below 1.005
 }
 
 }  // namespace
