@@ -15,10 +15,9 @@ struct Device {
     std::string sid;                ///< series number
     std::string iid;                ///< serial number
     std::string Accrued_work_time;  ///< hours worked since it left the factory (h)
-    static constexpr auto kJson =
-        std::make_tuple(json::F("Location", &Device::Location), json::F("Director", &Device::Director),
-                        json::F("sid", &Device::sid), json::F("iid", &Device::iid),
-                        json::F("Accrued_work_time", &Device::Accrued_work_time));
+    static constexpr auto kJson = std::make_tuple(
+        json::F("Location", &Device::Location), json::F("Director", &Device::Director), json::F("sid", &Device::sid),
+        json::F("iid", &Device::iid), json::F("Accrued_work_time", &Device::Accrued_work_time));
 };
 
 /// One run in hole.
@@ -34,13 +33,13 @@ struct Drilling {
     std::string Out_depth;        ///< depth when pulled out (m)
     std::string Footage;          ///< footage of the run (m)
     std::string Next_step;        ///< plan for the next step
-    static constexpr auto kJson = std::make_tuple(
-        json::F("Drilling_num", &Drilling::Drilling_num), json::F("Servicer", &Drilling::Servicer),
-        json::F("BHA", &Drilling::BHA), json::F("ToolCombination", &Drilling::ToolCombination),
-        json::F("Wait_time", &Drilling::Wait_time), json::F("Work_time", &Drilling::Work_time),
-        json::F("Reason", &Drilling::Reason), json::F("In_depth", &Drilling::In_depth),
-        json::F("Out_depth", &Drilling::Out_depth), json::F("Footage", &Drilling::Footage),
-        json::F("Next_step", &Drilling::Next_step));
+    static constexpr auto kJson =
+        std::make_tuple(json::F("Drilling_num", &Drilling::Drilling_num), json::F("Servicer", &Drilling::Servicer),
+                        json::F("BHA", &Drilling::BHA), json::F("ToolCombination", &Drilling::ToolCombination),
+                        json::F("Wait_time", &Drilling::Wait_time), json::F("Work_time", &Drilling::Work_time),
+                        json::F("Reason", &Drilling::Reason), json::F("In_depth", &Drilling::In_depth),
+                        json::F("Out_depth", &Drilling::Out_depth), json::F("Footage", &Drilling::Footage),
+                        json::F("Next_step", &Drilling::Next_step));
 };
 
 /// The construction record of a well, kept by the field team and stored by another program as
@@ -106,10 +105,10 @@ struct Cmr {
         json::F("design_deviation", &Cmr::design_deviation), json::F("design_hlength", &Cmr::design_hlength),
         json::F("Target_stratum", &Cmr::Target_stratum), json::F("Reservoir_thickness", &Cmr::Reservoir_thickness),
         json::F("Gamma_range", &Cmr::Gamma_range), json::F("CHFR", &Cmr::CHFR),
-        json::F("Drilling_data", &Cmr::Drilling_data), json::F("Max_depth", &Cmr::Max_depth),
-        json::F("t1", &Cmr::t1), json::F("Max_tvd", &Cmr::Max_tvd), json::F("t2", &Cmr::t2),
-        json::F("Max_temp", &Cmr::Max_temp), json::F("t3", &Cmr::t3), json::F("Max_vibrate", &Cmr::Max_vibrate),
-        json::F("t4", &Cmr::t4), json::F("next_state", &Cmr::next_state), json::F("Hlength", &Cmr::Hlength),
+        json::F("Drilling_data", &Cmr::Drilling_data), json::F("Max_depth", &Cmr::Max_depth), json::F("t1", &Cmr::t1),
+        json::F("Max_tvd", &Cmr::Max_tvd), json::F("t2", &Cmr::t2), json::F("Max_temp", &Cmr::Max_temp),
+        json::F("t3", &Cmr::t3), json::F("Max_vibrate", &Cmr::Max_vibrate), json::F("t4", &Cmr::t4),
+        json::F("next_state", &Cmr::next_state), json::F("Hlength", &Cmr::Hlength),
         json::F("Tool_work_time", &Cmr::Tool_work_time), json::F("Total_footage", &Cmr::Total_footage),
         json::F("Rate", &Cmr::Rate), json::F("well_report", &Cmr::well_report), json::F("IP", &Cmr::IP),
         json::F("IP_addr", &Cmr::IP_addr), json::F("Refer_Drilling_data", &Cmr::Refer_Drilling_data));

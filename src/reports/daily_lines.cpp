@@ -14,8 +14,12 @@ namespace vesk::reports {
 namespace {
 
 constexpr DailyLogTexts kLineTexts{
-    "get_cmr_record_data scan database err:", "get_cmr_record_data Query Error", "get_cmr_record_data Query Error",
-    "get_cmr_record_data Query Error",        "get_cmr Query Error",             "get_cmr Query Error",
+    "get_cmr_record_data scan database err:",
+    "get_cmr_record_data Query Error",
+    "get_cmr_record_data Query Error",
+    "get_cmr_record_data Query Error",
+    "get_cmr Query Error",
+    "get_cmr Query Error",
 };
 
 /// The line formats of one language: "%s" takes the time and the four values in turn.

@@ -12,7 +12,7 @@
 namespace vesk::test {
 
 class CmrTest : public ::testing::Test {
-protected:
+  protected:
     CmrTest();
 
     /// Stores one construction record document of a well (SQL text, so NULL can be given).

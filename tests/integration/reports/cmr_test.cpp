@@ -1,4 +1,6 @@
 // The construction record route and the current depth over SQLite data.
+#include "reports/cmr.hpp"
+
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -7,7 +9,6 @@
 
 #include "core/services.hpp"
 #include "integration/reports/cmr_fixture.hpp"
-#include "reports/cmr.hpp"
 
 namespace vesk::test {
 namespace {
@@ -32,16 +33,23 @@ std::string EmptyAnswer(const std::string& lists) {
 
 json Run(const std::string& num, const std::string& servicer, const std::string& in_depth = "1500",
          const std::string& footage = "35.5") {
-    return {{"Drilling_num", num}, {"Servicer", servicer}, {"BHA", "bha" + num},        {"ToolCombination", "tc"},
-            {"Wait_time", "2"},    {"Work_time", "10"},     {"Reason", "r"},             {"In_depth", in_depth},
-            {"Out_depth", "1600"}, {"Footage", footage},    {"Next_step", "next" + num}};
+    return {{"Drilling_num", num},     {"Servicer", servicer},     {"BHA", "bha" + num},
+            {"ToolCombination", "tc"}, {"Wait_time", "2"},         {"Work_time", "10"},
+            {"Reason", "r"},           {"In_depth", in_depth},     {"Out_depth", "1600"},
+            {"Footage", footage},      {"Next_step", "next" + num}};
 }
 
-std::string CurDepth(const std::string& wellname, const std::string& x, const std::string& y,
-                     const std::string& depth, const std::string& num, const std::string& servicer,
-                     const std::string& wait = "2", const std::string& work = "10") {
-    return json{{"wellname", wellname}, {"x", x},           {"y", y},           {"cur_well_dep", depth},
-                {"Drilling_num", num},  {"Servicer", servicer}, {"Wait_time", wait}, {"Work_time", work}}
+std::string CurDepth(const std::string& wellname, const std::string& x, const std::string& y, const std::string& depth,
+                     const std::string& num, const std::string& servicer, const std::string& wait = "2",
+                     const std::string& work = "10") {
+    return json{{"wellname", wellname},
+                {"x", x},
+                {"y", y},
+                {"cur_well_dep", depth},
+                {"Drilling_num", num},
+                {"Servicer", servicer},
+                {"Wait_time", wait},
+                {"Work_time", work}}
         .dump();
 }
 
@@ -74,8 +82,8 @@ TEST_F(CmrRoute, LaterDocumentsOverwriteWhatTheyCarryAndConversionsRunOnce) {
     first["t3"] = "2024-03-07";
     first["t4"] = "2024/03/07 09:05:01";
     first["Max_temp"] = 36.6;
-    first["Device_data"] = {{{"Location", "rig"}, {"Director", "Wang"}, {"sid", "S1"}, {"iid", "I1"},
-                             {"Accrued_work_time", "120"}}};
+    first["Device_data"] = {
+        {{"Location", "rig"}, {"Director", "Wang"}, {"sid", "S1"}, {"iid", "I1"}, {"Accrued_work_time", "120"}}};
     first["Drilling_data"] = {Run("1", "Li"), Run("2", "Zhao")};
     first["Refer_Drilling_data"] = {Run("9", "Ma")};
     StoreJson("W", first.dump());
@@ -150,7 +158,10 @@ TEST_F(CmrRoute, CurrentDepthFromTheLastQualifyingRun) {
     };
     const std::vector<Case> cases = {
         {"third run without staff",
-         {{{"wellname", "W1"}, {"x", "10"}, {"y", "20"}, {"Drilling_data", {Run("1", "A"), Run("2", "B"), Run("3", "")}}}},
+         {{{"wellname", "W1"},
+           {"x", "10"},
+           {"y", "20"},
+           {"Drilling_data", {Run("1", "A"), Run("2", "B"), Run("3", "")}}}},
          CurDepth("W1", "10", "20", "1535.50", "2", "B")},
         {"list order decides",
          {{{"wellname", "W2"}, {"Drilling_data", {Run("5", "A"), Run("2", "B", "1500", "")}}}},
@@ -164,7 +175,8 @@ TEST_F(CmrRoute, CurrentDepthFromTheLastQualifyingRun) {
          {{{"wellname", "W4"}, {"Drilling_data", {Run("1", "A")}}},
           {{"x", "7"}, {"Drilling_data", {{{"Servicer", ""}}}}}},
          CurDepth("W4", "7", "", "1535.50", "1", "A")},
-        {"no qualifying run", {{{"wellname", "W5"}, {"y", "9"}, {"Drilling_data", {Run("x", "A")}}}},
+        {"no qualifying run",
+         {{{"wellname", "W5"}, {"y", "9"}, {"Drilling_data", {Run("x", "A")}}}},
          CurDepth("W5", "", "9", "", "", "", "", "")},
     };
     for (std::size_t i = 0; i < cases.size(); ++i) {

@@ -30,8 +30,8 @@ std::string Drill(const std::string& time, const std::string& vib, const std::st
 
 std::string Mud(const std::string& time, const std::string& a, const std::string& b, const std::string& c,
                 const std::string& d) {
-    return "INSERT INTO EQUIPMENTRECORDS ([5209],[5210],[5211],[5212],[5219]) VALUES (" + a + "," + b + "," + c +
-           "," + d + ",'" + time + "');\n";
+    return "INSERT INTO EQUIPMENTRECORDS ([5209],[5210],[5211],[5212],[5219]) VALUES (" + a + "," + b + "," + c + "," +
+           d + ",'" + time + "');\n";
 }
 
 /// The (time, context) pairs of an answer.
@@ -52,15 +52,13 @@ TEST_F(DailyLines, LinesInBothLanguagesNewestFirst) {
                 Mud("2024-03-07 12:00:00", "1.25", "45", "30.5", "0.3") +
                 Drill("2024-03-08 10:00:00", "0.5", "80", "95", "'310.5'"));
     const std::vector<std::pair<std::string, std::string>> zh = {
-        {"2024-03-08 10:00:00",
-         "2024-03-08 10:00:00 当前测深: 1000m 当前垂深: 990m 当前井斜: 5° 当前循环温度: 60℃"},
+        {"2024-03-08 10:00:00", "2024-03-08 10:00:00 当前测深: 1000m 当前垂深: 990m 当前井斜: 5° 当前循环温度: 60℃"},
         {"2024-03-08 10:00:00", "2024-03-08 10:00:00 振动值: 0.5g 钻压值: 80kN 钻速值: 95r/min 水平段长度: 310.5m"},
         {"2024-03-07 12:00:00",
          "2024-03-07 12:00:00 泥浆密度: 1.25g/cm^3 泥浆粘度: 45.00s 排量: 30.50L/s 泥浆含沙量: 0.30%"},
         {"2024-03-07 09:05:01",
          "2024-03-07 09:05:01 当前测深: 1500m 当前垂深: 1490.5m 当前井斜: 12.25° 当前循环温度: 85.5℃"},
-        {"2024-03-07 09:05:01",
-         "2024-03-07 09:05:01 振动值: 0.3g 钻压值: 50kN 钻速值: 120r/min 水平段长度: 200m"},
+        {"2024-03-07 09:05:01", "2024-03-07 09:05:01 振动值: 0.3g 钻压值: 50kN 钻速值: 120r/min 水平段长度: 200m"},
     };
     auto got = Lines(Post("get_cmr_record", R"({"opuser":"nobody","wellname":"W"})"));
     // Lines of the same second come in no fixed order.
@@ -95,17 +93,17 @@ TEST_F(DailyLines, LinesInBothLanguagesNewestFirst) {
 }
 
 TEST_F(DailyLines, ChangeFiltersLowFilterAndValueTexts) {
-    AddWell("W", "Wdb",
-            // depth values A, A, B, A: the second A is dropped; the drilling values never change
-            Depth("2024-03-01 00:00:01", "1", "2", "3", "'4'") + Depth("2024-03-01 00:00:02", "1", "2", "3", "'4'") +
-                Depth("2024-03-01 00:00:03", "9", "2", "3", "'4'") +
-                Depth("2024-03-01 00:00:04", "1", "2", "3", "'4'") +
-                Depth("2024-03-01 00:00:05", "0.00001", "1500000", "3", "' 4 '") +
-                Mud("2024-03-02 00:00:01", "0.0005", "0", "-2", "0.0009") +
-                Mud("2024-03-02 00:00:02", "0.0005", "0", "0", "0.002") +
-                Mud("2024-03-02 00:00:03", "0.0005", "0", "0", "0.002") + Mud("2024-03-02 00:00:04", "1", "1", "1", "1") +
-                Mud("2024-03-02 00:00:05", "0.0005", "0", "0", "0.002") +
-                Mud("2024-03-02 00:00:06", "1.001", "1", "1", "1") + Mud("2024-03-02 00:00:07", "1.004", "1", "1", "1"));
+    AddWell(
+        "W", "Wdb",
+        // depth values A, A, B, A: the second A is dropped; the drilling values never change
+        Depth("2024-03-01 00:00:01", "1", "2", "3", "'4'") + Depth("2024-03-01 00:00:02", "1", "2", "3", "'4'") +
+            Depth("2024-03-01 00:00:03", "9", "2", "3", "'4'") + Depth("2024-03-01 00:00:04", "1", "2", "3", "'4'") +
+            Depth("2024-03-01 00:00:05", "0.00001", "1500000", "3", "' 4 '") +
+            Mud("2024-03-02 00:00:01", "0.0005", "0", "-2", "0.0009") +
+            Mud("2024-03-02 00:00:02", "0.0005", "0", "0", "0.002") +
+            Mud("2024-03-02 00:00:03", "0.0005", "0", "0", "0.002") + Mud("2024-03-02 00:00:04", "1", "1", "1", "1") +
+            Mud("2024-03-02 00:00:05", "0.0005", "0", "0", "0.002") +
+            Mud("2024-03-02 00:00:06", "1.001", "1", "1", "1") + Mud("2024-03-02 00:00:07", "1.004", "1", "1", "1"));
     std::vector<std::string> got;
     for (const auto& [time, context] : Lines(Post("get_cmr_record", R"({"wellname":"W"})"))) got.push_back(context);
     const std::vector<std::string> expected = {

@@ -20,11 +20,7 @@ TEST(CmrRules, MaxTempRoundsTheWidenedValueThenConverts) {
     };
     const Case cases[] = {
         {2.675f, "1", "2.67"},  // the 32-bit value lies just below 2.675
-        {2.675f, "2", "36.81"},
-        {36.6f, "2", "97.88"},
-        {36.6f, "", "36.6"},
-        {0.0f, "2", "32"},
-        {-40.004f, "2", "-40"},
+        {2.675f, "2", "36.81"}, {36.6f, "2", "97.88"}, {36.6f, "", "36.6"}, {0.0f, "2", "32"}, {-40.004f, "2", "-40"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(model::Encode(ConvertMaxTemp(c.stored, c.r2)), c.answered) << c.stored << " r2=" << c.r2;
@@ -36,8 +32,16 @@ TEST(CmrRules, QualifyingRunNumber) {
         const char* num;
         bool qualifies;
     };
-    const Case cases[] = {{"1", true},    {"007", true},  {"+3", true},   {"0", false},  {"-1", false},
-                          {"", false},    {"3.0", false}, {"03a", false}, {" 2", false}, {"00", false},
+    const Case cases[] = {{"1", true},
+                          {"007", true},
+                          {"+3", true},
+                          {"0", false},
+                          {"-1", false},
+                          {"", false},
+                          {"3.0", false},
+                          {"03a", false},
+                          {" 2", false},
+                          {"00", false},
                           {"99999999999999999999999", true}};
     for (const auto& c : cases) {
         model::Drilling run;
@@ -61,9 +65,8 @@ TEST(CmrRules, RunDepthAddsFootageWithTwoDecimals) {
         const char* depth;
     };
     const Case cases[] = {
-        {"1500", "35.5", "1535.50"}, {"1500", "", "1500.00"},     {"100", "0.005", "100.00"},
-        {"1e3", "+2.5", "1002.50"},  {"abc", "7", "7.00"},       {"1e400", "1", "+Inf"},
-        {" 5", "1", "1.00"},         {"-1500", ".25", "-1499.75"},
+        {"1500", "35.5", "1535.50"}, {"1500", "", "1500.00"}, {"100", "0.005", "100.00"}, {"1e3", "+2.5", "1002.50"},
+        {"abc", "7", "7.00"},        {"1e400", "1", "+Inf"},  {" 5", "1", "1.00"},        {"-1500", ".25", "-1499.75"},
     };
     for (const auto& c : cases) {
         model::Drilling run;
