@@ -10,6 +10,7 @@
 #include "core/http/router.hpp"
 #include "core/http/server.hpp"
 #include "core/page_setting_routes.hpp"
+#include "reports/routes.hpp"
 #include "users/session_routes.hpp"
 
 namespace vesk::app {
@@ -19,6 +20,7 @@ void RegisterRoutes(core::http::Router& router, core::Services& s) {
     core::http::RegisterTestRoute(router, s.console);
     // The WebSocket and the JSON routes of every subsystem follow here, in the table's order.
     users::RegisterSessionRoutes(router, s);    // login, loginOut, refreshUser
+    reports::RegisterReportRoutes(router, s);    // get_cmr, get_cmr_record(_en), get_well_cur_data
     core::RegisterPageSettingRoutes(router, s);  // page_setting, get_page_setting
 }
 

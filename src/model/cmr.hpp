@@ -150,15 +150,6 @@ struct get_cur_well_dep_resp {
         json::F("Work_time", &get_cur_well_dep_resp::Work_time));
 };
 
-/// One row of a daily table: the reading's normalised time and its four values as text.
-struct Cmr_input_record_ex {
-    std::string time;
-    std::string v1;
-    std::string v2;
-    std::string v3;
-    std::string v4;
-};
-
 /// Request of the daily measurement lines; only opuser and wellname are read.
 struct get_cmr_record_req {
     std::string opuser;

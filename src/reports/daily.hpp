@@ -8,6 +8,7 @@
 
 #include "core/lookup_tables.hpp"
 #include "model/cmr.hpp"
+#include "reports/daily_row.hpp"
 
 namespace vesk::core {
 struct Services;

@@ -8,8 +8,7 @@
 namespace vesk::test {
 
 CmrTest::CmrTest() {
-    main_ = data_.CreateMain();
-    server_ = std::make_unique<TestServer>(data_.Settings());
+    server_ = std::make_unique<TestServer>([this](SqliteFolder& db) { main_ = db.CreateMain(); });
 }
 
 void CmrTest::StoreDocument(const std::string& well, const std::string& data_sql) {
@@ -19,7 +18,7 @@ void CmrTest::StoreDocument(const std::string& well, const std::string& data_sql
 std::filesystem::path CmrTest::AddWell(const std::string& name, const std::string& db, const std::string& rows_sql) {
     ExecSqlite(main_, "INSERT INTO WellInformation (WELLNameSource, WELLName) VALUES (" + Quote(name) + ", " +
                           Quote(db) + ");");
-    const auto file = data_.CreateWell(db);
+    const auto file = server_->db().CreateWell(db);
     if (!rows_sql.empty()) ExecSqlite(file, rows_sql);
     return file;
 }

@@ -34,7 +34,6 @@ class CmrTest : public ::testing::Test {
 
     static std::string Quote(const std::string& text);
 
-    SqliteFolder data_;
     std::filesystem::path main_;
     std::unique_ptr<TestServer> server_;
 };

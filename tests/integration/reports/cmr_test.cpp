@@ -31,8 +31,8 @@ std::string EmptyAnswer(const std::string& lists) {
            lists + "}}";
 }
 
-json Run(const std::string& num, const std::string& servicer, const std::string& in_depth = "1500",
-         const std::string& footage = "35.5") {
+json MakeRun(const std::string& num, const std::string& servicer, const std::string& in_depth = "1500",
+             const std::string& footage = "35.5") {
     return {{"Drilling_num", num},     {"Servicer", servicer},     {"BHA", "bha" + num},
             {"ToolCombination", "tc"}, {"Wait_time", "2"},         {"Work_time", "10"},
             {"Reason", "r"},           {"In_depth", in_depth},     {"Out_depth", "1600"},
@@ -42,14 +42,15 @@ json Run(const std::string& num, const std::string& servicer, const std::string&
 std::string CurDepth(const std::string& wellname, const std::string& x, const std::string& y, const std::string& depth,
                      const std::string& num, const std::string& servicer, const std::string& wait = "2",
                      const std::string& work = "10") {
-    return json{{"wellname", wellname},
-                {"x", x},
-                {"y", y},
-                {"cur_well_dep", depth},
-                {"Drilling_num", num},
-                {"Servicer", servicer},
-                {"Wait_time", wait},
-                {"Work_time", work}}
+    // In the answer's member order.
+    return nlohmann::ordered_json{{"wellname", wellname},
+                                  {"x", x},
+                                  {"y", y},
+                                  {"cur_well_dep", depth},
+                                  {"Drilling_num", num},
+                                  {"Servicer", servicer},
+                                  {"Wait_time", wait},
+                                  {"Work_time", work}}
         .dump();
 }
 
@@ -84,8 +85,8 @@ TEST_F(CmrRoute, LaterDocumentsOverwriteWhatTheyCarryAndConversionsRunOnce) {
     first["Max_temp"] = 36.6;
     first["Device_data"] = {
         {{"Location", "rig"}, {"Director", "Wang"}, {"sid", "S1"}, {"iid", "I1"}, {"Accrued_work_time", "120"}}};
-    first["Drilling_data"] = {Run("1", "Li"), Run("2", "Zhao")};
-    first["Refer_Drilling_data"] = {Run("9", "Ma")};
+    first["Drilling_data"] = {MakeRun("1", "Li"), MakeRun("2", "Zhao")};
+    first["Refer_Drilling_data"] = {MakeRun("9", "Ma")};
     StoreJson("W", first.dump());
     StoreJson("W", R"({"next_state":"95%","Drilling_data":[{"Servicer":"Sun"}],"Device_data":null,)"
                    R"("Refer_Drilling_data":[]})");
@@ -99,7 +100,7 @@ TEST_F(CmrRoute, LaterDocumentsOverwriteWhatTheyCarryAndConversionsRunOnce) {
     expected["t4"] = "";
     expected["Max_temp"] = 97.88;
     expected["Device_data"] = json::array();
-    expected["Drilling_data"] = {Run("1", "Sun")};
+    expected["Drilling_data"] = {MakeRun("1", "Sun")};
     expected["Refer_Drilling_data"] = json::array();
     const auto body = Post("get_cmr", R"({"opuser":"u","wellname":"W"})");
     EXPECT_EQ(json::parse(body)["data"], expected);
@@ -161,22 +162,22 @@ TEST_F(CmrRoute, CurrentDepthFromTheLastQualifyingRun) {
          {{{"wellname", "W1"},
            {"x", "10"},
            {"y", "20"},
-           {"Drilling_data", {Run("1", "A"), Run("2", "B"), Run("3", "")}}}},
+           {"Drilling_data", {MakeRun("1", "A"), MakeRun("2", "B"), MakeRun("3", "")}}}},
          CurDepth("W1", "10", "20", "1535.50", "2", "B")},
         {"list order decides",
-         {{{"wellname", "W2"}, {"Drilling_data", {Run("5", "A"), Run("2", "B", "1500", "")}}}},
+         {{{"wellname", "W2"}, {"Drilling_data", {MakeRun("5", "A"), MakeRun("2", "B", "1500", "")}}}},
          CurDepth("W2", "", "", "1500.00", "2", "B")},
         {"numbers that do not count",
          {{{"Drilling_data",
-            {Run("007", "A", "100", "0.005"), Run("0", "B"), Run("-1", "B"), Run("", "B"), Run("3.0", "B"),
-             Run("03a", "B"), Run(" 2", "B")}}}},
+            {MakeRun("007", "A", "100", "0.005"), MakeRun("0", "B"), MakeRun("-1", "B"), MakeRun("", "B"),
+             MakeRun("3.0", "B"), MakeRun("03a", "B"), MakeRun(" 2", "B")}}}},
          CurDepth("", "", "", "100.00", "007", "A")},
         {"a later row without a usable run keeps the earlier answer",
-         {{{"wellname", "W4"}, {"Drilling_data", {Run("1", "A")}}},
+         {{{"wellname", "W4"}, {"Drilling_data", {MakeRun("1", "A")}}},
           {{"x", "7"}, {"Drilling_data", {{{"Servicer", ""}}}}}},
          CurDepth("W4", "7", "", "1535.50", "1", "A")},
         {"no qualifying run",
-         {{{"wellname", "W5"}, {"y", "9"}, {"Drilling_data", {Run("x", "A")}}}},
+         {{{"wellname", "W5"}, {"y", "9"}, {"Drilling_data", {MakeRun("x", "A")}}}},
          CurDepth("W5", "", "9", "", "", "", "", "")},
     };
     for (std::size_t i = 0; i < cases.size(); ++i) {

@@ -158,7 +158,7 @@ TEST_F(DailyLines, UnknownWellAndMissingDatabaseAnswerNothing) {
     EXPECT_EQ(Post("get_cmr_record", R"({"wellname":"nowhere"})"), R"({"data":null,"total":0})");
     ExecSqlite(main_, "INSERT INTO WellInformation (WELLNameSource, WELLName) VALUES ('gone', 'GoneDb');");
     EXPECT_EQ(Post("get_cmr_record_en", R"({"wellname":"gone"})"), R"({"data":null,"total":0})");
-    EXPECT_FALSE(std::filesystem::exists(data_.dir() / "GoneDb.db"));
+    EXPECT_FALSE(std::filesystem::exists(server_->db().dir() / "GoneDb.db"));
     AddWell("E", "Edb");
     EXPECT_EQ(Post("get_cmr_record", R"({"wellname":"E"})"), R"({"data":null,"total":0})");
 }
