@@ -19,7 +19,7 @@ void RegisterRoutes(core::http::Router& router, core::Services& s) {
     core::http::RegisterMetricsRoute(router, s.cmdline);
     core::http::RegisterTestRoute(router, s.console);
     // The WebSocket and the JSON routes of every subsystem follow here, in the table's order.
-    users::RegisterSessionRoutes(router, s);    // login, loginOut, refreshUser
+    users::RegisterSessionRoutes(router, s);     // login, loginOut, refreshUser
     reports::RegisterReportRoutes(router, s);    // get_cmr, get_cmr_record(_en), get_well_cur_data
     core::RegisterPageSettingRoutes(router, s);  // page_setting, get_page_setting
 }
