@@ -66,3 +66,10 @@ CREATE TABLE page_setting (
     "user" NVARCHAR(100),
     data TEXT
 );
+
+-- Construction records: JSON documents that the field program stores per well.
+CREATE TABLE analysis_es (
+    ID INTEGER PRIMARY KEY AUTOINCREMENT,
+    wellname NVARCHAR(100),
+    data NTEXT
+);
