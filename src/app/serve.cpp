@@ -9,13 +9,15 @@
 #include "core/http/probe_routes.hpp"
 #include "core/http/router.hpp"
 #include "core/http/server.hpp"
+#include "wells/ws.hpp"
 
 namespace vesk::app {
 
 void RegisterRoutes(core::http::Router& router, core::Services& s) {
     core::http::RegisterMetricsRoute(router, s.cmdline);
     core::http::RegisterTestRoute(router, s.console);
-    // The WebSocket and the JSON routes of every subsystem follow here, in the table's order.
+    wells::RegisterWsRoute(router, s);
+    // The JSON routes of every subsystem follow here, in the table's order.
 }
 
 int Serve(core::Services& s) { return Serve(s, ServeOptions{}); }
