@@ -142,12 +142,13 @@ protected:
         return got;
     }
 
-    /// Expects a close frame with status 1000 and then the end of the connection.
-    static void ExpectClosed(test::WsClient& client) {
+    /// Expects a close frame with status 1000, then the end of the connection and of the subscription.
+    void ExpectClosed(test::WsClient& client) {
         const auto frame = client.Read();
         EXPECT_EQ(frame.opcode, 8) << frame.payload;
         EXPECT_EQ(frame.CloseCode(), 1000);
         EXPECT_EQ(client.Read().opcode, -1);
+        EXPECT_TRUE(subs().WaitLive(0, 10s));
     }
 
     std::string LogText() {
@@ -209,7 +210,6 @@ TEST_F(WsSubscription, UnknownWellClosesWithNormalStatus) {
         client.SendText(R"({"id":"nowhere"})");
         ExpectClosed(client);
     }
-    EXPECT_TRUE(subs().WaitLive(0, 10s));
     const std::string log = LogText();
     EXPECT_NE(log.find("wsGetWellRealTimeData wellsourcename: nowhere not exist!"), std::string::npos) << log;
     EXPECT_NE(log.find("msg chan err!"), std::string::npos);
@@ -264,6 +264,7 @@ TEST_F(WsSubscription, ASendThatCannotFinishInTimeEndsTheSubscription) {
     timing.send_timeout = 0ms;  // the first send that would have to wait fails
     subs().set_timing(timing);
     auto client = Subscribe(R"({"id":"W1"})");
+    BeatAndRead(*client);
     // The client reads nothing more while a batch of several megabytes is sent.
     test::ExecSqlite(server_.db().dir() / "W1_DB.db",
                      "WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < 100000) "
