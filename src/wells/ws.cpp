@@ -171,28 +171,28 @@ void HandleSubscribe(core::Services& s, WsStream& ws) {
         }
     } join_on_exit{*sub, producer};
 
+    bool broken = false;
     for (;;) {
         Subscription::Event event = sub->WaitSend();
-        wsMsg msg;
         if (event.kind == Subscription::Event::Kind::kEnded) break;
         if (event.kind == Subscription::Event::Kind::kClosed) {
             s.log.Info("msg chan err!");
             break;
         }
-        if (event.kind == Subscription::Event::Kind::kHeartbeat) {
-            msg.type = kHeartbeatMsg;
-        } else {
-            msg.type = kBatchMsg;
-            if (!event.batch.empty()) msg.msg = std::move(event.batch);
-        }
+        const bool heartbeat = event.kind == Subscription::Event::Kind::kHeartbeat;
+        const wsMsg msg = heartbeat || event.batch.empty()
+                              ? wsMsg{{}, heartbeat ? kHeartbeatMsg : kBatchMsg, std::nullopt}
+                              : wsMsg{{}, kBatchMsg, std::move(event.batch)};
         SendText(ws, model::Encode(msg), timing.send_timeout, ec);
         if (ec) {
-            s.log.Info("ws send failed!%v!Msg is:%v", ec.message(), RowsLogText(msg.msg.value_or(LiveBatch{})));
+            s.log.Info("ws send failed!%v!Msg is:%v", ec.message(), RowsLogText(msg.msg ? *msg.msg : LiveBatch{}));
+            broken = true;
             break;
         }
     }
     sub->RaiseStop();
-    SendClose(ws.next_layer(), timing.send_timeout);
+    // After a failed send the stream may end inside a frame, so no close frame can follow it.
+    if (!broken) SendClose(ws.next_layer(), timing.send_timeout);
     error_code ignored;
     ws.next_layer().socket().shutdown(tcp::socket::shutdown_both, ignored);
 }

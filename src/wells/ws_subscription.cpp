@@ -1,5 +1,6 @@
 #include "wells/ws_subscription.hpp"
 
+#include <algorithm>
 #include <utility>
 
 namespace vesk::wells {
@@ -11,8 +12,16 @@ void Subscription::Ticker::Take(Steady::time_point now) {
     next += (behind / period + 1) * period;
 }
 
+namespace {
+std::chrono::milliseconds AtLeastOne(std::chrono::milliseconds period) {
+    return std::max(period, std::chrono::milliseconds(1));
+}
+}  // namespace
+
 Subscription::Subscription(std::chrono::milliseconds heartbeat, std::chrono::milliseconds poll, std::size_t capacity)
-    : capacity_(capacity), heartbeat_{Steady::now() + heartbeat, heartbeat}, poll_{Steady::now() + poll, poll} {}
+    : capacity_(capacity),
+      heartbeat_{Steady::now() + AtLeastOne(heartbeat), AtLeastOne(heartbeat)},
+      poll_{Steady::now() + AtLeastOne(poll), AtLeastOne(poll)} {}
 
 bool Subscription::WaitPoll() {
     std::unique_lock lock(mu_);
