@@ -9,6 +9,8 @@
 #include "core/http/probe_routes.hpp"
 #include "core/http/router.hpp"
 #include "core/http/server.hpp"
+#include "core/page_setting_routes.hpp"
+#include "users/session_routes.hpp"
 #include "wells/ws.hpp"
 
 namespace vesk::app {
@@ -18,6 +20,8 @@ void RegisterRoutes(core::http::Router& router, core::Services& s) {
     core::http::RegisterTestRoute(router, s.console);
     wells::RegisterWsRoute(router, s);
     // The JSON routes of every subsystem follow here, in the table's order.
+    users::RegisterSessionRoutes(router, s);    // login, loginOut, refreshUser
+    core::RegisterPageSettingRoutes(router, s);  // page_setting, get_page_setting
 }
 
 int Serve(core::Services& s) { return Serve(s, ServeOptions{}); }
