@@ -15,8 +15,7 @@ void Subscriptions::set_timing(const Timing& timing) {
     timing_ = timing;
 }
 
-Subscriptions::Registration::Registration(Subscriptions& owner, std::weak_ptr<LiveSubscription> sub)
-    : owner_(owner) {
+Subscriptions::Registration::Registration(Subscriptions& owner, std::weak_ptr<LiveSubscription> sub) : owner_(owner) {
     std::lock_guard lock(owner_.mu_);
     id_ = ++owner_.next_id_;
     owner_.live_.emplace_back(id_, std::move(sub));

@@ -13,7 +13,7 @@ namespace vesk::core {
 
 /// One running subscription as the registry sees it.
 class LiveSubscription {
-public:
+  public:
     virtual ~LiveSubscription() = default;
     /// Lets the heartbeat timer and the poll timer beat once now.
     virtual void Beat() = 0;
@@ -22,7 +22,7 @@ public:
 };
 
 class Subscriptions {
-public:
+  public:
     /// The timer periods and the send time limit of new subscriptions.
     struct Timing {
         std::chrono::milliseconds heartbeat{5000};
@@ -36,13 +36,13 @@ public:
 
     /// Enters a subscription; it stays counted until the returned handle is destroyed.
     class Registration {
-    public:
+      public:
         Registration(Subscriptions& owner, std::weak_ptr<LiveSubscription> sub);
         ~Registration();
         Registration(const Registration&) = delete;
         Registration& operator=(const Registration&) = delete;
 
-    private:
+      private:
         Subscriptions& owner_;
         std::uint64_t id_;
     };
@@ -56,7 +56,7 @@ public:
     /// Ends every live subscription (the server stops serving).
     void EndAll();
 
-private:
+  private:
     std::vector<std::shared_ptr<LiveSubscription>> Snapshot() const;
 
     mutable std::mutex mu_;

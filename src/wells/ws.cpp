@@ -38,7 +38,7 @@ constexpr unsigned char kCloseFrame[] = {0x88, 0x02, 0x03, 0xE8};
 /// The connection under the WebSocket stream: reads first hand out the bytes read past the request,
 /// and every write must finish before the deadline of the message it belongs to.
 class WsSocket {
-public:
+  public:
     using executor_type = tcp::socket::executor_type;
 
     WsSocket(tcp::socket& socket, beast::flat_buffer& pending) : socket_(socket), pending_(pending) {}
@@ -89,7 +89,7 @@ public:
         return n;
     }
 
-private:
+  private:
     std::size_t Send(iovec* iov, std::size_t count, error_code& ec) {
         msghdr msg{};
         msg.msg_iov = iov;
@@ -102,7 +102,8 @@ private:
                 ec = error_code(errno, boost::system::system_category());
                 return 0;
             }
-            const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline_ - std::chrono::steady_clock::now());
+            const auto left =
+                std::chrono::ceil<std::chrono::milliseconds>(deadline_ - std::chrono::steady_clock::now());
             if (left.count() <= 0) {
                 ec = error_code(ETIMEDOUT, boost::system::system_category());
                 return 0;
@@ -211,8 +212,9 @@ void ServeWs(core::Services& s, const core::http::Request& req, core::http::Upgr
     ws.read_message_max(kCommandLimit);
     const std::string protocol = OfferedSubprotocol(req);
     if (!protocol.empty()) {
-        ws.set_option(websocket::stream_base::decorator(
-            [protocol](websocket::response_type& res) { res.set(beast::http::field::sec_websocket_protocol, protocol); }));
+        ws.set_option(websocket::stream_base::decorator([protocol](websocket::response_type& res) {
+            res.set(beast::http::field::sec_websocket_protocol, protocol);
+        }));
     }
     ws.next_layer().set_deadline(std::chrono::steady_clock::now() + timing.send_timeout);
     error_code ec;
@@ -224,9 +226,8 @@ void ServeWs(core::Services& s, const core::http::Request& req, core::http::Upgr
 }  // namespace
 
 void RegisterWsRoute(core::http::Router& router, core::Services& s) {
-    router.AddUpgrade("/ws", [&s](const core::http::Request& req, core::http::UpgradeContext& ctx) {
-        ServeWs(s, req, ctx);
-    });
+    router.AddUpgrade("/ws",
+                      [&s](const core::http::Request& req, core::http::UpgradeContext& ctx) { ServeWs(s, req, ctx); });
 }
 
 }  // namespace vesk::wells

@@ -81,7 +81,8 @@ std::optional<std::string> CheckHost(std::string_view host) {
         const auto close = host.find(']');
         if (close == std::string_view::npos) return "missing ']' in host";
         for (const char c : host.substr(1, close - 1)) {
-            if (!IsHex(c) && c != ':' && c != '.') return "invalid character \"" + std::string(1, c) + "\" in host name";
+            if (!IsHex(c) && c != ':' && c != '.')
+                return "invalid character \"" + std::string(1, c) + "\" in host name";
         }
         port = host.substr(close + 1);
         if (!port.empty() && port.front() != ':') return "invalid port \"" + std::string(port) + "\" after host";

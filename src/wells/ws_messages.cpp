@@ -32,8 +32,8 @@ std::optional<wsSubscribeCmd> DecodeSubscribeCmd(std::string_view payload, std::
         const char* name;
         std::string wsSubscribeCmd::*member;
     };
-    static constexpr Key kKeys[] = {{"id", &wsSubscribeCmd::ID}, {"User", &wsSubscribeCmd::User},
-                                    {"lang", &wsSubscribeCmd::Lang}};
+    static constexpr Key kKeys[] = {
+        {"id", &wsSubscribeCmd::ID}, {"User", &wsSubscribeCmd::User}, {"lang", &wsSubscribeCmd::Lang}};
     for (const auto& [key, value] : doc.items()) {
         for (const Key& k : kKeys) {
             if (!IEquals(key, k.name)) continue;

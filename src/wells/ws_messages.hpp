@@ -29,9 +29,8 @@ struct wsMsg {
     std::string id;  ///< always empty
     std::int32_t type = 0;
     model::List<LiveRow> msg;  ///< the rows of a batch; null in a heartbeat and an empty batch
-    static constexpr auto kJson = std::make_tuple(model::json::F("id", &wsMsg::id),
-                                                  model::json::F("type", &wsMsg::type),
-                                                  model::json::F("msg", &wsMsg::msg));
+    static constexpr auto kJson = std::make_tuple(
+        model::json::F("id", &wsMsg::id), model::json::F("type", &wsMsg::type), model::json::F("msg", &wsMsg::msg));
 };
 
 inline constexpr std::int32_t kBatchMsg = 0;

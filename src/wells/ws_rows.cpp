@@ -69,8 +69,8 @@ std::string RowsLogText(const LiveBatch& rows) {
     for (const LiveRow& r : rows) {
         if (out.size() > 1) out += ' ';
         out += "{" + r.time + " " + ShortFloat(r.welldepth) + " " + r.paraname + " " + r.decodevalue + " " +
-               ShortFloat(r.precision) + " " + r.wellname + " " + r.wellnum + " " + std::to_string(r.ifWarning) +
-               " " + r.unit + "}";
+               ShortFloat(r.precision) + " " + r.wellname + " " + r.wellnum + " " + std::to_string(r.ifWarning) + " " +
+               r.unit + "}";
     }
     return out + "]";
 }

@@ -17,7 +17,7 @@ namespace vesk::wells {
 inline constexpr std::size_t kRowQueueCapacity = 1000;
 
 class Subscription final : public core::LiveSubscription {
-public:
+  public:
     using Steady = std::chrono::steady_clock;
 
     Subscription(std::chrono::milliseconds heartbeat, std::chrono::milliseconds poll,
@@ -44,7 +44,7 @@ public:
     void Beat() override;
     void End() override;
 
-private:
+  private:
     /// A periodic timer from its creation on.
     struct Ticker {
         Steady::time_point next;

@@ -38,9 +38,10 @@ WsClient::WsClient(std::uint16_t port, const Headers& extra, const std::string& 
     if (fd_ < 0 || ::connect(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
         throw std::runtime_error("connect to 127.0.0.1:" + std::to_string(port) + " failed");
     }
-    std::string req = "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
-                      "\r\nUpgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Key: " + std::string(kWsExampleKey) +
-                      "\r\nSec-WebSocket-Version: 13\r\nOrigin: http://localhost\r\n";
+    std::string req =
+        "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
+        "\r\nUpgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Key: " + std::string(kWsExampleKey) +
+        "\r\nSec-WebSocket-Version: 13\r\nOrigin: http://localhost\r\n";
     for (const auto& [name, value] : extra) req += name + ": " + value + "\r\n";
     req += "\r\n";
     if (::send(fd_, req.data(), req.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(req.size())) {
@@ -78,7 +79,8 @@ bool WsClient::Fill(std::size_t n) {
     const auto deadline = std::chrono::steady_clock::now() + kWait;
     char chunk[65536];
     while (buffer_.size() < n) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) return false;
         pollfd p{fd_, POLLIN, 0};
         if (::poll(&p, 1, static_cast<int>(left.count())) <= 0) return false;
@@ -105,7 +107,8 @@ void WsClient::SendFrame(int opcode, std::string_view payload, bool masked) {
     }
     const char key[4] = {0x12, 0x34, 0x56, 0x78};
     if (masked) frame.append(key, 4);
-    for (std::size_t i = 0; i < payload.size(); ++i) frame += masked ? static_cast<char>(payload[i] ^ key[i % 4]) : payload[i];
+    for (std::size_t i = 0; i < payload.size(); ++i)
+        frame += masked ? static_cast<char>(payload[i] ^ key[i % 4]) : payload[i];
     ::send(fd_, frame.data(), frame.size(), MSG_NOSIGNAL);
 }
 

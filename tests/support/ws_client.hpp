@@ -14,7 +14,7 @@ inline constexpr std::string_view kWsExampleAccept = "s3pPLMBiTxaQ9kYGzzhZRbK+xO
 /// A small WebSocket client over a plain socket, for tests: it can send what a browser would not
 /// (unmasked frames) and never waits more than 10 s for a frame.
 class WsClient {
-public:
+  public:
     struct Frame {
         int opcode = -1;  ///< -1 when the connection ended (or 10 s passed) before a whole frame
         std::string payload;
@@ -42,7 +42,7 @@ public:
     /// Ends the connection at once with a reset, as a client that vanishes.
     void Abort();
 
-private:
+  private:
     bool Fill(std::size_t n);
 
     int fd_ = -1;

@@ -90,7 +90,8 @@ TEST(WsHandshake, TheHostAndTargetMustFormAUri) {
     test::TestServer server;
     std::string req =
         "GET /ws HTTP/1.1\r\nHost: bad host\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
-        "Sec-WebSocket-Key: " + std::string(test::kWsExampleKey) + "\r\nSec-WebSocket-Version: 13\r\nOrigin: /page\r\n\r\n";
+        "Sec-WebSocket-Key: " +
+        std::string(test::kWsExampleKey) + "\r\nSec-WebSocket-Version: 13\r\nOrigin: /page\r\n\r\n";
     EXPECT_EQ(test::RawExchange(server.api_port(), req),
               "HTTP/1.1 400 Bad Request\r\n\r\nparse \"ws://bad host/ws\": invalid character \" \" in host name");
 }
@@ -98,14 +99,15 @@ TEST(WsHandshake, TheHostAndTargetMustFormAUri) {
 /// A server over a main database naming well W1 (database W1_DB, newest row 2024-03-07 09:00:00),
 /// with timers that beat only when the test says so.
 class WsSubscription : public ::testing::Test {
-protected:
+  protected:
     WsSubscription()
         : server_([](test::SqliteFolder& db) {
               const auto main = db.CreateMain();
               test::ExecSqlite(main, "INSERT INTO WellInformation (WELLNameSource, WELLName) VALUES ('W1', 'W1_DB');");
-              test::ExecSqlite(db.CreateWell("W1_DB"), "INSERT INTO DECODETABLE ([4301],[4303],[4304],[4305],[4306],"
-                                                       "[4307],[4311]) VALUES ('7', 100, '2024-03-07 09:00:00', 1, 1, "
-                                                       "0.5, 0);");
+              test::ExecSqlite(db.CreateWell("W1_DB"),
+                               "INSERT INTO DECODETABLE ([4301],[4303],[4304],[4305],[4306],"
+                               "[4307],[4311]) VALUES ('7', 100, '2024-03-07 09:00:00', 1, 1, "
+                               "0.5, 0);");
           }) {
         core::Subscriptions::Timing timing;
         timing.heartbeat = 1h;
@@ -116,9 +118,9 @@ protected:
     core::Subscriptions& subs() { return server_.services().ws_subscriptions; }
 
     void Insert(const std::string& well_db, const std::string& values) {
-        test::ExecSqlite(server_.db().dir() / (well_db + ".db"),
-                         "INSERT INTO DECODETABLE ([4301],[4303],[4304],[4305],[4306],[4307],[4311]) VALUES " + values +
-                             ";");
+        test::ExecSqlite(
+            server_.db().dir() / (well_db + ".db"),
+            "INSERT INTO DECODETABLE ([4301],[4303],[4304],[4305],[4306],[4307],[4311]) VALUES " + values + ";");
     }
 
     /// Subscribes and waits until the subscription runs.
