@@ -8,15 +8,12 @@
 #include "core/db/dialect.hpp"
 #include "core/db/main_pool.hpp"
 #include "core/services.hpp"
+#include "wells/sql.hpp"
 #include "wells/ws_subscription.hpp"
 
 namespace vesk::wells {
 namespace {
 
-constexpr std::string_view kNewestColumns = "[4301],[4303],[4304],[4305],[4306],[4307]";
-constexpr std::string_view kPollStatement =
-    "SELECT DISTINCT [4301],[4303],[4304],[4305],[4306],[4307],[4311] FROM DECODETABLE WHERE [4304] > ? "
-    "ORDER BY [4304] ASC";
 constexpr auto kRefreshAge = std::chrono::seconds(60);
 
 std::string LocalDateTime(core::SysTime t) {
@@ -40,7 +37,7 @@ void RefreshWellNames(core::Services& s) {
 
 /// The normalised time of the newest stored row, or the current local time.
 std::string NewestTime(core::Services& s, core::db::Pool& pool) {
-    const std::string statement = "SELECT DISTINCT " + s.dialect.Top(1) + std::string(kNewestColumns) +
+    const std::string statement = "SELECT DISTINCT " + s.dialect.Top(1) + std::string(sql::kDecodeColumnsNoFlag) +
                                   " FROM DECODETABLE ORDER BY [4304] DESC" + s.dialect.Limit(1);
     try {
         core::db::Rows rows = pool.QueryAll(statement);
@@ -62,7 +59,9 @@ std::optional<LiveBatch> Poll(core::Services& s, core::db::Pool& pool, const std
                               std::string& begin_time) {
     LiveBatch batch;
     try {
-        core::db::Rows rows = pool.QueryAll(kPollStatement, {core::db::Dialect::DateTimeBound(begin_time)});
+        const std::string statement = "SELECT DISTINCT " + std::string(sql::kDecodeColumns) +
+                                      " FROM DECODETABLE WHERE [4304] > ? ORDER BY [4304] ASC";
+        core::db::Rows rows = pool.QueryAll(statement, {core::db::Dialect::DateTimeBound(begin_time)});
         while (rows.Next()) {
             try {
                 batch.push_back(ScanLiveRow(rows, id, s.lookup, lang));

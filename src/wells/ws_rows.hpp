@@ -1,35 +1,18 @@
 #pragma once
 // The rows that the live push sends: a DECODETABLE row scanned and shaped for the subscription's
 // language, with the stored time normalised and the value in its stored unit.
-#include <cstdint>
 #include <string>
-#include <tuple>
 #include <vector>
 
 #include "core/db/db.hpp"
 #include "core/lookup_tables.hpp"
-#include "model/json.hpp"
+#include "model/wells.hpp"
 
 namespace vesk::wells {
 
-/// One decoded measurement as pushed to a subscriber.
-struct LiveRow {
-    std::string time;  ///< normalised, year-month-day
-    float welldepth = 0;
-    std::string paraname;
-    std::string decodevalue;
-    float precision = 0;
-    std::string wellname;  ///< the name the subscriber gave
-    std::string wellnum;
-    std::int32_t ifWarning = 0;
-    std::string unit;  ///< never converted
-    static constexpr auto kJson = std::make_tuple(
-        model::json::F("time", &LiveRow::time), model::json::F("welldepth", &LiveRow::welldepth),
-        model::json::F("paraname", &LiveRow::paraname), model::json::F("decodevalue", &LiveRow::decodevalue),
-        model::json::F("precision", &LiveRow::precision), model::json::F("wellname", &LiveRow::wellname),
-        model::json::F("wellnum", &LiveRow::wellnum), model::json::F("ifWarning", &LiveRow::ifWarning),
-        model::json::F("unit", &LiveRow::unit));
-};
+/// One decoded measurement as pushed to a subscriber: the time normalised (year-month-day), the
+/// unit never converted.
+using LiveRow = model::GetHisWellRespdata;
 
 /// One poll's rows, oldest first.
 using LiveBatch = std::vector<LiveRow>;
