@@ -14,13 +14,15 @@
 #include "users/session_routes.hpp"
 #include "wells/routes.hpp"
 #include "wells/well_register.hpp"
+#include "wells/ws.hpp"
 
 namespace vesk::app {
 
 void RegisterRoutes(core::http::Router& router, core::Services& s) {
     core::http::RegisterMetricsRoute(router, s.cmdline);
     core::http::RegisterTestRoute(router, s.console);
-    // The WebSocket and the JSON routes of every subsystem follow here, in the table's order.
+    wells::RegisterWsRoute(router, s);
+    // The JSON routes of every subsystem follow here, in the table's order.
     wells::RegisterRegisterRoutes(router, s);       // getWell, getWellNames, getWellEx..., getWellAnalysisResult...
     wells::RegisterHistoryRoutes(router, s);        // getWellHistory, getWellHistory_en
     wells::RegisterHistoryExportRoutes(router, s);  // exportWellHistory, exportWellHistory_en

@@ -19,6 +19,7 @@
 #include "core/log.hpp"
 #include "core/lookup_tables.hpp"
 #include "core/sessions.hpp"
+#include "core/subscriptions.hpp"
 #include "core/well_names.hpp"
 #include "model/battery.hpp"
 
@@ -55,6 +56,7 @@ struct Services {
     BoundedQueue<int> ch_battery_notify{kBatteryQueueCapacity};
     DownloadFolder downloads;          ///< authfile in the executable's folder, set at start-up
     http::Router router{log, console, clock};  ///< the one route table of both listeners
+    Subscriptions ws_subscriptions;            ///< the live WebSocket subscriptions and their timings
 };
 
 }  // namespace vesk::core

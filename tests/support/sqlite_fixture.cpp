@@ -31,6 +31,7 @@ void ExecSqlite(const std::filesystem::path& file, const std::string& sql) {
         sqlite3_close(db);
         throw std::runtime_error("cannot open " + file.string() + ": " + msg);
     }
+    sqlite3_busy_timeout(db, 10000);  // the server under test may hold the file for a moment
     char* err = nullptr;
     if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &err) != SQLITE_OK) {
         const std::string msg = err ? err : "unknown error";

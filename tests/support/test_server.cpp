@@ -73,6 +73,7 @@ void TestServer::StartUp(const std::function<void(SqliteFolder&)>& prepare) {
 }
 
 TestServer::~TestServer() {
+    services_->ws_subscriptions.EndAll();
     api_->Stop();
     download_->Stop();
     if (api_thread_.joinable()) api_thread_.join();
