@@ -3,6 +3,7 @@
 // to every subsystem's route registration. No globals looked up by name.
 #include <chrono>
 #include <filesystem>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,9 @@ struct Services {
     int refreshSpan = 0;              ///< seconds: a session refreshed within it counts as live (5)
     std::chrono::seconds ExpireTimeSpan{0};  ///< a session expires this long after its refresh (25 s)
     WellNames well_names;                    ///< wellNamemap with its locks and lastUpdateTime
+    /// Held across an account's name test and the write that follows it, so that two requests
+    /// cannot give two accounts one name.
+    std::mutex account_names;
 
     /// Battery runs changed: the collector makes a full collection. Senders wait while full.
     BoundedQueue<model::battery_info> ch_battery_info{kBatteryQueueCapacity};

@@ -1,0 +1,28 @@
+#pragma once
+// The one workbook form of every spreadsheet export: a single sheet "sheet1", a header row, and
+// every cell a shared-string text cell in one style (font "宋体" 11 and the exporter's alignment).
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace vesk::core {
+
+/// The alignment of the one cell style, the only thing in which the exporters' styles differ.
+enum class XlsxAlign {
+    kNone,          ///< the spreadsheet's defaults (general, bottom), not marked as applied
+    kCentreCentre,  ///< centred both ways
+    kRightCentre,   ///< right, vertically centred
+};
+
+/// A table to write: header texts and rows of texts, each row in the header's column order.
+struct XlsxTable {
+    std::vector<std::string> header;
+    std::vector<std::vector<std::string>> rows;
+    XlsxAlign align = XlsxAlign::kNone;
+};
+
+/// Writes the table as a workbook at `path`, replacing what is there. Returns the error text, or
+/// an empty text when the workbook was saved.
+std::string WriteXlsx(const std::filesystem::path& path, const XlsxTable& table);
+
+}  // namespace vesk::core
