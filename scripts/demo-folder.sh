@@ -23,3 +23,13 @@ if [ ! -f "$dir/ipregion.xdb" ]; then
         1.2.3.0 1.2.3.255 "中国|0|广东省|深圳市|电信" \
         58.16.0.0 58.19.255.255 "中国|0|湖北省|武汉市|联通"
 fi
+
+# The demo databases, made afresh from the test schema and the demo rows: the main database and
+# one file per well of its register.
+command -v sqlite3 >/dev/null || { echo "sqlite3 is required for the demo databases" >&2; exit 1; }
+data="$dir/data"
+rm -f "$data"/*.db "$data"/*.db-wal "$data"/*.db-shm
+cat "$root/tests/schema/main.sql" "$root/tests/data/demo/main.sql" | sqlite3 "$data/WellNameInformation.db"
+sqlite3 "$data/WellNameInformation.db" "SELECT WELLName FROM WellInformation" | while read -r well; do
+    sqlite3 "$data/$well.db" < "$root/tests/schema/well.sql"
+done

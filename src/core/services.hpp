@@ -13,6 +13,7 @@
 #include "core/config.hpp"
 #include "core/console.hpp"
 #include "core/db/db.hpp"
+#include "core/db/dialect.hpp"
 #include "core/log.hpp"
 #include "core/lookup_tables.hpp"
 #include "core/well_names.hpp"
@@ -33,6 +34,7 @@ struct Services {
     std::vector<std::string> cmdline;
     std::string ip_region;             ///< the IP-region file's bytes, read whole
     db::Pool main;                     ///< sqlConn: the main database
+    db::Dialect dialect;               ///< statement forms of the configured backend
     LookupTables lookup;               ///< parameter and month-name tables, read-only once filled
 
     SpeUsers spe_user;                ///< restricted logins and the cloud account each may see

@@ -4,6 +4,8 @@
 #include <shared_mutex>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "core/clock.hpp"
 
@@ -16,6 +18,9 @@ class WellNames {
 public:
     std::optional<std::string> DbName(std::string_view name) const;
     void Set(const std::string& name, const std::string& db);
+    /// Enters every pair in order under one write lock (a later pair for a name wins), so a
+    /// look-up sees the table either before or after the whole load.
+    void SetMany(const std::vector<std::pair<std::string, std::string>>& entries);
 
     SysTime LastUpdate() const;
     void SetLastUpdate(SysTime t);
@@ -27,7 +32,9 @@ private:
     SysTime last_update_{};
 };
 
-/// initWellnamesMap: loads the table from the register; returns the error text, or nothing.
+/// initWellnamesMap: loads the table from the well register, rows in ID order. A row with a NULL
+/// name is logged ("Query Error") and skipped. Returns the error text when the query fails
+/// (logged as "initWellnamesMap Query Error"; the table is not touched), or nothing.
 std::optional<std::string> InitWellnamesMap(Services& s);
 
 }  // namespace vesk::core

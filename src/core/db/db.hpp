@@ -3,11 +3,13 @@
 // Statement text is ASCII; every request value and every non-ASCII text is a bound parameter.
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -71,6 +73,14 @@ struct ConnectionSpec {
     std::string connection_string;
     std::chrono::seconds login_timeout{10};
     bool sqlite = false;  ///< busy timeout and WAL are set on each new connection
+    /// The password: replaced by "***" wherever a driver message would show it.
+    std::string secret;
+    /// sqlite: the database file, which must exist when a connection is made. A missing file (or an
+    /// empty path) is an unknown database: the connection fails and no file is created.
+    std::filesystem::path database_file;
+    std::string database_name;  ///< named in the unknown-database error
+    /// Statements run on each new connection (sqlite: attaching the well register's file).
+    std::vector<std::pair<std::string, Params>> on_connect;
 };
 
 /// A pool of ODBC connections with a bounded number of open and idle connections. A caller that
@@ -90,6 +100,9 @@ public:
 
     /// Runs a query with bound parameters; the result holds a connection until destroyed.
     Rows Query(std::string_view sql, const Params& params = {});
+    /// Runs a query and reads its whole result into memory; the connection goes back to the pool
+    /// at once, so the caller may run other queries while it walks the rows.
+    Rows QueryAll(std::string_view sql, const Params& params = {});
     /// Runs a statement; returns the number of rows it affected.
     std::int64_t Exec(std::string_view sql, const Params& params = {});
 

@@ -7,16 +7,29 @@
 
 namespace vesk::core {
 struct Services;
-}
+struct Settings;
+}  // namespace vesk::core
 
 namespace vesk::core::db {
 
 /// Start-up step 10 (initSqlPool): configures the main pool from the settings and pings it.
 /// On failure prints "sql open: <error>" and returns false (the caller ends the process).
+/// Also sets `s.dialect` from the settings.
 bool InitSqlPool(Services& s);
 
 /// getOdbcConn: a new well pool (2 open, 1 idle) for the database `db`; nothing is connected
-/// yet. Returns null after logging "sql open:" when the pool cannot be made.
+/// yet, so an unknown database fails at the first query. Returns null after logging "sql open:"
+/// when the pool cannot be made.
 std::unique_ptr<Pool> GetOdbcConn(Services& s, const std::string& db);
+
+/// The connection of the main database: SQL Server through the configured ODBC driver (port 0
+/// is 1433, encryption off) or the SQLite file <datadir>/<database>.db with the well register's
+/// file attached. Throws Error for settings that cannot make a connection (a port outside 0 to
+/// 65535).
+ConnectionSpec MainConnectionSpec(const Settings& settings);
+
+/// The connection of one well's database: the same server and login without a port, or the
+/// SQLite file <datadir>/<db>.db.
+ConnectionSpec WellConnectionSpec(const Settings& settings, const std::string& db);
 
 }  // namespace vesk::core::db

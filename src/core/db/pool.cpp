@@ -1,10 +1,145 @@
-// Provisional: the ODBC pool comes with the data-access work.
+#include <utility>
+
 #include "core/db/db.hpp"
+#include "core/db/pool_impl.hpp"
 
 namespace vesk::core::db {
 
-struct Pool::Impl {};
-Pool::Pool() = default;
-Pool::~Pool() = default;
+void PoolState::Release(std::unique_ptr<odbc::Connection> conn, bool broken) {
+    if (!broken && conn->Dead()) broken = true;
+    std::unique_ptr<odbc::Connection> to_close;
+    {
+        std::lock_guard lock(mu);
+        if (broken || static_cast<int>(idle.size()) >= max_idle) {
+            --open;
+            to_close = std::move(conn);
+        } else {
+            idle.push_back(std::move(conn));
+        }
+    }
+    cv.notify_one();
+}
+
+struct Pool::Impl {
+    std::shared_ptr<PoolState> state = std::make_shared<PoolState>();
+
+    Lease Acquire() {
+        std::unique_lock lock(state->mu);
+        if (!state->configured) throw Error("sql: database is not open", "08003");
+        const auto deadline = std::chrono::steady_clock::now() + state->wait;
+        for (;;) {
+            while (!state->idle.empty()) {
+                auto conn = std::move(state->idle.back());
+                state->idle.pop_back();
+                if (!conn->Dead()) return Lease(state, std::move(conn), true);
+                --state->open;
+                lock.unlock();
+                conn.reset();
+                lock.lock();
+            }
+            if (state->open < state->max_open) {
+                ++state->open;
+                const ConnectionSpec spec = state->spec;
+                lock.unlock();
+                std::unique_ptr<odbc::Connection> conn;
+                try {
+                    conn = std::make_unique<odbc::Connection>(spec);
+                    for (const auto& [sql, params] : spec.on_connect) {
+                        odbc::Statement stmt(*conn);
+                        stmt.Execute(sql, params);
+                    }
+                } catch (...) {
+                    conn.reset();
+                    {
+                        std::lock_guard relock(state->mu);
+                        --state->open;
+                    }
+                    state->cv.notify_one();
+                    throw;
+                }
+                return Lease(state, std::move(conn), false);
+            }
+            if (state->cv.wait_until(lock, deadline) == std::cv_status::timeout && state->idle.empty() &&
+                state->open >= state->max_open) {
+                throw Error("timed out waiting for a free database connection", "HYT00");
+            }
+        }
+    }
+
+    // Runs the statement on a pooled connection. A statement that failed is not run again (it may
+    // have changed data); a connection lost on the way is closed instead of going back to the pool.
+    template <class F>
+    auto Run(std::string_view sql, const Params& params, F&& then) {
+        Lease lease = Acquire();
+        auto stmt = std::make_unique<odbc::Statement>(*lease.conn);
+        try {
+            stmt->Execute(sql, params);
+        } catch (const Error& e) {
+            if (odbc::IsConnectionState(e.sqlstate())) lease.broken = true;
+            throw;
+        }
+        return then(std::move(lease), std::move(stmt));
+    }
+
+    Rows Open(std::string_view sql, const Params& params, bool buffer) {
+        return Run(sql, params, [buffer](Lease lease, std::unique_ptr<odbc::Statement> stmt) {
+            auto rows = std::make_unique<Rows::Impl>();
+            rows->lease = std::move(lease);
+            rows->stmt = std::move(stmt);
+            rows->Describe();
+            if (buffer) rows->Buffer();
+            return Rows(std::move(rows));
+        });
+    }
+};
+
+Pool::Pool() : impl_(std::make_unique<Impl>()) {}
+
+Pool::~Pool() {
+    std::vector<std::unique_ptr<odbc::Connection>> idle;
+    {
+        std::lock_guard lock(impl_->state->mu);
+        idle.swap(impl_->state->idle);
+        impl_->state->open -= static_cast<int>(idle.size());
+    }
+}
+
+void Pool::Configure(ConnectionSpec spec, int max_open, int max_idle, std::chrono::milliseconds wait) {
+    std::vector<std::unique_ptr<odbc::Connection>> idle;
+    {
+        std::lock_guard lock(impl_->state->mu);
+        auto& st = *impl_->state;
+        st.spec = std::move(spec);
+        st.max_open = max_open < 1 ? 1 : max_open;
+        st.max_idle = max_idle < 0 ? 0 : max_idle;
+        st.wait = wait;
+        st.configured = true;
+        idle.swap(st.idle);
+        st.open -= static_cast<int>(idle.size());
+    }
+    impl_->state->cv.notify_all();
+}
+
+void Pool::Ping() {
+    Lease lease = impl_->Acquire();
+    if (lease.conn->Dead()) {
+        lease.broken = true;
+        throw Error("the database connection is lost", "08S01");
+    }
+}
+
+Rows Pool::Query(std::string_view sql, const Params& params) { return impl_->Open(sql, params, false); }
+
+Rows Pool::QueryAll(std::string_view sql, const Params& params) { return impl_->Open(sql, params, true); }
+
+std::int64_t Pool::Exec(std::string_view sql, const Params& params) {
+    return impl_->Run(sql, params, [](Lease lease, std::unique_ptr<odbc::Statement> stmt) {
+        SQLLEN count = 0;
+        if (!SQL_SUCCEEDED(SQLRowCount(stmt->handle(), &count))) count = 0;
+        stmt.reset();
+        (void)lease;
+        return static_cast<std::int64_t>(count < 0 ? 0 : count);
+    });
+}
 
 }  // namespace vesk::core::db

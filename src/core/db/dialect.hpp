@@ -1,0 +1,56 @@
+#pragma once
+// The few statement forms that differ between SQL Server and the embedded SQLite backend.
+// Everything else is written once in SQL Server's syntax ([x] quoting works on both).
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace vesk::core {
+struct Settings;
+}
+
+namespace vesk::core::db {
+
+enum class Backend { kSqlServer, kSqlite };
+
+/// Builds the backend-specific pieces of statement text.
+class Dialect {
+public:
+    Dialect() = default;
+    /// `database` is the configured main database (it decides where the well register lives on SQLite).
+    Dialect(Backend backend, std::string database) : backend_(backend), database_(std::move(database)) {}
+    /// From the settings: `backend` "sqlite" selects SQLite, anything else SQL Server.
+    static Dialect From(const Settings& settings);
+
+    Backend backend() const { return backend_; }
+
+    /// The row limit that follows SELECT: "TOP(n) " on SQL Server, empty on SQLite. A negative
+    /// limit throws Error before any statement runs, as SQL Server refuses it.
+    std::string Top(std::int64_t n) const;
+    /// The row limit that ends the (sub-)select: empty on SQL Server, " LIMIT n" on SQLite; a
+    /// negative limit throws Error.
+    std::string Limit(std::int64_t n) const;
+    /// "SELECT <limit> columns rest" with the limit where the backend wants it; usable as a sub-select.
+    std::string Select(std::int64_t n, std::string_view columns, std::string_view rest) const;
+
+    /// The well register by its three-part name: [WellNameInformation].[dbo].[WellInformation] on
+    /// SQL Server; on SQLite the main file's table when the configured database is
+    /// WellNameInformation, else the attached WellNameInformation file's table.
+    std::string RegisterTable() const;
+
+    /// The first non-NULL of two expressions (COALESCE on both backends).
+    std::string Coalesce(std::string_view expr, std::string_view fallback) const;
+
+    /// A date-time bound for a filter as "YYYY-MM-DD hh:mm:ss", so that the database compares it
+    /// the same way on both backends. Accepts a date with "-", "/" or "." (or 8 digits), an
+    /// optional time after a blank or "T" (seconds, a fraction and "Z" optional); an empty text is
+    /// SQL Server's zero date 1900-01-01 00:00:00. Throws Error (SQLSTATE 22007) for anything else,
+    /// as the server refuses to convert it.
+    static std::string DateTimeBound(std::string_view text);
+
+private:
+    Backend backend_ = Backend::kSqlServer;
+    std::string database_;
+};
+
+}  // namespace vesk::core::db

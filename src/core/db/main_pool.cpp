@@ -1,0 +1,147 @@
+#include "core/db/main_pool.hpp"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <system_error>
+
+#include "core/db/dialect.hpp"
+#include "core/services.hpp"
+
+namespace vesk::core::db {
+namespace {
+
+constexpr int kMainMaxOpen = 10;
+constexpr int kMainMaxIdle = 5;
+constexpr int kWellMaxOpen = 2;
+constexpr int kWellMaxIdle = 1;
+constexpr std::string_view kRegisterDatabase = "WellNameInformation";
+constexpr int kSqliteBusyMs = 10000;
+
+// A connection-text value in braces, with "}" doubled.
+std::string Braced(std::string_view value) {
+    std::string out = "{";
+    for (char c : value) {
+        out += c;
+        if (c == '}') out += '}';
+    }
+    return out + "}";
+}
+
+std::string Lower(std::string_view text) {
+    std::string out(text);
+    std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return std::tolower(c); });
+    return out;
+}
+
+// The project's driver list maps both "FreeTDS" and "SQL Server" to the FreeTDS library.
+bool IsFreeTds(std::string_view driver) {
+    const std::string d = Lower(driver);
+    return d.find("freetds") != std::string::npos || d == "sql server";
+}
+
+// FreeTDS ends a braced value at the first "};" and does not undouble "}}", so a value holding "}"
+// would reach the server changed (or spill into the next setting): such settings are refused.
+void CheckFreeTdsValue(std::string_view name, std::string_view value) {
+    if (value.find('}') != std::string_view::npos) {
+        throw Error("the setting " + std::string(name) + " holds \"}\", which the FreeTDS driver cannot read",
+                    "HY024");
+    }
+}
+
+ConnectionSpec SqlServerSpec(const Settings& st, const std::string& database, std::optional<long long> port) {
+    const std::string driver = st.odbcdriver.empty() ? "FreeTDS" : st.odbcdriver;
+    if (IsFreeTds(driver)) {
+        CheckFreeTdsValue("server", st.server);
+        CheckFreeTdsValue("user", st.user);
+        CheckFreeTdsValue("password", st.password);
+        CheckFreeTdsValue("database", database);
+    }
+    std::string text = "DRIVER=" + Braced(driver);
+    text += ";SERVER=" + Braced(st.server.empty() ? "localhost" : st.server);
+    if (port) text += ";PORT=" + Braced(std::to_string(*port));
+    text += ";UID=" + Braced(st.user);
+    text += ";PWD=" + Braced(st.password);
+    text += ";DATABASE=" + Braced(database);
+    if (IsFreeTds(driver)) {
+        text += ";Encryption=" + Braced("off") + ";ClientCharset=" + Braced("UTF-8");
+    } else {
+        text += ";Encrypt=" + Braced("no");
+    }
+    text += ";";  // FreeTDS keeps the closing brace of a last value that no ";" follows
+    ConnectionSpec spec;
+    spec.connection_string = std::move(text);
+    spec.secret = st.password;
+    spec.database_name = database;
+    return spec;
+}
+
+// On SQLite a database is a file of the data folder; a name that is not a plain file name is unknown.
+bool PlainFileName(const std::string& name) {
+    return !name.empty() && name != "." && name != ".." && name.find_first_of("/\\") == std::string::npos &&
+           name.find('\0') == std::string::npos;
+}
+
+// The SQLite driver reads a value up to the next ";" and knows no quoting, so a file whose path
+// holds ";" cannot be named and counts as unknown.
+ConnectionSpec SqliteSpec(const Settings& st, const std::string& database) {
+    ConnectionSpec spec;
+    spec.sqlite = true;
+    spec.database_name = database;
+    if (PlainFileName(database)) spec.database_file = st.datadir / (database + ".db");
+    if (spec.database_file.string().find(';') != std::string::npos) spec.database_file.clear();
+    spec.connection_string = "DRIVER=" + Braced("SQLite3") + ";Database=" + spec.database_file.string() +
+                             ";NoCreat=1;Timeout=" + std::to_string(kSqliteBusyMs) + ";JournalMode=WAL";
+    return spec;
+}
+
+}  // namespace
+
+ConnectionSpec MainConnectionSpec(const Settings& st) {
+    if (st.backend == "sqlite") {
+        ConnectionSpec spec = SqliteSpec(st, st.database);
+        const auto register_file = st.datadir / (std::string(kRegisterDatabase) + ".db");
+        std::error_code ec;
+        if (st.database != kRegisterDatabase && std::filesystem::is_regular_file(register_file, ec)) {
+            spec.on_connect.push_back(
+                {"ATTACH DATABASE ? AS WellNameInformation", Params{register_file.string()}});
+        }
+        return spec;
+    }
+    if (st.port < 0 || st.port > 65535) {
+        throw Error("invalid port " + std::to_string(st.port) + ": out of range 0 to 65535", "HY024");
+    }
+    return SqlServerSpec(st, st.database, st.port == 0 ? 1433 : st.port);
+}
+
+ConnectionSpec WellConnectionSpec(const Settings& st, const std::string& db) {
+    if (st.backend == "sqlite") return SqliteSpec(st, db);
+    return SqlServerSpec(st, db, std::nullopt);
+}
+
+bool InitSqlPool(Services& s) {
+    s.dialect = Dialect::From(s.settings);
+    try {
+        s.main.Configure(MainConnectionSpec(s.settings), kMainMaxOpen, kMainMaxIdle);
+        s.main.Ping();
+    } catch (const Error& e) {
+        s.console.Println(std::string("sql open: ") + e.what());
+        return false;
+    }
+    s.console.Println("connect success!");
+    s.log.Info("connect success!");
+    return true;
+}
+
+std::unique_ptr<Pool> GetOdbcConn(Services& s, const std::string& db) {
+    try {
+        auto pool = std::make_unique<Pool>();
+        pool->Configure(WellConnectionSpec(s.settings, db), kWellMaxOpen, kWellMaxIdle);
+        return pool;
+    } catch (const Error& e) {
+        s.log.Error("sql open:", e.what());
+        return nullptr;
+    }
+}
+
+}  // namespace vesk::core::db

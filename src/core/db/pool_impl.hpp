@@ -1,0 +1,93 @@
+#pragma once
+// Internals shared by the pool and the result sets (core/db only).
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/db/db.hpp"
+#include "core/db/odbc.hpp"
+
+namespace vesk::core::db {
+
+/// The shared state of one pool; result sets keep it alive until their connection is back.
+struct PoolState {
+    std::mutex mu;
+    std::condition_variable cv;
+    bool configured = false;
+    ConnectionSpec spec;
+    int max_open = 0;
+    int max_idle = 0;
+    std::chrono::milliseconds wait{0};
+    int open = 0;
+    std::vector<std::unique_ptr<odbc::Connection>> idle;
+
+    /// Takes back a connection: kept idle when there is room and it is sound, else closed.
+    void Release(std::unique_ptr<odbc::Connection> conn, bool broken);
+};
+
+/// One pooled connection on loan; returned to its pool on destruction.
+struct Lease {
+    Lease() = default;
+    Lease(std::shared_ptr<PoolState> p, std::unique_ptr<odbc::Connection> c, bool r)
+        : pool(std::move(p)), conn(std::move(c)), reused(r) {}
+    Lease(Lease&&) = default;
+    Lease& operator=(Lease&& other) noexcept {
+        Return();
+        pool = std::move(other.pool);
+        conn = std::move(other.conn);
+        reused = other.reused;
+        broken = other.broken;
+        return *this;
+    }
+    ~Lease() { Return(); }
+    void Return() {
+        if (conn) pool->Release(std::move(conn), broken);
+    }
+
+    std::shared_ptr<PoolState> pool;
+    std::unique_ptr<odbc::Connection> conn;
+    bool reused = false;  ///< taken from the idle list
+    bool broken = false;
+};
+
+/// One value of a fetched row.
+struct Cell {
+    enum class Kind { kNull, kInt, kReal, kReal32, kText, kDecimal, kBinary, kTimestamp, kError };
+    Kind kind = Kind::kNull;
+    std::int64_t i = 0;
+    double d = 0;
+    float f = 0;
+    std::string s;  ///< text (UTF-8), decimal digits, bytes, or the read error
+    SQL_TIMESTAMP_STRUCT ts{};
+};
+
+struct ColumnInfo {
+    std::string name;
+    SQLSMALLINT sql_type = 0;
+};
+
+struct Rows::Impl {
+    Lease lease;  // first member: released after the statement is freed
+    std::unique_ptr<odbc::Statement> stmt;
+    std::vector<ColumnInfo> columns;
+    std::vector<Cell> row;
+    bool has_row = false;
+    bool done = false;
+    bool buffered = false;
+    std::deque<std::vector<Cell>> rows;
+
+    /// Reads the result's column descriptions.
+    void Describe();
+    /// Fetches the next row from the statement into `out`; false at the end. Throws Error.
+    bool Fetch(std::vector<Cell>& out);
+    /// Frees the statement and gives the connection back.
+    void Finish();
+    /// Reads every remaining row into memory and gives the connection back.
+    void Buffer();
+};
+
+}  // namespace vesk::core::db

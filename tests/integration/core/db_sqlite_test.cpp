@@ -1,0 +1,246 @@
+// The data access layer on real SQLite files through the SQLite ODBC driver.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+#include "core/db/count.hpp"
+#include "core/db/exclusion_page.hpp"
+#include "core/db/main_pool.hpp"
+#include "core/well_names.hpp"
+#include "support/sqlite_fixture.hpp"
+
+namespace vesk::core::db {
+namespace {
+
+using test::CapturedServices;
+using test::SqliteFolder;
+
+class SqliteDb : public ::testing::Test {
+protected:
+    // Opens the main pool over a main database made from `seed`.
+    CapturedServices& Open(std::string_view seed = {}) {
+        folder_.CreateMain(seed);
+        s_ = std::make_unique<CapturedServices>(folder_.Settings());
+        EXPECT_TRUE(InitSqlPool(**s_)) << s_->Output();
+        return *s_;
+    }
+
+    SqliteFolder folder_;
+    std::unique_ptr<CapturedServices> s_;
+};
+
+TEST_F(SqliteDb, InitSqlPoolReportsSuccessAndMissingDatabase) {
+    auto& s = Open();
+    EXPECT_NE(s.Output().find("connect success!\n"), std::string::npos);
+
+    CapturedServices missing(folder_.Settings("NoSuchDb"));
+    EXPECT_FALSE(InitSqlPool(*missing));
+    EXPECT_EQ(missing.Output().rfind("sql open: ", 0), 0u) << missing.Output();
+    EXPECT_FALSE(std::filesystem::exists(folder_.dir() / "NoSuchDb.db"));
+}
+
+TEST_F(SqliteDb, RecordCount) {
+    auto& s = Open("core/register");
+    struct Case {
+        const char* sql;
+        std::int64_t count;
+        bool error;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"SELECT ID FROM WellInformation WHERE ID > 100", 0, false, nullptr},
+        {"SELECT ID FROM WellInformation WHERE ID IN (3, 5) ORDER BY ID", 5, false, nullptr},
+        // A text row and a NULL row: each is logged and leaves the number as it was.
+        {"SELECT WELLName FROM WellInformation WHERE ID IN (1, 3) ORDER BY ID", 0, true, "Query Error"},
+        {"SELECT CASE WHEN ID = 1 THEN 7 ELSE NULL END FROM WellInformation WHERE ID IN (1, 3) ORDER BY ID", 7, true,
+         "converting NULL to int64 is unsupported"},
+        {"SELECT CASE WHEN ID = 1 THEN NULL ELSE 9 END FROM WellInformation WHERE ID IN (1, 3) ORDER BY ID", 9, false,
+         "Query Error"},
+        {"SELECT nothing FROM NoSuchTable", 0, true, "getRecordCount Query Error"},
+    };
+    for (const auto& c : cases) {
+        const std::size_t before = s.Output().size();
+        const RecordCount r = GetRecordCount(s->main, c.sql, {}, s->log);
+        const std::string logged = s.Output().substr(before);
+        EXPECT_EQ(r.count, c.count) << c.sql;
+        EXPECT_EQ(r.error.has_value(), c.error) << c.sql;
+        if (c.logged) {
+            EXPECT_NE(logged.find(c.logged), std::string::npos) << c.sql << "\n" << logged;
+        } else {
+            EXPECT_EQ(logged, "") << c.sql;
+        }
+    }
+    const RecordCount bound = GetRecordCount(s->main, "SELECT COUNT(ID) FROM WellInformation WHERE WELLNameSource = ?",
+                                             {std::string("顺北5-1")}, s->log);
+    EXPECT_EQ(bound.count, 2);
+    EXPECT_FALSE(bound.error);
+}
+
+TEST_F(SqliteDb, WellNamesLoadLaterRowWinsAndNullRowSkipped) {
+    auto& s = Open("core/register");
+    EXPECT_EQ(InitWellnamesMap(*s), std::nullopt);
+    EXPECT_EQ(s->well_names.DbName("顺北5-1"), "SB51_NEW");
+    EXPECT_EQ(s->well_names.DbName("A-1"), "A1_DB");
+    EXPECT_EQ(s->well_names.DbName("C-3"), "C3_DB");
+    EXPECT_EQ(s->well_names.DbName("B-2"), std::nullopt);
+    EXPECT_NE(s.Output().find("Query Error"), std::string::npos);
+    EXPECT_EQ(s.Output().find("initWellnamesMap Query Error"), std::string::npos);
+}
+
+TEST_F(SqliteDb, WellNamesFromAttachedRegisterAndFailedQuery) {
+    folder_.CreateMain("core/register");
+    folder_.CreateMain({}, "Main2");
+    CapturedServices s(folder_.Settings("Main2"));
+    ASSERT_TRUE(InitSqlPool(*s)) << s.Output();
+    EXPECT_EQ(InitWellnamesMap(*s), std::nullopt);
+    EXPECT_EQ(s->well_names.DbName("A-1"), "A1_DB");
+
+    // Without the register file the query fails and the table keeps what it had.
+    std::filesystem::remove(folder_.dir() / "WellNameInformation.db");
+    CapturedServices bare(folder_.Settings("Main2"));
+    ASSERT_TRUE(InitSqlPool(*bare));
+    bare->well_names.Set("kept", "KEPT_DB");
+    EXPECT_TRUE(InitWellnamesMap(*bare).has_value());
+    EXPECT_NE(bare.Output().find("initWellnamesMap Query Error"), std::string::npos);
+    EXPECT_EQ(bare->well_names.DbName("kept"), "KEPT_DB");
+}
+
+TEST_F(SqliteDb, ExclusionPaging) {
+    auto& s = Open("core/twelve_wells");
+    ExclusionPage page(s->dialect, "WellInformation", "ID, WELLNameSource");
+    page.Where("WELLNameSource LIKE ?", {std::string("W-%")}).OrderBy("ID", false);
+
+    auto ids = [&](int index, int count) {
+        std::vector<std::int64_t> out;
+        Rows rows = page.Page(s->main, index, count);
+        while (rows.Next()) out.push_back(rows.Int(0));
+        return out;
+    };
+    EXPECT_EQ(page.Count(s->main, s->log).count, 12);
+    EXPECT_EQ(ids(1, 5), (std::vector<std::int64_t>{1, 2, 3, 4, 5}));
+    EXPECT_EQ(ids(2, 5), (std::vector<std::int64_t>{6, 7, 8, 9, 10}));
+    EXPECT_EQ(ids(3, 5), (std::vector<std::int64_t>{11, 12}));
+    EXPECT_EQ(ids(4, 5), (std::vector<std::int64_t>{}));
+    EXPECT_EQ(ids(7, 0), (std::vector<std::int64_t>{}));
+    EXPECT_THROW(ids(0, 5), Error);
+    EXPECT_THROW(ids(1, -1), Error);
+
+    ExclusionPage newest(s->dialect, "WellInformation", "ID");
+    newest.OrderBy("ID", true);
+    Rows rows = newest.Page(s->main, 2, 4);
+    std::vector<std::int64_t> got;
+    while (rows.Next()) got.push_back(rows.Int(0));
+    EXPECT_EQ(got, (std::vector<std::int64_t>{10, 9, 8, 7}));
+    EXPECT_EQ(newest.Count(s->main, s->log).count, 14);
+}
+
+TEST_F(SqliteDb, UnknownWellDatabaseFailsAtFirstQueryAndCreatesNothing) {
+    auto& s = Open();
+    folder_.CreateWell("GoodWell");
+    for (const std::string name : {"NoSuchWell", "../WellNameInformation", "", "..", "a\\b"}) {
+        auto pool = GetOdbcConn(*s, name);
+        ASSERT_NE(pool, nullptr) << name;
+        try {
+            pool->Query("SELECT COUNT(*) FROM DECODETABLE");
+            ADD_FAILURE() << name;
+        } catch (const Error& e) {
+            EXPECT_NE(std::string(e.what()).find("Cannot open database"), std::string::npos) << e.what();
+        }
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder_.dir() / "NoSuchWell.db"));
+    auto good = GetOdbcConn(*s, "GoodWell");
+    EXPECT_EQ(GetRecordCount(*good, "SELECT COUNT(*) FROM DECODETABLE", {}, s->log).count, 0);
+}
+
+TEST_F(SqliteDb, ParametersAndReads) {
+    auto& s = Open();
+    test::ExecSqlite(folder_.dir() / "WellNameInformation.db",
+                     "CREATE TABLE probe (ID INTEGER PRIMARY KEY AUTOINCREMENT, name NVARCHAR(50), at DATETIME, "
+                     "r REAL, f FLOAT, n INTEGER, flag BIT)");
+    const std::string chinese = "顺北5-1井 𠀋 测试";
+    EXPECT_EQ(s->main.Exec("INSERT INTO [probe] (name, at, r, f, n, flag) VALUES (?, ?, ?, ?, ?, ?)",
+                           {chinese, std::string("2024-03-07 09:05:01"), 0.1, 1234567.0, std::int64_t{1} << 40,
+                            std::int64_t{1}}),
+              1);
+    EXPECT_EQ(s->main.Exec("INSERT INTO probe (name) VALUES (?)", {nullptr}), 1);
+
+    Rows rows = s->main.QueryAll("SELECT name, at, r, f, n, flag, ID FROM probe WHERE name = ? OR name IS NULL ORDER BY ID",
+                                 {chinese});
+    ASSERT_EQ(rows.Columns(), 7);
+    ASSERT_TRUE(rows.Next());
+    EXPECT_EQ(rows.Text(0), chinese);
+    EXPECT_EQ(rows.DateTime(1), "2024-03-07T09:05:01Z");
+    EXPECT_DOUBLE_EQ(rows.Real(2), 0.1);
+    EXPECT_EQ(rows.Text(3), "1.234567e+06");
+    EXPECT_EQ(rows.Int(4), std::int64_t{1} << 40);
+    EXPECT_EQ(rows.Text(4), "1099511627776");
+    EXPECT_TRUE(rows.Bool(5));
+    EXPECT_THROW(rows.Int(0), Error);
+    ASSERT_TRUE(rows.Next());
+    EXPECT_TRUE(rows.IsNull(0));
+    EXPECT_EQ(rows.TextOrNull(0), std::nullopt);
+    EXPECT_EQ(rows.IntOrNull(4), std::nullopt);
+    EXPECT_THROW(rows.Text(0), Error);
+    EXPECT_FALSE(rows.Next());
+
+    try {
+        s->main.Query("SELECT '顺北' FROM probe");
+        ADD_FAILURE();
+    } catch (const Error& e) {
+        EXPECT_NE(std::string(e.what()).find("ASCII"), std::string::npos);
+    }
+    try {
+        s->main.Query("SELECT nope FROM probe");
+        ADD_FAILURE();
+    } catch (const Error& e) {
+        EXPECT_FALSE(e.sqlstate().empty());
+    }
+}
+
+TEST_F(SqliteDb, MoreWorkersThanConnectionsAllFinish) {
+    auto& s = Open("core/twelve_wells");
+    const int kWorkers = 24;
+    std::atomic<int> done{0};
+    std::atomic<int> failed{0};
+    std::vector<std::thread> workers;
+    for (int w = 0; w < kWorkers; ++w) {
+        workers.emplace_back([&] {
+            try {
+                Rows outer = s->main.QueryAll("SELECT ID, WELLName FROM WellInformation ORDER BY ID");
+                std::int64_t sum = 0;
+                while (outer.Next()) {
+                    sum += GetRecordCount(s->main, "SELECT COUNT(ID) FROM WellInformation WHERE WELLName = ?",
+                                          {outer.Text(1)}, s->log)
+                               .count;
+                }
+                if (sum == 14) ++done; else ++failed;
+            } catch (const Error&) {
+                ++failed;
+            }
+        });
+    }
+    for (auto& t : workers) t.join();
+    EXPECT_EQ(done.load(), kWorkers);
+    EXPECT_EQ(failed.load(), 0);
+}
+
+TEST_F(SqliteDb, BusyPoolWaitIsBounded) {
+    Open();
+    Pool pool;
+    pool.Configure(MainConnectionSpec(folder_.Settings()), 1, 1, std::chrono::milliseconds(20));
+    Rows held = pool.Query("SELECT ID FROM WellInformation");  // no rows read: the result keeps its connection
+    try {
+        pool.Query("SELECT 1");
+        ADD_FAILURE();
+    } catch (const Error& e) {
+        EXPECT_EQ(e.sqlstate(), "HYT00");
+    }
+    EXPECT_FALSE(held.Next());  // the end of the result gives the connection back
+    Rows again = pool.QueryAll("SELECT 1");
+    EXPECT_TRUE(again.Next());
+}
+
+}  // namespace
+}  // namespace vesk::core::db

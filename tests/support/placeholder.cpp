@@ -1,1 +1,0 @@
-// Test support: SQLite fixtures, the in-process server and its clients live here.

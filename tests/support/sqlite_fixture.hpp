@@ -1,0 +1,60 @@
+#pragma once
+// A fresh folder of SQLite database files per test, made from tests/schema and a scenario's seed
+// rows, with the settings and services that point the server at it.
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+#include "core/config.hpp"
+#include "core/services.hpp"
+
+namespace vesk::test {
+
+/// A file of the source tree, by its path relative to the checkout.
+std::filesystem::path SourcePath(std::string_view relative);
+
+/// Runs SQL text on a database file (created when missing); throws std::runtime_error on failure.
+void ExecSqlite(const std::filesystem::path& file, const std::string& sql);
+
+/// A temporary folder removed with the object, holding <name>.db files.
+class SqliteFolder {
+public:
+    SqliteFolder();
+    ~SqliteFolder();
+    SqliteFolder(const SqliteFolder&) = delete;
+    SqliteFolder& operator=(const SqliteFolder&) = delete;
+
+    const std::filesystem::path& dir() const { return dir_; }
+
+    /// Creates <name>.db from tests/schema/main.sql and, when given, tests/data/<seed>.sql
+    /// (seed as "<area>/<scenario>").
+    std::filesystem::path CreateMain(std::string_view seed = {}, const std::string& name = "WellNameInformation");
+    /// Creates a well's <name>.db from tests/schema/well.sql and an optional seed.
+    std::filesystem::path CreateWell(const std::string& name, std::string_view seed = {});
+
+    /// Settings of the sqlite backend on this folder with the given main database.
+    core::Settings Settings(const std::string& database = "WellNameInformation") const;
+
+private:
+    std::filesystem::path Create(const std::string& name, std::string_view schema, std::string_view seed);
+    std::filesystem::path dir_;
+};
+
+/// Services whose console (and log, which records to the console) are captured in memory.
+class CapturedServices {
+public:
+    explicit CapturedServices(core::Settings settings);
+    core::Services& operator*() { return *s_; }
+    core::Services* operator->() { return s_.get(); }
+    /// Everything printed so far.
+    std::string Output() const;
+
+private:
+    mutable std::mutex mu_;
+    std::string out_;
+    std::unique_ptr<core::Services> s_;
+};
+
+}  // namespace vesk::test
