@@ -2,6 +2,10 @@
 
 #include <xlsxwriter.h>
 
+#include <system_error>
+
+#include "core/services.hpp"
+
 namespace vesk::core {
 
 namespace {
@@ -57,6 +61,25 @@ std::string WriteXlsx(const std::filesystem::path& path, const XlsxTable& table)
     if (err != LXW_NO_ERROR) return ErrorText(err);
     if (saved != LXW_NO_ERROR) return ErrorText(saved);
     return {};
+}
+
+std::string ExportXlsx(Services& s, SysTime start, const XlsxTable& table, std::string_view error_text) {
+    std::string error;
+    auto file = s.downloads.CreateExportFile(".xlsx", start, &error);
+    if (!file) {
+        s.log.Error(error_text, error);
+        return {};
+    }
+    // The name is reserved; the writer replaces the empty file by its path when it saves.
+    file->file.reset();
+    error = WriteXlsx(file->path, table);
+    if (!error.empty()) {
+        s.log.Error(error_text, error);
+        std::error_code ignored;
+        std::filesystem::remove(file->path, ignored);
+        return {};
+    }
+    return file->name;
 }
 
 }  // namespace vesk::core
