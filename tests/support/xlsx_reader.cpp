@@ -9,7 +9,7 @@ namespace vesk::test {
 namespace {
 
 std::string Part(const std::filesystem::path& file, const std::string& name) {
-    const auto result = RunProcess({"unzip", "-p", file.string(), name}, file.parent_path());
+    const auto result = RunProcess({"/usr/bin/unzip", "-p", file.string(), name}, file.parent_path());
     if (result.exit_code != 0) throw std::runtime_error("no part " + name + " in " + file.string());
     return result.out;
 }
