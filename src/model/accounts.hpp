@@ -19,11 +19,11 @@ struct PostUserReq {
     std::string role;  ///< postUser only; the visitor routes store "访客"
     std::string department;
     std::int32_t oper_type = 0;  ///< postUser: 1 add, 2 change, 3 remove
-    static constexpr auto kJson = std::make_tuple(
-        json::F("opuser", &PostUserReq::opuser), json::F("opuser_uuid", &PostUserReq::opuser_uuid),
-        json::F("id", &PostUserReq::id), json::F("username", &PostUserReq::username),
-        json::F("password", &PostUserReq::password), json::F("role", &PostUserReq::role),
-        json::F("department", &PostUserReq::department), json::F("oper_type", &PostUserReq::oper_type));
+    static constexpr auto kJson =
+        std::make_tuple(json::F("opuser", &PostUserReq::opuser), json::F("opuser_uuid", &PostUserReq::opuser_uuid),
+                        json::F("id", &PostUserReq::id), json::F("username", &PostUserReq::username),
+                        json::F("password", &PostUserReq::password), json::F("role", &PostUserReq::role),
+                        json::F("department", &PostUserReq::department), json::F("oper_type", &PostUserReq::oper_type));
 };
 
 /// PostUserResp: 0 written, 1 the name is taken, -1 refused or failed.
@@ -45,10 +45,9 @@ struct getUsersReq {
     std::string id;  ///< part of a login name; empty for all accounts
     std::int32_t index = 0;
     std::int32_t count = 0;
-    static constexpr auto kJson =
-        std::make_tuple(json::F("opuser", &getUsersReq::opuser), json::F("opuser_uuid", &getUsersReq::opuser_uuid),
-                        json::F("id", &getUsersReq::id), json::F("index", &getUsersReq::index),
-                        json::F("count", &getUsersReq::count));
+    static constexpr auto kJson = std::make_tuple(
+        json::F("opuser", &getUsersReq::opuser), json::F("opuser_uuid", &getUsersReq::opuser_uuid),
+        json::F("id", &getUsersReq::id), json::F("index", &getUsersReq::index), json::F("count", &getUsersReq::count));
 };
 
 struct GetUsersResp {
@@ -86,8 +85,8 @@ struct getUserOpHistoryRespData {
 struct getUserOpHistoryResp {
     List<getUserOpHistoryRespData> data;
     std::int64_t total = 0;
-    static constexpr auto kJson = std::make_tuple(json::F("data", &getUserOpHistoryResp::data),
-                                                  json::F("total", &getUserOpHistoryResp::total));
+    static constexpr auto kJson =
+        std::make_tuple(json::F("data", &getUserOpHistoryResp::data), json::F("total", &getUserOpHistoryResp::total));
 };
 
 }  // namespace vesk::model

@@ -25,8 +25,8 @@ struct menuItem {
     std::string title;
     std::string index;  ///< the page path
     std::string key;    ///< the same path
-    static constexpr auto kJson = std::make_tuple(json::F("title", &menuItem::title), json::F("index", &menuItem::index),
-                                                  json::F("key", &menuItem::key));
+    static constexpr auto kJson = std::make_tuple(json::F("title", &menuItem::title),
+                                                  json::F("index", &menuItem::index), json::F("key", &menuItem::key));
 };
 
 /// One group of entries.

@@ -77,8 +77,8 @@ std::int32_t ChangeAccount(core::Services& s, const model::PostUserReq& req, His
                 s.main.Exec(sql::kUpdateUserKeepPassword,
                             {req.username, req.role, req.department, std::int64_t{req.id}});
             } else {
-                s.main.Exec(sql::kUpdateUser, {req.username, HashPassword(req.password), req.role, req.department,
-                                               std::int64_t{req.id}});
+                s.main.Exec(sql::kUpdateUser,
+                            {req.username, HashPassword(req.password), req.role, req.department, std::int64_t{req.id}});
             }
             history = {kHistoryChange, "修改用户" + req.username};
         } else {
@@ -157,14 +157,14 @@ void RegisterAccountAdminRoutes(core::http::Router& router, core::Services& s) {
     core::http::JsonOptions<model::getUsersReq> list;
     list.lines = core::http::Lines::kStdout;
     list.guard = core::GuardSysAdmin(s, &model::getUsersReq::opuser, &model::getUsersReq::opuser_uuid);
-    router.Json<model::getUsersReq>("getUsers", [&s](const model::getUsersReq& req) { return GetUsers(s, req); },
-                                    std::move(list));
+    router.Json<model::getUsersReq>(
+        "getUsers", [&s](const model::getUsersReq& req) { return GetUsers(s, req); }, std::move(list));
 
     core::http::JsonOptions<model::PostUserReq> change;
     change.lines = core::http::Lines::kStdout;
     change.guard = core::GuardSysAdmin(s, &model::PostUserReq::opuser, &model::PostUserReq::opuser_uuid);
-    router.Json<model::PostUserReq>("postUser", [&s](const model::PostUserReq& req) { return PostUser(s, req); },
-                                    std::move(change));
+    router.Json<model::PostUserReq>(
+        "postUser", [&s](const model::PostUserReq& req) { return PostUser(s, req); }, std::move(change));
 }
 
 void RegisterVisitorAccountRoutes(core::http::Router& router, core::Services& s) {
@@ -174,8 +174,9 @@ void RegisterVisitorAccountRoutes(core::http::Router& router, core::Services& s)
     router.Json<model::PostUserReq>(
         "veskAddUser", [&s](const model::PostUserReq& req) { return AddUserByVesk(s, req); }, std::move(vesk));
 
-    AddReplyRoute<model::PostUserReq>(router, s, "registerUser", "registerUser", core::http::Lines::kStdout,
-                                      [&s](const model::PostUserReq& req, core::SysTime) { return RegisterUser(s, req); });
+    AddReplyRoute<model::PostUserReq>(
+        router, s, "registerUser", "registerUser", core::http::Lines::kStdout,
+        [&s](const model::PostUserReq& req, core::SysTime) { return RegisterUser(s, req); });
 }
 
 void RegisterUserAuthRoute(core::http::Router& router, core::Services& s) {

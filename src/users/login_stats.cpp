@@ -109,11 +109,11 @@ Reply<model::getUserLoginCntCsvResp> GetUserLoginCntCsv(core::Services& s, const
 }
 
 void RegisterLoginStatsRoutes(core::http::Router& router, core::Services& s) {
-    AddReplyRoute<model::getUserLoginCntCsvReq>(
-        router, s, "getUserLoginCntCsv", "getUserLoginCntCsv", core::http::Lines::kStdout,
-        [&s](const model::getUserLoginCntCsvReq& req, core::SysTime start) {
-            return GetUserLoginCntCsv(s, req, start);
-        });
+    AddReplyRoute<model::getUserLoginCntCsvReq>(router, s, "getUserLoginCntCsv", "getUserLoginCntCsv",
+                                                core::http::Lines::kStdout,
+                                                [&s](const model::getUserLoginCntCsvReq& req, core::SysTime start) {
+                                                    return GetUserLoginCntCsv(s, req, start);
+                                                });
     AddReplyRoute<model::getUserLoginCntReq>(
         router, s, "getUserLoginCnt", "getUserLoginCnt", core::http::Lines::kStdout,
         [&s](const model::getUserLoginCntReq& req, core::SysTime) { return GetUserLoginCnt(s, req); });

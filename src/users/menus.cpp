@@ -20,7 +20,9 @@ constexpr const char* kIconUser1 = "M12 12a4 4 0 1 0 0-8 4 4 0 0 0 0 8z";
 constexpr const char* kIconUser2 = "M4 20c0-4 3.6-6 8-6s8 2 8 6z";
 constexpr const char* kIconHours1 = "M12 2a10 10 0 1 0 0 20 10 10 0 0 0 0-20zm0 18a8 8 0 1 1 0-16 8 8 0 0 1 0 16z";
 constexpr const char* kIconHours2 = "M12.5 7H11v6l5.2 3.2.8-1.3-4.5-2.7z";
-constexpr const char* kIconMaint1 = "M22.7 19l-9.1-9.1c.9-2.3.4-5-1.5-6.9-2-2-5-2.4-7.4-1.3L9 6 6 9 1.6 4.7C.4 7.1.9 10.1 2.9 12.1c1.9 1.9 4.6 2.4 6.9 1.5l9.1 9.1c.4.4 1 .4 1.4 0l2.3-2.3c.5-.4.5-1.1.1-1.4z";
+constexpr const char* kIconMaint1 =
+    "M22.7 19l-9.1-9.1c.9-2.3.4-5-1.5-6.9-2-2-5-2.4-7.4-1.3L9 6 6 9 1.6 4.7C.4 7.1.9 10.1 2.9 12.1c1.9 1.9 4.6 2.4 6.9 "
+    "1.5l9.1 9.1c.4.4 1 .4 1.4 0l2.3-2.3c.5-.4.5-1.1.1-1.4z";
 constexpr const char* kIconMaint2 = "M6 9l3-3";
 constexpr const char* kIconTemp1 = "M15 13V5a3 3 0 0 0-6 0v8a5 5 0 1 0 6 0z";
 constexpr const char* kIconTemp2 = "M12 9a1 1 0 0 0-1 1v5.2a2 2 0 1 0 2 0V10a1 1 0 0 0-1-1z";
@@ -47,11 +49,9 @@ std::vector<model::GetMenuRespData> ChineseMenu(int level, const std::string& de
     const bool lcm = level == 0 || (level == 1 && department == "维保部");
     std::vector<model::GetMenuRespData> groups;
 
-    groups.push_back(Group("1", "测井数据", kIconData, "",
-                           {{"/info", "测井实时数据"},
-                            {"/history", "测井历史数据"},
-                            {"/wt", "测井类型统计"},
-                            {"/es", "测井工程服务"}}));
+    groups.push_back(Group(
+        "1", "测井数据", kIconData, "",
+        {{"/info", "测井实时数据"}, {"/history", "测井历史数据"}, {"/wt", "测井类型统计"}, {"/es", "测井工程服务"}}));
 
     std::vector<Entry> hours{{"/mh", "全部井仪器井下工时统计"}};
     if (!visitor && !restricted) hours.push_back({"/up_off_well", "人员工时核算统计"});
@@ -105,7 +105,8 @@ std::vector<model::GetMenuRespData> EnglishMenu(int level, const std::string& de
     groups.push_back(Group("4", "Construction Management", kIconHours1, kIconHours2, hours));
 
     if (admin_or_manager || visitor) {
-        std::vector<Entry> maint{{"/ms", "MTBF"}, {"/fr", "Failure Rate Per 10,000m"}, {"/mss", "Instrument Maintenance"}};
+        std::vector<Entry> maint{
+            {"/ms", "MTBF"}, {"/fr", "Failure Rate Per 10,000m"}, {"/mss", "Instrument Maintenance"}};
         if (lcm) maint.push_back({"/lcm", "Life Cycle Management"});
         if (!visitor) {
             maint.push_back({"/nb", "Battery Record"});
@@ -113,13 +114,13 @@ std::vector<model::GetMenuRespData> EnglishMenu(int level, const std::string& de
             maint.push_back({"/dev", "Equipment Asset Management Report"});
         }
         groups.push_back(Group("5", "Maintenance Management", kIconMaint1, kIconMaint2, maint));
-        groups.push_back(Group("6", "Temperature Statistical", kIconTemp1, kIconTemp2,
-                               {{"/ts", "Instrument Usage Temperature"}}));
+        groups.push_back(
+            Group("6", "Temperature Statistical", kIconTemp1, kIconTemp2, {{"/ts", "Instrument Usage Temperature"}}));
     }
     if (level == 0 || level == 2) {
-        groups.push_back(Group("2", "Authorization Management", kIconAuth1, kIconAuth2,
-                               {{"/auth", "Instrument Authorization"},
-                                {"/authll", "Instrument Historical Use Of Long And Lat"}}));
+        groups.push_back(
+            Group("2", "Authorization Management", kIconAuth1, kIconAuth2,
+                  {{"/auth", "Instrument Authorization"}, {"/authll", "Instrument Historical Use Of Long And Lat"}}));
     }
     if (level == 0) {
         groups.push_back(Group("3", "User Management", kIconUser1, kIconUser2,

@@ -13,8 +13,7 @@ namespace sql = accounts_sql;
 Reply<model::getNotifyResp> GetNotify(core::Services& s, const model::getNotifyReq& req, bool english) {
     Reply<model::getNotifyResp> reply;
     const std::string& name = req.username;
-    const bool everything =
-        name.empty() || name == s.settings.notify_all_user1 || name == s.settings.notify_all_user2;
+    const bool everything = name.empty() || name == s.settings.notify_all_user1 || name == s.settings.notify_all_user2;
     std::string statement = english ? sql::kNotifyEn : sql::kNotify;
     core::db::Params params;
     if (!everything) {

@@ -128,8 +128,7 @@ void RegisterOpHistoryRoute(core::http::Router& router, core::Services& s) {
     options.guard =
         core::GuardSysAdmin(s, &model::getUserOpHistoryReq::opuser, &model::getUserOpHistoryReq::opuser_uuid);
     router.Json<model::getUserOpHistoryReq>(
-        "getuh", [&s](const model::getUserOpHistoryReq& req) { return GetUserOpHistory(s, req); },
-        std::move(options));
+        "getuh", [&s](const model::getUserOpHistoryReq& req) { return GetUserOpHistory(s, req); }, std::move(options));
 }
 
 }  // namespace vesk::users

@@ -60,7 +60,7 @@ std::string UsersServer::Session(const std::string& user, const std::string& rol
     stat->Uuid = core::GetUuid();
     stat->Username = user;
     stat->RefreshTime = clock().Now();
-    stat->ExpireTime = stat->RefreshTime + core::Sessions::kExpireTimeSpan;
+    stat->ExpireTime = stat->RefreshTime + services().sessions.ExpireTimeSpan();
     stat->UserRole = role;
     services().sessions.Put(stat);
     return stat->Uuid;

@@ -1,9 +1,8 @@
 #pragma once
 // The in-process server over a fresh SQLite main database, with helpers to seed rows, read them
 // back, open sessions and call JSON routes.
-#include <nlohmann/json.hpp>
-
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,7 +16,7 @@ namespace vesk::test {
 std::size_t Occurrences(const std::string& text, const std::string& part);
 
 class UsersServer {
-public:
+  public:
     /// `seed`: tests/data/<seed>.sql laid over the main schema, when given.
     explicit UsersServer(std::string_view seed = {});
 
@@ -41,7 +40,7 @@ public:
     /// Everything written to the log file and the console so far.
     std::string Lines() const;
 
-private:
+  private:
     SqliteFolder db_;
     std::filesystem::path main_file_;
     TestServer server_;

@@ -26,7 +26,7 @@ bool HashMatches(const std::string& stored, const std::string& password) {
 }
 
 class AccountsTest : public ::testing::Test {
-protected:
+  protected:
     AccountsTest() : srv_("users/accounts"), token_(srv_.Session("root", kAdmin)) {}
 
     json Admin(json body) const {
@@ -49,11 +49,7 @@ TEST_F(AccountsTest, GetUsersPagesByIdAndNeverShowsPasswords) {
         std::vector<std::string> names;  // empty: data null
     };
     const Case cases[] = {
-        {1, 5, {"u01", "u02", "u03", "u04", "u05"}},
-        {3, 5, {"u11", "u12"}},
-        {4, 5, {}},
-        {0, 5, {}},
-        {1, 0, {}},
+        {1, 5, {"u01", "u02", "u03", "u04", "u05"}}, {3, 5, {"u11", "u12"}}, {4, 5, {}}, {0, 5, {}}, {1, 0, {}},
     };
     for (const auto& c : cases) {
         const json resp = srv_.Call("getUsers", Admin({{"index", c.index}, {"count", c.count}}));
@@ -110,9 +106,10 @@ TEST_F(AccountsTest, AdministratorRoutesNeedTheAdministratorsLiveSession) {
 TEST_F(AccountsTest, PostUserAddsChangesAndRemovesWithHistory) {
     // Add: a taken name is refused; a new one is stored with a hashed password.
     EXPECT_EQ(PostUser({{"oper_type", 1}, {"username", "u03"}, {"password", "x"}, {"role", "访客"}}), 1);
-    EXPECT_EQ(PostUser({{"oper_type", 1}, {"username", "neu"}, {"password", "Pw1"}, {"role", "项目成员"},
-                        {"department", "钻井"}}),
-              0);
+    EXPECT_EQ(
+        PostUser(
+            {{"oper_type", 1}, {"username", "neu"}, {"password", "Pw1"}, {"role", "项目成员"}, {"department", "钻井"}}),
+        0);
     auto row = srv_.Rows("SELECT password, role, department, cnt FROM userinfo WHERE username='neu'");
     ASSERT_EQ(row.size(), 1u);
     EXPECT_TRUE(HashMatches(row[0][0], "Pw1"));
@@ -137,9 +134,9 @@ TEST_F(AccountsTest, PostUserAddsChangesAndRemovesWithHistory) {
     EXPECT_EQ(PostUser({{"oper_type", 3}, {"id", 99}, {"username", "ghost"}}), 0);
 
     // Refusals before any write.
-    for (const json& body : {json{{"oper_type", 2}, {"id", 0}, {"username", "a"}},
-                             json{{"oper_type", 3}, {"id", 0}}, json{{"oper_type", 0}, {"username", "b"}},
-                             json{{"oper_type", 4}, {"id", 1}, {"username", "c"}}}) {
+    for (const json& body :
+         {json{{"oper_type", 2}, {"id", 0}, {"username", "a"}}, json{{"oper_type", 3}, {"id", 0}},
+          json{{"oper_type", 0}, {"username", "b"}}, json{{"oper_type", 4}, {"id", 1}, {"username", "c"}}}) {
         EXPECT_EQ(PostUser(body), -1) << body.dump();
     }
     EXPECT_NE(srv_.Lines().find("update userinfo req id ==0"), std::string::npos);
@@ -235,8 +232,9 @@ TEST_F(AccountsTest, ConcurrentRegistrationsOfOneNameStoreOneAccount) {
 
 TEST_F(AccountsTest, UserAuthChecksNameAndExactPassword) {
     ASSERT_EQ(srv_.Call("veskAddUser", {{"username", "hashed"}, {"password", "Secret1"}})["ret"], 0);
-    srv_.Exec("INSERT INTO userinfo (username, password, role) VALUES ('legacy', 'Clear9', '访客'),"
-              "('320010', 'Exp1', '访客');");
+    srv_.Exec(
+        "INSERT INTO userinfo (username, password, role) VALUES ('legacy', 'Clear9', '访客'),"
+        "('320010', 'Exp1', '访客');");
     srv_.clock().Set(LocalTime(2025, 11, 30, 12));
     struct Case {
         const char* user;
@@ -245,7 +243,7 @@ TEST_F(AccountsTest, UserAuthChecksNameAndExactPassword) {
     };
     const Case cases[] = {
         {"hashed", "Secret1", 0}, {"hashed", "secret1", -1}, {"hashed", "Secret1 ", -1}, {"legacy", "Clear9", 0},
-        {"legacy", "clear9", -1}, {"nobody", "", -1},       {"nobody", "x", -1},       {"hashed", "", -1},
+        {"legacy", "clear9", -1}, {"nobody", "", -1},        {"nobody", "x", -1},        {"hashed", "", -1},
         {"", "Secret1", -1},      {"320010", "Exp1", 0},
     };
     for (const auto& c : cases) {

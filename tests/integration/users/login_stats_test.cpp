@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -18,8 +18,9 @@ using nlohmann::json;
 
 /// "user01" ... "user25": user k has k logins on 2024-05-(k) at 10:00:00; plus one change row.
 std::string Logins() {
-    std::string sql = "INSERT INTO user_op_history (username, time, op_type, op_text) VALUES ('user01', "
-                      "'2024-05-01 11:00:00', 10002, 'x')";
+    std::string sql =
+        "INSERT INTO user_op_history (username, time, op_type, op_text) VALUES ('user01', "
+        "'2024-05-01 11:00:00', 10002, 'x')";
     for (int k = 1; k <= 25; ++k) {
         char name[16], time[32];
         std::snprintf(name, sizeof name, "user%02d", k);
@@ -37,7 +38,7 @@ std::vector<std::string> Names(const json& data) {
 }
 
 class LoginStatsTest : public ::testing::Test {
-protected:
+  protected:
     LoginStatsTest() { srv_.Exec(Logins()); }
     UsersServer srv_;
 };
@@ -59,7 +60,9 @@ TEST_F(LoginStatsTest, PagesTheCountsInMemoryByNameDescending) {
         const json resp = srv_.Call("getUserLoginCnt", {{"index", c.index}, {"count", c.count}});
         EXPECT_EQ(resp["total"], 25) << c.index << "/" << c.count;
         EXPECT_EQ(Names(resp["data"]), c.names) << c.index << "/" << c.count;
-        if (c.names.empty()) EXPECT_TRUE(resp["data"].is_null());
+        if (c.names.empty()) {
+            EXPECT_TRUE(resp["data"].is_null());
+        }
     }
     EXPECT_EQ(srv_.CallRaw("getUserLoginCnt", R"({"user":"user2","index":2,"count":5})").body,
               R"({"data":[{"username":"user20","login_cnt":20,"op_text":"登录云平台系统"}],"total":6})");
@@ -82,9 +85,9 @@ TEST_F(LoginStatsTest, TimeWindowIsStrictAndNeedsBothBounds) {
             srv_.Call("getUserLoginCnt", {{"b_time", c.b_time}, {"e_time", c.e_time}, {"index", 1}, {"count", 30}});
         EXPECT_EQ(resp["total"], c.total) << c.b_time << " - " << c.e_time;
     }
-    const json window = srv_.Call(
-        "getUserLoginCnt",
-        {{"b_time", "2024-05-03 10:00:00"}, {"e_time", "2024-05-06 10:00:00"}, {"index", 1}, {"count", 30}});
+    const json window =
+        srv_.Call("getUserLoginCnt",
+                  {{"b_time", "2024-05-03 10:00:00"}, {"e_time", "2024-05-06 10:00:00"}, {"index", 1}, {"count", 30}});
     EXPECT_EQ(window["data"][0]["login_cnt"], 5);
     EXPECT_EQ(window["data"][1]["login_cnt"], 4);
     EXPECT_NE(srv_.Lines().find("getUserLoginCnt recv req end"), std::string::npos);

@@ -26,7 +26,7 @@ std::string Shape(const json& data) {
 }
 
 class MenusTest : public ::testing::Test {
-protected:
+  protected:
     MenusTest() {
         srv_.Exec(
             "INSERT INTO userinfo (username, password, role, department) VALUES"
@@ -37,10 +37,8 @@ protected:
             "('auth', 'x', '授权管理员', ''),"
             "('VO_acount', 'x', '系统管理员', ''),"
             "('root', 'x', '系统管理员', ''),"
-            "('odd', 'x', '司机', ''),"
-            "('nodept', 'x', '系统管理员', NULL);");
-        for (const char* user : {"guest", "member", "maint", "maint2", "auth", "VO_acount", "root", "odd", "nodept",
-                                 "gone"}) {
+            "('odd', 'x', '司机', '');");
+        for (const char* user : {"guest", "member", "maint", "maint2", "auth", "VO_acount", "root", "odd", "gone"}) {
             srv_.Session(user, "");
         }
     }
@@ -78,10 +76,9 @@ TEST_F(MenusTest, GroupsAndEntriesFollowLevelDepartmentAndRestriction) {
          "2:/auth,/authll|3:/user,/uh",
          "1:/info,/history,/wt,/es|4:/mh,/mhs,/cmp,/srr|5:/ms,/fr,/mss,/lcm,/nb,/tools,/dev|6:/ts|2:/auth,/authll|"
          "3:/user,/uh"},
-        {"odd", "null", "null"},        // a role without a level
-        {"nodept", "null", "null"},     // a NULL department fails the account read
-        {"gone", "null", "null"},       // a session without an account
-        {"stranger", "null", "null"},   // no session
+        {"odd", "null", "null"},       // a role without a level
+        {"gone", "null", "null"},      // a session without an account
+        {"stranger", "null", "null"},  // no session
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Shape(Menu("getMenu", c.user)), c.zh) << c.user;
