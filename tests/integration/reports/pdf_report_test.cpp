@@ -1,0 +1,341 @@
+// Reports written as real PDF files and read back with poppler's tools.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <thread>
+
+#include "core/log.hpp"
+#include "reports/frame.hpp"
+#include "reports/recording_canvas.hpp"
+#include "reports/utf8.hpp"
+#include "support/report_fonts.hpp"
+
+namespace vesk::reports {
+namespace {
+
+namespace fs = std::filesystem;
+using Kind = CanvasOp::Kind;
+
+class FixedClock final : public core::Clock {
+  public:
+    explicit FixedClock(long long ns) : now_(std::chrono::nanoseconds(ns)) {}
+    core::SysTime Now() const override { return now_; }
+
+  private:
+    core::SysTime now_;
+};
+
+std::string Repeat(const std::string& s, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += s;
+    return out;
+}
+
+void DrawHead(Frame& f) { f.Head("施工管理报告", "报告时间：2024-03-07 09:05:01", "报告编号：W-1+A0001"); }
+
+// Generated content over several pages: side-by-side items, cells of every alignment,
+// wrapped Chinese and English paragraphs, rules and the closing block.
+void DrawBody(Frame& f, int sections) {
+    const Geometry& g = f.geo();
+    const double ml = g.margin_left;
+    f.base += g.span;
+    f.Put(ml, "工作时长：12h");
+    f.Put(ml + g.h_span, "等待时长：3h");
+    f.Put(ml + 2 * g.h_span, "井队长：张三");
+    for (int i = 0; i < sections; ++i) {
+        f.Line(ml, "第" + std::to_string(i + 1) + "节：Section-" + std::to_string(i + 1));
+        f.Paragraph(Repeat("井深测量数据记录", 5 + i % 3) + "\n" + "Depth readings of run " + std::to_string(i) +
+                        " were taken at every stand and checked against the tally",
+                    g.page_W - 2.5 * ml, 1.5 * ml, 1.5 * ml);
+        f.Break(f.base + 2 * g.span);
+        const double top = f.base + 4;
+        f.canvas().Cell(ml, top, 100, 20, "左L", kAlignLeft);
+        f.canvas().Cell(ml + 120, top, 100, 20, "右R", kAlignRight);
+        f.canvas().Cell(ml + 240, top, 100, 20, "中C", kAlignCenter);
+        f.canvas().Cell(ml + 360, top, 100, 20, "正M", kAlignCenterMiddle);
+        f.base += g.span;
+        f.Separator();
+    }
+    f.Close({{ml, "上传账号：u1"}, {g.page_W * 0.5 - ml, "打印账号：p1"}, {g.page_W - 2 * ml, "V1.0.0"}});
+}
+
+struct Word {
+    int page = 0;
+    std::string text;
+    double x_min = 0;
+    double x_max = 0;
+    double y_max = 0;
+};
+
+double Attribute(const std::string& tag, const std::string& name) {
+    const std::size_t at = tag.find(name + "=\"");
+    return at == std::string::npos ? -1 : std::stod(tag.substr(at + name.size() + 2));
+}
+
+// The words of pdftotext's bbox listing, with the number of their page.
+std::vector<Word> ReadWords(const fs::path& pdf) {
+    const std::string html = test::RunCommand("pdftotext -bbox '" + pdf.string() + "' -");
+    std::vector<Word> words;
+    int page = 0;
+    std::size_t pos = 0;
+    while ((pos = html.find('<', pos)) != std::string::npos) {
+        if (html.compare(pos, 6, "<page ") == 0) ++page;
+        if (html.compare(pos, 6, "<word ") == 0) {
+            const std::size_t tag_end = html.find('>', pos);
+            const std::size_t text_end = html.find("</word>", tag_end);
+            const std::string tag = html.substr(pos, tag_end - pos);
+            words.push_back({page, html.substr(tag_end + 1, text_end - tag_end - 1), Attribute(tag, "xMin"),
+                             Attribute(tag, "xMax"), Attribute(tag, "yMax")});
+            pos = text_end;
+        }
+        ++pos;
+    }
+    return words;
+}
+
+// The words (blank-separated) of every text the recording placed, with their expected left
+// edge, right edge and baseline.
+struct Placed {
+    Word word;
+    double baseline = 0;
+    double size = 0;
+};
+
+std::vector<Placed> ExpectedWords(const std::vector<CanvasOp>& ops, Canvas& measure) {
+    std::vector<Placed> out;
+    int page = 1;
+    double size = 14;
+    for (const auto& op : ops) {
+        if (op.kind == Kind::kAddPage) ++page;
+        if (op.kind == Kind::kFontSize) size = op.value;
+        if (op.kind != Kind::kText && op.kind != Kind::kCell) continue;
+        measure.SetFontSize(size);
+        double x = op.x;
+        double baseline = op.y;
+        if (op.kind == Kind::kCell) {
+            const TextOrigin o = PlaceInCell(op.x, op.y, op.w, op.h, op.align, measure.TextWidth(op.text),
+                                             measure.Ascent(), measure.Descent());
+            x = o.x;
+            baseline = o.baseline;
+        }
+        std::size_t start = 0;
+        while (start <= op.text.size()) {
+            std::size_t end = op.text.find(' ', start);
+            if (end == std::string::npos) end = op.text.size();
+            const std::string word = op.text.substr(start, end - start);
+            const double left = x + measure.TextWidth(op.text.substr(0, start));
+            if (!word.empty()) {
+                out.push_back({{page, word, left, left + measure.TextWidth(word), 0}, baseline, size});
+            }
+            start = end + 1;
+        }
+    }
+    return out;
+}
+
+class PdfReportTest : public ::testing::TestWithParam<Orientation> {
+  protected:
+    void SetUp() override {
+        test::InstallSystemCjkFont(folder_.path());
+        fs::create_directory(folder_.path() / "authfile");
+        log_.Open({.folder = folder_.path() / "logs", .midnight_task = false});
+        context_.font_file = folder_.path() / "simsun.ttf";
+        context_.download_folder = folder_.path() / "authfile";
+        context_.log = &log_;
+        context_.wrap_canvas = [this](std::unique_ptr<Canvas> inner) {
+            auto recording = std::make_unique<RecordingCanvas>(std::move(inner));
+            recordings_.push_back(recording->ops());
+            return recording;
+        };
+    }
+
+    // The builders' order: open, head, dry run for the total, body, close, write.
+    int DryRun(int sections) {
+        auto frame = Frame::Open(context_, Frame::Output::kCount, GetParam());
+        if (!frame) return 0;
+        DrawHead(*frame);
+        DrawBody(*frame, sections);
+        return frame->cur_page;
+    }
+
+    std::string Export(int sections, int& total) {
+        auto frame = Frame::Open(context_, Frame::Output::kPdf, GetParam());
+        if (!frame) return "";
+        DrawHead(*frame);
+        total = DryRun(sections);
+        frame->total_page = total;
+        DrawBody(*frame, sections);
+        return frame->Write();
+    }
+
+    std::string LogText() const {
+        std::stringstream s;
+        s << std::ifstream(folder_.path() / "logs" / "veskora.log").rdbuf();
+        return s.str();
+    }
+
+    test::ScratchFolder folder_;
+    core::Log log_;
+    ReportContext context_;
+    std::vector<std::shared_ptr<const std::vector<CanvasOp>>> recordings_;
+};
+
+TEST_P(PdfReportTest, WrittenReportMatchesTheDryRunAndReadsBack) {
+    const bool portrait = GetParam() == Orientation::kPortrait;
+    int total = 0;
+    const std::string name = Export(12, total);
+    ASSERT_THAT(name, ::testing::MatchesRegex("[0-9]+"));
+    ASSERT_EQ(recordings_.size(), 2u);
+    const fs::path pdf = folder_.path() / "authfile" / (name + ".pdf");
+    ASSERT_TRUE(fs::exists(pdf));
+    EXPECT_GE(total, 3);
+
+    // Same operations; only the footers' totals differ (k/N against the dry run's k/1).
+    std::vector<CanvasOp> written = *recordings_[0];
+    const std::vector<CanvasOp>& counted = *recordings_[1];
+    int footers = 0;
+    const Geometry g = Geometry::Of(GetParam());
+    for (auto& op : written) {
+        if (op.kind == Kind::kText && op.x == g.page_F_x && op.y == g.page_F_y) {
+            ++footers;
+            EXPECT_EQ(op.text, std::to_string(footers) + "/" + std::to_string(total));
+            op.text = std::to_string(footers) + "/1";
+        }
+    }
+    EXPECT_EQ(footers, total);
+    EXPECT_EQ(written, counted);
+
+    const std::string info = test::RunCommand("pdfinfo '" + pdf.string() + "'");
+    EXPECT_THAT(info, ::testing::HasSubstr("Pages:           " + std::to_string(total) + "\n"));
+    EXPECT_THAT(info,
+                ::testing::HasSubstr(portrait ? "Page size:       595 x 842 pts" : "Page size:       842 x 595 pts"));
+
+    // Every font embedded as a subset with a Unicode map.
+    std::istringstream fonts(test::RunCommand("pdffonts '" + pdf.string() + "'"));
+    std::string line;
+    int font_rows = 0;
+    std::getline(fonts, line);
+    std::getline(fonts, line);
+    while (std::getline(fonts, line)) {
+        ++font_rows;
+        EXPECT_THAT(line, ::testing::MatchesRegex("[A-Z]{6}\\+.* yes +yes +yes +[0-9]+ +[0-9]+ *")) << line;
+    }
+    EXPECT_GE(font_rows, 1);
+
+    // Every placed word where the recording put it, to 0.01 pt. The baseline is the word's
+    // lower bbox edge less the font's descent share, measured on the last footer.
+    auto measure = Frame::Open(context_, Frame::Output::kCount, GetParam());
+    const std::vector<Placed> expected = ExpectedWords(*recordings_[0], measure->canvas());
+    std::vector<Word> words = ReadWords(pdf);
+    ASSERT_EQ(words.size(), expected.size());
+    double descent_share = 0;
+    for (const auto& w : words) {
+        if (w.page == total && w.text == std::to_string(total) + "/" + std::to_string(total)) {
+            descent_share = (w.y_max - g.page_F_y) / 14;
+        }
+    }
+    ASSERT_GT(descent_share, 0);
+    std::vector<bool> used(words.size());
+    for (const auto& e : expected) {
+        bool found = false;
+        for (std::size_t i = 0; i < words.size() && !found; ++i) {
+            const Word& w = words[i];
+            if (used[i] || w.page != e.word.page || w.text != e.word.text) continue;
+            if (std::abs(w.x_min - e.word.x_min) <= 0.01 && std::abs(w.x_max - e.word.x_max) <= 0.01 &&
+                std::abs(w.y_max - descent_share * e.size - e.baseline) <= 0.01) {
+                used[i] = found = true;
+            }
+        }
+        EXPECT_TRUE(found) << "page " << e.word.page << " '" << e.word.text << "' at " << e.word.x_min << ".."
+                           << e.word.x_max << " baseline " << e.baseline;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Orientations, PdfReportTest,
+                         ::testing::Values(Orientation::kPortrait, Orientation::kLandscape), [](const auto& info) {
+                             return std::string(info.param == Orientation::kPortrait ? "Portrait" : "Landscape");
+                         });
+
+TEST(ReportFile, NamesNeverCollide) {
+    test::ScratchFolder folder;
+    const FixedClock clock(1700000000123456789LL);
+    std::string error;
+    std::ofstream(folder.path() / "1700000000123456790.pdf") << "older report";
+    EXPECT_EQ(WriteNewReportFile(folder.path(), clock, "first", error), "1700000000123456789");
+    EXPECT_EQ(WriteNewReportFile(folder.path(), clock, "second", error), "1700000000123456791");
+    std::stringstream older;
+    older << std::ifstream(folder.path() / "1700000000123456790.pdf").rdbuf();
+    EXPECT_EQ(older.str(), "older report");
+    std::stringstream second;
+    second << std::ifstream(folder.path() / "1700000000123456791.pdf").rdbuf();
+    EXPECT_EQ(second.str(), "second");
+}
+
+TEST(ReportFile, UnwritableFolderGivesNoNameAndLogsTheError) {
+    test::ScratchFolder folder;
+    test::InstallTestFont(folder.path());
+    core::Log log;
+    log.Open({.folder = folder.path() / "logs", .midnight_task = false});
+    const FixedClock clock(42);
+    ReportContext context;
+    context.font_file = folder.path() / "simsun.ttf";
+    context.download_folder = folder.path() / "missing";
+    context.clock = &clock;
+    context.log = &log;
+    auto frame = Frame::Open(context, Frame::Output::kPdf, Orientation::kPortrait);
+    ASSERT_TRUE(frame);
+    DrawHead(*frame);
+    frame->Close({{54.1167, "end"}});
+    EXPECT_EQ(frame->Write(), "");
+    EXPECT_FALSE(fs::exists(folder.path() / "missing"));
+    std::stringstream logged;
+    logged << std::ifstream(folder.path() / "logs" / "veskora.log").rdbuf();
+    EXPECT_THAT(logged.str(), ::testing::HasSubstr("missing/42.pdf: No such file or directory"));
+}
+
+TEST(ReportFile, ConcurrentReportsEachGetTheirOwnFile) {
+    test::ScratchFolder folder;
+    test::InstallTestFont(folder.path());
+    const FixedClock clock(1000);  // every report asks for the same name first
+    ReportContext context;
+    context.font_file = folder.path() / "simsun.ttf";
+    context.download_folder = folder.path();
+    context.clock = &clock;
+    constexpr int kThreads = 4;
+    constexpr int kReports = 3;
+    std::vector<std::vector<std::string>> names(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            for (int r = 0; r < kReports; ++r) {
+                auto counted = Frame::Open(context, Frame::Output::kCount, Orientation::kLandscape);
+                auto frame = Frame::Open(context, Frame::Output::kPdf, Orientation::kLandscape);
+                if (!counted || !frame) return;
+                DrawHead(*counted);
+                DrawBody(*counted, 3);
+                DrawHead(*frame);
+                frame->total_page = counted->cur_page;
+                DrawBody(*frame, 3);
+                names[t].push_back(frame->Write());
+            }
+        });
+    }
+    for (auto& th : threads) th.join();
+    std::set<std::string> distinct;
+    for (const auto& list : names) {
+        ASSERT_EQ(list.size(), static_cast<std::size_t>(kReports));
+        for (const auto& n : list) {
+            EXPECT_TRUE(fs::file_size(folder.path() / (n + ".pdf")) > 0) << n;
+            distinct.insert(n);
+        }
+    }
+    EXPECT_EQ(distinct.size(), static_cast<std::size_t>(kThreads * kReports));
+    EXPECT_EQ(*distinct.begin(), "1000");
+}
+
+}  // namespace
+}  // namespace vesk::reports

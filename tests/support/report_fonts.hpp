@@ -1,0 +1,39 @@
+#pragma once
+// Fonts and folders for the report tests.
+#include <filesystem>
+#include <string>
+
+namespace vesk::reports::test {
+
+/// A fresh empty folder under the system's temporary folder, removed with the object.
+class ScratchFolder {
+  public:
+    ScratchFolder();
+    ~ScratchFolder();
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+    const std::filesystem::path& path() const { return path_; }
+
+  private:
+    std::filesystem::path path_;
+};
+
+/// The generated test font: units per em 1000, ascender 800, descender -200; printable ASCII
+/// 500 units wide; U+3000..U+303F, U+FF01..U+FF5E and U+4E00..U+9FFF 1000 units wide;
+/// .notdef 1000 units wide. Built once per build folder by scripts/make_test_font.py.
+std::filesystem::path TestFontFile();
+
+/// Copies the generated test font into folder as simsun.ttf.
+void InstallTestFont(const std::filesystem::path& folder);
+
+/// The CJK system font (AR PL SungtiL GB) that the PDF checks use.
+std::filesystem::path SystemCjkFontFile();
+
+/// Copies the system CJK font into folder as simsun.ttf.
+void InstallSystemCjkFont(const std::filesystem::path& folder);
+
+/// Runs a command and returns its standard output; throws when it exits with a failure.
+std::string RunCommand(const std::string& command);
+
+}  // namespace vesk::reports::test
