@@ -81,6 +81,7 @@ std::unique_ptr<core::Services> Startup(const StartupOptions& options, int& exit
     settings.config_found = config_found;
 
     auto s = std::make_unique<core::Services>(options.clock ? *options.clock : core::RealClock());
+    if (options.console_sink) s->console.SetSink(options.console_sink);
     s->cmdline = options.args;
 
     // 1. Restricted accounts and account expiry.
@@ -112,6 +113,12 @@ std::unique_ptr<core::Services> Startup(const StartupOptions& options, int& exit
 
     // 8. The log.
     InitLog(*s, module, config_found);
+    // The one download folder of exporters, the file server and the sweeper.
+    if (module.error.empty()) {
+        s->downloads.Set(module.folder / "authfile");
+    } else {
+        s->downloads.SetUnknown(module.error);
+    }
 
     // 9. Connection settings.
     s->settings = std::move(settings);

@@ -1,0 +1,120 @@
+#include "support/test_server.hpp"
+
+#include <stdlib.h>
+
+#include <fstream>
+#include <stdexcept>
+
+#include "app/app.hpp"
+#include "core/http/file_server.hpp"
+
+namespace vesk::test {
+
+namespace fs = std::filesystem;
+
+namespace {
+fs::path MakeTempFolder() {
+    std::string pattern = (fs::temp_directory_path() / "vesk-test-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    return pattern;
+}
+}  // namespace
+
+TempFolder::TempFolder() : path_(MakeTempFolder()) {}
+
+TempFolder::~TempFolder() {
+    std::error_code ec;
+    fs::remove_all(path_, ec);
+}
+
+TestServer::TestServer() : folder_(MakeTempFolder()) {
+    fs::create_directories(folder_ / "authfile");
+    MakeServices();
+    Serve();
+}
+
+TestServer::TestServer(const std::function<void(SqliteFolder&)>& prepare) : folder_(MakeTempFolder()) {
+    fs::create_directories(folder_ / "authfile");
+    StartUp(prepare);
+    Serve();
+}
+
+void TestServer::Serve() {
+    app::RegisterRoutes(services_->router, *services_);
+    core::http::RegisterFileServer(services_->router, services_->downloads);
+    StartListeners();
+}
+
+void TestServer::StartUp(const std::function<void(SqliteFolder&)>& prepare) {
+    db_ = std::make_unique<SqliteFolder>();
+    if (prepare) prepare(*db_);
+    if (!fs::exists(db_->dir() / "WellNameInformation.db")) db_->CreateMain();
+    fs::create_directories(folder_ / "conf");
+    {
+        std::ofstream conf(folder_ / "conf" / "app.conf");
+        conf << "[prod]\nbackend = sqlite\ndatabase = WellNameInformation\ndatadir = " << db_->dir().string() << "\n";
+    }
+    std::ofstream(folder_ / "ipregion.xdb").close();  // an empty region file is accepted
+
+    app::StartupOptions options;
+    options.args = {"veskora", "-test"};
+    options.work_dir = folder_;
+    options.exe_folder = folder_;
+    options.clock = &clock_;
+    options.console_sink = [this](std::string_view text) {
+        std::lock_guard lock(console_mu_);
+        console_text_ += text;
+    };
+    int exit_code = 0;
+    services_ = app::Startup(options, exit_code);
+    if (!services_) {
+        throw std::runtime_error("start-up ended with exit code " + std::to_string(exit_code) + ": " + ConsoleText());
+    }
+}
+
+TestServer::~TestServer() {
+    api_->Stop();
+    download_->Stop();
+    if (api_thread_.joinable()) api_thread_.join();
+    if (download_thread_.joinable()) download_thread_.join();
+    api_.reset();
+    download_.reset();
+    services_.reset();
+    std::error_code ec;
+    fs::remove_all(folder_, ec);
+}
+
+void TestServer::MakeServices() {
+    services_ = std::make_unique<core::Services>(clock_);
+    services_->console.SetSink([this](std::string_view text) {
+        std::lock_guard lock(console_mu_);
+        console_text_ += text;
+    });
+    services_->exe_folder = folder_;
+    services_->cmdline = {"veskora", "-test"};
+    core::Log::Options log_options;
+    log_options.folder = folder_ / "logs";
+    log_options.clock = &clock_;
+    log_options.midnight_task = false;
+    services_->log.Open(log_options);
+    services_->downloads.Set(folder_ / "authfile");
+}
+
+void TestServer::StartListeners() {
+    api_ = std::make_unique<core::http::Listener>(services_->router);
+    download_ = std::make_unique<core::http::Listener>(services_->router);
+    for (auto* listener : {api_.get(), download_.get()}) {
+        if (const auto error = listener->Listen("127.0.0.1", 0); !error.empty()) throw std::runtime_error(error);
+    }
+    api_port_ = api_->Port();
+    download_port_ = download_->Port();
+    api_thread_ = std::thread([this] { api_->Run(); });
+    download_thread_ = std::thread([this] { download_->Run(); });
+}
+
+std::string TestServer::ConsoleText() const {
+    std::lock_guard lock(console_mu_);
+    return console_text_;
+}
+
+}  // namespace vesk::test
