@@ -9,6 +9,10 @@
 #include "core/http/probe_routes.hpp"
 #include "core/http/router.hpp"
 #include "core/http/server.hpp"
+#include "users/accounts.hpp"
+#include "users/login_stats.hpp"
+#include "users/menus.hpp"
+#include "users/notify.hpp"
 
 namespace vesk::app {
 
@@ -16,6 +20,13 @@ void RegisterRoutes(core::http::Router& router, core::Services& s) {
     core::http::RegisterMetricsRoute(router, s.cmdline);
     core::http::RegisterTestRoute(router, s.console);
     // The WebSocket and the JSON routes of every subsystem follow here, in the table's order.
+    users::RegisterAccountAdminRoutes(router, s);    // getUsers, postUser
+    users::RegisterMenuRoutes(router, s);            // getMenu, getMenu_en
+    users::RegisterOpHistoryRoute(router, s);        // getuh
+    users::RegisterVisitorAccountRoutes(router, s);  // veskAddUser, registerUser
+    users::RegisterLoginStatsRoutes(router, s);      // getUserLoginCntCsv, getUserLoginCnt
+    users::RegisterNotifyRoutes(router, s);          // getNotify, getNotify_en
+    users::RegisterUserAuthRoute(router, s);         // veskUserAuth
 }
 
 int Serve(core::Services& s) { return Serve(s, ServeOptions{}); }

@@ -1,13 +1,10 @@
 #include "support/users_server.hpp"
 
 #include <sqlite3.h>
-#include <stdlib.h>
 
 #include <memory>
 #include <stdexcept>
 
-#include "core/accounts.hpp"
-#include "core/db/main_pool.hpp"
 #include "core/sessions.hpp"
 #include "support/temp_dir.hpp"
 
@@ -19,15 +16,9 @@ std::size_t Occurrences(const std::string& text, const std::string& part) {
     return n;
 }
 
-UsersServer::UsersServer(std::string_view seed) : main_file_(db_.CreateMain(seed)) {
-    setenv("ODBCSYSINI", VESK_ODBCSYSINI, 0);
-    auto& s = server_.services();
-    s.settings = db_.Settings();
-    s.spe_user = core::SpeUsers::FromSettings(s.settings);
-    s.Overdue_account = core::OverdueAccounts::BuiltIn();
-    s.user_levels.Fill();
-    if (!core::db::InitSqlPool(s)) throw std::runtime_error("the test database does not open");
-}
+UsersServer::UsersServer(std::string_view seed)
+    : server_([seed = std::string(seed)](SqliteFolder& db) { db.CreateMain(seed); }),
+      main_file_(server_.db().dir() / "WellNameInformation.db") {}
 
 void UsersServer::Exec(const std::string& sql) const { ExecSqlite(main_file_, sql); }
 

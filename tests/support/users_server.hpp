@@ -1,6 +1,6 @@
 #pragma once
-// The in-process server over a fresh SQLite main database, with helpers to seed rows, read them
-// back, open sessions and call JSON routes.
+// The in-process server started on a fresh SQLite main database, with helpers to seed rows, read
+// them back, open sessions and call JSON routes.
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -41,9 +41,8 @@ class UsersServer {
     std::string Lines() const;
 
   private:
-    SqliteFolder db_;
-    std::filesystem::path main_file_;
     TestServer server_;
+    std::filesystem::path main_file_;
 };
 
 }  // namespace vesk::test
