@@ -9,6 +9,7 @@ namespace vesk::core {
 namespace {
 
 struct AlignCase {
+    const char* name;
     XlsxAlign align;
     const char* horizontal;
     const char* vertical;
@@ -53,9 +54,11 @@ TEST_P(XlsxAlignTest, EveryCellIsASharedTextInTheOneStyle) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Alignments, XlsxAlignTest,
-                         ::testing::Values(AlignCase{XlsxAlign::kCentreCentre, "center", "center", true},
-                                           AlignCase{XlsxAlign::kRightCentre, "right", "center", true},
-                                           AlignCase{XlsxAlign::kNone, "", "", false}));
+                         ::testing::Values(AlignCase{"CentreCentre", XlsxAlign::kCentreCentre, "center", "center",
+                                                     true},
+                                           AlignCase{"RightCentre", XlsxAlign::kRightCentre, "right", "center", true},
+                                           AlignCase{"None", XlsxAlign::kNone, "", "", false}),
+                         [](const ::testing::TestParamInfo<AlignCase>& info) { return info.param.name; });
 
 TEST(XlsxTest, HeaderAloneAndUnsavableFile) {
     test::TempDir dir;
