@@ -9,10 +9,12 @@
 #include "core/http/probe_routes.hpp"
 #include "core/http/router.hpp"
 #include "core/http/server.hpp"
+#include "core/page_setting_routes.hpp"
 #include "users/accounts.hpp"
 #include "users/login_stats.hpp"
 #include "users/menus.hpp"
 #include "users/notify.hpp"
+#include "users/session_routes.hpp"
 
 namespace vesk::app {
 
@@ -21,12 +23,14 @@ void RegisterRoutes(core::http::Router& router, core::Services& s) {
     core::http::RegisterTestRoute(router, s.console);
     // The WebSocket and the JSON routes of every subsystem follow here, in the table's order.
     users::RegisterAccountAdminRoutes(router, s);    // getUsers, postUser
+    users::RegisterSessionRoutes(router, s);         // login, loginOut, refreshUser
     users::RegisterMenuRoutes(router, s);            // getMenu, getMenu_en
     users::RegisterOpHistoryRoute(router, s);        // getuh
     users::RegisterVisitorAccountRoutes(router, s);  // veskAddUser, registerUser
     users::RegisterLoginStatsRoutes(router, s);      // getUserLoginCntCsv, getUserLoginCnt
     users::RegisterNotifyRoutes(router, s);          // getNotify, getNotify_en
     users::RegisterUserAuthRoute(router, s);         // veskUserAuth
+    core::RegisterPageSettingRoutes(router, s);      // page_setting, get_page_setting
 }
 
 int Serve(core::Services& s) { return Serve(s, ServeOptions{}); }
