@@ -15,6 +15,7 @@
 #include "users/menus.hpp"
 #include "users/notify.hpp"
 #include "users/session_routes.hpp"
+#include "wells/routes.hpp"
 
 namespace vesk::app {
 
@@ -22,6 +23,9 @@ void RegisterRoutes(core::http::Router& router, core::Services& s) {
     core::http::RegisterMetricsRoute(router, s.cmdline);
     core::http::RegisterTestRoute(router, s.console);
     // The WebSocket and the JSON routes of every subsystem follow here, in the table's order.
+    wells::RegisterHistoryRoutes(router, s);         // getWellHistory, getWellHistory_en
+    wells::RegisterHistoryExportRoutes(router, s);   // exportWellHistory, exportWellHistory_en
+    wells::RegisterRealDataRoutes(router, s);        // getWellRealData, getWellRealData_en
     users::RegisterAccountAdminRoutes(router, s);    // getUsers, postUser
     users::RegisterSessionRoutes(router, s);         // login, loginOut, refreshUser
     users::RegisterMenuRoutes(router, s);            // getMenu, getMenu_en
