@@ -32,6 +32,13 @@ CREATE TABLE page_setting (
     data TEXT
 );
 
+-- Construction records: JSON documents that the field program stores per well.
+CREATE TABLE analysis_es (
+    ID INTEGER PRIMARY KEY AUTOINCREMENT,
+    wellname NVARCHAR(100),
+    data NTEXT
+);
+
 -- Notifications that another program writes, in Chinese and in English.
 CREATE TABLE warning (
     warning NVARCHAR(500),
