@@ -17,6 +17,7 @@
 #include "users/notify.hpp"
 #include "users/session_routes.hpp"
 #include "wells/routes.hpp"
+#include "wells/well_register.hpp"
 
 namespace vesk::app {
 
@@ -24,6 +25,7 @@ void RegisterRoutes(core::http::Router& router, core::Services& s) {
     core::http::RegisterMetricsRoute(router, s.cmdline);
     core::http::RegisterTestRoute(router, s.console);
     // The WebSocket and the JSON routes of every subsystem follow here, in the table's order.
+    wells::RegisterRegisterRoutes(router, s);        // getWell, getWellNames, getWellEx..., getWellAnalysisResult...
     wells::RegisterHistoryRoutes(router, s);         // getWellHistory, getWellHistory_en
     wells::RegisterHistoryExportRoutes(router, s);   // exportWellHistory, exportWellHistory_en
     wells::RegisterRealDataRoutes(router, s);        // getWellRealData, getWellRealData_en
