@@ -3,6 +3,7 @@
 // to every subsystem's route registration. No globals looked up by name.
 #include <chrono>
 #include <filesystem>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,9 @@ struct Services {
     UserLevels user_levels;                  ///< userLevelMap
     Sessions sessions;                       ///< veskUserStatMap with its lock
     PageSettings page_settings;              ///< pageSetting: display settings by user name
+    /// Held across an account's name test and the write that follows it, so that two requests
+    /// cannot give two accounts one name.
+    std::mutex account_names;
 
     /// Battery runs changed: the collector makes a full collection. Senders wait while full.
     BoundedQueue<model::battery_info> ch_battery_info{kBatteryQueueCapacity};
