@@ -178,7 +178,7 @@ class PdfReportTest : public ::testing::TestWithParam<Orientation> {
         return s.str();
     }
 
-    test::ScratchFolder folder_;
+    test::TempDir folder_;
     core::Log log_;
     ReportContext context_;
     std::vector<std::shared_ptr<const std::vector<CanvasOp>>> recordings_;
@@ -261,7 +261,7 @@ INSTANTIATE_TEST_SUITE_P(Orientations, PdfReportTest,
                          });
 
 TEST(ReportFile, NamesNeverCollide) {
-    test::ScratchFolder folder;
+    test::TempDir folder;
     const FixedClock clock(1700000000123456789LL);
     std::string error;
     std::ofstream(folder.path() / "1700000000123456790.pdf") << "older report";
@@ -276,7 +276,7 @@ TEST(ReportFile, NamesNeverCollide) {
 }
 
 TEST(ReportFile, UnwritableFolderGivesNoNameAndLogsTheError) {
-    test::ScratchFolder folder;
+    test::TempDir folder;
     test::InstallTestFont(folder.path());
     core::Log log;
     log.Open({.folder = folder.path() / "logs", .midnight_task = false});
@@ -298,7 +298,7 @@ TEST(ReportFile, UnwritableFolderGivesNoNameAndLogsTheError) {
 }
 
 TEST(ReportFile, ConcurrentReportsEachGetTheirOwnFile) {
-    test::ScratchFolder folder;
+    test::TempDir folder;
     test::InstallTestFont(folder.path());
     const FixedClock clock(1000);  // every report asks for the same name first
     ReportContext context;

@@ -96,7 +96,7 @@ class FrameTest : public ::testing::Test {
         return std::vector<CanvasOp>(ops_->begin() + static_cast<std::ptrdiff_t>(first), ops_->end());
     }
 
-    test::ScratchFolder folder_;
+    test::TempDir folder_;
     ReportContext context_;
     std::shared_ptr<const std::vector<CanvasOp>> ops_;
 };
@@ -285,7 +285,7 @@ TEST(PlaceInCell, AlignmentFlags) {
 }
 
 TEST(FrameOpen, FontThatCannotBeLoadedIsLoggedAndGivesNoFrame) {
-    test::ScratchFolder folder;
+    test::TempDir folder;
     core::Log log;
     log.Open({.folder = folder.path() / "logs", .midnight_task = false});
     std::ofstream(folder.path() / "broken.ttf") << "not a font";
