@@ -25,7 +25,9 @@ class RecordedFrames {
   public:
     RecordedFrames();
 
-    std::unique_ptr<Frame> Open(Frame::Output output = Frame::Output::kCount);
+    std::unique_ptr<Frame> Open(Frame::Output output = Frame::Output::kCount,
+                                Orientation orientation = Orientation::kPortrait,
+                                Continuation continuation = Continuation::kTop);
     /// The operations of the last frame opened.
     const std::vector<CanvasOp>& ops() const { return *ops_; }
     /// Its operations from index first on.
