@@ -239,12 +239,18 @@ int Rows::Columns() const { return static_cast<int>(impl_->columns.size()); }
 
 namespace {
 
-const Cell& At(const Rows::Impl& m, int col) {
+// The cell of a column of the current row, whatever it holds.
+const Cell& CellOf(const Rows::Impl& m, int col) {
     if (!m.has_row) throw Error("no current row", "24000");
     if (col < 0 || static_cast<std::size_t>(col) >= m.row.size()) {
         throw Error("column index " + std::to_string(col) + " out of range", "07009");
     }
-    const Cell& cell = m.row[col];
+    return m.row[col];
+}
+
+// As CellOf, for a cell whose value could be read.
+const Cell& At(const Rows::Impl& m, int col) {
+    const Cell& cell = CellOf(m, col);
     if (cell.kind == Kind::kError) throw Error(cell.s);
     return cell;
 }
@@ -292,13 +298,7 @@ T ReadFloat(const Rows::Impl& m, int col, const char* to) {
 
 }  // namespace
 
-bool Rows::IsNull(int col) const {
-    if (!impl_->has_row) throw Error("no current row", "24000");
-    if (col < 0 || static_cast<std::size_t>(col) >= impl_->row.size()) {
-        throw Error("column index " + std::to_string(col) + " out of range", "07009");
-    }
-    return impl_->row[col].kind == Kind::kNull;
-}
+bool Rows::IsNull(int col) const { return CellOf(*impl_, col).kind == Kind::kNull; }
 
 std::int64_t Rows::Int(int col) const {
     const Cell& cell = At(*impl_, col);
