@@ -7,6 +7,7 @@
 
 namespace vesk::reports::test {
 
+using vesk::test::ReadFile;
 using vesk::test::TempDir;
 
 /// The generated test font: units per em 1000, ascender 800, descender -200; printable ASCII

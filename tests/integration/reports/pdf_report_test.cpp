@@ -172,11 +172,7 @@ class PdfReportTest : public ::testing::TestWithParam<Orientation> {
         return frame->Write();
     }
 
-    std::string LogText() const {
-        std::stringstream s;
-        s << std::ifstream(folder_.path() / "logs" / "veskora.log").rdbuf();
-        return s.str();
-    }
+    std::string LogText() const { return test::ReadFile(folder_.path() / "logs" / "veskora.log"); }
 
     test::TempDir folder_;
     core::Log log_;
@@ -267,12 +263,8 @@ TEST(ReportFile, NamesNeverCollide) {
     std::ofstream(folder.path() / "1700000000123456790.pdf") << "older report";
     EXPECT_EQ(WriteNewReportFile(folder.path(), clock, "first", error), "1700000000123456789");
     EXPECT_EQ(WriteNewReportFile(folder.path(), clock, "second", error), "1700000000123456791");
-    std::stringstream older;
-    older << std::ifstream(folder.path() / "1700000000123456790.pdf").rdbuf();
-    EXPECT_EQ(older.str(), "older report");
-    std::stringstream second;
-    second << std::ifstream(folder.path() / "1700000000123456791.pdf").rdbuf();
-    EXPECT_EQ(second.str(), "second");
+    EXPECT_EQ(test::ReadFile(folder.path() / "1700000000123456790.pdf"), "older report");
+    EXPECT_EQ(test::ReadFile(folder.path() / "1700000000123456791.pdf"), "second");
 }
 
 TEST(ReportFile, UnwritableFolderGivesNoNameAndLogsTheError) {
@@ -292,9 +284,8 @@ TEST(ReportFile, UnwritableFolderGivesNoNameAndLogsTheError) {
     frame->Close({{54.1167, "end"}});
     EXPECT_EQ(frame->Write(), "");
     EXPECT_FALSE(fs::exists(folder.path() / "missing"));
-    std::stringstream logged;
-    logged << std::ifstream(folder.path() / "logs" / "veskora.log").rdbuf();
-    EXPECT_THAT(logged.str(), ::testing::HasSubstr("missing/42.pdf: No such file or directory"));
+    EXPECT_THAT(test::ReadFile(folder.path() / "logs" / "veskora.log"),
+                ::testing::HasSubstr("missing/42.pdf: No such file or directory"));
 }
 
 TEST(ReportFile, ConcurrentReportsEachGetTheirOwnFile) {

@@ -4,7 +4,6 @@
 
 #include <cmath>
 #include <fstream>
-#include <sstream>
 
 #include "core/log.hpp"
 #include "reports/recording_canvas.hpp"
@@ -230,11 +229,10 @@ TEST(FrameOpen, FontThatCannotBeLoadedIsLoggedAndGivesNoFrame) {
         EXPECT_FALSE(Frame::Open(context, Frame::Output::kPdf, Orientation::kPortrait));
         EXPECT_FALSE(Frame::Open(context, Frame::Output::kCount, Orientation::kLandscape));
     }
-    std::stringstream logged;
-    logged << std::ifstream(folder.path() / "logs" / "veskora.log").rdbuf();
-    EXPECT_NE(logged.str().find("[E]"), std::string::npos);
-    EXPECT_NE(logged.str().find("simsun.ttf: No such file or directory"), std::string::npos);
-    EXPECT_NE(logged.str().find("broken.ttf"), std::string::npos);
+    const std::string logged = test::ReadFile(folder.path() / "logs" / "veskora.log");
+    EXPECT_NE(logged.find("[E]"), std::string::npos);
+    EXPECT_NE(logged.find("simsun.ttf: No such file or directory"), std::string::npos);
+    EXPECT_NE(logged.find("broken.ttf"), std::string::npos);
 }
 
 }  // namespace
