@@ -39,7 +39,7 @@ class BadInput : public ::testing::Test {
 
 /// An answer with the export file's name (the request's start time) blanked out.
 std::string Normalized(std::string body) {
-    return std::regex_replace(body, std::regex(R"("fileId":"[0-9]+\.csv")"), R"("fileId":"N.csv")");
+    return std::regex_replace(body, std::regex(R"("fileId":"[0-9]+\.)"), R"("fileId":"N.)");
 }
 
 std::string Nested(size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); }
@@ -64,9 +64,31 @@ TEST_F(BadInput, BodiesThatDecodeToNothingGetTheEmptyRequestAnswer) {
         {"top-level list", R"([{"username":"vis","password":"pw-vis"}])"},
         {"empty", ""},
     };
-    const std::vector<std::string> routes = {"login",           "page_setting",     "refreshUser",
-                                             "loginOut",        "get_page_setting", "getWellHistory",
-                                             "getWellRealData", "exportWellHistory"};
+    const std::vector<std::string> routes = {"login",
+                                             "page_setting",
+                                             "refreshUser",
+                                             "loginOut",
+                                             "get_page_setting",
+                                             "getWellHistory",
+                                             "getWell",
+                                             "getWellRealData",
+                                             "exportWellHistory",
+                                             "getWellNames",
+                                             "getWellEx",
+                                             "get_well_es",
+                                             "getUsers",
+                                             "postUser",
+                                             "registerUser",
+                                             "veskAddUser",
+                                             "veskUserAuth",
+                                             "getuh",
+                                             "getMenu",
+                                             "getNotify",
+                                             "getUserLoginCnt",
+                                             "getUserLoginCntCsv",
+                                             "get_cmr",
+                                             "get_well_cur_data",
+                                             "getWellAnalysisResult"};
     std::vector<std::string> empty_answers;
     for (const auto& route : routes) {
         empty_answers.push_back(Normalized(server_.Call("POST", "/veskora/" + route, "{}").body));
