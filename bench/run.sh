@@ -4,8 +4,10 @@
 # file, a register view, a deep history page, the history export next to the sqlite3 tool, and
 # login. Prints throughput, p99 latency and the server's peak memory (VmHWM) after each step, and
 # each comparison as a ratio from this one run. Routes that answer 404 are skipped.
+# Heavy pages run on fewer connections (HEAVY_CONNECTIONS, default 4).
 # Needs: wrk and nginx (apt-get install wrk nginx-light), sqlite3.
-# Usage: bench/run.sh   (DURATION, THREADS, CONNECTIONS, LOGIN_CONNECTIONS, BUILD, DATA override)
+# Usage: bench/run.sh   (DURATION, THREADS, CONNECTIONS, HEAVY_CONNECTIONS, LOGIN_CONNECTIONS,
+#   BUILD, DATA override)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD:-$root/build-release}
@@ -13,6 +15,7 @@ duration=${DURATION:-10s}
 threads=${THREADS:-4}
 connections=${CONNECTIONS:-64}
 login_connections=${LOGIN_CONNECTIONS:-8}
+heavy_connections=${HEAVY_CONNECTIONS:-4}
 api_port=${VESK_PORT:-18880}
 download_port=${VESK_DOWNLOAD_PORT:-18881}
 nginx_port=${NGINX_PORT:-18890}
@@ -86,10 +89,21 @@ peak() { awk '/^VmHWM/ {printf "%.0f MiB", $2 / 1024}' "/proc/$server_pid/status
 # wrk with an optional POST body (a Lua script); prints "rate p99" on stdout, the report on stderr.
 load() {
     local url=$1 script=${2:-} conns=${3:-$connections}
-    local args=(-t"$threads" -c"$conns" -d"$duration" --latency)
+    local args=(-t"$(( threads < conns ? threads : conns ))" -c"$conns" -d"$duration" --timeout 60s --latency)
     [[ -z $script ]] || args+=(-s "$script")
-    wrk "${args[@]}" "$url" | tee /dev/stderr |
-        awk '/^Requests\/sec:/ {rate = $2} $1 == "99%" {p99 = $2} END {print rate, p99}'
+    local out
+    out=$(wrk "${args[@]}" "$url")
+    echo "$out" >&2
+    awk '/^Requests\/sec:/ {rate = $2} $1 == "99%" {p99 = $2} END {print rate, p99}' <<<"$out"
+}
+
+# Waits (bounded) until requests still running after a wrk run have finished.
+drain() {
+    for _ in $(seq 300); do
+        curl -s -o /dev/null "http://127.0.0.1:$api_port/test"
+        [[ $(awk '/^Threads/ {print $2}' "/proc/$server_pid/status") -le 6 ]] && return 0
+        sleep 1
+    done
 }
 
 post_script() {
@@ -122,12 +136,20 @@ if has_route getWell; then
     read -r rate p99 < <(load "http://127.0.0.1:$api_port/veskora/getWell" \
         "$(post_script register '{"opuser":"bench","index":1,"count":20}')")
     report "getWell (500 wells)" "$rate req/s, p99 $p99, VmHWM $(peak)"
+    drain
 fi
 
 if has_route getWellHistory; then
+    for index in 1 9000; do
+        took=$(curl -s -o /dev/null -w '%{time_total}' -X POST \
+            -d '{"opuser":"bench","id":"BIG","index":'"$index"',"count":100}' \
+            "http://127.0.0.1:$api_port/veskora/getWellHistory")
+        report "getWellHistory page $index alone" "$took s, VmHWM $(peak)"
+    done
     read -r rate p99 < <(load "http://127.0.0.1:$api_port/veskora/getWellHistory" \
-        "$(post_script history '{"opuser":"bench","id":"BIG","index":9000,"count":100}')")
-    report "getWellHistory page 9000" "$rate req/s, p99 $p99, VmHWM $(peak)"
+        "$(post_script history '{"opuser":"bench","id":"BIG","index":9000,"count":100}')" "$heavy_connections")
+    report "getWellHistory page 9000 (-c$heavy_connections)" "$rate req/s, p99 $p99, VmHWM $(peak)"
+    drain
 fi
 
 if has_route exportWellHistory; then
