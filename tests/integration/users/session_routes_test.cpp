@@ -2,6 +2,7 @@
 #include <sqlite3.h>
 
 #include <nlohmann/json.hpp>
+#include <memory>
 #include <thread>
 #include <vector>
 
