@@ -1,14 +1,13 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
-#include <nlohmann/json.hpp>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <thread>
 #include <vector>
 
 #include "core/services.hpp"
 #include "core/sessions.hpp"
-
 #include "support/temp_dir.hpp"
 #include "support/test_server.hpp"
 #include "support/uuid_form.hpp"
