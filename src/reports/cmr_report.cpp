@@ -108,16 +108,17 @@ class Builder {
         FixedLine(Texts{"仪器管理信息：", "Instrument Management Information："}.In(lang_));
         if (cmr_.Device_data) {
             for (const model::Device& d : *cmr_.Device_data) {
-                const std::string entry =
-                    zh() ? "仪器系列号：" + d.sid + " 仪器编码：" + d.iid + " 出厂累计工时：" + d.Accrued_work_time +
-                               "h 所在地：" + d.Location + " 负责人：" + d.Director
-                         : "Instrument series No.：" + d.sid + " Instrument serial No.：" + d.iid +
-                               " Total working hours：" + d.Accrued_work_time + "h Location：" + d.Location +
-                               " Person in charge：" + d.Director;
+                const std::string entry = zh() ? "仪器系列号：" + d.sid + " 仪器编码：" + d.iid + " 出厂累计工时：" +
+                                                     d.Accrued_work_time + "h 所在地：" + d.Location + " 负责人：" +
+                                                     d.Director
+                                               : "Instrument series No.：" + d.sid + " Instrument serial No.：" +
+                                                     d.iid + " Total working hours：" + d.Accrued_work_time +
+                                                     "h Location：" + d.Location + " Person in charge：" + d.Director;
                 f_.Paragraph(entry, narrow(), 1.5 * ml(), 1.5 * ml());
             }
         }
-        f_.Line(ml(), Texts{"井队固控设备配备和使用情况：", "Equipment and usage of solid control equipment："}.In(lang_));
+        f_.Line(ml(),
+                Texts{"井队固控设备配备和使用情况：", "Equipment and usage of solid control equipment："}.In(lang_));
         f_.Paragraph(cmr_.well_device, full(), 1.5 * ml(), 1.5 * ml());
         f_.Separator();
     }
@@ -128,8 +129,8 @@ class Builder {
             f_.Line(ml(), "设计数据：");
             f_.Line(ml(), "井口坐标：（X）" + c.x + "；（Y）" + c.y);
             f_.Line(ml(), "地磁参数：磁偏角：" + c.declination + "°；磁倾角：" + c.DIP + "°；磁场强度：" + c.MT + "μT");
-            f_.Line(ml(),
-                    "设计闭合方位(CLsA)：" + c.CLsA + " °；  设计垂深：" + c.TVD + "m；设计井深：" + c.design_depth + "m");
+            f_.Line(ml(), "设计闭合方位(CLsA)：" + c.CLsA + " °；  设计垂深：" + c.TVD + "m；设计井深：" +
+                              c.design_depth + "m");
             f_.Line(ml(), "设计最大井斜：" + c.design_deviation + " °  设计水平段长度：" + c.design_hlength + "m");
             f_.Separator();
             f_.Line(ml(), "地质信息：");
@@ -179,7 +180,8 @@ class Builder {
                 f_.Paragraph("BHA: " + d.BHA, narrow(), ml(), 1.5 * ml());
                 f_.Paragraph("Tool assembly: " + d.ToolCombination, narrow(), ml(), 1.5 * ml());
                 f_.Line(ml(), "Waiting hours：" + d.Wait_time + "h    In Hole hours：" + d.Work_time + "h");
-                f_.Line(ml(), "Depth when tool entry：" + d.In_depth + "m    Depth when tool outlet：" + d.Out_depth + "m");
+                f_.Line(ml(),
+                        "Depth when tool entry：" + d.In_depth + "m    Depth when tool outlet：" + d.Out_depth + "m");
                 f_.Line(ml(), "Current Total Drilled Footage：" + d.Footage + "m");
                 f_.Paragraph("Reason of POOH：" + d.Reason, full(), ml(), ml());
                 f_.Paragraph("Next steps plan：" + d.Next_step, full(), ml(), ml());
@@ -227,8 +229,8 @@ class Builder {
         f_.Separator();
         f_.Line(ml(), Texts{"完钻/完工信息：", "Drilling Completion Information："}.In(lang_));
         const std::string completion =
-            zh() ? "实际水平段长度：" + c.Hlength + "m 仪器总工作时间(纯钻时间)：" + c.Tool_work_time +
-                       "h 累计进尺：" + c.Total_footage + "m 钻遇率：" + c.Rate + "%"
+            zh() ? "实际水平段长度：" + c.Hlength + "m 仪器总工作时间(纯钻时间)：" + c.Tool_work_time + "h 累计进尺：" +
+                       c.Total_footage + "m 钻遇率：" + c.Rate + "%"
                  : "Length of horizontal sections：" + c.Hlength + "m Total working time of the instrument：" +
                        c.Tool_work_time + "h Total Footage：" + c.Total_footage + "m Drilling Rate：" + c.Rate + "%";
         f_.Paragraph(completion, full(), ml(), ml());

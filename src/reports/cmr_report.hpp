@@ -26,10 +26,10 @@ struct CmrReportEnv {
 
 /// The data of one report.
 struct CmrReportData {
-    std::string opuser;        ///< the acting user, printed in the closing line
+    std::string opuser;          ///< the acting user, printed in the closing line
     model::page_setting_req ps;  ///< the acting user's display settings, read once per report
-    model::Cmr cmr;            ///< the construction record, wellname already set to the requested name
-    DailyLists daily;          ///< the three daily lists, newest first
+    model::Cmr cmr;              ///< the construction record, wellname already set to the requested name
+    DailyLists daily;            ///< the three daily lists, newest first
 };
 
 /// get_cmr_pdf_page_cnt / get_cmr_pdf_page_cnt_en: draws the report into a throwaway document

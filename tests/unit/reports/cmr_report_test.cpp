@@ -254,6 +254,108 @@ TEST_F(CmrReportTest, FirstPageHoldsTwentySixInstrumentLinesInChineseAndTwentyFi
     }
 }
 
+// The texts of a recording from the first one equal to `from` up to, not including, `to`.
+std::vector<Placed> Between(const std::vector<Placed>& texts, const std::string& from, const std::string& to) {
+    std::vector<Placed> out;
+    bool in = false;
+    for (const Placed& p : texts) {
+        if (p.text == from) in = true;
+        if (p.text == to) break;
+        if (in) out.push_back(p);
+    }
+    return out;
+}
+
+TEST_F(CmrReportTest, RunsInHoleWrapAndShareLines) {
+    std::string long_bha;
+    for (int i = 0; i < 70; ++i) long_bha += "钻";
+    model::Drilling run{"1", "张三", long_bha, "tools", "2", "30", "reason", "100", "900", "800", "next"};
+    data_.cmr.Drilling_data.emplace(1, run);
+    CountCmrReportPages(env_, Lang::kZh, data_);
+    std::string piece1 = "钻具组合：";
+    for (int i = 0; i < 27; ++i) piece1 += "钻";
+    std::string piece2;
+    for (int i = 0; i < 32; ++i) piece2 += "钻";
+    std::string piece3;
+    for (int i = 0; i < 11; ++i) piece3 += "钻";
+    const double x1 = kMl + 150;
+    ExpectTexts(Between(Texts(0), "地层电阻率：", "每日录入信息："),
+                {
+                    {1, kMl, 472.0094, "地层电阻率："},
+                    {1, kMl, 502.0094, "钻次1"},
+                    {1, kMl, 522.0094, "人工：张三"},
+                    {1, kMl, 542.0094, piece1},
+                    {1, 1.5 * kMl, 562.0094, piece2},
+                    {1, 1.5 * kMl, 582.0094, piece3},
+                    {1, kMl, 602.0094, "仪器组合：tools"},
+                    {1, kMl, 622.0094, "等待时长：2h"},
+                    {1, x1, 622.0094, "入井时长：30h"},
+                    {1, kMl, 642.0094, "入井井深：100m"},
+                    {1, x1, 642.0094, "出井井深：900m"},
+                    {1, kMl + 300, 642.0094, "本钻次进尺：800m"},
+                    {1, kMl, 662.0094, "起钻原因：reason"},
+                    {1, kMl, 682.0094, "下一步计划：next"},
+                    {1, kMl, 712.0094, "工况信息："},
+                    {1, kMl, 732.0094, " 最大井深：m  最大垂深：m"},
+                    {1, kMl, 752.0094, " 最高温度：0℃  最大振动：g"},
+                    {1, 291.8333, 805.9953, "1/1"},
+                });
+    // Rules opening and closing the runs and closing the working condition; the daily heading
+    // then opens page 2.
+    const std::vector<double> rules = Rules(0);
+    EXPECT_NEAR(rules[3], 482.0094, 1e-9);
+    EXPECT_NEAR(rules[4], 692.0094, 1e-9);
+    EXPECT_NEAR(rules[5], 762.0094, 1e-9);
+    const Placed* daily = Find(Texts(0), "每日录入信息：");
+    ASSERT_NE(daily, nullptr);
+    EXPECT_EQ(daily->page, 2);
+    EXPECT_NEAR(daily->y, 72.0094, 1e-9);
+
+    data_.cmr.Drilling_data.emplace(1, model::Drilling{"1", "s", "b", "t", "2", "30", "r", "100", "900", "800", "n"});
+    recordings_.clear();
+    CountCmrReportPages(env_, Lang::kEn, data_);
+    ExpectTexts(Between(Texts(0), "Formation resistivity：", "Working Condition Information："),
+                {
+                    {1, kMl, 512.0094, "Formation resistivity："},
+                    {1, kMl, 542.0094, "RIH Times1"},
+                    {1, kMl, 562.0094, "Service staff：s"},
+                    {1, kMl, 582.0094, "BHA: b"},
+                    {1, kMl, 602.0094, "Tool assembly: t"},
+                    {1, kMl, 622.0094, "Waiting hours：2h    In Hole hours：30h"},
+                    {1, kMl, 642.0094, "Depth when tool entry：100m    Depth when tool outlet：900m"},
+                    {1, kMl, 662.0094, "Current Total Drilled Footage：800m"},
+                    {1, kMl, 682.0094, "Reason of POOH：r"},
+                    {1, kMl, 702.0094, "Next steps plan：n"},
+                });
+    const Placed* title = Find(Texts(0), "Working Condition Information：");
+    ASSERT_NE(title, nullptr);
+    EXPECT_NEAR(title->y, 732.0094, 1e-9);
+}
+
+TEST_F(CmrReportTest, ReferenceRunsContinueOnTheNextPage) {
+    data_.cmr.Refer_Drilling_data.emplace();
+    data_.cmr.Refer_Drilling_data->push_back({"r1", "s1", "", "", "w1", "k1", "", "", "", "", ""});
+    data_.cmr.Refer_Drilling_data->push_back({"r2", "s2", "", "", "w2", "k2", "", "", "", "", ""});
+    data_.cmr.IP = "10.0.0.1:80";
+    data_.cmr.IP_addr = "北京";
+    EXPECT_EQ(CountCmrReportPages(env_, Lang::kZh, data_), 2);
+    ExpectTexts(Between(Texts(0), "参考信息：", "打印账号：u1"), {
+                                                                     {1, kMl, 712.0094, "参考信息："},
+                                                                     {1, kMl, 732.0094, "IP+端口：10.0.0.1:80"},
+                                                                     {1, kMl + 225, 732.0094, "地区：北京"},
+                                                                     {1, kMl, 752.0094, "钻次r1"},
+                                                                     {1, 291.8333, 805.9953, "1/1"},
+                                                                     {2, kMl, 72.0094, "人工：s1"},
+                                                                     {2, kMl, 92.0094, "待命时长：w1h"},
+                                                                     {2, kMl, 112.0094, "工作时长：k1h"},
+                                                                     {2, kMl, 132.0094, "钻次r2"},
+                                                                     {2, kMl, 152.0094, "人工：s2"},
+                                                                     {2, kMl, 172.0094, "待命时长：w2h"},
+                                                                     {2, kMl, 192.0094, "工作时长：k2h"},
+                                                                     {2, kMl, 222.0094, "上传账号："},
+                                                                 });
+}
+
 struct WorkingConditionCase {
     float max_temp;
     std::string r2;
@@ -262,9 +364,8 @@ struct WorkingConditionCase {
 
 TEST_F(CmrReportTest, WorkingConditionTemperatureAndTimes) {
     const std::vector<WorkingConditionCase> cases = {
-        {36.125f, "1", "36.13℃"}, {36.125f, "2", "97.03℉"}, {2.675f, "", "2.67℃"},
-        {-0.005f, "3", "0℃"},     {98.6f, "1", "98.6℃"},    {0, "2", "32℉"},
-        {100, "2", "212℉"},       {1234567, "1", "1.234567e+06℃"},
+        {36.125f, "1", "36.13℃"}, {36.125f, "2", "97.03℉"}, {2.675f, "", "2.67℃"}, {-0.005f, "3", "0℃"},
+        {98.6f, "1", "98.6℃"},    {0, "2", "32℉"},          {100, "2", "212℉"},    {1234567, "1", "1.234567e+06℃"},
     };
     data_.cmr.t1 = "2024-03-07 09:05:01";
     data_.cmr.t2 = "2024-03-07";
@@ -297,8 +398,10 @@ TEST_F(CmrReportTest, WorkingConditionTemperatureAndTimes) {
 
 TEST(CmrReportNumbers, ShortestFormOfA32BitValue) {
     const std::vector<std::pair<float, std::string>> cases = {
-        {36.13f, "36.13"}, {100, "100"},        {0, "0"},           {-12.35f, "-12.35"},   {999999, "999999"},
-        {1e6f, "1e+06"},   {1234567, "1.234567e+06"}, {0.0001f, "0.0001"}, {0.00001f, "1e-05"}, {98.6f, "98.6"},
+        {36.13f, "36.13"},         {100, "100"},        {0, "0"},
+        {-12.35f, "-12.35"},       {999999, "999999"},  {1e6f, "1e+06"},
+        {1234567, "1.234567e+06"}, {0.0001f, "0.0001"}, {0.00001f, "1e-05"},
+        {98.6f, "98.6"},
     };
     for (const auto& [v, text] : cases) EXPECT_EQ(FormatShortestF32(v), text) << v;
 }
