@@ -112,6 +112,12 @@ std::unique_ptr<core::Services> Startup(const StartupOptions& options, int& exit
 
     // 8. The log.
     InitLog(*s, module, config_found);
+    // The one download folder of exporters, the file server and the sweeper.
+    if (module.error.empty()) {
+        s->downloads.Set(module.folder / "authfile");
+    } else {
+        s->downloads.SetUnknown(module.error);
+    }
 
     // 9. Connection settings.
     s->settings = std::move(settings);

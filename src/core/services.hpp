@@ -13,6 +13,8 @@
 #include "core/console.hpp"
 #include "core/db/db.hpp"
 #include "core/db/dialect.hpp"
+#include "core/download_folder.hpp"
+#include "core/http/router.hpp"
 #include "core/log.hpp"
 #include "core/lookup_tables.hpp"
 #include "core/well_names.hpp"
@@ -46,6 +48,8 @@ struct Services {
     BoundedQueue<model::battery_info> ch_battery_info{kBatteryQueueCapacity};
     /// Rated lives changed (value 1): the collector recomputes the per-battery totals.
     BoundedQueue<int> ch_battery_notify{kBatteryQueueCapacity};
+    DownloadFolder downloads;          ///< authfile in the executable's folder, set at start-up
+    http::Router router{log, console, clock};  ///< the one route table of both listeners
 };
 
 }  // namespace vesk::core

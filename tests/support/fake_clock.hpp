@@ -1,15 +1,16 @@
 #pragma once
 #include <chrono>
+#include <ctime>
 #include <mutex>
 
 #include "core/clock.hpp"
 
 namespace vesk::test {
 
-/// A clock that stands still until the test moves it. Both wall and monotonic time move together.
+/// A clock that moves only when told; both its wall time and its steady time advance together.
 class FakeClock final : public core::Clock {
-public:
-    explicit FakeClock(core::SysTime start = {}) : now_(start) {}
+  public:
+    explicit FakeClock(core::SysTime now = std::chrono::system_clock::now()) : now_(now) {}
 
     core::SysTime Now() const override {
         std::lock_guard lock(mu_);
@@ -17,21 +18,23 @@ public:
     }
     std::chrono::steady_clock::time_point Steady() const override {
         std::lock_guard lock(mu_);
-        return std::chrono::steady_clock::time_point(now_.time_since_epoch());
+        return steady_;
+    }
+    void Set(core::SysTime now) {
+        std::lock_guard lock(mu_);
+        steady_ += now - now_;
+        now_ = now;
+    }
+    void Advance(std::chrono::nanoseconds d) {
+        std::lock_guard lock(mu_);
+        now_ += std::chrono::duration_cast<core::SysTime::duration>(d);
+        steady_ += d;
     }
 
-    void Set(core::SysTime t) {
-        std::lock_guard lock(mu_);
-        now_ = t;
-    }
-    void Advance(std::chrono::system_clock::duration d) {
-        std::lock_guard lock(mu_);
-        now_ += d;
-    }
-
-private:
+  private:
     mutable std::mutex mu_;
     core::SysTime now_;
+    std::chrono::steady_clock::time_point steady_{};
 };
 
 /// A local date-time (the process's time zone) as a clock value.

@@ -1,6 +1,11 @@
 #include "core/http/router.hpp"
 
+#include <ctime>
 #include <mutex>
+
+#include "core/console.hpp"
+#include "core/http/path.hpp"
+#include "core/log.hpp"
 
 namespace vesk::core::http {
 
@@ -20,10 +25,15 @@ std::string_view Request::Header(std::string_view name) const {
 void Router::Add(std::string path, Handler handler) {
     std::unique_lock lock(mu_);
     if (!path.empty() && path.back() == '/') {
-        prefixes_.emplace_back(std::move(path), std::move(handler));
+        prefixes_[std::move(path)] = std::move(handler);
     } else {
         exact_[std::move(path)] = std::move(handler);
     }
+}
+
+void Router::AddUpgrade(std::string path, UpgradeHandler handler) {
+    std::unique_lock lock(mu_);
+    upgrades_[std::move(path)] = std::move(handler);
 }
 
 const Handler* Router::Find(std::string_view path) const {
@@ -33,6 +43,58 @@ const Handler* Router::Find(std::string_view path) const {
         if (path.starts_with(prefix)) return &handler;
     }
     return nullptr;
+}
+
+Match Router::Route(std::string_view path) const {
+    Match match;
+    if (std::string clean = CleanPath(path); clean != path) {
+        match.redirect = std::move(clean);
+        return match;
+    }
+    {
+        std::shared_lock lock(mu_);
+        if (auto it = upgrades_.find(std::string(path)); it != upgrades_.end()) {
+            match.upgrade = &it->second;
+            return match;
+        }
+        if (auto it = prefixes_.find(std::string(path) + "/");
+            it != prefixes_.end() && !exact_.contains(std::string(path))) {
+            match.redirect = it->first;
+            return match;
+        }
+    }
+    match.handler = Find(path);
+    return match;
+}
+
+namespace {
+std::string LocalDateTime(SysTime t) {
+    const std::time_t tt = std::chrono::system_clock::to_time_t(t);
+    std::tm tm{};
+    localtime_r(&tt, &tm);
+    char buf[32];
+    std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M:%S", &tm);
+    return buf;
+}
+
+void Record(Lines lines, Log& log, Console& console, const std::string& text) {
+    if (lines == Lines::kLog) {
+        log.Info(text);
+    } else if (lines == Lines::kStdout) {
+        console.Println(text);
+    }
+}
+}  // namespace
+
+void Router::BeginLine(Lines lines, std::string_view label) const {
+    if (lines == Lines::kNone) return;
+    Record(lines, log_, console_, std::string(label) + " recv req begin " + LocalDateTime(clock_.Now()));
+}
+
+void Router::EndLine(Lines lines, std::string_view label, std::chrono::steady_clock::time_point start) const {
+    if (lines == Lines::kNone) return;
+    const auto ms = std::chrono::duration_cast<std::chrono::nanoseconds>(clock_.Steady() - start).count() / 1000000;
+    Record(lines, log_, console_, std::string(label) + " recv req end, use time: " + std::to_string(ms) + " ms");
 }
 
 }  // namespace vesk::core::http

@@ -1,5 +1,6 @@
 #pragma once
 #include <functional>
+#include <map>
 #include <memory>
 #include <shared_mutex>
 #include <string>
@@ -19,6 +20,20 @@ class Console;
 namespace vesk::core::http {
 
 using Handler = std::function<void(const Request&, Response&)>;
+
+/// The connection of a request that leaves HTTP (the WebSocket at `/ws`). Its definition, with the
+/// socket, the parsed request and the bytes read past it, is in core/http/upgrade.hpp, which only
+/// files of core/http include.
+struct UpgradeContext;
+/// Takes over a connection; the server closes it when the handler returns.
+using UpgradeHandler = std::function<void(const Request&, UpgradeContext&)>;
+
+/// What the table answers for a path.
+struct Match {
+    const Handler* handler = nullptr;
+    const UpgradeHandler* upgrade = nullptr;
+    std::string redirect;  ///< when not empty: answer 301 to this path
+};
 
 /// Where a handler records its begin and end lines.
 enum class Lines { kLog, kStdout, kNone };
@@ -44,8 +59,15 @@ public:
     Router(Log& log, Console& console, const Clock& clock) : log_(log), console_(console), clock_(clock) {}
 
     void Add(std::string path, Handler handler);
+    /// Registers a handler that takes over the connection of a request on exactly this path.
+    void AddUpgrade(std::string path, UpgradeHandler handler);
     /// The handler for a path, or null.
     const Handler* Find(std::string_view path) const;
+    /// Matches a decoded path: a path with empty, "." or ".." elements is redirected to its
+    /// cleaned form, a path one "/" short of a prefix route to that prefix; else the handler
+    /// (or upgrade handler), or neither when no route names the path. Entries are never removed,
+    /// so the pointers stay valid.
+    Match Route(std::string_view path) const;
 
     /// Registers /veskora/<name>: begin line, lenient decode into Req, guard, call, the encoded
     /// answer with status 200, end line with whole elapsed milliseconds. `fn` takes the request
@@ -62,7 +84,8 @@ private:
     const Clock& clock_;
     mutable std::shared_mutex mu_;
     std::unordered_map<std::string, Handler> exact_;
-    std::vector<std::pair<std::string, Handler>> prefixes_;
+    std::unordered_map<std::string, UpgradeHandler> upgrades_;
+    std::map<std::string, Handler> prefixes_;
 };
 
 template <class Req, class Fn>

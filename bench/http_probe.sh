@@ -1,0 +1,77 @@
+#!/usr/bin/env bash
+# Loopback load test: wrk against the probe route /test of our HTTP server, then against nginx
+# serving a one-byte static file, in the same run; prints both rates and their ratio.
+# Needs: wrk and nginx (apt-get install wrk nginx-light) and a build with the bench helpers.
+# Usage: bench/http_probe.sh [build-dir]   (DURATION, THREADS, CONNECTIONS override the load)
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-$root/build}
+duration=${DURATION:-10s}
+threads=${THREADS:-4}
+connections=${CONNECTIONS:-64}
+vesk_port=${VESK_PORT:-18880}
+nginx_port=${NGINX_PORT:-18890}
+
+for tool in wrk nginx; do
+    command -v "$tool" >/dev/null || { echo "$tool is needed (apt-get install wrk nginx-light)" >&2; exit 1; }
+done
+server_bin=$build/bench/vesk_probe_server
+[[ -x $server_bin ]] || { echo "build $server_bin first (scripts/build.sh $build)" >&2; exit 1; }
+
+work=$(mktemp -d)
+pids=()
+cleanup() {
+    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    wait 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+wait_port() {
+    for _ in $(seq 100); do
+        (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null && return 0
+        sleep 0.05
+    done
+    echo "port $1 did not open" >&2
+    exit 1
+}
+
+mkdir -p "$work/www"
+printf 3 >"$work/www/probe.txt"
+cat >"$work/nginx.conf" <<CONF
+worker_processes auto;
+daemon off;
+pid $work/nginx.pid;
+error_log $work/error.log warn;
+$( [[ $(id -u) == 0 ]] && echo "user root;" )
+events { worker_connections 4096; }
+http {
+    access_log off;
+    client_body_temp_path $work/body;
+    proxy_temp_path $work/proxy;
+    fastcgi_temp_path $work/fastcgi;
+    uwsgi_temp_path $work/uwsgi;
+    scgi_temp_path $work/scgi;
+    server {
+        listen 127.0.0.1:$nginx_port;
+        root $work/www;
+    }
+}
+CONF
+
+"$server_bin" 127.0.0.1 "$vesk_port" >/dev/null &
+pids+=($!)
+nginx -c "$work/nginx.conf" -p "$work" &
+pids+=($!)
+wait_port "$vesk_port"
+wait_port "$nginx_port"
+
+run() {
+    wrk -t"$threads" -c"$connections" -d"$duration" "$1" | tee /dev/stderr | awk '/^Requests\/sec:/ {print $2}'
+}
+echo "machine: $(nproc) CPUs, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ *//')"
+echo "load: wrk -t$threads -c$connections -d$duration (keep-alive, loopback)"
+vesk_rate=$(run "http://127.0.0.1:$vesk_port/test")
+nginx_rate=$(run "http://127.0.0.1:$nginx_port/probe.txt")
+awk -v v="$vesk_rate" -v n="$nginx_rate" \
+    'BEGIN { printf "veskora /test: %.0f req/s; nginx static: %.0f req/s; ratio veskora/nginx: %.2f\n", v, n, v / n }'

@@ -1,0 +1,50 @@
+// Serving after start-up: background tasks, the route table and both listeners.
+#include "app/serve.hpp"
+
+#include <stop_token>
+#include <thread>
+
+#include "app/app.hpp"
+#include "core/http/file_server.hpp"
+#include "core/http/probe_routes.hpp"
+#include "core/http/router.hpp"
+#include "core/http/server.hpp"
+
+namespace vesk::app {
+
+void RegisterRoutes(core::http::Router& router, core::Services& s) {
+    core::http::RegisterMetricsRoute(router, s.cmdline);
+    core::http::RegisterTestRoute(router, s.console);
+    // The WebSocket and the JSON routes of every subsystem follow here, in the table's order.
+}
+
+int Serve(core::Services& s) { return Serve(s, ServeOptions{}); }
+
+int Serve(core::Services& s, const ServeOptions& options) {
+    if (s.downloads.Path().empty() && !s.exe_folder.empty()) s.downloads.Set(s.exe_folder / "authfile");
+
+    // The battery usage collector starts first, here, when it exists.
+    core::Sweeper sweeper(s.downloads, s.console, s.clock);
+    std::jthread sweeper_task([&sweeper](std::stop_token stop) { sweeper.Run(stop); });
+
+    core::http::RegisterFileServer(s.router, s.downloads);
+    core::http::Listener downloads(s.router);
+    std::jthread download_task([&] {
+        std::string error = downloads.Listen(options.address, options.download_port);
+        if (error.empty()) error = downloads.Run();
+        if (!error.empty()) s.console.Print(error);
+    });
+
+    RegisterRoutes(s.router, s);
+    s.console.Println("listen server ...");
+
+    core::http::Listener api(s.router);
+    if (const std::string error = api.Listen(options.address, options.api_port); error.empty()) api.Run();
+    s.console.Println("服务器错误");
+
+    downloads.Stop();
+    sweeper_task.request_stop();
+    return 1;
+}
+
+}  // namespace vesk::app

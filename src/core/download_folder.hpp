@@ -1,0 +1,91 @@
+#pragma once
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stop_token>
+#include <string>
+#include <string_view>
+
+#include "core/clock.hpp"
+
+namespace vesk::core {
+
+class Console;
+
+/// The download folder `authfile` in the executable's folder: exporters write into it, `/file/`
+/// hands its files out and the sweeper removes them about a minute after the time in their name.
+/// It is resolved once at start-up, before any thread reads it, and never created by the system.
+class DownloadFolder {
+  public:
+    /// Uses this folder.
+    void Set(std::filesystem::path folder);
+    /// The executable's folder is unknown (why, in `error`): nothing is written, served or swept.
+    void SetUnknown(std::string error);
+    /// The folder; empty when unknown.
+    const std::filesystem::path& Path() const { return folder_; }
+    /// Why the folder is unknown.
+    const std::string& Error() const { return error_; }
+
+    struct FileCloser {
+        void operator()(std::FILE* f) const {
+            if (f) std::fclose(f);
+        }
+    };
+    /// A new export file, created and open for writing.
+    struct ExportFile {
+        std::string name;  ///< the name answered in `fileId` and served under /file/
+        std::filesystem::path path;
+        std::unique_ptr<std::FILE, FileCloser> file;  ///< reset it to close the file
+    };
+    /// Creates the export file named by `time` (nanoseconds since 1970) and `ext` (".csv",
+    /// ".xlsx", ".pdf"). The name is taken exclusively: when it exists already, the next
+    /// nanosecond is tried, so two exports never share a file. nullopt, with the reason in
+    /// `error`, when the file cannot be created.
+    std::optional<ExportFile> CreateExportFile(std::string_view ext, SysTime time, std::string* error = nullptr) const;
+
+    /// The entry of the folder that a name under /file/ names ("" is the folder itself), or
+    /// nullopt when it does not exist or is refused: "." and ".." elements, empty elements,
+    /// absolute names, backslashes, NUL, and symbolic links that lead outside the folder.
+    std::optional<std::filesystem::path> Resolve(std::string_view name) const;
+
+  private:
+    std::filesystem::path folder_;
+    std::string error_ = "the download folder is not set";
+};
+
+/// The export file name: decimal nanoseconds since 1970 followed by the extension.
+std::string ExportFileName(SysTime time, std::string_view ext);
+
+/// The export sweeper (`checkFileExpired`): a timer ticks every 180 seconds; the task looks
+/// for a waiting tick, sweeping when there is one and sleeping 60 seconds otherwise.
+class Sweeper {
+  public:
+    /// Sleeps for the duration unless stopped first; answers false when stopped.
+    using Sleep = std::function<bool(std::stop_token, std::chrono::seconds)>;
+
+    static constexpr std::chrono::seconds kTick{180};
+    static constexpr std::chrono::seconds kLook{60};
+    /// A file is removed when the sweep's whole second minus its name's second exceeds this.
+    static constexpr std::int64_t kMaxAgeSeconds = 60;
+
+    /// `sleep` defaults to a real sleep that a stop request ends at once.
+    Sweeper(const DownloadFolder& folder, Console& console, const Clock& clock, Sleep sleep = {});
+
+    /// One sweep at the clock's current time. Answers false when the sweeper must end for good
+    /// (the executable's folder is unknown).
+    bool Sweep();
+    /// The task: runs until stopped or until a sweep ends it.
+    void Run(std::stop_token stop);
+
+  private:
+    const DownloadFolder& folder_;
+    Console& console_;
+    const Clock& clock_;
+    Sleep sleep_;
+};
+
+}  // namespace vesk::core

@@ -1,0 +1,21 @@
+#pragma once
+// The connection handed to an upgrade handler. Beast and Asio types: include only from files of
+// core/http.
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/beast/core/flat_buffer.hpp>
+#include <boost/beast/http/message.hpp>
+#include <boost/beast/http/string_body.hpp>
+
+#include "core/http/router.hpp"
+
+namespace vesk::core::http {
+
+struct UpgradeContext {
+    boost::asio::ip::tcp::socket& socket;
+    /// The request as parsed, for the handshake.
+    boost::beast::http::request<boost::beast::http::string_body>& request;
+    /// Bytes already read past the request.
+    boost::beast::flat_buffer& buffer;
+};
+
+}  // namespace vesk::core::http

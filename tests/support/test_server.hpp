@@ -1,0 +1,73 @@
+#pragma once
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "core/http/server.hpp"
+#include "core/services.hpp"
+#include "support/fake_clock.hpp"
+#include "support/http_client.hpp"
+
+namespace vesk::test {
+
+/// The server in-process: a fresh temporary folder (the executable's folder, with authfile/ and
+/// logs/), the services, every route, and both listeners on free loopback ports. Everything
+/// printed is captured. Stopped and removed by the destructor.
+class TestServer {
+  public:
+    TestServer();
+    ~TestServer();
+    TestServer(const TestServer&) = delete;
+    TestServer& operator=(const TestServer&) = delete;
+
+    core::Services& services() { return *services_; }
+    FakeClock& clock() { return clock_; }
+    const std::filesystem::path& folder() const { return folder_; }
+    std::filesystem::path download_folder() const { return folder_ / "authfile"; }
+    std::uint16_t api_port() const { return api_port_; }
+    std::uint16_t download_port() const { return download_port_; }
+
+    /// Everything printed on the console so far.
+    std::string ConsoleText() const;
+
+    /// A request to the API listener.
+    HttpReply Call(const std::string& method, const std::string& target, const std::string& body = {},
+                   const Headers& headers = {}) const {
+        return HttpCall(api_port_, method, target, body, headers);
+    }
+
+  private:
+    /// Builds the services by hand over the temporary folder.
+    void MakeServices();
+    void StartListeners();
+
+    std::filesystem::path folder_;
+    FakeClock clock_;
+    std::unique_ptr<core::Services> services_;
+    mutable std::mutex console_mu_;
+    std::string console_text_;
+    std::unique_ptr<core::http::Listener> api_;
+    std::unique_ptr<core::http::Listener> download_;
+    std::thread api_thread_;
+    std::thread download_thread_;
+    std::uint16_t api_port_ = 0;
+    std::uint16_t download_port_ = 0;
+};
+
+/// A fresh temporary folder, removed with its content by the destructor.
+class TempFolder {
+  public:
+    TempFolder();
+    ~TempFolder();
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+    const std::filesystem::path& path() const { return path_; }
+
+  private:
+    std::filesystem::path path_;
+};
+
+}  // namespace vesk::test
