@@ -4,11 +4,14 @@
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
+#include <ostream>
+#include <streambuf>
 #include <system_error>
 
 #include "core/console.hpp"
 #include "core/decimal.hpp"
 #include "core/display.hpp"
+#include "reports/daily_tables.hpp"
 
 namespace vesk::reports {
 namespace {
@@ -33,6 +36,30 @@ std::string LocalNowText(const core::Clock& clock) {
     std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M:%S", &tm);
     return buf;
 }
+
+/// A stream buffer that hands each line to the console as one print.
+class ConsoleLineBuf final : public std::streambuf {
+  public:
+    explicit ConsoleLineBuf(core::Console* console) : console_(console) {}
+    ~ConsoleLineBuf() override {
+        if (!line_.empty() && console_) console_->Print(line_);
+    }
+
+  protected:
+    int_type overflow(int_type c) override {
+        if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+        line_ += traits_type::to_char_type(c);
+        if (c == '\n') {
+            if (console_) console_->Print(line_);
+            line_.clear();
+        }
+        return c;
+    }
+
+  private:
+    core::Console* console_;
+    std::string line_;
+};
 
 /// The steps of one report on one frame, in the order they are drawn.
 class Builder {
@@ -218,8 +245,14 @@ class Builder {
     // The daily block: its heading, the depth and temperature, drilling parameter and mud
     // tables, and the rule that closes it.
     void DailyBlock() {
-        f_.Line(ml(), Texts{"每日录入信息：", "Daily Input Of Information："}.In(lang_));
-        f_.Separator();
+        const DailyLists& d = data_.daily;
+        if (pass_ == Pass::kCount) {
+            DrawDailyTables(f_, d.data1, d.data2, d.data3, lang_, data_.ps);
+            return;
+        }
+        ConsoleLineBuf lines(env_.console);
+        std::ostream echo(&lines);
+        DrawDailyTables(f_, d.data1, d.data2, d.data3, lang_, data_.ps, DailyTimeCells{env_.tables, &echo});
     }
 
     void Completion() {

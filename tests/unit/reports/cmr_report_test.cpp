@@ -412,6 +412,12 @@ TEST_F(CmrReportTest, ExportFootersCarryTheDryRunCount) {
     data_.cmr.Drilling_data.emplace(6, run);
     data_.cmr.Refer_Drilling_data.emplace(3, run);
     data_.cmr.well_device = std::string(300, 'x');
+    const model::Cmr_input_record_ex row{"2024-03-07 09:05:01", "1", "2", "3", "25.5"};
+    data_.daily.data1.assign(40, row);
+    data_.daily.data2.assign(5, row);
+    data_.daily.data3.assign(5, row);
+    std::string echoed;
+    for (int i = 0; i < 40; ++i) echoed += "2024-03-07 09:05:01\n";
     for (Lang lang : {Lang::kZh, Lang::kEn}) {
         recordings_.clear();
         printed_.clear();
@@ -419,11 +425,12 @@ TEST_F(CmrReportTest, ExportFootersCarryTheDryRunCount) {
         ASSERT_FALSE(name.empty());
         ASSERT_EQ(recordings_.size(), 2u);
         const int pages = CountCmrReportPages(env_, lang, data_);
-        ASSERT_GE(pages, 3);
+        ASSERT_GE(pages, 5);
         std::vector<std::string> want;
         for (int k = 1; k <= pages; ++k) want.push_back(std::to_string(k) + "/" + std::to_string(pages));
         EXPECT_EQ(Footers(0), want);
-        EXPECT_EQ(printed_, "施工管理报告总页码： " + std::to_string(pages) + "\n");
+        // The total first; the Chinese exporter then echoes each depth row's stored time.
+        EXPECT_EQ(printed_, "施工管理报告总页码： " + std::to_string(pages) + "\n" + (lang == Lang::kZh ? echoed : ""));
 
         // The dry run draws the very same operations; only the footers' totals differ.
         std::vector<CanvasOp> written = *recordings_[0];
@@ -433,6 +440,29 @@ TEST_F(CmrReportTest, ExportFootersCarryTheDryRunCount) {
             if (written[i].y == 805.9953) continue;
             EXPECT_EQ(written[i], counted[i]) << i;
         }
+    }
+}
+
+// The exporter writes the times in the user's date form (empty when unreadable), the dry run as
+// stored: the cells keep their sizes, so every footer still reads k/N.
+TEST_F(CmrReportTest, TimeCellsInTheUsersFormKeepThePageCount) {
+    data_.ps.r3 = "3";
+    data_.ps.r4 = true;
+    data_.daily.data1.assign(45, {"2024-03-07 09:05:01", "1", "2", "3", "4"});
+    data_.daily.data1[10].time = "2024-03-07";
+    data_.daily.data3.assign(50, {"2024-06-07 09:05:01", "1", "2", "3", "4"});
+    for (Lang lang : {Lang::kZh, Lang::kEn}) {
+        recordings_.clear();
+        ASSERT_FALSE(ExportCmrReport(env_, lang, data_).empty());
+        const int pages = CountCmrReportPages(env_, lang, data_);
+        std::vector<std::string> want;
+        for (int k = 1; k <= pages; ++k) want.push_back(std::to_string(k) + "/" + std::to_string(pages));
+        EXPECT_EQ(Footers(0), want);
+        int written_cells = 0;
+        for (const CanvasOp& op : *recordings_[0]) {
+            if (op.kind == Kind::kCell && op.text == "07/June/2024 09:05:01") ++written_cells;
+        }
+        EXPECT_EQ(written_cells, 50);
     }
 }
 
