@@ -20,6 +20,7 @@ struct StartupOptions {
                                        ///< the process's working directory when empty
     std::filesystem::path exe_folder;  ///< the executable's folder; found from /proc when empty
     const core::Clock* clock = nullptr;
+    core::Console::Sink console_sink;  ///< where standard output goes (tests); the real one when empty
 };
 
 /// Reads conf/app.conf (exit code 2 when it cannot be read or parsed), then runs the start-up

@@ -81,6 +81,7 @@ std::unique_ptr<core::Services> Startup(const StartupOptions& options, int& exit
     settings.config_found = config_found;
 
     auto s = std::make_unique<core::Services>(options.clock ? *options.clock : core::RealClock());
+    if (options.console_sink) s->console.SetSink(options.console_sink);
     s->cmdline = options.args;
 
     // 1. Restricted accounts and account expiry.

@@ -2,6 +2,7 @@
 
 #include <stdlib.h>
 
+#include <fstream>
 #include <stdexcept>
 
 #include "app/app.hpp"
@@ -29,9 +30,46 @@ TempFolder::~TempFolder() {
 TestServer::TestServer() : folder_(MakeTempFolder()) {
     fs::create_directories(folder_ / "authfile");
     MakeServices();
+    Serve();
+}
+
+TestServer::TestServer(const std::function<void(SqliteFolder&)>& prepare) : folder_(MakeTempFolder()) {
+    fs::create_directories(folder_ / "authfile");
+    StartUp(prepare);
+    Serve();
+}
+
+void TestServer::Serve() {
     app::RegisterRoutes(services_->router, *services_);
     core::http::RegisterFileServer(services_->router, services_->downloads);
     StartListeners();
+}
+
+void TestServer::StartUp(const std::function<void(SqliteFolder&)>& prepare) {
+    db_ = std::make_unique<SqliteFolder>();
+    if (prepare) prepare(*db_);
+    if (!fs::exists(db_->dir() / "WellNameInformation.db")) db_->CreateMain();
+    fs::create_directories(folder_ / "conf");
+    {
+        std::ofstream conf(folder_ / "conf" / "app.conf");
+        conf << "[prod]\nbackend = sqlite\ndatabase = WellNameInformation\ndatadir = " << db_->dir().string() << "\n";
+    }
+    std::ofstream(folder_ / "ipregion.xdb").close();  // an empty region file is accepted
+
+    app::StartupOptions options;
+    options.args = {"veskora", "-test"};
+    options.work_dir = folder_;
+    options.exe_folder = folder_;
+    options.clock = &clock_;
+    options.console_sink = [this](std::string_view text) {
+        std::lock_guard lock(console_mu_);
+        console_text_ += text;
+    };
+    int exit_code = 0;
+    services_ = app::Startup(options, exit_code);
+    if (!services_) {
+        throw std::runtime_error("start-up ended with exit code " + std::to_string(exit_code) + ": " + ConsoleText());
+    }
 }
 
 TestServer::~TestServer() {

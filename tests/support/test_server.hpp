@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -10,6 +11,7 @@
 #include "core/services.hpp"
 #include "support/fake_clock.hpp"
 #include "support/http_client.hpp"
+#include "support/sqlite_fixture.hpp"
 
 namespace vesk::test {
 
@@ -18,7 +20,12 @@ namespace vesk::test {
 /// printed is captured. Stopped and removed by the destructor.
 class TestServer {
   public:
+    /// Without a database: the services are built by hand (HTTP-level tests).
     TestServer();
+    /// The real start-up on the embedded SQLite backend: `prepare` fills the database folder
+    /// (main database, wells) before start-up runs on it; an empty main database is made when
+    /// `prepare` makes none. Throws when start-up ends the process.
+    explicit TestServer(const std::function<void(SqliteFolder&)>& prepare);
     ~TestServer();
     TestServer(const TestServer&) = delete;
     TestServer& operator=(const TestServer&) = delete;
@@ -26,6 +33,8 @@ class TestServer {
     core::Services& services() { return *services_; }
     FakeClock& clock() { return clock_; }
     const std::filesystem::path& folder() const { return folder_; }
+    /// The database folder (only with the embedded database).
+    SqliteFolder& db() { return *db_; }
     std::filesystem::path download_folder() const { return folder_ / "authfile"; }
     std::uint16_t api_port() const { return api_port_; }
     std::uint16_t download_port() const { return download_port_; }
@@ -42,10 +51,13 @@ class TestServer {
   private:
     /// Builds the services by hand over the temporary folder.
     void MakeServices();
+    void StartUp(const std::function<void(SqliteFolder&)>& prepare);
+    void Serve();
     void StartListeners();
 
     std::filesystem::path folder_;
     FakeClock clock_;
+    std::unique_ptr<SqliteFolder> db_;
     std::unique_ptr<core::Services> services_;
     mutable std::mutex console_mu_;
     std::string console_text_;
