@@ -11,6 +11,7 @@
 #include "core/console.hpp"
 #include "core/decimal.hpp"
 #include "core/display.hpp"
+#include "core/log.hpp"
 #include "reports/daily_tables.hpp"
 
 namespace vesk::reports {
@@ -317,6 +318,10 @@ std::string ExportCmrReport(const CmrReportEnv& env, Lang lang, const CmrReportD
     if (env.console) env.console->Println("施工管理报告总页码： " + std::to_string(frame->total_page));
     b.Body();
     b.Close();
+    if (env.context.download_folder.empty()) {
+        if (env.context.log) env.context.log->Error("write report: the download folder is not known");
+        return {};
+    }
     return frame->Write();
 }
 

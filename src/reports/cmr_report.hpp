@@ -38,7 +38,8 @@ int CountCmrReportPages(const CmrReportEnv& env, core::Lang lang, const CmrRepor
 
 /// export_pdf / export_pdf_en: draws the report with the dry run's page total in every footer,
 /// prints the total on standard output and writes the file into the download folder. Returns
-/// the file name's digits; empty when the font cannot be loaded or the file cannot be written.
+/// the file name's digits; empty when the font cannot be loaded or the file cannot be written
+/// (the download folder unknown included).
 std::string ExportCmrReport(const CmrReportEnv& env, core::Lang lang, const CmrReportData& data);
 
 /// A 32-bit value written in its shortest form: the fewest significant digits that read back as

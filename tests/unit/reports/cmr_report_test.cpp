@@ -475,5 +475,15 @@ TEST_F(CmrReportTest, MissingFontGivesNoFileAndNoCount) {
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder_.path()), {}), 1);  // the font alone
 }
 
+TEST_F(CmrReportTest, ReportThatCannotBeWrittenHasNoName) {
+    for (const std::filesystem::path& folder : {folder_.path() / "missing", std::filesystem::path()}) {
+        SCOPED_TRACE(folder.string());
+        env_.context.download_folder = folder;
+        EXPECT_EQ(ExportCmrReport(env_, Lang::kZh, data_), "");
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder_.path() / "missing"));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder_.path()), {}), 1);  // the font alone
+}
+
 }  // namespace
 }  // namespace vesk::reports
