@@ -306,7 +306,8 @@ TEST_F(CmrReportTest, RunsInHoleWrapAndShareLines) {
     EXPECT_NEAR(rules[3], 482.0094, 1e-9);
     EXPECT_NEAR(rules[4], 692.0094, 1e-9);
     EXPECT_NEAR(rules[5], 762.0094, 1e-9);
-    const Placed* daily = Find(Texts(0), "每日录入信息：");
+    const auto zh_texts = Texts(0);
+    const Placed* daily = Find(zh_texts, "每日录入信息：");
     ASSERT_NE(daily, nullptr);
     EXPECT_EQ(daily->page, 2);
     EXPECT_NEAR(daily->y, 72.0094, 1e-9);
@@ -327,7 +328,8 @@ TEST_F(CmrReportTest, RunsInHoleWrapAndShareLines) {
                     {1, kMl, 682.0094, "Reason of POOH：r"},
                     {1, kMl, 702.0094, "Next steps plan：n"},
                 });
-    const Placed* title = Find(Texts(0), "Working Condition Information：");
+    const auto en_texts = Texts(0);
+    const Placed* title = Find(en_texts, "Working Condition Information：");
     ASSERT_NE(title, nullptr);
     EXPECT_NEAR(title->y, 732.0094, 1e-9);
 }
