@@ -8,6 +8,7 @@
 #include "app/app.hpp"
 #include "core/db/main_pool.hpp"
 #include "core/module_path.hpp"
+#include "core/page_setting_routes.hpp"
 #include "core/well_names.hpp"
 
 namespace vesk::app {
@@ -91,7 +92,7 @@ std::unique_ptr<core::Services> Startup(const StartupOptions& options, int& exit
     // 2. English month names (month_en_name).
     s->lookup.FillMonthEnName();
 
-    // 3. Display-settings table (pageSetting), empty: created here once display settings stand.
+    // 3. Display-settings table (pageSetting): exists empty with the services.
 
     // 4. The IP-region file, read whole.
     const std::filesystem::path db_path = options.work_dir.empty() ? kDbPath : options.work_dir / kDbPath;
@@ -143,10 +144,13 @@ std::unique_ptr<core::Services> Startup(const StartupOptions& options, int& exit
     s->lookup.FillWellParaUnitMapEn();
 
     // 13. Role levels (userLevelMap).
+    s->user_levels.Fill();
 
     // 14. Every user's display settings (sync_page_setting); a failure leaves the table empty.
+    core::SyncPageSetting(*s);
 
-    // 15. Session table (veskUserStatMap), empty.
+    // 15. Session table (veskUserStatMap), empty, with the session timings.
+    s->sessions.Reset(s->refreshSpan, s->ExpireTimeSpan);
 
     return s;
 }

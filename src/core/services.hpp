@@ -13,10 +13,12 @@
 #include "core/console.hpp"
 #include "core/db/db.hpp"
 #include "core/db/dialect.hpp"
+#include "core/display.hpp"
 #include "core/download_folder.hpp"
 #include "core/http/router.hpp"
 #include "core/log.hpp"
 #include "core/lookup_tables.hpp"
+#include "core/sessions.hpp"
 #include "core/well_names.hpp"
 #include "model/battery.hpp"
 
@@ -43,6 +45,9 @@ struct Services {
     int refreshSpan = 0;              ///< seconds: a session refreshed within it counts as live (5)
     std::chrono::seconds ExpireTimeSpan{0};  ///< a session expires this long after its refresh (25 s)
     WellNames well_names;                    ///< wellNamemap with its locks and lastUpdateTime
+    UserLevels user_levels;                  ///< userLevelMap
+    Sessions sessions;                       ///< veskUserStatMap with its lock
+    PageSettings page_settings;              ///< pageSetting: display settings by user name
 
     /// Battery runs changed: the collector makes a full collection. Senders wait while full.
     BoundedQueue<model::battery_info> ch_battery_info{kBatteryQueueCapacity};

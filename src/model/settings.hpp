@@ -24,4 +24,25 @@ struct page_setting_req {
                         json::F("r4", &page_setting_req::r4), json::F("r5", &page_setting_req::r5));
 };
 
+/// The request of get_page_setting: the user whose stored settings are read.
+struct get_page_setting_req {
+    std::string opuser;
+    std::string opuser_uuid;
+    static constexpr auto kJson = std::make_tuple(json::F("opuser", &get_page_setting_req::opuser),
+                                                  json::F("opuser_uuid", &get_page_setting_req::opuser_uuid));
+};
+
+/// The answer of get_page_setting: the stored settings over the defaults.
+struct get_page_setting_resp {
+    std::string r1;
+    std::string r2;
+    std::string r3;
+    bool r4 = false;
+    std::string r5;
+    static constexpr auto kJson =
+        std::make_tuple(json::F("r1", &get_page_setting_resp::r1), json::F("r2", &get_page_setting_resp::r2),
+                        json::F("r3", &get_page_setting_resp::r3), json::F("r4", &get_page_setting_resp::r4),
+                        json::F("r5", &get_page_setting_resp::r5));
+};
+
 }  // namespace vesk::model

@@ -1,0 +1,97 @@
+#include "core/page_setting_routes.hpp"
+
+#include "core/display.hpp"
+#include "core/http/router.hpp"
+#include "core/services.hpp"
+#include "core/session_guards.hpp"
+#include "model/common.hpp"
+
+namespace vesk::core {
+
+namespace {
+
+constexpr const char* kSelectAll = "SELECT [user],[data] FROM [page_setting] ";
+constexpr const char* kSelectData = "SELECT [data] FROM [page_setting] WHERE [user]=?";
+constexpr const char* kSelectId = "SELECT [ID] FROM [page_setting] WHERE [user]=?";
+constexpr const char* kUpdate = "UPDATE [page_setting] SET [data]=? WHERE [user]=?";
+constexpr const char* kInsert = "INSERT INTO [page_setting]([user],[data]) VALUES(?,?)";
+
+model::get_page_setting_resp DefaultSettingResp() {
+    const auto d = DefaultPageSetting();
+    return model::get_page_setting_resp{d.r1, d.r2, d.r3, d.r4, d.r5};
+}
+
+model::get_page_setting_resp GetPageSetting(Services& s, const model::get_page_setting_req& req) {
+    auto resp = GetPageSettingData(s, req.opuser);
+    if (resp.r5.empty()) resp.r5.push_back('1');
+    return resp;
+}
+
+model::CommonResp PageSetting(Services& s, model::page_setting_req req) {
+    model::CommonResp resp;
+    req.opuser_uuid.clear();
+    const std::string doc = model::Encode(req);
+    std::int64_t id = 0;
+    try {
+        auto rows = s.main.Query(kSelectId, {req.opuser});
+        while (rows.Next()) id = rows.IntOrNull(0).value_or(0);
+    } catch (const db::Error&) {
+        // A failed look-up counts as no row: an insert is tried.
+    }
+    try {
+        if (id > 0) {
+            s.main.Exec(kUpdate, {doc, req.opuser});
+        } else {
+            s.main.Exec(kInsert, {req.opuser, doc});
+        }
+    } catch (const db::Error& e) {
+        s.log.Info("page_setting exec Error", e.what());
+        return resp;
+    }
+    const std::string user = req.opuser;
+    s.page_settings.Set(user, std::move(req));
+    resp.r = 0;
+    return resp;
+}
+
+}  // namespace
+
+void SyncPageSetting(Services& s) {
+    try {
+        auto rows = s.main.Query(kSelectAll);
+        while (rows.Next()) {
+            const auto user = rows.TextOrNull(0);
+            const auto data = rows.TextOrNull(1);
+            if (!user || !data) continue;
+            auto rec = model::Decode<model::page_setting_req>(*data);
+            rec.opuser_uuid.clear();
+            s.page_settings.Set(*user, std::move(rec));
+        }
+    } catch (const db::Error&) {
+        // The process serves with the settings loaded so far.
+    }
+}
+
+model::get_page_setting_resp GetPageSettingData(Services& s, std::string_view user) {
+    auto resp = DefaultSettingResp();
+    try {
+        auto rows = s.main.Query(kSelectData, {std::string(user)});
+        while (rows.Next()) {
+            if (const auto data = rows.TextOrNull(0)) model::DecodeInto(resp, *data);
+        }
+    } catch (const db::Error&) {
+        // Errors give what was read so far over the defaults.
+    }
+    return resp;
+}
+
+void RegisterPageSettingRoutes(http::Router& router, Services& s) {
+    http::JsonOptions<model::page_setting_req> save;
+    save.guard = GuardUserToken(s, &model::page_setting_req::opuser, &model::page_setting_req::opuser_uuid);
+    router.Json<model::page_setting_req>(
+        "page_setting", [&s](const model::page_setting_req& req) { return PageSetting(s, req); }, std::move(save));
+    router.Json<model::get_page_setting_req>(
+        "get_page_setting", [&s](const model::get_page_setting_req& req) { return GetPageSetting(s, req); });
+}
+
+}  // namespace vesk::core

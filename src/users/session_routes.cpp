@@ -1,0 +1,160 @@
+// The routes that manage sessions: login, logout and keep-alive.
+#include "users/session_routes.hpp"
+
+#include <chrono>
+#include <ctime>
+#include <memory>
+#include <mutex>
+#include <shared_mutex>
+
+#include "core/display.hpp"
+#include "core/http/router.hpp"
+#include "core/services.hpp"
+#include "core/sessions.hpp"
+#include "users/password.hpp"
+#include "users/sql.hpp"
+#include "users/user_info.hpp"
+
+namespace vesk::users {
+
+namespace {
+
+constexpr std::string_view kExpiredText = "用户时间已到期，请联系管理员。";
+constexpr std::string_view kLoginHistoryText = "登录云平台系统";
+constexpr std::string_view kMainPage = "main.html";
+
+std::string LocalDateTime(core::SysTime t) {
+    const std::time_t tt = std::chrono::system_clock::to_time_t(t);
+    std::tm tm{};
+    localtime_r(&tt, &tm);
+    char buf[32];
+    std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M:%S", &tm);
+    return buf;
+}
+
+bool IsMaintenanceDepartment(std::string_view department) {
+    return department == "维保部" || department == "维保事业部";
+}
+
+/// Counts a login in `userinfo` and records it in the history; failures are logged only.
+void RecordLogin(core::Services& s, const model::GetUsersRespdata& account, core::SysTime now) {
+    const std::string login_time = LocalDateTime(now);
+    try {
+        s.main.Exec(sql::kCountLogin, {login_time, account.username});
+    } catch (const core::db::Error& e) {
+        s.log.Error("update userinfo cnt err:", e.what());
+        return;
+    }
+    try {
+        s.main.Exec(sql::kInsertHistory,
+                    {account.username, login_time, std::int64_t{1}, std::string(kLoginHistoryText)});
+    } catch (const core::db::Error& e) {
+        s.log.Error("insert user_op_history err:", e.what());
+    }
+}
+
+/// Replaces a legacy clear-text password with its hash, unless the row changed meanwhile.
+void RehashPassword(core::Services& s, const model::GetUsersRespdata& account, std::string_view typed) {
+    try {
+        s.main.Exec(sql::kRehashPassword, {HashPassword(typed), account.userid, account.password});
+    } catch (const std::exception& e) {
+        s.log.Error("update userinfo password err:", e.what());
+    }
+}
+
+}  // namespace
+
+LoginOutcome Login(core::Services& s, const model::LoginReq& req) {
+    LoginOutcome out;
+    auto& resp = out.resp;
+    if (req.username.empty() || req.password.empty()) {
+        resp.r = -1;
+        out.end_line = false;
+        return out;
+    }
+    if (const auto expiry = s.Overdue_account.ExpiresAt(req.username)) {
+        if (s.clock.Now() > core::Convert2Time(*expiry)) {
+            resp.r = 2;
+            resp.err_text = kExpiredText;
+            out.end_line = false;
+            return out;
+        }
+    }
+
+    const auto info = GetUserInfo(s, req.username);
+    const auto& account = info.data;
+    if (info.error) {
+        resp.r = -1;
+        s.log.Error("login::getUserInfo err:", *info.error);
+    } else if (account.userid == 0) {
+        resp.r = -1;
+        s.log.Error("无该用户信息：%s", req.username);
+    } else {
+        std::string token;
+        bool already_online = false;
+        const core::SysTime now = s.clock.Now();
+        if (const auto stat = s.sessions.Find(req.username)) {
+            std::shared_lock lock(stat->lck);
+            if (now < stat->ExpireTime && core::WholeSecondsSince(stat->RefreshTime, now) <= s.sessions.RefreshSpan()) {
+                if (account.userrole == core::kRoleVisitor) {
+                    token = stat->Uuid;
+                } else {
+                    already_online = true;
+                }
+            }
+        }
+
+        const PasswordMatch match = VerifyPassword(req.password, account.password);
+        if (match == PasswordMatch::kWrong) {
+            resp.r = -1;
+        } else if (already_online) {
+            resp.r = 1;
+        } else {
+            if (token.empty()) token = core::GetUuid();
+            const core::SysTime login_time = s.clock.Now();  // the password check takes a while
+            resp.level = core::GetUserLevel(s, account.userrole);
+            resp.did = IsMaintenanceDepartment(account.user_department) ? 1 : 0;
+            auto stat = std::make_shared<core::VeskUserStat>();
+            stat->Uuid = token;
+            stat->Username = req.username;
+            stat->RefreshTime = login_time;
+            stat->ExpireTime = login_time + s.sessions.ExpireTimeSpan();
+            stat->UserRole = account.userrole;
+            s.sessions.Put(std::move(stat));
+            resp.uuid = token;
+            if (match == PasswordMatch::kClear) RehashPassword(s, account, req.password);
+            if (account.userrole != core::kRoleVisitor) RecordLogin(s, account, login_time);
+        }
+    }
+    resp.url = kMainPage;
+    return out;
+}
+
+model::CommonResp RefreshUser(core::Services& s, const model::RefreshUserReq& req) {
+    model::CommonResp resp;
+    resp.r = s.sessions.Refresh(req.username, req.uuid, s.clock.Now()) ? 0 : -1;
+    return resp;
+}
+
+void RegisterSessionRoutes(core::http::Router& router, core::Services& s) {
+    router.Add("/veskora/login", [&s](const core::http::Request& http_req, core::http::Response& http_resp) {
+        const auto start = s.clock.Steady();
+        s.console.Println("登录接口----------------");
+        s.log.Info("Login recv req begin", LocalDateTime(s.clock.Now()));
+        const auto outcome = Login(s, model::Decode<model::LoginReq>(http_req.body));
+        http_resp.body = model::Encode(outcome.resp);
+        if (outcome.end_line) {
+            const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(s.clock.Steady() - start).count();
+            s.log.Info("Login recv req end, use time: %v ms", static_cast<long long>(ms));
+        }
+    });
+    core::http::JsonOptions<model::LoginOutReq> logout;
+    logout.lines = core::http::Lines::kStdout;
+    logout.label = "LoginOut";
+    router.Json<model::LoginOutReq>(
+        "loginOut", [](const model::LoginOutReq&) { return model::CommonResp{0}; }, std::move(logout));
+    router.Json<model::RefreshUserReq>("refreshUser",
+                                       [&s](const model::RefreshUserReq& req) { return RefreshUser(s, req); });
+}
+
+}  // namespace vesk::users

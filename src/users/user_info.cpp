@@ -1,0 +1,41 @@
+#include "users/user_info.hpp"
+
+#include "core/services.hpp"
+#include "users/sql.hpp"
+
+namespace vesk::users {
+
+UserInfo GetUserInfo(core::Services& s, std::string_view username) {
+    std::optional<core::db::Rows> rows;
+    try {
+        rows.emplace(s.main.Query(sql::kUserInfo, {std::string(username)}));
+    } catch (const core::db::Error& e) {
+        s.log.Info("getUserInfo Query Error", e.what());
+        return UserInfo{{}, std::string(e.what())};
+    }
+    UserInfo out;
+    auto& d = out.data;
+    try {
+        while (rows->Next()) {
+            out.error.reset();
+            try {
+                d.userid = rows->Int(0);
+                d.username = rows->Text(1);
+                d.password = rows->Text(2);
+                d.userrole = rows->Text(3);
+                d.user_department = rows->TextOrNull(4).value_or("");
+                d.cnt = rows->IntOrNull(5).value_or(0);
+                d.loginTime = rows->TextOrNull(6).value_or("");
+            } catch (const core::db::Error& e) {
+                s.log.Info("Query Error", e.what());
+                out.error = e.what();
+            }
+        }
+    } catch (const core::db::Error& e) {
+        s.log.Info("Query Error", e.what());
+        out.error = e.what();
+    }
+    return out;
+}
+
+}  // namespace vesk::users

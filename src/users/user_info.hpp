@@ -1,0 +1,24 @@
+#pragma once
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "model/users.hpp"
+
+namespace vesk::core {
+struct Services;
+}
+
+namespace vesk::users {
+
+/// What getUserInfo gives: the account row and the error of the query or of the last row's read.
+struct UserInfo {
+    model::GetUsersRespdata data;  ///< userid 0 and empty texts when the user is unknown
+    std::optional<std::string> error;
+};
+
+/// getUserInfo: the `userinfo` row of a user name (the last one the database gives). A NULL
+/// department, count or login time reads as empty text or 0; a NULL elsewhere fails that row.
+UserInfo GetUserInfo(core::Services& s, std::string_view username);
+
+}  // namespace vesk::users

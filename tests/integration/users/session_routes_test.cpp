@@ -1,0 +1,242 @@
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "support/test_server.hpp"
+#include "support/uuid_form.hpp"
+#include "users/password.hpp"
+
+namespace vesk::test {
+namespace {
+
+using namespace std::chrono_literals;
+using nlohmann::json;
+
+constexpr const char* kEmptyRefusal = R"({"r":-1,"uuid":"","level":0,"url":"","did":0,"err_text":""})";
+constexpr const char* kAlreadyOnline = R"({"r":1,"uuid":"","level":0,"url":"main.html","did":0,"err_text":""})";
+
+/// The first value of a query on the test database, as text ("NULL" for NULL, "" for no row).
+std::string Scalar(const std::filesystem::path& db, const std::string& sql) {
+    sqlite3* h = nullptr;
+    sqlite3_open(db.c_str(), &h);
+    sqlite3_stmt* st = nullptr;
+    std::string out;
+    if (sqlite3_prepare_v2(h, sql.c_str(), -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW) {
+        const auto* text = sqlite3_column_text(st, 0);
+        out = text ? reinterpret_cast<const char*>(text) : "NULL";
+    }
+    sqlite3_finalize(st);
+    sqlite3_close(h);
+    return out;
+}
+
+/// The server, started for real over the session test accounts, its clock on a fixed local time.
+class SessionRoutes : public ::testing::Test {
+  protected:
+    SessionRoutes() : server_([](SqliteFolder& db) { db.CreateMain("users/sessions"); }) {}
+    void SetUp() override {
+        main_db_ = server_.db().dir() / "WellNameInformation.db";
+        server_.clock().Set(LocalTime(2025, 6, 1, 10, 0, 0));
+    }
+
+    json Post(const std::string& route, const json& body) { return json::parse(PostRaw(route, body.dump())); }
+    std::string PostRaw(const std::string& route, const std::string& body) {
+        const auto reply = server_.Call("POST", "/veskora/" + route, body);
+        EXPECT_EQ(reply.status, 200);
+        return reply.body;
+    }
+    json Login(const std::string& user, const std::string& password) { return json::parse(LoginRaw(user, password)); }
+    std::string LoginRaw(const std::string& user, const std::string& password) {
+        return PostRaw("login", json{{"username", user}, {"password", password}}.dump());
+    }
+    int Refresh(const std::string& user, const std::string& uuid) {
+        return Post("refreshUser", {{"username", user}, {"uuid", uuid}})["r"];
+    }
+    std::string Q(const std::string& sql) { return Scalar(main_db_, sql); }
+    std::string LogText() {
+        std::ifstream in(server_.folder() / "logs" / "veskora.log");
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+    void Advance(std::chrono::milliseconds d) { server_.clock().Advance(d); }
+
+    TestServer server_;
+    std::filesystem::path main_db_;
+};
+
+TEST_F(SessionRoutes, EmptyFieldsAreRefusedWithoutEndLine) {
+    for (const std::string body : {"{}", "", "not json", R"({"username":"alice"})", R"({"password":"pw-alice"})",
+                                   R"({"username":"alice","password":""})"}) {
+        EXPECT_EQ(PostRaw("login", body), kEmptyRefusal) << body;
+    }
+    const auto log = LogText();
+    EXPECT_NE(log.find("Login recv req begin"), std::string::npos);
+    EXPECT_EQ(log.find("Login recv req end"), std::string::npos);
+    EXPECT_NE(server_.ConsoleText().find("登录接口----------------\n"), std::string::npos);
+}
+
+TEST_F(SessionRoutes, LoginOpensSessionCountsAndRecords) {
+    const auto r = Login("alice", "pw-alice");
+    EXPECT_EQ(r["r"], 0);
+    EXPECT_TRUE(IsUuidV4(r["uuid"].get<std::string>())) << r;
+    EXPECT_EQ(r["level"], 1);
+    EXPECT_EQ(r["did"], 1);
+    EXPECT_EQ(r["url"], "main.html");
+    EXPECT_EQ(r["err_text"], "");
+
+    EXPECT_EQ(Q("SELECT cnt FROM userinfo WHERE username='alice'"), "5");
+    EXPECT_EQ(Q("SELECT login_time FROM userinfo WHERE username='alice'"), "2025-06-01 10:00:00");
+    EXPECT_EQ(Q("SELECT COUNT(*) FROM user_op_history"), "1");
+    EXPECT_EQ(Q("SELECT username || '|' || time || '|' || op_type || '|' || op_text FROM user_op_history"),
+              "alice|2025-06-01 10:00:00|1|登录云平台系统");
+    EXPECT_NE(LogText().find("Login recv req end, use time: "), std::string::npos);
+
+    // A NULL count starts at 0; the system administrator's department is the other maintenance one.
+    const auto sys = Login("sys", "pw-sys");
+    EXPECT_EQ(sys["level"], 0);
+    EXPECT_EQ(sys["did"], 1);
+    EXPECT_EQ(Q("SELECT cnt FROM userinfo WHERE username='sys'"), "1");
+}
+
+TEST_F(SessionRoutes, RefusalsAnswerMainPage) {
+    const auto unknown = LoginRaw("ghost", "pw-secret-ghost");
+    EXPECT_EQ(unknown, R"({"r":-1,"uuid":"","level":0,"url":"main.html","did":0,"err_text":""})");
+    EXPECT_EQ(LoginRaw("alice", "pw-alicE"), unknown);
+    EXPECT_EQ(Q("SELECT cnt FROM userinfo WHERE username='alice'"), "4");
+    EXPECT_EQ(Q("SELECT COUNT(*) FROM user_op_history"), "0");
+
+    // A department with a blank and an unknown role: did 0, level -1.
+    const auto other = Login("320010", "pw-320010");
+    EXPECT_EQ(other["did"], 0);
+    const auto legacy = Login("legacy", "pw-legacy");
+    EXPECT_EQ(legacy["level"], -1);
+
+    const auto log = LogText();
+    EXPECT_NE(log.find("无该用户信息：ghost"), std::string::npos);
+    EXPECT_EQ(log.find("pw-"), std::string::npos) << "a password reached the log";
+}
+
+TEST_F(SessionRoutes, SecondLoginOfLiveNonVisitorChecksPasswordThenAnswersOne) {
+    const auto first = Login("alice", "pw-alice");
+    Advance(3s);
+    EXPECT_EQ(Login("alice", "wrong")["r"], -1);
+    EXPECT_EQ(LoginRaw("alice", "pw-alice"), kAlreadyOnline);
+    EXPECT_EQ(Q("SELECT cnt FROM userinfo WHERE username='alice'"), "5");
+    EXPECT_EQ(Refresh("alice", first["uuid"]), 0);  // the first session stands, renewed at 3 s
+
+    // 6 s after that renewal the old session no longer counts as live for login.
+    Advance(6s);
+    const auto second = Login("alice", "pw-alice");
+    EXPECT_EQ(second["r"], 0);
+    EXPECT_NE(second["uuid"], first["uuid"]);
+    EXPECT_EQ(Refresh("alice", first["uuid"]), -1);
+    EXPECT_EQ(Refresh("alice", second["uuid"]), 0);
+    EXPECT_EQ(Q("SELECT cnt FROM userinfo WHERE username='alice'"), "6");
+}
+
+TEST_F(SessionRoutes, VisitorSharesLiveTokenAndIsNotCounted) {
+    const auto first = Login("vis", "pw-vis");
+    EXPECT_EQ(first["r"], 0);
+    EXPECT_EQ(first["level"], 4);
+    Advance(3s);
+    EXPECT_EQ(Login("vis", "bad")["r"], -1);
+    const auto second = Login("vis", "pw-vis");
+    EXPECT_EQ(second["r"], 0);
+    EXPECT_EQ(second["uuid"], first["uuid"]);
+    EXPECT_EQ(Q("SELECT cnt FROM userinfo WHERE username='vis'"), "NULL");
+    EXPECT_EQ(Q("SELECT COUNT(*) FROM user_op_history"), "0");
+}
+
+TEST_F(SessionRoutes, ExpiredAccountIsRefusedAfterItsDate) {
+    server_.clock().Set(LocalTime(2025, 11, 30, 23, 59, 59));
+    EXPECT_EQ(Login("320010", "pw-320010")["r"], 0);
+    server_.clock().Set(LocalTime(2025, 12, 1, 0, 0, 1));
+    EXPECT_EQ(LoginRaw("320010", "anything"),
+              R"({"r":2,"uuid":"","level":0,"url":"","did":0,"err_text":"用户时间已到期，请联系管理员。"})");
+    EXPECT_EQ(Q("SELECT cnt FROM userinfo WHERE username='320010'"), "1");
+}
+
+TEST_F(SessionRoutes, RefreshRenewsWithinExpiryOnlyForItsToken) {
+    const std::string uuid = Login("alice", "pw-alice")["uuid"];
+    EXPECT_EQ(Refresh("alice", "0" + uuid.substr(1)), -1);
+    EXPECT_EQ(Refresh("bob", uuid), -1);
+    EXPECT_EQ(Post("refreshUser", json::object())["r"], -1);
+    Advance(24900ms);
+    EXPECT_EQ(Refresh("alice", uuid), 0);
+    Advance(25s);
+    EXPECT_EQ(Refresh("alice", uuid), -1);
+    EXPECT_EQ(PostRaw("loginOut", R"({"username":"alice"})"), R"({"r":0})");
+    EXPECT_EQ(PostRaw("loginOut", "garbage"), R"({"r":0})");
+    EXPECT_NE(server_.ConsoleText().find("LoginOut recv req begin "), std::string::npos);
+}
+
+TEST_F(SessionRoutes, LegacyClearPasswordIsHashedAfterLogin) {
+    EXPECT_EQ(Login("legacy", "pw-legacy")["r"], 0);
+    const auto stored = Q("SELECT password FROM userinfo WHERE username='legacy'");
+    EXPECT_TRUE(users::IsPasswordHash(stored)) << stored;
+    EXPECT_EQ(users::VerifyPassword("pw-legacy", stored), users::PasswordMatch::kHashed);
+    Advance(7s);
+    EXPECT_EQ(Login("legacy", "pw-legacy")["r"], 0);
+    EXPECT_EQ(Q("SELECT password FROM userinfo WHERE username='legacy'"), stored);
+}
+
+TEST_F(SessionRoutes, PageSettingSavesOnlyForLiveSessionWithItsToken) {
+    const json save = {{"opuser", "alice"}, {"r1", "2"}, {"r2", "2"}, {"r3", "3"}, {"r4", true}, {"r5", "a"}};
+    auto with = [&](const std::string& uuid) {
+        auto body = save;
+        body["opuser_uuid"] = uuid;
+        return body;
+    };
+    EXPECT_EQ(Post("page_setting", with("no-session"))["r"], -1);
+    const std::string uuid = Login("alice", "pw-alice")["uuid"];
+    EXPECT_EQ(Post("page_setting", with("other"))["r"], -1);
+    EXPECT_EQ(Q("SELECT COUNT(*) FROM page_setting WHERE user='alice'"), "0");
+
+    Advance(6900ms);
+    EXPECT_EQ(Post("page_setting", with(uuid))["r"], 0);
+    Advance(100ms);  // 7 s after the login: no longer online
+    auto later = with(uuid);
+    later["r1"] = "1";
+    EXPECT_EQ(Post("page_setting", later)["r"], -1);
+    EXPECT_EQ(Q("SELECT COUNT(*) FROM page_setting WHERE user='alice'"), "1");
+    EXPECT_EQ(Q("SELECT data FROM page_setting WHERE user='alice'"),
+              R"({"opuser":"alice","opuser_uuid":"","r1":"2","r2":"2","r3":"3","r4":true,"r5":"a"})");
+}
+
+TEST_F(SessionRoutes, TwoSavesInsertThenUpdate) {
+    const std::string uuid = Login("alice", "pw-alice")["uuid"];
+    json body = {{"opuser", "alice"}, {"opuser_uuid", uuid}, {"r1", "2"}, {"r4", true}};
+    EXPECT_EQ(Post("page_setting", body)["r"], 0);
+    const auto first_id = Q("SELECT ID FROM page_setting WHERE user='alice'");
+    body["r3"] = "2";
+    body["r5"] = "x";
+    EXPECT_EQ(Post("page_setting", body)["r"], 0);
+    EXPECT_EQ(Q("SELECT COUNT(*) FROM page_setting WHERE user='alice'"), "1");
+    EXPECT_EQ(Q("SELECT ID FROM page_setting WHERE user='alice'"), first_id);
+
+    EXPECT_EQ(PostRaw("get_page_setting", R"({"opuser":"alice"})"),
+              R"({"r1":"2","r2":"","r3":"2","r4":true,"r5":"x"})");
+    const auto kept = server_.services().page_settings.Get("alice");
+    EXPECT_EQ(kept.r3, "2");
+    EXPECT_EQ(kept.opuser_uuid, "");
+}
+
+TEST_F(SessionRoutes, ReadingSettingsUsesDefaultsAndStoredRows) {
+    EXPECT_EQ(PostRaw("get_page_setting", R"({"opuser":"nobody"})"),
+              R"({"r1":"1","r2":"1","r3":"1","r4":false,"r5":"1"})");
+    EXPECT_EQ(PostRaw("get_page_setting", R"({"opuser":"kept"})"),
+              R"({"r1":"2","r2":"1","r3":"3","r4":true,"r5":"x"})");
+    // The start-up load keeps rows by their user column, without the token; unreadable rows are skipped.
+    const auto kept = server_.services().page_settings.Get("kept");
+    EXPECT_EQ(kept.opuser, "someone-else");
+    EXPECT_EQ(kept.opuser_uuid, "");
+    EXPECT_EQ(kept.r3, "3");
+    EXPECT_EQ(server_.services().page_settings.Get("broken").r1, "1");
+}
+
+}  // namespace
+}  // namespace vesk::test
