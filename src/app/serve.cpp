@@ -11,6 +11,7 @@
 #include "core/http/server.hpp"
 #include "core/page_setting_routes.hpp"
 #include "users/session_routes.hpp"
+#include "wells/routes.hpp"
 
 namespace vesk::app {
 
@@ -18,8 +19,11 @@ void RegisterRoutes(core::http::Router& router, core::Services& s) {
     core::http::RegisterMetricsRoute(router, s.cmdline);
     core::http::RegisterTestRoute(router, s.console);
     // The WebSocket and the JSON routes of every subsystem follow here, in the table's order.
-    users::RegisterSessionRoutes(router, s);    // login, loginOut, refreshUser
-    core::RegisterPageSettingRoutes(router, s);  // page_setting, get_page_setting
+    wells::RegisterHistoryRoutes(router, s);        // getWellHistory, getWellHistory_en
+    wells::RegisterHistoryExportRoutes(router, s);  // exportWellHistory, exportWellHistory_en
+    wells::RegisterRealDataRoutes(router, s);       // getWellRealData, getWellRealData_en
+    users::RegisterSessionRoutes(router, s);        // login, loginOut, refreshUser
+    core::RegisterPageSettingRoutes(router, s);     // page_setting, get_page_setting
 }
 
 int Serve(core::Services& s) { return Serve(s, ServeOptions{}); }

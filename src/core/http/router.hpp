@@ -2,6 +2,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <shared_mutex>
 #include <string>
 #include <string_view>
@@ -41,6 +42,21 @@ enum class Lines { kLog, kStdout, kNone };
 /// What a JSON handler sees besides its request record.
 struct CallContext {
     SysTime start;  ///< when the request arrived (export file names use it)
+};
+
+/// The answer of a JSON handler whose route, on some failures, writes no body (status 200 and
+/// nothing else) or records no end line. A handler returning a plain record always does both.
+template <class Resp>
+struct Reply {
+    std::optional<Resp> body;  ///< empty: no body
+    bool end_line = true;
+};
+
+template <class T>
+struct IsReply : std::false_type {};
+template <class T>
+struct IsReply<Reply<T>> : std::true_type {
+    using Body = T;
 };
 
 /// Options of one JSON route.
@@ -100,16 +116,24 @@ void Router::Json(const std::string& name, Fn fn, JsonOptions<Req> options) {
         using Resp = std::conditional_t<std::is_invocable_v<Fn, const Req&, const CallContext&>,
                                         std::invoke_result<Fn, const Req&, const CallContext&>,
                                         std::invoke_result<Fn, const Req&>>::type;
-        Resp resp{};
-        if (!options.guard || options.guard(req)) {
+        const auto call = [&]() -> Resp {
             if constexpr (std::is_invocable_v<Fn, const Req&, const CallContext&>) {
-                resp = fn(req, ctx);
+                return fn(req, ctx);
             } else {
-                resp = fn(req);
+                return fn(req);
             }
+        };
+        if constexpr (IsReply<Resp>::value) {
+            Resp reply{typename IsReply<Resp>::Body{}, true};
+            if (!options.guard || options.guard(req)) reply = call();
+            if (reply.body) http_resp.body = model::Encode(*reply.body);
+            if (reply.end_line) EndLine(options.lines, label, start);
+        } else {
+            Resp resp{};
+            if (!options.guard || options.guard(req)) resp = call();
+            http_resp.body = model::Encode(resp);
+            EndLine(options.lines, label, start);
         }
-        http_resp.body = model::Encode(resp);
-        EndLine(options.lines, label, start);
     });
 }
 

@@ -1,0 +1,36 @@
+#pragma once
+// Nested-top paging: a page is the last rows of the first index x count rows of a filtered set,
+// read by one statement and turned back into the route's order in memory.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "core/db/dialect.hpp"
+
+namespace vesk::core::db {
+
+/// The paging values of one request.
+struct NestedTopPage {
+    std::int64_t query_cnt = 0;  ///< index x count: the rows of the inner selection
+    std::int64_t cnt = 0;        ///< the rows of this page: count, or what remains for the last page
+};
+
+/// query_cnt = index x count; cnt = count while the total reaches query_cnt, else
+/// total - (index - 1) x count. Worked in 64 bits, so no product wraps.
+NestedTopPage NestedTopCounts(std::int64_t index, std::int64_t count, std::int64_t total);
+
+/// What a route fills in: its filtered set, its DISTINCT columns, its order column, its direction.
+struct NestedTopQuery {
+    std::string_view columns;       ///< selected DISTINCT, e.g. "[a],[b],[c]"
+    std::string_view from;          ///< the table and its filter, e.g. "T WHERE [c] > ?"
+    std::string_view order_column;  ///< the only sort key; one of `columns`
+    bool ascending = false;         ///< the route's direction
+};
+
+/// The page statement: from the DISTINCT first query_cnt rows in the route's direction, the
+/// DISTINCT first cnt rows in the other direction. Its rows come out in the reverse of the route's
+/// order. Throws Error when cnt or query_cnt is negative (an index more than one page past the
+/// last, a negative count or index), as the database refuses a negative row limit.
+std::string NestedTopSql(const Dialect& dialect, const NestedTopQuery& q, const NestedTopPage& page);
+
+}  // namespace vesk::core::db

@@ -1,0 +1,100 @@
+// A page of a well's decoded measurements within an optional time window.
+#include <algorithm>
+#include <string>
+
+#include "core/db/count.hpp"
+#include "core/db/main_pool.hpp"
+#include "core/db/nested_top.hpp"
+#include "core/display.hpp"
+#include "core/http/router.hpp"
+#include "core/services.hpp"
+#include "model/wells.hpp"
+#include "wells/measurement.hpp"
+#include "wells/routes.hpp"
+#include "wells/sql.hpp"
+
+namespace vesk::wells {
+namespace {
+
+using core::http::Reply;
+using model::GetHisWellReq;
+using model::GetHisWellResp;
+
+/// Empty page of an unknown well or an unopened pool: the record's defaults, no end line.
+Reply<GetHisWellResp> Defaults() { return {GetHisWellResp{}, false}; }
+/// The count or the page failed: no body, no end line.
+Reply<GetHisWellResp> NoBody() { return {std::nullopt, false}; }
+
+Reply<GetHisWellResp> WellHistory(core::Services& s, const GetHisWellReq& req, core::Lang lang) {
+    const std::string label = lang == core::Lang::kEn ? "getWellHistory_en" : "getWellHistory";
+    const RowStyle style = MakeRowStyle(s, req.opuser, lang);
+    const auto db_name = s.well_names.DbName(req.id);
+    if (!db_name) {
+        s.log.Info("wellsourcename: %s not exist!", req.id);
+        return Defaults();
+    }
+    auto pool = core::db::GetOdbcConn(s, *db_name);
+    if (!pool) {
+        s.log.Info(label + " Connecting Error", "sql open failed");
+        return Defaults();
+    }
+
+    std::string count_sql = "SELECT COUNT(*) FROM (SELECT DISTINCT " + std::string(sql::kDecodeColumns) + " FROM ";
+    DecodeWindow window;
+    core::db::RecordCount rcnt;
+    try {
+        window = MakeDecodeWindow(req.beginTime, req.endTime);
+        count_sql += window.from + ") AS counted";
+        rcnt = core::db::GetRecordCount(*pool, count_sql, window.params, s.log);
+    } catch (const core::db::Error& e) {
+        count_sql += "DECODETABLE) AS counted";
+        rcnt.error = e.what();
+    }
+    if (rcnt.error) {
+        s.log.Error("%s err:%v", count_sql, *rcnt.error);
+        return NoBody();
+    }
+
+    const auto page = core::db::NestedTopCounts(req.index, req.count, rcnt.count);
+    std::vector<model::GetHisWellRespdata> data;
+    std::string first_time;  // normalised time of the page's first row in the route's order
+    try {
+        const core::db::NestedTopQuery q{sql::kDecodeColumns, window.from, sql::kTimeColumn, req.if_asc};
+        auto rows = pool->Query(core::db::NestedTopSql(s.dialect, q, page), window.params);
+        while (rows.Next()) {
+            try {
+                const DecodedRow row = ScanDecodedRow(rows, Scan::kPage32);
+                first_time = core::NormalizeTime(row.time);  // rows arrive reversed: the last one read leads
+                data.push_back(FormatRow(row, req.id, style));
+            } catch (const core::db::Error& e) {
+                s.log.Info("Query Error", e.what());
+            }
+        }
+    } catch (const core::db::Error& e) {
+        s.log.Info("Query Error", e.what());
+        return NoBody();
+    }
+
+    GetHisWellResp resp;
+    resp.total = static_cast<std::int32_t>(rcnt.count);
+    if (!data.empty()) {
+        std::reverse(data.begin(), data.end());
+        resp.time_warn = TimeWarn(first_time, s.clock.Now());
+        resp.data = std::move(data);
+    }
+    return {std::move(resp), true};
+}
+
+}  // namespace
+
+void RegisterHistoryRoutes(core::http::Router& router, core::Services& s) {
+    const core::http::JsonOptions<GetHisWellReq> stdout_lines{core::http::Lines::kStdout, {}, {}};
+    router.Json<GetHisWellReq>(
+        "getWellHistory", [&s](const GetHisWellReq& req) { return WellHistory(s, req, core::Lang::kZh); },
+        stdout_lines);
+    router.Json<GetHisWellReq>(
+        "getWellHistory_en", [&s](const GetHisWellReq& req) { return WellHistory(s, req, core::Lang::kEn); },
+        stdout_lines);
+}
+
+}  // namespace vesk::wells

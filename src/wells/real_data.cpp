@@ -1,0 +1,104 @@
+// The newest decoded measurements of a well, with its newest inclination and azimuth readings.
+#include <string>
+#include <vector>
+
+#include "core/db/main_pool.hpp"
+#include "core/decimal.hpp"
+#include "core/display.hpp"
+#include "core/http/router.hpp"
+#include "core/services.hpp"
+#include "model/wells.hpp"
+#include "wells/measurement.hpp"
+#include "wells/routes.hpp"
+#include "wells/sql.hpp"
+
+namespace vesk::wells {
+namespace {
+
+using core::http::Reply;
+using model::getWellRealTimeData_req;
+using model::getWellRealTimeDataResp;
+
+/// The error answer: readings "0" at "00:00:00", no end line.
+Reply<getWellRealTimeDataResp> ErrorAnswer() { return {getWellRealTimeDataResp{}, false}; }
+
+/// The newest reading of one statement; empty texts when it fails or finds no row.
+model::jx Reading(core::Services& s, core::db::Pool& pool, std::string_view from) {
+    model::jx reading{"", ""};
+    try {
+        std::string statement = "SELECT DISTINCT " + s.dialect.Top(1);
+        statement.append(sql::kReadingColumns).append(" FROM ").append(from).append(s.dialect.Limit(1));
+        auto rows = pool.Query(statement);
+        if (rows.Next()) {
+            const std::string time = rows.DateTime(0);
+            const float value = rows.Real32(1);
+            reading.value = core::FixedNearestEven(value, 2);
+            reading.time = TimeOfDay(time);
+        }
+    } catch (const core::db::Error&) {
+        return {"", ""};
+    }
+    return reading;
+}
+
+Reply<getWellRealTimeDataResp> RealTimeData(core::Services& s, const getWellRealTimeData_req& req, core::Lang lang) {
+    const auto db_name = s.well_names.DbName(req.id);
+    if (!db_name) {
+        s.log.Info("wellsourcename: %s not exist!", req.id);
+        return ErrorAnswer();
+    }
+    auto pool = core::db::GetOdbcConn(s, *db_name);
+    if (!pool) {
+        s.log.Info("Connecting Error", "sql open failed");
+        return ErrorAnswer();
+    }
+
+    std::vector<model::GetHisWellRespdata> data;
+    std::string newest_time;
+    try {
+        std::string statement = "SELECT DISTINCT " + s.dialect.Top(req.count);
+        statement.append(sql::kDecodeColumns).append(" FROM ").append(sql::kDecodeTable);
+        statement.append(" ORDER BY ").append(sql::kTimeColumn).append(" DESC").append(s.dialect.Limit(req.count));
+        auto rows = pool->Query(statement);
+        const RowStyle style = MakeRowStyle(s, req.opuser, lang);
+        while (rows.Next()) {
+            try {
+                const DecodedRow row = ScanDecodedRow(rows, Scan::kPage32);
+                if (data.empty()) newest_time = core::NormalizeTime(row.time);
+                data.push_back(FormatRow(row, req.id, style));
+            } catch (const core::db::Error& e) {
+                s.log.Info("Query Error", e.what());
+            }
+        }
+    } catch (const core::db::Error& e) {
+        s.log.Info("Query Error", e.what());
+        return ErrorAnswer();
+    }
+
+    getWellRealTimeDataResp resp;
+    resp.total = static_cast<std::int32_t>(data.size());
+    if (!data.empty()) {
+        resp.time_warn = TimeWarn(newest_time, s.clock.Now());
+        resp.data = std::move(data);
+    }
+    resp.jx = Reading(s, *pool, sql::kInclinationFrom);
+    resp.fw = Reading(s, *pool, sql::kAzimuthFrom);
+    return {std::move(resp), true};
+}
+
+}  // namespace
+
+void RegisterRealDataRoutes(core::http::Router& router, core::Services& s) {
+    const core::http::JsonOptions<getWellRealTimeData_req> stdout_lines{
+        core::http::Lines::kStdout, "getWellRealTimeData", {}};
+    router.Json<getWellRealTimeData_req>(
+        "getWellRealData", [&s](const getWellRealTimeData_req& req) { return RealTimeData(s, req, core::Lang::kZh); },
+        stdout_lines);
+    auto en_lines = stdout_lines;
+    en_lines.label = "getWellRealTimeData_en";
+    router.Json<getWellRealTimeData_req>(
+        "getWellRealData_en",
+        [&s](const getWellRealTimeData_req& req) { return RealTimeData(s, req, core::Lang::kEn); }, en_lines);
+}
+
+}  // namespace vesk::wells
