@@ -5,7 +5,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")" && pwd)
 cd "$root"
 "$root/scripts/install-deps.sh"
-"$root/scripts/build.sh" build -DVESK_TESTS=OFF
+VESK_TARGETS="veskora veskora-xdbgen" "$root/scripts/build.sh" build
 "$root/scripts/demo-folder.sh" build
 cd build
 export ODBCSYSINI="$PWD/odbc"

@@ -10,8 +10,10 @@
 #include "core/http/router.hpp"
 #include "core/http/server.hpp"
 #include "core/page_setting_routes.hpp"
+#include "reports/routes.hpp"
 #include "users/session_routes.hpp"
 #include "wells/routes.hpp"
+#include "wells/well_register.hpp"
 
 namespace vesk::app {
 
@@ -19,10 +21,12 @@ void RegisterRoutes(core::http::Router& router, core::Services& s) {
     core::http::RegisterMetricsRoute(router, s.cmdline);
     core::http::RegisterTestRoute(router, s.console);
     // The WebSocket and the JSON routes of every subsystem follow here, in the table's order.
+    wells::RegisterRegisterRoutes(router, s);       // getWell, getWellNames, getWellEx..., getWellAnalysisResult...
     wells::RegisterHistoryRoutes(router, s);        // getWellHistory, getWellHistory_en
     wells::RegisterHistoryExportRoutes(router, s);  // exportWellHistory, exportWellHistory_en
     wells::RegisterRealDataRoutes(router, s);       // getWellRealData, getWellRealData_en
     users::RegisterSessionRoutes(router, s);        // login, loginOut, refreshUser
+    reports::RegisterReportRoutes(router, s);       // get_cmr, get_cmr_record(_en), get_well_cur_data
     core::RegisterPageSettingRoutes(router, s);     // page_setting, get_page_setting
 }
 

@@ -25,6 +25,11 @@ void WellNames::SetMany(const std::vector<std::pair<std::string, std::string>>& 
     for (const auto& [name, db] : entries) names_[name] = db;
 }
 
+std::size_t WellNames::Size() const {
+    std::shared_lock lock(mu_);
+    return names_.size();
+}
+
 SysTime WellNames::LastUpdate() const {
     std::shared_lock lock(update_mu_);
     return last_update_;

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <map>
 #include <optional>
 #include <shared_mutex>
@@ -21,6 +22,9 @@ public:
     /// Enters every pair in order under one write lock (a later pair for a name wins), so a
     /// look-up sees the table either before or after the whole load.
     void SetMany(const std::vector<std::pair<std::string, std::string>>& entries);
+
+    /// The number of entries (a picker refreshes an empty table at once).
+    std::size_t Size() const;
 
     SysTime LastUpdate() const;
     void SetLastUpdate(SysTime t);

@@ -2,7 +2,42 @@
 CREATE TABLE WellInformation (
     ID INTEGER PRIMARY KEY AUTOINCREMENT,
     WELLNameSource NVARCHAR(100),
-    WELLName NVARCHAR(100)
+    WELLName NVARCHAR(100),
+    stats INT,
+    CreateTableTime DATETIME,
+    IPADDR NVARCHAR(50),
+    Operator NVARCHAR(100),
+    ClOUDACCOUNT NVARCHAR(100),
+    service_type INT,
+    rt_flag INT,
+    es_flag INT,
+    dev_flag INT,
+    tool_status_warning INT
+);
+-- Engineering-service records: one JSON document per row, by the well's user-facing name.
+CREATE TABLE analysis_result_engineerin_service (
+    ID INTEGER PRIMARY KEY AUTOINCREMENT,
+    wellname NVARCHAR(100),
+    data NVARCHAR(4000)
+);
+-- Battery runs of each well.
+CREATE TABLE analysis_battery_well (
+    ID INTEGER PRIMARY KEY AUTOINCREMENT,
+    wellname NVARCHAR(100),
+    b_code NVARCHAR(100)
+);
+-- Totals of each battery.
+CREATE TABLE analysis_battery (
+    ID INTEGER PRIMARY KEY AUTOINCREMENT,
+    battery_code NVARCHAR(100),
+    use_t FLOAT
+);
+-- Test types of each well, a bit mask per row.
+CREATE TABLE well_type_t (
+    ID INTEGER PRIMARY KEY AUTOINCREMENT,
+    well_name NVARCHAR(100),
+    well_type INT,
+    if_available INT
 );
 
 -- Accounts: login name, password hash, role, department, login count and last login time.
@@ -30,4 +65,11 @@ CREATE TABLE page_setting (
     ID INTEGER PRIMARY KEY AUTOINCREMENT,
     "user" NVARCHAR(100),
     data TEXT
+);
+
+-- Construction records: JSON documents that the field program stores per well.
+CREATE TABLE analysis_es (
+    ID INTEGER PRIMARY KEY AUTOINCREMENT,
+    wellname NVARCHAR(100),
+    data NTEXT
 );

@@ -9,3 +9,25 @@ CREATE TABLE DECODETABLE (
     [4307] REAL,
     [4311] INT
 );
+-- Engineering-service readings: [6752] the time; depth, inclination and temperature; drilling values.
+CREATE TABLE ENGINEERSERVICES (
+    ID INTEGER PRIMARY KEY AUTOINCREMENT,
+    [6752] DATETIME,
+    [6775] FLOAT,
+    [6776] FLOAT,
+    [6777] FLOAT,
+    [6778] FLOAT,
+    [6779] NVARCHAR(50),
+    [6780] FLOAT,
+    [6781] INT,
+    [6782] NVARCHAR(50)
+);
+-- Site records: [5209] to [5212] mud density, viscosity, flow rate and sand content; [5219] the time.
+CREATE TABLE EQUIPMENTRECORDS (
+    ID INTEGER PRIMARY KEY AUTOINCREMENT,
+    [5209] REAL,
+    [5210] REAL,
+    [5211] REAL,
+    [5212] REAL,
+    [5219] NVARCHAR(50)
+);

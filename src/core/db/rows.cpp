@@ -333,7 +333,11 @@ float Rows::Real32(int col) const {
         case Kind::kInt:
             return static_cast<float>(cell.i);
         case Kind::kReal:
-            return static_cast<float>(cell.d);
+            // A finite value beyond the 32-bit range cannot be read as one.
+            if (!std::isfinite(cell.d) || std::fabs(cell.d) <= std::numeric_limits<float>::max()) {
+                return static_cast<float>(cell.d);
+            }
+            break;
         case Kind::kReal32:
             return cell.f;
         case Kind::kText:

@@ -162,7 +162,7 @@ TEST_F(SessionRoutes, ExpiredAccountIsRefusedAfterItsDate) {
 
 TEST_F(SessionRoutes, RefreshRenewsWithinExpiryOnlyForItsToken) {
     const std::string uuid = Login("alice", "pw-alice")["uuid"];
-    EXPECT_EQ(Refresh("alice", "0" + uuid.substr(1)), -1);
+    EXPECT_EQ(Refresh("alice", (uuid[0] == '0' ? "1" : "0") + uuid.substr(1)), -1);
     EXPECT_EQ(Refresh("bob", uuid), -1);
     EXPECT_EQ(Post("refreshUser", json::object())["r"], -1);
     Advance(24900ms);

@@ -1,0 +1,16 @@
+#pragma once
+
+namespace vesk::core {
+struct Services;
+}
+namespace vesk::core::http {
+class Router;
+}
+
+namespace vesk::reports {
+
+/// The construction management report's routes: the construction record, the daily
+/// measurement lines in both languages and the current depth.
+void RegisterReportRoutes(core::http::Router& router, core::Services& s);
+
+}  // namespace vesk::reports

@@ -1,0 +1,149 @@
+// The fleet summary: online and offline wells, test-type counts of the online wells and the
+// batteries that served each online well.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/db/count.hpp"
+#include "core/http/router.hpp"
+#include "core/services.hpp"
+#include "wells/register_sql.hpp"
+#include "wells/register_text.hpp"
+#include "wells/well_register.hpp"
+
+namespace vesk::wells {
+namespace {
+
+constexpr const char* kLabel = "getWellAnalysisResult";
+
+struct BatteryWords {
+    const char* entry;  ///< battery code, hours of use
+    const char* well;   ///< well name, the well's entries
+};
+constexpr BatteryWords kZhWords{"电池编码:%s 使用时间(h): %s", "井:%s %s"};
+constexpr BatteryWords kEnWords{"Battery code:%s Use time(h): %s", "Wellname:%s %s"};
+
+/// Fills the two "%s" of a pattern in order.
+std::string Fill(std::string_view pattern, std::string_view first, std::string_view second) {
+    std::string out;
+    const auto a = pattern.find("%s");
+    const auto b = pattern.find("%s", a + 2);
+    out.append(pattern.substr(0, a)).append(first);
+    out.append(pattern.substr(a + 2, b - a - 2)).append(second);
+    out.append(pattern.substr(b + 2));
+    return out;
+}
+
+void JoinBlank(std::string& text, const std::string& piece) {
+    if (!text.empty()) text += ' ';
+    text += piece;
+}
+
+/// Counts each test-type record of a well once, under the first of its bits 16, 8, 4, 2, 1.
+void CountTestTypes(core::Services& s, const std::string& well, model::getWellAnalysisResultResp& resp) {
+    std::vector<std::int64_t> masks;
+    try {
+        auto rows = s.main.Query(sql::kWellTypes, {well});
+        while (rows.Next()) {
+            try {
+                masks.push_back(rows.Int(0));
+            } catch (const core::db::Error& e) {
+                s.log.Error(std::string(kLabel) + " scan Error", e);
+            }
+        }
+    } catch (const core::db::Error&) {
+        // A failed statement leaves the well's test types out, without a log line.
+    }
+    for (const auto mask : masks) {
+        if (mask & 16) {
+            ++resp.gamma2;
+        } else if (mask & 8) {
+            ++resp.gamma1;
+        } else if (mask & 4) {
+            ++resp.resistivity;
+        } else if (mask & 2) {
+            ++resp.near_bit;
+        } else if (mask & 1) {
+            ++resp.mwd;
+        }
+    }
+}
+
+/// The battery entries of one well: each code that served it with every total row it has.
+std::string BatteryEntries(core::Services& s, const std::string& well, const BatteryWords& words) {
+    std::vector<std::string> codes;
+    try {
+        auto rows = s.main.Query(sql::kWellBatteries, {well});
+        while (rows.Next()) {
+            if (auto code = rows.TextOrNull(0)) codes.push_back(std::move(*code));
+        }
+    } catch (const core::db::Error&) {
+        return {};
+    }
+    std::string entries;
+    for (const auto& code : codes) {
+        try {
+            auto rows = s.main.Query(sql::kBatteryUse, {code});
+            while (rows.Next()) {
+                try {
+                    JoinBlank(entries, Fill(words.entry, code, rows.Text(0)));
+                } catch (const core::db::Error&) {
+                }
+            }
+        } catch (const core::db::Error&) {
+        }
+    }
+    return entries;
+}
+
+std::optional<model::getWellAnalysisResultResp> FleetSummary(core::Services& s, const BatteryWords& words) {
+    model::getWellAnalysisResultResp resp;
+    const auto offline = core::db::GetRecordCount(s.main, sql::kCountOffline, {}, s.log);
+    if (offline.error) {
+        s.log.Error(std::string(kLabel) + " count Query Error", *offline.error);
+        return std::nullopt;
+    }
+    resp.well_offline = offline.count;
+
+    // The online wells are read whole before the per-well statements run, so one request never
+    // holds two connections of the main pool.
+    std::vector<std::string> online;
+    try {
+        auto rows = s.main.QueryAll(sql::kOnlineNames);
+        try {
+            while (rows.Next()) {
+                try {
+                    online.push_back(rows.Text(0));
+                } catch (const core::db::Error& e) {
+                    s.log.Error(std::string(kLabel) + " scan Error", e);
+                }
+            }
+        } catch (const core::db::Error& e) {
+            s.log.Error(std::string(kLabel) + " scan Error", e);
+        }
+    } catch (const core::db::Error& e) {
+        s.log.Error(std::string(kLabel) + " Query Error", e);
+        return std::nullopt;
+    }
+
+    for (const auto& well : online) {
+        ++resp.well_online;
+        CountTestTypes(s, well, resp);
+        const auto entries = BatteryEntries(s, well, words);
+        if (!entries.empty()) JoinBlank(resp.context, Fill(words.well, well, entries));
+    }
+    return resp;
+}
+
+}  // namespace
+
+void RegisterFleetSummaryRoutes(core::http::Router& router, core::Services& s) {
+    router.Json<model::getSeriesWarningCsv_req>(
+        "getWellAnalysisResult", [&s](const auto&) { return detail::ListReply(FleetSummary(s, kZhWords)); },
+        {core::http::Lines::kLog, kLabel, {}});
+    router.Json<model::getSeriesWarningCsv_req>(
+        "getWellAnalysisResult_en", [&s](const auto&) { return detail::ListReply(FleetSummary(s, kEnWords)); },
+        {core::http::Lines::kLog, kLabel, {}});
+}
+
+}  // namespace vesk::wells

@@ -1,0 +1,34 @@
+#pragma once
+// Statements of the well register lists. Values from requests are bound parameters; only
+// column names, fixed conditions and server-computed row limits stand in the text.
+namespace vesk::wells::sql {
+
+/// getWellData, newest registration first.
+inline constexpr const char* kWellDataDesc =
+    "select [WELLNameSource],[WELLName],[stats],[CreateTableTime],COALESCE([IPADDR],''),"
+    "COALESCE([Operator],''),COALESCE([ClOUDACCOUNT],''),[service_type] from [WellInformation] "
+    "order by [CreateTableTime] desc";
+/// getWellData, oldest registration first.
+inline constexpr const char* kWellDataAsc =
+    "select [WELLNameSource],[WELLName],[stats],[CreateTableTime],COALESCE([IPADDR],''),"
+    "COALESCE([Operator],''),COALESCE([ClOUDACCOUNT],''),[service_type] from [WellInformation] "
+    "order by [CreateTableTime] asc";
+
+/// Fleet summary: offline wells.
+inline constexpr const char* kCountOffline = "select count([ID]) from [WellInformation] where [stats]=0";
+/// Fleet summary: names of the online wells, in the database's order.
+inline constexpr const char* kOnlineNames = "select [WELLNameSource] from [WellInformation] where [stats]=1";
+/// Fleet summary: test-type masks of one well.
+inline constexpr const char* kWellTypes = "select [well_type] from [well_type_t] where [well_name]=?";
+/// Fleet summary: the distinct battery codes that served one well.
+inline constexpr const char* kWellBatteries = "select distinct [b_code] from [analysis_battery_well] where wellname=?";
+/// Fleet summary: hours of use of one battery.
+inline constexpr const char* kBatteryUse = "select [use_t] from [analysis_battery] where [battery_code]=?";
+
+/// Online wells page: the engineering-service records of one well.
+inline constexpr const char* kServiceRecords =
+    "select [data] from [analysis_result_engineerin_service] where [wellname]=?";
+/// Online wells page: the decoded rows of a well's own database.
+inline constexpr const char* kDecodedCount = "select count([ID]) from [DECODETABLE]";
+
+}  // namespace vesk::wells::sql

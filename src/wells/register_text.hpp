@@ -1,0 +1,27 @@
+#pragma once
+// Text rules shared by the register lists.
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "core/http/router.hpp"
+
+namespace vesk::wells::detail {
+
+/// Removes the space characters (only those) at both ends; tabs and other blanks stay.
+inline std::string TrimBlanks(std::string_view text) {
+    const auto first = text.find_first_not_of(' ');
+    if (first == std::string_view::npos) return {};
+    const auto last = text.find_last_not_of(' ');
+    return std::string(text.substr(first, last - first + 1));
+}
+
+/// A list answer, or no body and no end line when a statement failed (nullopt).
+template <class Resp>
+core::http::Reply<Resp> ListReply(std::optional<Resp> answer) {
+    const bool answered = answer.has_value();
+    return {std::move(answer), answered};
+}
+
+}  // namespace vesk::wells::detail

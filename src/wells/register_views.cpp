@@ -1,0 +1,206 @@
+// The paged views of the well register: one algorithm, thirteen routes that differ in their
+// request family, fixed condition, row values, language and log lines.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/db/dialect.hpp"
+#include "core/db/exclusion_page.hpp"
+#include "core/display.hpp"
+#include "core/http/router.hpp"
+#include "core/services.hpp"
+#include "wells/register_text.hpp"
+#include "wells/well_register.hpp"
+
+namespace vesk::wells {
+namespace {
+
+using core::Lang;
+using core::http::Lines;
+
+/// The two request families of the views.
+enum class Family {
+    kEx,   ///< GetWellExReq: time window only with both bounds; rows carry es_flag
+    kEx1,  ///< get_well_ex1_req: each bound alone, service-type filter; rows carry rt_flag
+};
+
+/// How one view differs from the others.
+struct View {
+    const char* route;
+    const char* label;  ///< log label of its lines
+    Family family;
+    Lang lang;
+    const char* fixed;  ///< fixed condition, or null
+    Lines lines;
+};
+
+constexpr const char* kEsFlag = "[es_flag]=1";
+constexpr const char* kDevFlag = "[dev_flag]=1";
+
+constexpr View kViews[] = {
+    {"getWellEx", "getWellEx", Family::kEx, Lang::kZh, nullptr, Lines::kStdout},
+    {"getWellEx_en", "getWellEx_en", Family::kEx, Lang::kEn, nullptr, Lines::kStdout},
+    {"get_well_es", "getWellEx", Family::kEx, Lang::kZh, kEsFlag, Lines::kStdout},
+    {"get_well_es_en", "getWellEx_en", Family::kEx, Lang::kEn, kEsFlag, Lines::kStdout},
+    {"getWellEx1", "getWellEx1", Family::kEx1, Lang::kZh, nullptr, Lines::kLog},
+    {"getWellEx1_en", "getWellEx1_en", Family::kEx1, Lang::kEn, nullptr, Lines::kStdout},
+    {"get_well_history", "getWellEx1", Family::kEx1, Lang::kZh, nullptr, Lines::kLog},
+    {"get_well_history_en", "getWellEx1_en", Family::kEx1, Lang::kEn, nullptr, Lines::kStdout},
+    {"get_well_cmp", "get_well_cmp", Family::kEx1, Lang::kZh, kEsFlag, Lines::kLog},
+    {"get_well_cmp_en", "get_well_cmp_en", Family::kEx1, Lang::kEn, kEsFlag, Lines::kStdout},
+    {"get_well_tool", "get_well_tool", Family::kEx1, Lang::kZh, kEsFlag, Lines::kLog},
+    {"get_well_dev", "get_well_dev", Family::kEx1, Lang::kZh, kDevFlag, Lines::kLog},
+    {"get_well_dev_en", "get_well_dev_en", Family::kEx1, Lang::kEn, kDevFlag, Lines::kStdout},
+};
+
+/// The columns each kind of view reads, in order.
+constexpr const char* kExColumns = "[ID],[WELLNameSource],[stats],[CreateTableTime],COALESCE([Operator],''),[es_flag]";
+constexpr const char* kEx1EnColumns =
+    "[ID],[WELLNameSource],[stats],[CreateTableTime],COALESCE([Operator],''),[rt_flag]";
+constexpr const char* kEx1ZhColumns =
+    "[ID],[WELLNameSource],[stats],[CreateTableTime],COALESCE([Operator],''),[rt_flag],"
+    "COALESCE([ClOUDACCOUNT],''),[tool_status_warning]";
+
+/// The request keys that every view reads, taken from either request record.
+struct Query {
+    std::string opuser;
+    std::string Wellname;
+    std::int32_t index = 0;
+    std::int32_t count = 0;
+    std::string BeginTime;
+    std::string EndTime;
+    bool checked = false;
+    bool if_warn = false;
+};
+
+/// Adds the well filter (whereSql) to the page, its parts in their fixed order. Throws Error for
+/// a time bound the database could not read as a date-time.
+void AddFilter(const core::Services& s, const View& view, const Query& q, core::db::ExclusionPage& page) {
+    using core::db::Dialect;
+    if (!q.Wellname.empty()) page.Where("[WELLNameSource] like ?", {"%" + q.Wellname + "%"});
+    if (view.family == Family::kEx1) {
+        if (!q.BeginTime.empty()) page.Where("[CreateTableTime] > ?", {Dialect::DateTimeBound(q.BeginTime)});
+        if (!q.EndTime.empty()) page.Where("[CreateTableTime] < ?", {Dialect::DateTimeBound(q.EndTime)});
+        if (q.checked) page.Where("service_type=1");
+        if (q.if_warn && view.lang == Lang::kZh) page.Where("[tool_status_warning]=1");
+    } else if (!q.BeginTime.empty() && !q.EndTime.empty()) {
+        page.Where("[CreateTableTime] > ? and [CreateTableTime] < ?",
+                   {Dialect::DateTimeBound(q.BeginTime), Dialect::DateTimeBound(q.EndTime)});
+    }
+    if (const auto cloud = s.spe_user.CloudAccount(q.opuser)) page.Where("[ClOUDACCOUNT]=?", {*cloud});
+    if (view.fixed) page.Where(view.fixed);
+}
+
+/// Moves to the next row; a fetch that fails ends the page like its last row, its error printed.
+bool NextRow(core::Services& s, core::db::Rows& rows) {
+    try {
+        return rows.Next();
+    } catch (const core::db::Error& e) {
+        s.console.Println(e.what());
+        return false;
+    }
+}
+
+model::wellExData ReadRow(const core::Services& s, const View& view, const core::db::Rows& rows,
+                          const model::page_setting_req& ps) {
+    model::wellExData row;
+    rows.Int(0);  // read, so that a NULL ID leaves the row out
+    row.wellNameSource = rows.Text(1);
+    const bool online = rows.Int(2) == 1;
+    const std::string time = rows.DateTime(3);
+    row.welloperator = detail::TrimBlanks(rows.Text(4));
+    const bool flag = rows.Int(5) == 1;
+    if (view.family == Family::kEx) {
+        row.es_flag = flag;
+    } else {
+        row.rt_flag = flag;
+        if (view.lang == Lang::kZh) {
+            row.upload_user = rows.Text(6);
+            row.tsw = rows.Int(7) == 1;
+        }
+    }
+    row.welltime = time.size() > 18 ? core::DoTimeByPs(s.lookup, core::NormalizeTime(time), ps) : time;
+    if (view.lang == Lang::kEn) {
+        row.wellstate = online ? "online" : "offline";
+    } else {
+        row.wellstate = online ? "在线" : "离线";
+    }
+    return row;
+}
+
+std::optional<model::GetWellExResp> WellView(core::Services& s, const View& view, const Query& q) {
+    const auto ps = s.page_settings.Get(q.opuser);
+    const char* columns =
+        view.family == Family::kEx ? kExColumns : (view.lang == Lang::kZh ? kEx1ZhColumns : kEx1EnColumns);
+    core::db::ExclusionPage page(s.dialect, "[WellInformation]", columns);
+    page.IdColumn("[ID]").OrderBy("[CreateTableTime]", true);
+
+    core::db::RecordCount counted;
+    try {
+        AddFilter(s, view, q, page);
+        counted = page.Count(s.main, s.log);
+    } catch (const core::db::Error& e) {
+        // A bound the database cannot read fails the count statement itself.
+        s.log.Info("getRecordCount Query Error", e.what());
+        counted.error = e.what();
+    }
+    if (counted.error) {
+        s.log.Error(std::string(view.label) + " count Query Error", *counted.error);
+        return std::nullopt;
+    }
+
+    model::GetWellExResp resp;
+    resp.total = counted.count;
+    try {
+        auto rows = page.Page(s.main, q.index, q.count);
+        while (NextRow(s, rows)) {
+            try {
+                auto row = ReadRow(s, view, rows, ps);
+                if (!resp.data) resp.data.emplace();
+                resp.data->push_back(std::move(row));
+            } catch (const core::db::Error& e) {
+                s.console.Println(e.what());
+            }
+        }
+    } catch (const core::db::Error& e) {
+        s.log.Error(std::string(view.label) + " Query Error", e.what());
+        return std::nullopt;
+    }
+    return resp;
+}
+
+Query FromRequest(const model::GetWellExReq& r) {
+    return {r.opuser, r.Wellname, r.index, r.count, r.BeginTime, r.EndTime, false, false};
+}
+
+Query FromRequest(const model::get_well_ex1_req& r) {
+    return {r.opuser, r.Wellname, r.index, r.count, r.BeginTime, r.EndTime, r.checked, r.if_warn};
+}
+
+template <class Req>
+void RegisterView(core::http::Router& router, core::Services& s, const View& view) {
+    router.Json<Req>(view.route,
+                     [&s, &view](const Req& req) { return detail::ListReply(WellView(s, view, FromRequest(req))); },
+                     {view.lines, view.label, {}});
+}
+
+}  // namespace
+
+void RegisterRegisterRoutes(core::http::Router& router, core::Services& s) {
+    RegisterOnlineWellRoutes(router, s);
+    RegisterWellPickerRoutes(router, s);
+    RegisterRegisterViewRoutes(router, s);
+    RegisterFleetSummaryRoutes(router, s);
+}
+
+void RegisterRegisterViewRoutes(core::http::Router& router, core::Services& s) {
+    for (const auto& view : kViews) {
+        if (view.family == Family::kEx) {
+            RegisterView<model::GetWellExReq>(router, s, view);
+        } else {
+            RegisterView<model::get_well_ex1_req>(router, s, view);
+        }
+    }
+}
+
+}  // namespace vesk::wells
