@@ -6,12 +6,11 @@
 #include <ctime>
 #include <ostream>
 #include <streambuf>
-#include <system_error>
 
 #include "core/console.hpp"
-#include "core/decimal.hpp"
 #include "core/display.hpp"
 #include "core/log.hpp"
+#include "reports/cmr.hpp"
 #include "reports/daily_tables.hpp"
 
 namespace vesk::reports {
@@ -225,7 +224,7 @@ class Builder {
         const std::string t2 = time(c.t2);
         const std::string t3 = time(c.t3);
         const std::string t4 = time(c.t4);
-        const std::string temp = FormatShortestF32(ShownMaxTemp(c.Max_temp, data_.ps.r2));
+        const std::string temp = FormatShortestF32(ConvertMaxTemp(c.Max_temp, data_.ps.r2));
         const std::string mark = data_.ps.r2 == "2" ? "℉" : "℃";
         if (zh()) {
             f_.Line(ml(), "工况信息：");
@@ -336,12 +335,6 @@ std::string FormatShortestF32(float v) {
     if (exponent < -4 || exponent >= 6) return scientific;
     const auto fixed = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed);
     return std::string(buf, fixed.ptr);
-}
-
-float ShownMaxTemp(float celsius, std::string_view r2) {
-    double t = core::RoundHalfAway(static_cast<double>(celsius), 2);
-    if (r2 == "2") t = core::RoundHalfAway(core::CelsiusToFahrenheit(t), 2);
-    return static_cast<float>(t);
 }
 
 }  // namespace vesk::reports

@@ -47,8 +47,4 @@ std::string ExportCmrReport(const CmrReportEnv& env, core::Lang lang, const CmrR
 /// exponent from there (1e+06, 1.234567e+06) and below 1e-4 (1e-05).
 std::string FormatShortestF32(float v);
 
-/// The working condition's maximum temperature as printed: the widened value rounded to two
-/// places, in ℉ when r2 is "2" (rounded again after the conversion), narrowed to 32 bits.
-float ShownMaxTemp(float celsius, std::string_view r2);
-
 }  // namespace vesk::reports
