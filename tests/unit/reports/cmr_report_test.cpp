@@ -1,5 +1,6 @@
 #include "reports/cmr_report.hpp"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -465,6 +466,25 @@ TEST_F(CmrReportTest, TimeCellsInTheUsersFormKeepThePageCount) {
             if (op.kind == Kind::kCell && op.text == "07/June/2024 09:05:01") ++written_cells;
         }
         EXPECT_EQ(written_cells, 50);
+    }
+}
+
+TEST_F(CmrReportTest, HeadWritesTheReportTimeInTheUsersDateForm) {
+    data_.ps.r3 = "3";
+    data_.ps.r4 = true;
+    CountCmrReportPages(env_, Lang::kZh, data_);
+    CountCmrReportPages(env_, Lang::kEn, data_);
+    const std::string time = "[0-9]{2}/[A-Z][a-z]+/[0-9]{4} [0-9]{2}:[0-9]{2}:[0-9]{2}";
+    const std::vector<std::vector<std::string>> want = {
+        {"施工管理报告", "报告时间：" + time, "报告编号：W-1\\+A0001"},
+        {"Construction Management Report", "Report Time：" + time, "Report NO\\.：W-1\\+A0001"}};
+    for (std::size_t r = 0; r < 2; ++r) {
+        std::vector<std::string> cells;
+        for (const CanvasOp& op : *recordings_[r]) {
+            if (op.kind == Kind::kCell) cells.push_back(op.text);
+        }
+        ASSERT_EQ(cells.size(), 3u);
+        for (std::size_t i = 0; i < 3; ++i) EXPECT_THAT(cells[i], ::testing::MatchesRegex(want[r][i]));
     }
 }
 
