@@ -12,24 +12,37 @@
 #include "core/page_setting_routes.hpp"
 #include "reports/cmr_report_routes.hpp"
 #include "reports/routes.hpp"
+#include "users/accounts.hpp"
+#include "users/login_stats.hpp"
+#include "users/menus.hpp"
+#include "users/notify.hpp"
 #include "users/session_routes.hpp"
 #include "wells/routes.hpp"
 #include "wells/well_register.hpp"
+#include "wells/ws.hpp"
 
 namespace vesk::app {
 
 void RegisterRoutes(core::http::Router& router, core::Services& s) {
     core::http::RegisterMetricsRoute(router, s.cmdline);
     core::http::RegisterTestRoute(router, s.console);
-    // The WebSocket and the JSON routes of every subsystem follow here, in the table's order.
-    wells::RegisterRegisterRoutes(router, s);       // getWell, getWellNames, getWellEx..., getWellAnalysisResult...
-    wells::RegisterHistoryRoutes(router, s);        // getWellHistory, getWellHistory_en
-    wells::RegisterHistoryExportRoutes(router, s);  // exportWellHistory, exportWellHistory_en
-    wells::RegisterRealDataRoutes(router, s);       // getWellRealData, getWellRealData_en
-    users::RegisterSessionRoutes(router, s);        // login, loginOut, refreshUser
-    reports::RegisterReportRoutes(router, s);       // get_cmr, get_cmr_record(_en), get_well_cur_data
-    reports::RegisterCmrReportRoutes(router, s);    // get_cmr_pdf, get_cmr_pdf_en
-    core::RegisterPageSettingRoutes(router, s);     // page_setting, get_page_setting
+    wells::RegisterWsRoute(router, s);
+    // The JSON routes of every subsystem follow here, in the table's order.
+    wells::RegisterRegisterRoutes(router, s);        // getWell, getWellNames, getWellEx..., getWellAnalysisResult...
+    wells::RegisterHistoryRoutes(router, s);         // getWellHistory, getWellHistory_en
+    wells::RegisterHistoryExportRoutes(router, s);   // exportWellHistory, exportWellHistory_en
+    wells::RegisterRealDataRoutes(router, s);        // getWellRealData, getWellRealData_en
+    users::RegisterAccountAdminRoutes(router, s);    // getUsers, postUser
+    users::RegisterSessionRoutes(router, s);         // login, loginOut, refreshUser
+    users::RegisterMenuRoutes(router, s);            // getMenu, getMenu_en
+    users::RegisterOpHistoryRoute(router, s);        // getuh
+    users::RegisterVisitorAccountRoutes(router, s);  // veskAddUser, registerUser
+    users::RegisterLoginStatsRoutes(router, s);      // getUserLoginCntCsv, getUserLoginCnt
+    users::RegisterNotifyRoutes(router, s);          // getNotify, getNotify_en
+    users::RegisterUserAuthRoute(router, s);         // veskUserAuth
+    reports::RegisterReportRoutes(router, s);        // get_cmr, get_cmr_record(_en), get_well_cur_data
+    reports::RegisterCmrReportRoutes(router, s);     // get_cmr_pdf, get_cmr_pdf_en
+    core::RegisterPageSettingRoutes(router, s);      // page_setting, get_page_setting
 }
 
 int Serve(core::Services& s) { return Serve(s, ServeOptions{}); }

@@ -1,5 +1,7 @@
 #pragma once
 #include <chrono>
+#include <ctime>
+#include <string>
 
 namespace vesk::core {
 
@@ -22,5 +24,15 @@ public:
 
 /// The process-wide real clock.
 Clock& RealClock();
+
+/// The broken-down local time (this machine's time zone) of a point in time.
+std::tm ToLocalTm(SysTime t);
+
+/// Seconds since the epoch of a local date-time; fields out of range roll over (day 32 is the next
+/// month's first), and daylight saving is worked out from the date.
+std::time_t LocalSeconds(int year, int month, int day, int hour, int minute, int second);
+
+/// "YYYY-MM-DD hh:mm:ss" in local time, the form the database and the log lines use.
+std::string FormatLocalDateTime(SysTime t);
 
 }  // namespace vesk::core

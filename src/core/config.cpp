@@ -196,6 +196,8 @@ Settings Settings::From(const Config& config) {
     if (auto v = config.String("datadir"); !v.empty()) s.datadir = v;
     keep_default(s.cloud_320009, "cloud_320009");
     keep_default(s.cloud_198688, "cloud_198688");
+    keep_default(s.notify_all_user1, "notify_all_user1");
+    keep_default(s.notify_all_user2, "notify_all_user2");
     return s;
 }
 

@@ -54,9 +54,13 @@ struct Settings {
     std::filesystem::path datadir;       ///< sqlite: folder of the database files
     std::string cloud_320009 = "320009";  ///< cloud account of the restricted login "320009"
     std::string cloud_198688 = "198688";  ///< cloud account of the restricted login "198688"
+    /// The two users who get every notification, unfiltered.
+    std::string notify_all_user1 = "admin";
+    std::string notify_all_user2 = "sysadmin";
 
     /// Reads the settings (keys of the same names; the cloud accounts under `cloud_320009` and
-    /// `cloud_198688`); a setting that is empty keeps its default. `config_found` stays false.
+    /// `cloud_198688`, the notification users under `notify_all_user1` and
+    /// `notify_all_user2`); a setting that is empty keeps its default. `config_found` stays false.
     static Settings From(const Config& config);
 };
 

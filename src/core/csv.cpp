@@ -1,30 +1,19 @@
 #include "core/csv.hpp"
 
 #include <cerrno>
-#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 
+#include "model/utf8.hpp"
+
 namespace vesk::core::csv {
 namespace {
 
-/// The first code point of a UTF-8 text; U+FFFD when it is not valid UTF-8.
+/// The first code point of a non-empty UTF-8 text; U+FFFD when it is not valid UTF-8.
 char32_t FirstCodePoint(std::string_view s) {
-    const auto b = [&](size_t i) { return static_cast<std::uint8_t>(s[i]); };
-    const auto cont = [&](size_t i) { return i < s.size() && (b(i) & 0xC0) == 0x80; };
-    const std::uint8_t c = b(0);
-    if (c < 0x80) return c;
-    if (c >= 0xC2 && c < 0xE0 && cont(1)) return (char32_t{c} & 0x1F) << 6 | (b(1) & 0x3F);
-    if (c >= 0xE0 && c < 0xF0 && cont(1) && cont(2)) {
-        const char32_t r = (char32_t{c} & 0x0F) << 12 | (b(1) & 0x3F) << 6 | (b(2) & 0x3F);
-        if (r >= 0x800 && (r < 0xD800 || r > 0xDFFF)) return r;
-    }
-    if (c >= 0xF0 && c < 0xF5 && cont(1) && cont(2) && cont(3)) {
-        const char32_t r = (char32_t{c} & 0x07) << 18 | (b(1) & 0x3F) << 12 | (b(2) & 0x3F) << 6 | (b(3) & 0x3F);
-        if (r >= 0x10000 && r <= 0x10FFFF) return r;
-    }
-    return 0xFFFD;
+    const std::size_t len = model::Utf8Length(s);
+    return model::DecodeUtf8(s.substr(0, len == 0 ? 1 : len)).front();
 }
 
 /// Unicode's White_Space property.

@@ -114,15 +114,7 @@ SysTime Convert2Time(std::string_view s) {
                                           std::chrono::day(static_cast<unsigned>(day))};
     if (!ymd.ok() || hour > 23 || minute > 59 || second > 59) return kZeroTime;
 
-    std::tm tm{};
-    tm.tm_year = year - 1900;
-    tm.tm_mon = month - 1;
-    tm.tm_mday = day;
-    tm.tm_hour = hour;
-    tm.tm_min = minute;
-    tm.tm_sec = second;
-    tm.tm_isdst = -1;
-    const std::time_t secs = std::mktime(&tm);  // years 0 to 9999 always fit a 64-bit time_t
+    const std::time_t secs = LocalSeconds(year, month, day, hour, minute, second);  // years 0 to 9999 fit
     using std::chrono::seconds;
     constexpr auto kMinSecs = std::chrono::duration_cast<seconds>(SysTime::duration::min()).count() + 1;
     constexpr auto kMaxSecs = std::chrono::duration_cast<seconds>(SysTime::duration::max()).count() - 1;

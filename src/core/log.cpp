@@ -54,22 +54,15 @@ std::string FormatLogText(std::string_view msg, const std::vector<std::string>& 
 
 namespace {
 
-std::tm LocalTm(SysTime t) {
-    const std::time_t secs = std::chrono::system_clock::to_time_t(t);
-    std::tm tm{};
-    localtime_r(&secs, &tm);
-    return tm;
-}
-
 std::string Day(SysTime t) {
-    const std::tm tm = LocalTm(t);
+    const std::tm tm = ToLocalTm(t);
     char buf[32];
     std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday);
     return buf;
 }
 
 std::string Stamp(SysTime t) {
-    const std::tm tm = LocalTm(t);
+    const std::tm tm = ToLocalTm(t);
     auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(t.time_since_epoch()).count() % 1000;
     if (ms < 0) ms += 1000;
     char buf[48];
@@ -79,11 +72,9 @@ std::string Stamp(SysTime t) {
 }
 
 SysTime NextMidnight(SysTime t) {
-    std::tm tm = LocalTm(t);
-    tm.tm_mday += 1;
-    tm.tm_hour = tm.tm_min = tm.tm_sec = 0;
-    tm.tm_isdst = -1;
-    return std::chrono::system_clock::from_time_t(std::mktime(&tm));
+    const std::tm tm = ToLocalTm(t);
+    const std::time_t midnight = LocalSeconds(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday + 1, 0, 0, 0);
+    return std::chrono::system_clock::from_time_t(midnight);
 }
 
 std::string Line(SysTime now, Log::Level level, bool mark, const std::source_location& where,

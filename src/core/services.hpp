@@ -3,6 +3,7 @@
 // to every subsystem's route registration. No globals looked up by name.
 #include <chrono>
 #include <filesystem>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "core/log.hpp"
 #include "core/lookup_tables.hpp"
 #include "core/sessions.hpp"
+#include "core/subscriptions.hpp"
 #include "core/well_names.hpp"
 #include "model/battery.hpp"
 
@@ -48,6 +50,9 @@ struct Services {
     UserLevels user_levels;                  ///< userLevelMap
     Sessions sessions;                       ///< veskUserStatMap with its lock
     PageSettings page_settings;              ///< pageSetting: display settings by user name
+    /// Held across an account's name test and the write that follows it, so that two requests
+    /// cannot give two accounts one name.
+    std::mutex account_names;
 
     /// Battery runs changed: the collector makes a full collection. Senders wait while full.
     BoundedQueue<model::battery_info> ch_battery_info{kBatteryQueueCapacity};
@@ -55,6 +60,7 @@ struct Services {
     BoundedQueue<int> ch_battery_notify{kBatteryQueueCapacity};
     DownloadFolder downloads;          ///< authfile in the executable's folder, set at start-up
     http::Router router{log, console, clock};  ///< the one route table of both listeners
+    Subscriptions ws_subscriptions;            ///< the live WebSocket subscriptions and their timings
 };
 
 }  // namespace vesk::core

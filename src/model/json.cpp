@@ -9,41 +9,13 @@
 #include <nlohmann/json.hpp>
 #include <system_error>
 
+#include "model/utf8.hpp"
+
 namespace vesk::model::json::detail {
 namespace {
 
 /// Deeper documents are refused rather than risking the stack in the recursive walks.
 constexpr std::size_t kMaxDepth = 10000;
-
-/// Length of the valid UTF-8 sequence at the start of `s`, or 0 when its first byte does not
-/// begin one (overlong forms, surrogates and code points beyond U+10FFFF are invalid).
-std::size_t Utf8Length(std::string_view s) {
-    const auto b = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
-    const unsigned char b0 = b(0);
-    if (b0 < 0x80) return 1;
-    std::size_t len = 0;
-    unsigned char lo = 0x80;
-    unsigned char hi = 0xBF;
-    if (b0 >= 0xC2 && b0 <= 0xDF) {
-        len = 2;
-    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-        len = 3;
-        if (b0 == 0xE0) lo = 0xA0;
-        if (b0 == 0xED) hi = 0x9F;
-    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-        len = 4;
-        if (b0 == 0xF0) lo = 0x90;
-        if (b0 == 0xF4) hi = 0x8F;
-    } else {
-        return 0;
-    }
-    if (s.size() < len) return 0;
-    if (b(1) < lo || b(1) > hi) return 0;
-    for (std::size_t i = 2; i < len; ++i) {
-        if (b(i) < 0x80 || b(i) > 0xBF) return 0;
-    }
-    return len;
-}
 
 /// The text with every byte that begins no valid UTF-8 sequence replaced by U+FFFD.
 std::string ReplaceInvalidUtf8(std::string_view s) {

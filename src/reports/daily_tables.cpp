@@ -1,12 +1,10 @@
 #include "reports/daily_tables.hpp"
 
-#include <charconv>
-#include <cstdlib>
 #include <iostream>
-#include <system_error>
 
 #include "core/decimal.hpp"
 #include "core/display.hpp"
+#include "reports/cmr_number.hpp"
 
 namespace vesk::reports {
 
@@ -17,27 +15,6 @@ using core::Lang;
 
 constexpr double kZhRightEdge = 505;
 constexpr double kEnRightEdge = 520;
-
-// The whole text as a decimal number (optional sign, point, exponent; inf and nan taken too);
-// anything else is 0. Beyond the range of a double: an infinity, or zero below it.
-double NumberOrZero(std::string_view text) {
-    std::string_view body = text;
-    bool negative = false;
-    if (!body.empty() && (body.front() == '+' || body.front() == '-')) {
-        negative = body.front() == '-';
-        body.remove_prefix(1);
-    }
-    if (body.empty() || body.front() == '+' || body.front() == '-') return 0;
-    double v = 0;
-    const auto res = std::from_chars(body.data(), body.data() + body.size(), v, std::chars_format::general);
-    if (res.ptr != body.data() + body.size()) return 0;
-    if (res.ec == std::errc::result_out_of_range) {
-        v = std::strtod(std::string(body).c_str(), nullptr);
-    } else if (res.ec != std::errc()) {
-        return 0;
-    }
-    return negative ? -v : v;
-}
 
 TableColumn Col(double x, double width, std::string header, std::string header_lower = {}) {
     TableColumn column;
@@ -68,7 +45,7 @@ std::string TimeCell(const Row& row, const DailyTimeCells& cells, const model::p
 DailyTimeCells ExporterTimeCells(const core::LookupTables& tables) { return {&tables, &std::cout}; }
 
 std::string DailyTemperatureCell(std::string_view stored, const model::page_setting_req& ps_info) {
-    double t = core::RoundHalfAway(NumberOrZero(stored), 2);
+    double t = core::RoundHalfAway(ParseNumberOrZero(stored), 2);
     if (Fahrenheit(ps_info)) t = core::RoundHalfAway(core::CelsiusToFahrenheit(t), 2);
     return core::RoundHalfAwayFixed(t, 2);
 }

@@ -2,11 +2,11 @@
 #include "users/session_routes.hpp"
 
 #include <chrono>
-#include <ctime>
 #include <memory>
 #include <mutex>
 #include <shared_mutex>
 
+#include "core/clock.hpp"
 #include "core/display.hpp"
 #include "core/http/router.hpp"
 #include "core/services.hpp"
@@ -23,22 +23,13 @@ constexpr std::string_view kExpiredText = "用户时间已到期，请联系管�
 constexpr std::string_view kLoginHistoryText = "登录云平台系统";
 constexpr std::string_view kMainPage = "main.html";
 
-std::string LocalDateTime(core::SysTime t) {
-    const std::time_t tt = std::chrono::system_clock::to_time_t(t);
-    std::tm tm{};
-    localtime_r(&tt, &tm);
-    char buf[32];
-    std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M:%S", &tm);
-    return buf;
-}
-
 bool IsMaintenanceDepartment(std::string_view department) {
     return department == "维保部" || department == "维保事业部";
 }
 
 /// Counts a login in `userinfo` and records it in the history; failures are logged only.
 void RecordLogin(core::Services& s, const model::GetUsersRespdata& account, core::SysTime now) {
-    const std::string login_time = LocalDateTime(now);
+    const std::string login_time = core::FormatLocalDateTime(now);
     try {
         s.main.Exec(sql::kCountLogin, {login_time, account.username});
     } catch (const core::db::Error& e) {
@@ -140,7 +131,7 @@ void RegisterSessionRoutes(core::http::Router& router, core::Services& s) {
     router.Add("/veskora/login", [&s](const core::http::Request& http_req, core::http::Response& http_resp) {
         const auto start = s.clock.Steady();
         s.console.Println("登录接口----------------");
-        s.log.Info("Login recv req begin", LocalDateTime(s.clock.Now()));
+        s.log.Info("Login recv req begin", core::FormatLocalDateTime(s.clock.Now()));
         const auto outcome = Login(s, model::Decode<model::LoginReq>(http_req.body));
         http_resp.body = model::Encode(outcome.resp);
         if (outcome.end_line) {

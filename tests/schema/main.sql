@@ -73,3 +73,15 @@ CREATE TABLE analysis_es (
     wellname NVARCHAR(100),
     data NTEXT
 );
+
+-- Notifications that another program writes, in Chinese and in English.
+CREATE TABLE warning (
+    warning NVARCHAR(500),
+    username NVARCHAR(100),
+    uppername NVARCHAR(100)
+);
+CREATE TABLE warning_en (
+    warning NVARCHAR(500),
+    username NVARCHAR(100),
+    uppername NVARCHAR(100)
+);

@@ -72,8 +72,9 @@ RecordedFrames::RecordedFrames() {
     };
 }
 
-std::unique_ptr<Frame> RecordedFrames::Open(Frame::Output output) {
-    auto frame = Frame::Open(context_, output, Orientation::kPortrait);
+std::unique_ptr<Frame> RecordedFrames::Open(Frame::Output output, Orientation orientation,
+                                            Continuation continuation) {
+    auto frame = Frame::Open(context_, output, orientation, continuation);
     EXPECT_TRUE(frame);
     return frame;
 }

@@ -19,13 +19,15 @@ CanvasOp ValueOp(CanvasOp::Kind kind, double value = 0);
 /// Compares kinds, texts and alignments exactly and every number to 1e-9.
 void ExpectOps(const std::vector<CanvasOp>& got, const std::vector<CanvasOp>& want);
 
-/// Opens frames on the test font (installed in a scratch folder, which is also the download
+/// Opens frames on the test font (installed in a temporary folder, which is also the download
 /// folder) and records what the last one draws.
 class RecordedFrames {
   public:
     RecordedFrames();
 
-    std::unique_ptr<Frame> Open(Frame::Output output = Frame::Output::kCount);
+    std::unique_ptr<Frame> Open(Frame::Output output = Frame::Output::kCount,
+                                Orientation orientation = Orientation::kPortrait,
+                                Continuation continuation = Continuation::kTop);
     /// The operations of the last frame opened.
     const std::vector<CanvasOp>& ops() const { return *ops_; }
     /// Its operations from index first on.
@@ -33,7 +35,7 @@ class RecordedFrames {
     const std::filesystem::path& folder() const { return folder_.path(); }
 
   private:
-    ScratchFolder folder_;
+    TempDir folder_;
     ReportContext context_;
     std::shared_ptr<const std::vector<CanvasOp>> ops_;
 };

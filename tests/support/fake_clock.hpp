@@ -1,6 +1,5 @@
 #pragma once
 #include <chrono>
-#include <ctime>
 #include <mutex>
 
 #include "core/clock.hpp"
@@ -40,15 +39,8 @@ class FakeClock final : public core::Clock {
 /// A local date-time (the process's time zone) as a clock value.
 inline core::SysTime LocalTime(int year, int month, int day, int hour = 0, int minute = 0, int second = 0,
                                int millis = 0) {
-    std::tm tm{};
-    tm.tm_year = year - 1900;
-    tm.tm_mon = month - 1;
-    tm.tm_mday = day;
-    tm.tm_hour = hour;
-    tm.tm_min = minute;
-    tm.tm_sec = second;
-    tm.tm_isdst = -1;
-    return std::chrono::system_clock::from_time_t(std::mktime(&tm)) + std::chrono::milliseconds(millis);
+    return std::chrono::system_clock::from_time_t(core::LocalSeconds(year, month, day, hour, minute, second)) +
+           std::chrono::milliseconds(millis);
 }
 
 }  // namespace vesk::test

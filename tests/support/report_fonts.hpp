@@ -3,21 +3,12 @@
 #include <filesystem>
 #include <string>
 
+#include "support/temp_dir.hpp"
+
 namespace vesk::reports::test {
 
-/// A fresh empty folder under the system's temporary folder, removed with the object.
-class ScratchFolder {
-  public:
-    ScratchFolder();
-    ~ScratchFolder();
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-
-    const std::filesystem::path& path() const { return path_; }
-
-  private:
-    std::filesystem::path path_;
-};
+using vesk::test::ReadFile;
+using vesk::test::TempDir;
 
 /// The generated test font: units per em 1000, ascender 800, descender -200; printable ASCII
 /// 500 units wide; U+3000..U+303F, U+FF01..U+FF5E and U+4E00..U+9FFF 1000 units wide;

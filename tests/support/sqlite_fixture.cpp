@@ -3,19 +3,15 @@
 #include <sqlite3.h>
 #include <stdlib.h>
 
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 
 namespace vesk::test {
 namespace {
 
-std::string ReadFile(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) throw std::runtime_error("cannot read " + file.string());
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
+// A file the fixture cannot do without.
+std::string ReadNeeded(const std::filesystem::path& file) {
+    if (!std::filesystem::is_regular_file(file)) throw std::runtime_error("cannot read " + file.string());
+    return ReadFile(file);
 }
 
 }  // namespace
@@ -31,6 +27,7 @@ void ExecSqlite(const std::filesystem::path& file, const std::string& sql) {
         sqlite3_close(db);
         throw std::runtime_error("cannot open " + file.string() + ": " + msg);
     }
+    sqlite3_busy_timeout(db, 10000);  // the server under test may hold the file for a moment
     char* err = nullptr;
     if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &err) != SQLITE_OK) {
         const std::string msg = err ? err : "unknown error";
@@ -41,21 +38,10 @@ void ExecSqlite(const std::filesystem::path& file, const std::string& sql) {
     sqlite3_close(db);
 }
 
-SqliteFolder::SqliteFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "vesk-db-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a temporary folder");
-    dir_ = pattern;
-}
-
-SqliteFolder::~SqliteFolder() {
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
-}
-
 std::filesystem::path SqliteFolder::Create(const std::string& name, std::string_view schema, std::string_view seed) {
-    const auto file = dir_ / (name + ".db");
-    std::string sql = ReadFile(SourcePath(schema));
-    if (!seed.empty()) sql += "\n" + ReadFile(SourcePath("tests/data/" + std::string(seed) + ".sql"));
+    const auto file = dir() / (name + ".db");
+    std::string sql = ReadNeeded(SourcePath(schema));
+    if (!seed.empty()) sql += "\n" + ReadNeeded(SourcePath("tests/data/" + std::string(seed) + ".sql"));
     ExecSqlite(file, sql);
     return file;
 }
@@ -72,7 +58,7 @@ core::Settings SqliteFolder::Settings(const std::string& database) const {
     core::Settings s;
     s.config_found = true;
     s.backend = "sqlite";
-    s.datadir = dir_;
+    s.datadir = dir();
     s.database = database;
     return s;
 }

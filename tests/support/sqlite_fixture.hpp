@@ -9,6 +9,7 @@
 
 #include "core/config.hpp"
 #include "core/services.hpp"
+#include "support/temp_dir.hpp"
 
 namespace vesk::test {
 
@@ -21,12 +22,7 @@ void ExecSqlite(const std::filesystem::path& file, const std::string& sql);
 /// A temporary folder removed with the object, holding <name>.db files.
 class SqliteFolder {
 public:
-    SqliteFolder();
-    ~SqliteFolder();
-    SqliteFolder(const SqliteFolder&) = delete;
-    SqliteFolder& operator=(const SqliteFolder&) = delete;
-
-    const std::filesystem::path& dir() const { return dir_; }
+    const std::filesystem::path& dir() const { return dir_.path(); }
 
     /// Creates <name>.db from tests/schema/main.sql and, when given, tests/data/<seed>.sql
     /// (seed as "<area>/<scenario>").
@@ -39,7 +35,7 @@ public:
 
 private:
     std::filesystem::path Create(const std::string& name, std::string_view schema, std::string_view seed);
-    std::filesystem::path dir_;
+    TempDir dir_;
 };
 
 /// Services whose console (and log, which records to the console) are captured in memory.

@@ -1,7 +1,5 @@
 #include "support/test_server.hpp"
 
-#include <stdlib.h>
-
 #include <fstream>
 #include <stdexcept>
 
@@ -12,29 +10,14 @@ namespace vesk::test {
 
 namespace fs = std::filesystem;
 
-namespace {
-fs::path MakeTempFolder() {
-    std::string pattern = (fs::temp_directory_path() / "vesk-test-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    return pattern;
-}
-}  // namespace
-
-TempFolder::TempFolder() : path_(MakeTempFolder()) {}
-
-TempFolder::~TempFolder() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-}
-
-TestServer::TestServer() : folder_(MakeTempFolder()) {
-    fs::create_directories(folder_ / "authfile");
+TestServer::TestServer() {
+    fs::create_directories(folder() / "authfile");
     MakeServices();
     Serve();
 }
 
-TestServer::TestServer(const std::function<void(SqliteFolder&)>& prepare) : folder_(MakeTempFolder()) {
-    fs::create_directories(folder_ / "authfile");
+TestServer::TestServer(const std::function<void(SqliteFolder&)>& prepare) {
+    fs::create_directories(folder() / "authfile");
     StartUp(prepare);
     Serve();
 }
@@ -49,17 +32,17 @@ void TestServer::StartUp(const std::function<void(SqliteFolder&)>& prepare) {
     db_ = std::make_unique<SqliteFolder>();
     if (prepare) prepare(*db_);
     if (!fs::exists(db_->dir() / "WellNameInformation.db")) db_->CreateMain();
-    fs::create_directories(folder_ / "conf");
+    fs::create_directories(folder() / "conf");
     {
-        std::ofstream conf(folder_ / "conf" / "app.conf");
+        std::ofstream conf(folder() / "conf" / "app.conf");
         conf << "[prod]\nbackend = sqlite\ndatabase = WellNameInformation\ndatadir = " << db_->dir().string() << "\n";
     }
-    std::ofstream(folder_ / "ipregion.xdb").close();  // an empty region file is accepted
+    std::ofstream(folder() / "ipregion.xdb").close();  // an empty region file is accepted
 
     app::StartupOptions options;
     options.args = {"veskora", "-test"};
-    options.work_dir = folder_;
-    options.exe_folder = folder_;
+    options.work_dir = folder();
+    options.exe_folder = folder();
     options.clock = &clock_;
     options.console_sink = [this](std::string_view text) {
         std::lock_guard lock(console_mu_);
@@ -73,6 +56,7 @@ void TestServer::StartUp(const std::function<void(SqliteFolder&)>& prepare) {
 }
 
 TestServer::~TestServer() {
+    services_->ws_subscriptions.EndAll();
     api_->Stop();
     download_->Stop();
     if (api_thread_.joinable()) api_thread_.join();
@@ -80,8 +64,6 @@ TestServer::~TestServer() {
     api_.reset();
     download_.reset();
     services_.reset();
-    std::error_code ec;
-    fs::remove_all(folder_, ec);
 }
 
 void TestServer::MakeServices() {
@@ -90,14 +72,14 @@ void TestServer::MakeServices() {
         std::lock_guard lock(console_mu_);
         console_text_ += text;
     });
-    services_->exe_folder = folder_;
+    services_->exe_folder = folder();
     services_->cmdline = {"veskora", "-test"};
     core::Log::Options log_options;
-    log_options.folder = folder_ / "logs";
+    log_options.folder = folder() / "logs";
     log_options.clock = &clock_;
     log_options.midnight_task = false;
     services_->log.Open(log_options);
-    services_->downloads.Set(folder_ / "authfile");
+    services_->downloads.Set(folder() / "authfile");
 }
 
 void TestServer::StartListeners() {

@@ -12,6 +12,7 @@
 #include "support/fake_clock.hpp"
 #include "support/http_client.hpp"
 #include "support/sqlite_fixture.hpp"
+#include "support/temp_dir.hpp"
 
 namespace vesk::test {
 
@@ -32,10 +33,10 @@ class TestServer {
 
     core::Services& services() { return *services_; }
     FakeClock& clock() { return clock_; }
-    const std::filesystem::path& folder() const { return folder_; }
+    const std::filesystem::path& folder() const { return folder_.path(); }
     /// The database folder (only with the embedded database).
     SqliteFolder& db() { return *db_; }
-    std::filesystem::path download_folder() const { return folder_ / "authfile"; }
+    std::filesystem::path download_folder() const { return folder() / "authfile"; }
     std::uint16_t api_port() const { return api_port_; }
     std::uint16_t download_port() const { return download_port_; }
 
@@ -55,7 +56,7 @@ class TestServer {
     void Serve();
     void StartListeners();
 
-    std::filesystem::path folder_;
+    TempDir folder_;
     FakeClock clock_;
     std::unique_ptr<SqliteFolder> db_;
     std::unique_ptr<core::Services> services_;
@@ -67,19 +68,6 @@ class TestServer {
     std::thread download_thread_;
     std::uint16_t api_port_ = 0;
     std::uint16_t download_port_ = 0;
-};
-
-/// A fresh temporary folder, removed with its content by the destructor.
-class TempFolder {
-  public:
-    TempFolder();
-    ~TempFolder();
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-    const std::filesystem::path& path() const { return path_; }
-
-  private:
-    std::filesystem::path path_;
 };
 
 }  // namespace vesk::test

@@ -133,13 +133,14 @@ bool InitSqlPool(Services& s) {
     return true;
 }
 
-std::unique_ptr<Pool> GetOdbcConn(Services& s, const std::string& db) {
+std::unique_ptr<Pool> GetOdbcConn(Services& s, const std::string& db, std::string* error) {
     try {
         auto pool = std::make_unique<Pool>();
         pool->Configure(WellConnectionSpec(s.settings, db), kWellMaxOpen, kWellMaxIdle);
         return pool;
     } catch (const Error& e) {
         s.log.Error("sql open:", e.what());
+        if (error) *error = e.what();
         return nullptr;
     }
 }

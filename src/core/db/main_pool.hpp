@@ -19,8 +19,8 @@ bool InitSqlPool(Services& s);
 
 /// getOdbcConn: a new well pool (2 open, 1 idle) for the database `db`; nothing is connected
 /// yet, so an unknown database fails at the first query. Returns null after logging "sql open:"
-/// when the pool cannot be made.
-std::unique_ptr<Pool> GetOdbcConn(Services& s, const std::string& db);
+/// when the pool cannot be made, with the reason in `error` when given.
+std::unique_ptr<Pool> GetOdbcConn(Services& s, const std::string& db, std::string* error = nullptr);
 
 /// The connection of the main database: SQL Server through the configured ODBC driver (port 0
 /// is 1433, encryption off) or the SQLite file <datadir>/<database>.db with the well register's

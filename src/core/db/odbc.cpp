@@ -6,10 +6,10 @@
 #include <filesystem>
 #include <system_error>
 
+#include "model/utf8.hpp"
+
 namespace vesk::core::db::odbc {
 namespace {
-
-constexpr char16_t kReplacement = 0xFFFD;
 
 // One environment for the process, made on first use and kept for its life.
 SQLHENV Environment() {
@@ -45,37 +45,7 @@ const SQLWCHAR* Wide(const std::u16string& text) { return reinterpret_cast<const
 std::u16string Utf8ToUtf16(std::string_view text) {
     std::u16string out;
     out.reserve(text.size());
-    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
-    const auto* end = p + text.size();
-    while (p < end) {
-        const unsigned char c = *p;
-        char32_t cp = 0;
-        int extra = 0;
-        char32_t min = 0;
-        if (c < 0x80) {
-            cp = c;
-        } else if ((c & 0xE0) == 0xC0) {
-            cp = c & 0x1F, extra = 1, min = 0x80;
-        } else if ((c & 0xF0) == 0xE0) {
-            cp = c & 0x0F, extra = 2, min = 0x800;
-        } else if ((c & 0xF8) == 0xF0) {
-            cp = c & 0x07, extra = 3, min = 0x10000;
-        } else {
-            out.push_back(kReplacement);
-            ++p;
-            continue;
-        }
-        int got = 0;
-        while (got < extra && p + 1 + got < end && (p[1 + got] & 0xC0) == 0x80) {
-            cp = (cp << 6) | (p[1 + got] & 0x3F);
-            ++got;
-        }
-        if (got < extra || cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-            out.push_back(kReplacement);
-            p += 1 + got;
-            continue;
-        }
-        p += 1 + extra;
+    for (char32_t cp : model::DecodeUtf8(text)) {
         if (cp >= 0x10000) {
             cp -= 0x10000;
             out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
@@ -95,24 +65,8 @@ std::string Utf16ToUtf8(std::u16string_view text) {
         if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
             cp = 0x10000 + ((cp - 0xD800) << 10) + (text[i + 1] - 0xDC00);
             ++i;
-        } else if (cp >= 0xD800 && cp <= 0xDFFF) {
-            cp = kReplacement;
         }
-        if (cp < 0x80) {
-            out.push_back(static_cast<char>(cp));
-        } else if (cp < 0x800) {
-            out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-        } else if (cp < 0x10000) {
-            out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-            out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-        } else {
-            out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-            out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-        }
+        model::AppendUtf8(out, cp);  // an unpaired surrogate becomes U+FFFD
     }
     return out;
 }

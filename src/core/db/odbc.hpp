@@ -13,7 +13,7 @@
 
 namespace vesk::core::db::odbc {
 
-/// UTF-8 to UTF-16; an invalid sequence becomes U+FFFD.
+/// UTF-8 to UTF-16; each byte that begins no well-formed sequence becomes U+FFFD.
 std::u16string Utf8ToUtf16(std::string_view text);
 /// UTF-16 to UTF-8; an unpaired surrogate becomes U+FFFD.
 std::string Utf16ToUtf8(std::u16string_view text);

@@ -45,15 +45,9 @@ Read ReadOf(SQLSMALLINT sql_type) {
     }
 }
 
-bool ParseInt(std::string_view text, std::int64_t& out) {
-    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-    if (text.empty()) return false;
-    const auto r = std::from_chars(text.data(), text.data() + text.size(), out);
-    return r.ec == std::errc() && r.ptr == text.data() + text.size();
-}
-
+// A whole text as a number (an integer or a floating-point one, by T); a leading '+' is allowed.
 template <class T>
-bool ParseReal(std::string_view text, T& out) {
+bool ParseNumber(std::string_view text, T& out) {
     if (!text.empty() && text.front() == '+') text.remove_prefix(1);
     if (text.empty()) return false;
     const auto r = std::from_chars(text.data(), text.data() + text.size(), out);
@@ -192,7 +186,7 @@ bool Rows::Impl::Fetch(std::vector<Cell>& out) {
                     cell.kind = Kind::kBinary;
                 } else if (how == Read::kDecimal) {
                     cell.kind = Kind::kDecimal;
-                } else if (how == Read::kIntText && ParseInt(cell.s, cell.i)) {
+                } else if (how == Read::kIntText && ParseNumber(cell.s, cell.i)) {
                     cell.kind = Kind::kInt;
                 } else {
                     cell.kind = Kind::kText;
@@ -245,12 +239,18 @@ int Rows::Columns() const { return static_cast<int>(impl_->columns.size()); }
 
 namespace {
 
-const Cell& At(const Rows::Impl& m, int col) {
+// The cell of a column of the current row, whatever it holds.
+const Cell& CellOf(const Rows::Impl& m, int col) {
     if (!m.has_row) throw Error("no current row", "24000");
     if (col < 0 || static_cast<std::size_t>(col) >= m.row.size()) {
         throw Error("column index " + std::to_string(col) + " out of range", "07009");
     }
-    const Cell& cell = m.row[col];
+    return m.row[col];
+}
+
+// As CellOf, for a cell whose value could be read.
+const Cell& At(const Rows::Impl& m, int col) {
+    const Cell& cell = CellOf(m, col);
     if (cell.kind == Kind::kError) throw Error(cell.s);
     return cell;
 }
@@ -270,15 +270,35 @@ const Cell& At(const Rows::Impl& m, int col) {
                   ": invalid syntax");
 }
 
+// A column as a floating-point number of type T; a finite value beyond T's range cannot be read as one.
+template <class T>
+T ReadFloat(const Rows::Impl& m, int col, const char* to) {
+    const Cell& cell = At(m, col);
+    T v = 0;
+    switch (cell.kind) {
+        case Kind::kInt:
+            return static_cast<T>(cell.i);
+        case Kind::kReal:
+            if (!std::isfinite(cell.d) || std::fabs(cell.d) <= std::numeric_limits<T>::max()) {
+                return static_cast<T>(cell.d);
+            }
+            break;
+        case Kind::kReal32:
+            return cell.f;
+        case Kind::kText:
+        case Kind::kDecimal:
+        case Kind::kBinary:
+            if (ParseNumber(cell.s, v)) return v;
+            break;
+        default:
+            break;
+    }
+    Unconvertible(m, col, cell, to);
+}
+
 }  // namespace
 
-bool Rows::IsNull(int col) const {
-    if (!impl_->has_row) throw Error("no current row", "24000");
-    if (col < 0 || static_cast<std::size_t>(col) >= impl_->row.size()) {
-        throw Error("column index " + std::to_string(col) + " out of range", "07009");
-    }
-    return impl_->row[col].kind == Kind::kNull;
-}
+bool Rows::IsNull(int col) const { return CellOf(*impl_, col).kind == Kind::kNull; }
 
 std::int64_t Rows::Int(int col) const {
     const Cell& cell = At(*impl_, col);
@@ -297,7 +317,7 @@ std::int64_t Rows::Int(int col) const {
         case Kind::kText:
         case Kind::kDecimal:
         case Kind::kBinary:
-            if (ParseInt(cell.s, v)) return v;
+            if (ParseNumber(cell.s, v)) return v;
             break;
         default:
             break;
@@ -305,51 +325,9 @@ std::int64_t Rows::Int(int col) const {
     Unconvertible(*impl_, col, cell, "int64");
 }
 
-double Rows::Real(int col) const {
-    const Cell& cell = At(*impl_, col);
-    double v = 0;
-    switch (cell.kind) {
-        case Kind::kInt:
-            return static_cast<double>(cell.i);
-        case Kind::kReal:
-            return cell.d;
-        case Kind::kReal32:
-            return cell.f;
-        case Kind::kText:
-        case Kind::kDecimal:
-        case Kind::kBinary:
-            if (ParseReal(cell.s, v)) return v;
-            break;
-        default:
-            break;
-    }
-    Unconvertible(*impl_, col, cell, "float64");
-}
+double Rows::Real(int col) const { return ReadFloat<double>(*impl_, col, "float64"); }
 
-float Rows::Real32(int col) const {
-    const Cell& cell = At(*impl_, col);
-    float v = 0;
-    switch (cell.kind) {
-        case Kind::kInt:
-            return static_cast<float>(cell.i);
-        case Kind::kReal:
-            // A finite value beyond the 32-bit range cannot be read as one.
-            if (!std::isfinite(cell.d) || std::fabs(cell.d) <= std::numeric_limits<float>::max()) {
-                return static_cast<float>(cell.d);
-            }
-            break;
-        case Kind::kReal32:
-            return cell.f;
-        case Kind::kText:
-        case Kind::kDecimal:
-        case Kind::kBinary:
-            if (ParseReal(cell.s, v)) return v;
-            break;
-        default:
-            break;
-    }
-    Unconvertible(*impl_, col, cell, "float32");
-}
+float Rows::Real32(int col) const { return ReadFloat<float>(*impl_, col, "float32"); }
 
 std::string Rows::Text(int col) const {
     const Cell& cell = At(*impl_, col);

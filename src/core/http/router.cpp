@@ -1,8 +1,8 @@
 #include "core/http/router.hpp"
 
-#include <ctime>
 #include <mutex>
 
+#include "core/clock.hpp"
 #include "core/console.hpp"
 #include "core/http/path.hpp"
 #include "core/log.hpp"
@@ -68,15 +68,6 @@ Match Router::Route(std::string_view path) const {
 }
 
 namespace {
-std::string LocalDateTime(SysTime t) {
-    const std::time_t tt = std::chrono::system_clock::to_time_t(t);
-    std::tm tm{};
-    localtime_r(&tt, &tm);
-    char buf[32];
-    std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M:%S", &tm);
-    return buf;
-}
-
 void Record(Lines lines, Log& log, Console& console, const std::string& text) {
     if (lines == Lines::kLog) {
         log.Info(text);
@@ -88,7 +79,7 @@ void Record(Lines lines, Log& log, Console& console, const std::string& text) {
 
 void Router::BeginLine(Lines lines, std::string_view label) const {
     if (lines == Lines::kNone) return;
-    Record(lines, log_, console_, std::string(label) + " recv req begin " + LocalDateTime(clock_.Now()));
+    Record(lines, log_, console_, std::string(label) + " recv req begin " + FormatLocalDateTime(clock_.Now()));
 }
 
 void Router::EndLine(Lines lines, std::string_view label, std::chrono::steady_clock::time_point start) const {

@@ -1,11 +1,10 @@
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 #include <tuple>
 
 #include "core/http/router.hpp"
+#include "support/temp_dir.hpp"
 #include "support/test_server.hpp"
 
 namespace vesk::test {
@@ -73,10 +72,9 @@ TEST(JsonRoute, BeginAndEndLinesFrameTheCall) {
     EXPECT_TRUE(printed.ends_with(end)) << printed;
 
     EXPECT_EQ(server.Call("POST", "/veskora/echo_log", "x").body, "{\"text\":\"x\"}");
-    std::stringstream log;
-    log << std::ifstream(server.folder() / "logs" / "veskora.log").rdbuf();
-    EXPECT_NE(log.str().find("otherLabel recv req begin "), std::string::npos) << log.str();
-    EXPECT_NE(log.str().find("otherLabel recv req end, use time: 0 ms"), std::string::npos) << log.str();
+    const std::string log = test::ReadFile(server.folder() / "logs" / "veskora.log");
+    EXPECT_NE(log.find("otherLabel recv req begin "), std::string::npos) << log;
+    EXPECT_NE(log.find("otherLabel recv req end, use time: 0 ms"), std::string::npos) << log;
 
     testing::internal::CaptureStderr();
     EXPECT_EQ(server.Call("POST", "/veskora/echo_fault").status, 0);

@@ -172,13 +172,9 @@ class PdfReportTest : public ::testing::TestWithParam<Orientation> {
         return frame->Write();
     }
 
-    std::string LogText() const {
-        std::stringstream s;
-        s << std::ifstream(folder_.path() / "logs" / "veskora.log").rdbuf();
-        return s.str();
-    }
+    std::string LogText() const { return test::ReadFile(folder_.path() / "logs" / "veskora.log"); }
 
-    test::ScratchFolder folder_;
+    test::TempDir folder_;
     core::Log log_;
     ReportContext context_;
     std::vector<std::shared_ptr<const std::vector<CanvasOp>>> recordings_;
@@ -261,22 +257,18 @@ INSTANTIATE_TEST_SUITE_P(Orientations, PdfReportTest,
                          });
 
 TEST(ReportFile, NamesNeverCollide) {
-    test::ScratchFolder folder;
+    test::TempDir folder;
     const FixedClock clock(1700000000123456789LL);
     std::string error;
     std::ofstream(folder.path() / "1700000000123456790.pdf") << "older report";
     EXPECT_EQ(WriteNewReportFile(folder.path(), clock, "first", error), "1700000000123456789");
     EXPECT_EQ(WriteNewReportFile(folder.path(), clock, "second", error), "1700000000123456791");
-    std::stringstream older;
-    older << std::ifstream(folder.path() / "1700000000123456790.pdf").rdbuf();
-    EXPECT_EQ(older.str(), "older report");
-    std::stringstream second;
-    second << std::ifstream(folder.path() / "1700000000123456791.pdf").rdbuf();
-    EXPECT_EQ(second.str(), "second");
+    EXPECT_EQ(test::ReadFile(folder.path() / "1700000000123456790.pdf"), "older report");
+    EXPECT_EQ(test::ReadFile(folder.path() / "1700000000123456791.pdf"), "second");
 }
 
 TEST(ReportFile, UnwritableFolderGivesNoNameAndLogsTheError) {
-    test::ScratchFolder folder;
+    test::TempDir folder;
     test::InstallTestFont(folder.path());
     core::Log log;
     log.Open({.folder = folder.path() / "logs", .midnight_task = false});
@@ -292,13 +284,12 @@ TEST(ReportFile, UnwritableFolderGivesNoNameAndLogsTheError) {
     frame->Close({{54.1167, "end"}});
     EXPECT_EQ(frame->Write(), "");
     EXPECT_FALSE(fs::exists(folder.path() / "missing"));
-    std::stringstream logged;
-    logged << std::ifstream(folder.path() / "logs" / "veskora.log").rdbuf();
-    EXPECT_THAT(logged.str(), ::testing::HasSubstr("missing/42.pdf: No such file or directory"));
+    EXPECT_THAT(test::ReadFile(folder.path() / "logs" / "veskora.log"),
+                ::testing::HasSubstr("missing/42.pdf: No such file or directory"));
 }
 
 TEST(ReportFile, ConcurrentReportsEachGetTheirOwnFile) {
-    test::ScratchFolder folder;
+    test::TempDir folder;
     test::InstallTestFont(folder.path());
     const FixedClock clock(1000);  // every report asks for the same name first
     ReportContext context;

@@ -1,10 +1,9 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
+#include "support/temp_dir.hpp"
 #include "support/test_server.hpp"
 #include "support/uuid_form.hpp"
 #include "users/password.hpp"
@@ -56,12 +55,7 @@ class SessionRoutes : public ::testing::Test {
         return Post("refreshUser", {{"username", user}, {"uuid", uuid}})["r"];
     }
     std::string Q(const std::string& sql) { return Scalar(main_db_, sql); }
-    std::string LogText() {
-        std::ifstream in(server_.folder() / "logs" / "veskora.log");
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
+    std::string LogText() { return ReadFile(server_.folder() / "logs" / "veskora.log"); }
     void Advance(std::chrono::milliseconds d) { server_.clock().Advance(d); }
 
     TestServer server_;

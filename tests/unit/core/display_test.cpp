@@ -101,9 +101,7 @@ TEST(Display, UnitConversion) {
 TEST(Display, Convert2TimeReadsLocalTime) {
     const auto t = Convert2Time("2024-03-07 09:05:01");
     ASSERT_NE(t, kZeroTime);
-    const std::time_t secs = std::chrono::system_clock::to_time_t(t);
-    std::tm tm{};
-    localtime_r(&secs, &tm);
+    const std::tm tm = ToLocalTm(t);
     EXPECT_EQ(tm.tm_year, 124);
     EXPECT_EQ(tm.tm_mon, 2);
     EXPECT_EQ(tm.tm_mday, 7);

@@ -8,7 +8,7 @@
 
 #include "core/console.hpp"
 #include "support/fake_clock.hpp"
-#include "support/test_server.hpp"
+#include "support/temp_dir.hpp"
 
 namespace vesk::core {
 namespace {
@@ -22,7 +22,7 @@ SysTime AtNanoseconds(std::int64_t ns) {
 }
 
 TEST(DownloadFolder, ExportNamesNeverCollide) {
-    test::TempFolder tmp;
+    test::TempDir tmp;
     DownloadFolder folder;
     folder.Set(tmp.path());
     const SysTime t = AtNanoseconds(1700000000123456789);
@@ -55,7 +55,7 @@ struct SweepFixture {
         folder.Set(tmp.path());
         console.SetSink([this](std::string_view text) { printed += text; });
     }
-    test::TempFolder tmp;
+    test::TempDir tmp;
     DownloadFolder folder;
     Console console;
     std::string printed;

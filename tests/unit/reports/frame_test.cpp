@@ -4,108 +4,39 @@
 
 #include <cmath>
 #include <fstream>
-#include <sstream>
 
 #include "core/log.hpp"
 #include "reports/recording_canvas.hpp"
+#include "support/canvas_ops.hpp"
 #include "support/report_fonts.hpp"
 
 namespace vesk::reports {
 namespace {
 
 using Kind = CanvasOp::Kind;
-
-CanvasOp TextOp(double x, double y, std::string text) {
-    CanvasOp op;
-    op.kind = Kind::kText;
-    op.x = x;
-    op.y = y;
-    op.text = std::move(text);
-    return op;
-}
-
-CanvasOp CellOp(double x, double y, double w, double h, std::string text, int align) {
-    CanvasOp op;
-    op.kind = Kind::kCell;
-    op.x = x;
-    op.y = y;
-    op.w = w;
-    op.h = h;
-    op.align = align;
-    op.text = std::move(text);
-    return op;
-}
-
-CanvasOp LineOp(double x1, double y1, double x2, double y2) {
-    CanvasOp op;
-    op.kind = Kind::kLine;
-    op.x = x1;
-    op.y = y1;
-    op.x2 = x2;
-    op.y2 = y2;
-    return op;
-}
-
-CanvasOp ValueOp(Kind kind, double value = 0) {
-    CanvasOp op;
-    op.kind = kind;
-    op.value = value;
-    return op;
-}
-
-// Exact numbers compared to 1e-9: the frame's sums of rounded geometry values.
-void ExpectOps(const std::vector<CanvasOp>& got, const std::vector<CanvasOp>& want) {
-    ASSERT_EQ(got.size(), want.size());
-    for (std::size_t i = 0; i < got.size(); ++i) {
-        SCOPED_TRACE("op " + std::to_string(i) + ": " + ToString(want[i]));
-        EXPECT_EQ(got[i].kind, want[i].kind);
-        EXPECT_NEAR(got[i].x, want[i].x, 1e-9);
-        EXPECT_NEAR(got[i].y, want[i].y, 1e-9);
-        EXPECT_NEAR(got[i].x2, want[i].x2, 1e-9);
-        EXPECT_NEAR(got[i].y2, want[i].y2, 1e-9);
-        EXPECT_NEAR(got[i].w, want[i].w, 1e-9);
-        EXPECT_NEAR(got[i].h, want[i].h, 1e-9);
-        EXPECT_NEAR(got[i].value, want[i].value, 1e-9);
-        EXPECT_EQ(got[i].align, want[i].align);
-        EXPECT_EQ(got[i].text, want[i].text);
-    }
-}
+using test::CellOp;
+using test::ExpectOps;
+using test::LineOp;
+using test::TextOp;
+using test::ValueOp;
 
 class FrameTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        test::InstallTestFont(folder_.path());
-        context_.font_file = folder_.path() / "simsun.ttf";
-        context_.download_folder = folder_.path();
-        context_.wrap_canvas = [this](std::unique_ptr<Canvas> inner) {
-            auto recording = std::make_unique<RecordingCanvas>(std::move(inner));
-            ops_ = recording->ops();
-            return recording;
-        };
-    }
-
     std::unique_ptr<Frame> Open(Orientation orientation = Orientation::kPortrait,
                                 Continuation continuation = Continuation::kTop) {
-        auto frame = Frame::Open(context_, Frame::Output::kCount, orientation, continuation);
-        EXPECT_TRUE(frame);
-        return frame;
+        return frames_.Open(Frame::Output::kCount, orientation, continuation);
     }
+    const std::vector<CanvasOp>& ops() const { return frames_.ops(); }
+    std::vector<CanvasOp> OpsFrom(std::size_t first) const { return frames_.OpsFrom(first); }
 
-    // The operations from the given index on.
-    std::vector<CanvasOp> OpsFrom(std::size_t first) const {
-        return std::vector<CanvasOp>(ops_->begin() + static_cast<std::ptrdiff_t>(first), ops_->end());
-    }
-
-    test::ScratchFolder folder_;
-    ReportContext context_;
-    std::shared_ptr<const std::vector<CanvasOp>> ops_;
+    test::RecordedFrames frames_;
 };
 
 TEST_F(FrameTest, HeadDrawsTitleTimeNumberAndRule) {
     auto frame = Open();
     frame->cur_page = 5;
     frame->Head("施工管理报告", "报告时间：2024-03-07 09:05:01", "报告编号：W-1+A0001");
-    ExpectOps(*ops_, {
+    ExpectOps(ops(), {
                          ValueOp(Kind::kFontSize, 22),
                          CellOp(0, 72.0094, 595, 30, "施工管理报告", kAlignCenter),
                          ValueOp(Kind::kFontSize, 14),
@@ -140,7 +71,7 @@ TEST_F(FrameTest, ContinuationPageHoldsItsLinesThenBreaksWithFooter) {
         frame->Head("T", "t", "n");
         frame->total_page = 9;
         while (frame->cur_page == 1) frame->Line(g.margin_left, "line");
-        const std::size_t page2 = ops_->size() - 1;  // the first line of page 2
+        const std::size_t page2 = ops().size() - 1;  // the first line of page 2
         for (int i = 1; i < c.lines; ++i) frame->Line(g.margin_left, "line");
         EXPECT_EQ(frame->cur_page, 2);
         EXPECT_NEAR(frame->base, c.last_line, 1e-9);
@@ -169,7 +100,7 @@ TEST_F(FrameTest, BreakTestIsStrict) {
 TEST_F(FrameTest, RulePastTheLimitIsDrawnAtTheTopOfTheNextPage) {
     auto frame = Open();
     frame->Head("T", "t", "n");
-    const std::size_t start = ops_->size();
+    const std::size_t start = ops().size();
     frame->base = 760;
     frame->Separator();
     ExpectOps(OpsFrom(start), {
@@ -188,14 +119,14 @@ TEST_F(FrameTest, CarryOverContinuationKeepsTheOvershoot) {
     frame->Line(54.1167, "x");
     EXPECT_EQ(frame->cur_page, 2);
     EXPECT_NEAR(frame->base, 72.0094 + (785 - 769.9906), 1e-9);
-    EXPECT_EQ(ops_->back(), TextOp(54.1167, frame->base, "x"));
+    EXPECT_EQ(ops().back(), TextOp(54.1167, frame->base, "x"));
 }
 
 TEST_F(FrameTest, SinglePageReportClosesWithOneFooter) {
     auto frame = Open();
     frame->Head("T", "t", "n");
     frame->Line(54.1167, "body");
-    const std::size_t start = ops_->size();
+    const std::size_t start = ops().size();
     frame->Close({{54.1167, "上传账号：u1"}, {243.3833, "打印账号：p1"}, {486.7666, "V1.0.0"}});
     ExpectOps(OpsFrom(start), {
                                   ValueOp(Kind::kLineWidth, 0.1),
@@ -216,7 +147,7 @@ TEST_F(FrameTest, EveryPageCarriesItsNumberOfTheTotal) {
     while (frame->cur_page < 3) frame->Line(54.1167, "x");
     frame->Close({{54.1167, "end"}});
     std::vector<std::string> footers;
-    for (const auto& op : *ops_) {
+    for (const auto& op : ops()) {
         if (op.kind == Kind::kText && op.y == 805.9953) footers.push_back(op.text);
     }
     EXPECT_EQ(footers, (std::vector<std::string>{"1/3", "2/3", "3/3"}));
@@ -230,7 +161,7 @@ TEST_F(FrameTest, ParagraphWrapsWithMeasuredWidths) {
     const double width = g.page_W - 2.5 * g.margin_left;  // 459.7083: 32 full-width characters at 14 pt
     std::string chinese;
     for (int i = 0; i < 40; ++i) chinese += "井";
-    const std::size_t start = ops_->size();
+    const std::size_t start = ops().size();
     frame->Paragraph(chinese, width, 54.1167, 81.175);
     frame->Paragraph("", width, 54.1167, 81.175);
     frame->Paragraph("Depth of the well is measured in metres", 140, 60, 70);  // 20 half-width characters
@@ -285,7 +216,7 @@ TEST(PlaceInCell, AlignmentFlags) {
 }
 
 TEST(FrameOpen, FontThatCannotBeLoadedIsLoggedAndGivesNoFrame) {
-    test::ScratchFolder folder;
+    test::TempDir folder;
     core::Log log;
     log.Open({.folder = folder.path() / "logs", .midnight_task = false});
     std::ofstream(folder.path() / "broken.ttf") << "not a font";
@@ -298,11 +229,10 @@ TEST(FrameOpen, FontThatCannotBeLoadedIsLoggedAndGivesNoFrame) {
         EXPECT_FALSE(Frame::Open(context, Frame::Output::kPdf, Orientation::kPortrait));
         EXPECT_FALSE(Frame::Open(context, Frame::Output::kCount, Orientation::kLandscape));
     }
-    std::stringstream logged;
-    logged << std::ifstream(folder.path() / "logs" / "veskora.log").rdbuf();
-    EXPECT_NE(logged.str().find("[E]"), std::string::npos);
-    EXPECT_NE(logged.str().find("simsun.ttf: No such file or directory"), std::string::npos);
-    EXPECT_NE(logged.str().find("broken.ttf"), std::string::npos);
+    const std::string logged = test::ReadFile(folder.path() / "logs" / "veskora.log");
+    EXPECT_NE(logged.find("[E]"), std::string::npos);
+    EXPECT_NE(logged.find("simsun.ttf: No such file or directory"), std::string::npos);
+    EXPECT_NE(logged.find("broken.ttf"), std::string::npos);
 }
 
 }  // namespace

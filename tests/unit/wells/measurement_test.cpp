@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <ctime>
 #include <string>
 #include <vector>
 
+#include "core/clock.hpp"
 #include "core/lookup_tables.hpp"
 
 namespace wells = vesk::wells;
@@ -32,16 +32,6 @@ wells::RowStyle Style(const char* r1, const char* r2, Lang lang = Lang::kZh) {
     s.ps.r2 = r2;
     s.ps.r3 = "1";
     return s;
-}
-
-// Local "YYYY-MM-DD hh:mm:ss" of a point in time.
-std::string LocalText(vesk::core::SysTime t) {
-    const std::time_t tt = std::chrono::system_clock::to_time_t(t);
-    std::tm tm{};
-    localtime_r(&tt, &tm);
-    char buf[32];
-    std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M:%S", &tm);
-    return buf;
 }
 
 }  // namespace
@@ -109,11 +99,11 @@ TEST(MeasurementRow, TimeWarningOnlyMoreThanAnHourAhead) {
         std::int32_t warn;
     };
     const std::vector<Case> cases = {
-        {LocalText(now + hours(2)), 1},
-        {LocalText(now + minutes(30)), 0},
-        {LocalText(now + seconds(3600)), 0},
-        {LocalText(now + seconds(3601)), 1},
-        {LocalText(now - hours(5)), 0},
+        {vesk::core::FormatLocalDateTime(now + hours(2)), 1},
+        {vesk::core::FormatLocalDateTime(now + minutes(30)), 0},
+        {vesk::core::FormatLocalDateTime(now + seconds(3600)), 0},
+        {vesk::core::FormatLocalDateTime(now + seconds(3601)), 1},
+        {vesk::core::FormatLocalDateTime(now - hours(5)), 0},
         {"2999-01-01 00:00:00", 1},
         {"2999-01-01", 0},
         {"2999-01-01T00:00:00", 0},

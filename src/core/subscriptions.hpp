@@ -1,0 +1,69 @@
+#pragma once
+// The live WebSocket subscriptions of the process: their timings and a registry that counts them,
+// so that a subscription's end (its producer gone, its well pool closed) can be observed and every
+// running subscription can be woken or ended from outside.
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace vesk::core {
+
+/// One running subscription as the registry sees it.
+class LiveSubscription {
+  public:
+    virtual ~LiveSubscription() = default;
+    /// Lets the heartbeat timer and the poll timer beat once now.
+    virtual void Beat() = 0;
+    /// Ends the subscription as if a send had failed.
+    virtual void End() = 0;
+};
+
+class Subscriptions {
+  public:
+    /// The timer periods and the send time limit of new subscriptions.
+    struct Timing {
+        std::chrono::milliseconds heartbeat{5000};
+        std::chrono::milliseconds poll{5000};
+        /// A message (or the close frame) that cannot be sent within it ends the subscription.
+        std::chrono::milliseconds send_timeout{60000};
+    };
+
+    Timing timing() const;
+    void set_timing(const Timing& timing);
+
+    /// Enters a subscription; it stays counted until the returned handle is destroyed.
+    class Registration {
+      public:
+        Registration(Subscriptions& owner, std::weak_ptr<LiveSubscription> sub);
+        ~Registration();
+        Registration(const Registration&) = delete;
+        Registration& operator=(const Registration&) = delete;
+
+      private:
+        Subscriptions& owner_;
+        std::uint64_t id_;
+    };
+
+    /// Subscriptions entered and not yet ended (both activities finished, the well pool closed).
+    int Live() const;
+    /// Waits until Live() equals `n` or `timeout` passes; true when it does.
+    bool WaitLive(int n, std::chrono::milliseconds timeout) const;
+    /// Beats the timers of every live subscription once.
+    void BeatAll();
+    /// Ends every live subscription (the server stops serving).
+    void EndAll();
+
+  private:
+    std::vector<std::shared_ptr<LiveSubscription>> Snapshot() const;
+
+    mutable std::mutex mu_;
+    mutable std::condition_variable cv_;
+    Timing timing_;
+    std::uint64_t next_id_ = 0;
+    std::vector<std::pair<std::uint64_t, std::weak_ptr<LiveSubscription>>> live_;
+};
+
+}  // namespace vesk::core

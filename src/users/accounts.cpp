@@ -1,0 +1,190 @@
+// Account routes: the visitor accounts, the administrator's changes and the credential check.
+#include "users/accounts.hpp"
+
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "core/display.hpp"
+#include "core/http/router.hpp"
+#include "core/services.hpp"
+#include "core/session_guards.hpp"
+#include "core/sessions.hpp"
+#include "users/accounts_sql.hpp"
+#include "users/password.hpp"
+#include "users/user_info.hpp"
+
+namespace vesk::users {
+
+namespace {
+
+namespace sql = accounts_sql;
+
+constexpr std::int64_t kHistoryAdd = 10001;
+constexpr std::int64_t kHistoryChange = 10002;
+constexpr std::int64_t kHistoryRemove = 10003;
+
+/// Whether another account (any but `except_id`, when given) has the name. Throws db::Error.
+bool NameTaken(core::Services& s, const std::string& name, std::optional<std::int64_t> except_id) {
+    auto rows = except_id ? s.main.Query(sql::kOtherUserIdsByName, {name, *except_id})
+                          : s.main.Query(sql::kUserIdsByName, {name});
+    return rows.Next();
+}
+
+/// The name test and the insert of a visitor account, as one step. `label` names the route in
+/// its log lines. Answers 0 created, 1 taken, -1 failed.
+std::int32_t AddVisitor(core::Services& s, const model::PostUserReq& req, const std::string& label) {
+    std::lock_guard lock(s.account_names);
+    try {
+        if (NameTaken(s, req.username, std::nullopt)) return 1;
+    } catch (const core::db::Error& e) {
+        s.log.Error(label + " get user cnt err:%v", e.what());
+        return -1;
+    }
+    try {
+        s.main.Exec(sql::kInsertUser,
+                    {req.username, HashPassword(req.password), std::string(core::kRoleVisitor), req.department});
+    } catch (const std::exception& e) {
+        s.log.Info(label + " Exec Error:", e.what());
+        return -1;
+    }
+    return 0;
+}
+
+struct HistoryEntry {
+    std::int64_t type = 0;
+    std::string text;
+};
+
+/// The account change of `req`: the answer and, on success, what the history records.
+std::int32_t ChangeAccount(core::Services& s, const model::PostUserReq& req, HistoryEntry& history) {
+    std::lock_guard lock(s.account_names);
+    const bool add = req.oper_type == 1;
+    if (add || req.oper_type == 2) {
+        try {
+            if (NameTaken(s, req.username, add ? std::nullopt : std::optional<std::int64_t>(req.id))) return 1;
+        } catch (const core::db::Error& e) {
+            s.log.Error("postUser get user cnt err:%v", e.what());
+            return -1;
+        }
+    }
+    try {
+        if (add) {
+            s.main.Exec(sql::kInsertUser, {req.username, HashPassword(req.password), req.role, req.department});
+            history = {kHistoryAdd, "新增用户" + req.username};
+        } else if (req.oper_type == 2) {
+            if (req.password.empty()) {
+                s.main.Exec(sql::kUpdateUserKeepPassword,
+                            {req.username, req.role, req.department, std::int64_t{req.id}});
+            } else {
+                s.main.Exec(sql::kUpdateUser,
+                            {req.username, HashPassword(req.password), req.role, req.department, std::int64_t{req.id}});
+            }
+            history = {kHistoryChange, "修改用户" + req.username};
+        } else {
+            std::string removed_name;
+            {
+                auto rows = s.main.Query(sql::kUserNameById, {std::int64_t{req.id}});
+                if (rows.Next()) removed_name = rows.TextOrNull(0).value_or("");
+            }
+            if (s.main.Exec(sql::kDeleteUser, {std::int64_t{req.id}}) > 0) {
+                history = {kHistoryRemove, "删除用户" + removed_name};
+            }
+        }
+    } catch (const std::exception& e) {
+        s.log.Info("postUser Exec Error:", e.what());
+        return -1;
+    }
+    return 0;
+}
+
+}  // namespace
+
+Reply<model::CommonResp> RegisterUser(core::Services& s, const model::PostUserReq& req) {
+    Reply<model::CommonResp> reply;
+    if (req.username.empty() || req.password.empty()) {
+        reply.resp.r = -1;
+        reply.end_line = false;
+        return reply;
+    }
+    reply.resp.r = AddVisitor(s, req, "registerUser");
+    return reply;
+}
+
+model::addUserByVeskResp AddUserByVesk(core::Services& s, const model::PostUserReq& req) {
+    model::addUserByVeskResp resp;
+    if (req.username.empty() || req.password.empty()) return resp;
+    resp.ret = AddVisitor(s, req, "addUserByVesk");
+    return resp;
+}
+
+model::PostUserResp PostUser(core::Services& s, const model::PostUserReq& req) {
+    model::PostUserResp resp;
+    if ((req.oper_type == 2 || req.oper_type == 3) && req.id == 0) {
+        s.log.Info("update userinfo req id ==0");
+        return resp;
+    }
+    if (req.oper_type < 1 || req.oper_type > 3) return resp;
+
+    HistoryEntry history;
+    resp.r = ChangeAccount(s, req, history);
+    if (resp.r != 0 || history.type == 0) return resp;
+    try {
+        s.main.Exec(sql::kInsertHistory, {req.opuser, LocalDateTime(s.clock.Now()), history.type, history.text});
+    } catch (const core::db::Error& e) {
+        s.log.Error("postUser insert user_op_history err:", e.what());
+    }
+    return resp;
+}
+
+model::addUserByVeskResp UserAuth(core::Services& s, const model::PostUserReq& req) {
+    model::addUserByVeskResp resp;
+    if (req.username.empty() || req.password.empty()) return resp;
+    if (const auto expiry = s.Overdue_account.ExpiresAt(req.username)) {
+        if (s.clock.Now() > core::Convert2Time(*expiry)) return resp;
+    }
+    const UserInfo info = GetUserInfo(s, req.username);
+    if (info.error) {
+        s.log.Error("userAuth::getUserInfo err:", *info.error);
+        return resp;
+    }
+    if (info.data.userid == 0) return resp;
+    if (VerifyPassword(req.password, info.data.password) != PasswordMatch::kWrong) resp.ret = 0;
+    return resp;
+}
+
+void RegisterAccountAdminRoutes(core::http::Router& router, core::Services& s) {
+    core::http::JsonOptions<model::getUsersReq> list;
+    list.lines = core::http::Lines::kStdout;
+    list.guard = core::GuardSysAdmin(s, &model::getUsersReq::opuser, &model::getUsersReq::opuser_uuid);
+    router.Json<model::getUsersReq>(
+        "getUsers", [&s](const model::getUsersReq& req) { return GetUsers(s, req); }, std::move(list));
+
+    core::http::JsonOptions<model::PostUserReq> change;
+    change.lines = core::http::Lines::kStdout;
+    change.guard = core::GuardSysAdmin(s, &model::PostUserReq::opuser, &model::PostUserReq::opuser_uuid);
+    router.Json<model::PostUserReq>(
+        "postUser", [&s](const model::PostUserReq& req) { return PostUser(s, req); }, std::move(change));
+}
+
+void RegisterVisitorAccountRoutes(core::http::Router& router, core::Services& s) {
+    core::http::JsonOptions<model::PostUserReq> vesk;
+    vesk.lines = core::http::Lines::kStdout;
+    vesk.label = "addUserByVesk";
+    router.Json<model::PostUserReq>(
+        "veskAddUser", [&s](const model::PostUserReq& req) { return AddUserByVesk(s, req); }, std::move(vesk));
+
+    AddReplyRoute<model::PostUserReq>(
+        router, s, "registerUser", "registerUser", core::http::Lines::kStdout,
+        [&s](const model::PostUserReq& req, core::SysTime) { return RegisterUser(s, req); });
+}
+
+void RegisterUserAuthRoute(core::http::Router& router, core::Services& s) {
+    core::http::JsonOptions<model::PostUserReq> auth;
+    auth.lines = core::http::Lines::kStdout;
+    auth.label = "userAuth";
+    router.Json<model::PostUserReq>(
+        "veskUserAuth", [&s](const model::PostUserReq& req) { return UserAuth(s, req); }, std::move(auth));
+}
+
+}  // namespace vesk::users

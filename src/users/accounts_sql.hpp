@@ -1,0 +1,35 @@
+#pragma once
+// Statements of the accounts, history, notification and login-statistics routes. Values are
+// bound parameters; only fixed text stands in the statements.
+
+namespace vesk::users::accounts_sql {
+
+inline constexpr const char* kUserIdsByName = "SELECT [ID] FROM [userinfo] WHERE [username]=?";
+inline constexpr const char* kOtherUserIdsByName = "SELECT [ID] FROM [userinfo] WHERE [username]=? AND [ID]<>?";
+inline constexpr const char* kInsertUser =
+    "INSERT INTO [userinfo]([username],[password],[role],[department]) VALUES(?,?,?,?)";
+inline constexpr const char* kUpdateUser =
+    "UPDATE [userinfo] SET [username]=?,[password]=?,[role]=?,[department]=? WHERE [ID]=?";
+inline constexpr const char* kUpdateUserKeepPassword =
+    "UPDATE [userinfo] SET [username]=?,[role]=?,[department]=? WHERE [ID]=?";
+inline constexpr const char* kUserNameById = "SELECT [username] FROM [userinfo] WHERE [ID]=?";
+inline constexpr const char* kDeleteUser = "DELETE FROM [userinfo] WHERE [ID]=?";
+inline constexpr const char* kInsertHistory =
+    "INSERT INTO [user_op_history]([username],[time],[op_type],[op_text]) VALUES(?,?,?,?)";
+
+/// The account list's columns, in the order the rows are read.
+inline constexpr const char* kUserColumns = "[ID],[username],[password],[role],[department],[cnt],[login_time]";
+/// The history list's columns.
+inline constexpr const char* kHistoryColumns = "[username],[time],[op_text]";
+
+/// The names of the login rows; the filters below are appended as needed.
+inline constexpr const char* kLoginNames = "SELECT [username] FROM [user_op_history] WHERE [op_type]=1";
+inline constexpr const char* kNameLike = "[username] LIKE ?";
+inline constexpr const char* kTimeWindow = "[time]>? AND [time]<?";
+inline constexpr const char* kByNameDesc = " ORDER BY [username] DESC";
+
+inline constexpr const char* kNotify = "SELECT [warning] FROM [warning]";
+inline constexpr const char* kNotifyEn = "SELECT [warning] FROM [warning_en]";
+inline constexpr const char* kNotifyFilter = " WHERE [username] LIKE ? OR [uppername] LIKE ?";
+
+}  // namespace vesk::users::accounts_sql

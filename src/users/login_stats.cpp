@@ -1,0 +1,122 @@
+#include "users/login_stats.hpp"
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+
+#include "core/http/router.hpp"
+#include "core/services.hpp"
+#include "core/xlsx.hpp"
+#include "users/accounts_sql.hpp"
+
+namespace vesk::users {
+
+namespace {
+
+namespace sql = accounts_sql;
+
+constexpr const char* kLoginText = "登录云平台系统";
+
+struct LoginFilter {
+    const std::string& user;
+    const std::string& b_time;
+    const std::string& e_time;
+};
+
+/// The login rows' user names under the filter, names descending. Throws db::Error.
+core::db::Rows QueryLogins(core::Services& s, const LoginFilter& f) {
+    std::string statement = sql::kLoginNames;
+    core::db::Params params;
+    if (!f.user.empty()) {
+        statement += std::string(" AND ") + sql::kNameLike;
+        params.emplace_back("%" + f.user + "%");
+    }
+    if (!f.b_time.empty() && !f.e_time.empty()) {
+        statement += std::string(" AND ") + sql::kTimeWindow;
+        params.emplace_back(f.b_time);
+        params.emplace_back(f.e_time);
+    }
+    statement += sql::kByNameDesc;
+    return s.main.Query(statement, params);
+}
+
+}  // namespace
+
+Reply<model::getUserLoginCntResp> GetUserLoginCnt(core::Services& s, const model::getUserLoginCntReq& req) {
+    Reply<model::getUserLoginCntResp> reply;
+    std::vector<model::getUserLoginCntRespD> list;
+    try {
+        auto rows = QueryLogins(s, {req.user, req.b_time, req.e_time});
+        std::unordered_map<std::string, std::size_t> position;
+        while (rows.Next()) {
+            std::string name;
+            try {
+                name = rows.Text(0);
+            } catch (const core::db::Error& e) {
+                s.log.Error("getUserLoginCnt scan err:", e.what());
+                continue;
+            }
+            if (const auto it = position.find(name); it != position.end()) {
+                ++list[it->second].login_cnt;
+            } else {
+                position.emplace(name, list.size());
+                list.push_back({name, 1, kLoginText});
+            }
+        }
+    } catch (const core::db::Error& e) {
+        s.log.Error("getUserLoginCnt query err:", e.what());
+        reply.body = false;
+        reply.end_line = false;
+        return reply;
+    }
+
+    reply.resp.total = static_cast<std::int64_t>(list.size());
+    const std::int64_t first = (static_cast<std::int64_t>(req.index) - 1) * req.count;
+    const std::int64_t last = static_cast<std::int64_t>(req.index) * req.count;  // one past the page
+    const auto size = static_cast<std::int64_t>(list.size());
+    if (first >= 0 && first < last && first < size) {
+        reply.resp.data.emplace(list.begin() + first, list.begin() + std::min(last, size));
+    }
+    return reply;
+}
+
+Reply<model::getUserLoginCntCsvResp> GetUserLoginCntCsv(core::Services& s, const model::getUserLoginCntCsvReq& req,
+                                                        core::SysTime start) {
+    Reply<model::getUserLoginCntCsvResp> reply;
+    std::unordered_map<std::string, std::int64_t> counts;
+    try {
+        auto rows = QueryLogins(s, {req.user, req.b_time, req.e_time});
+        while (rows.Next()) {
+            try {
+                ++counts[rows.Text(0)];
+            } catch (const core::db::Error& e) {
+                s.log.Error("getUserLoginCntCsv scan err:", e.what());
+            }
+        }
+    } catch (const core::db::Error& e) {
+        s.log.Error("getUserLoginCntCsv query err:", e.what());
+        reply.body = false;
+        reply.end_line = false;
+        return reply;
+    }
+
+    core::XlsxTable table;
+    table.header = {"用户名", "登录次数"};
+    table.align = core::XlsxAlign::kCentreCentre;
+    for (const auto& [name, count] : counts) table.rows.push_back({name, std::to_string(count)});
+    reply.resp.fileId = core::ExportXlsx(s, start, table);
+    return reply;
+}
+
+void RegisterLoginStatsRoutes(core::http::Router& router, core::Services& s) {
+    AddReplyRoute<model::getUserLoginCntCsvReq>(router, s, "getUserLoginCntCsv", "getUserLoginCntCsv",
+                                                core::http::Lines::kStdout,
+                                                [&s](const model::getUserLoginCntCsvReq& req, core::SysTime start) {
+                                                    return GetUserLoginCntCsv(s, req, start);
+                                                });
+    AddReplyRoute<model::getUserLoginCntReq>(
+        router, s, "getUserLoginCnt", "getUserLoginCnt", core::http::Lines::kStdout,
+        [&s](const model::getUserLoginCntReq& req, core::SysTime) { return GetUserLoginCnt(s, req); });
+}
+
+}  // namespace vesk::users

@@ -1,0 +1,112 @@
+#include "wells/ws_producer.hpp"
+
+#include <chrono>
+#include <ctime>
+#include <memory>
+#include <utility>
+
+#include "core/db/dialect.hpp"
+#include "core/db/main_pool.hpp"
+#include "core/services.hpp"
+#include "wells/sql.hpp"
+#include "wells/ws_subscription.hpp"
+
+namespace vesk::wells {
+namespace {
+
+constexpr auto kRefreshAge = std::chrono::seconds(60);
+
+std::string LocalDateTime(core::SysTime t) {
+    const std::time_t tt = std::chrono::system_clock::to_time_t(t);
+    std::tm tm{};
+    localtime_r(&tt, &tm);
+    char buf[32];
+    std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M:%S", &tm);
+    return buf;
+}
+
+/// Reloads the well-name table once the last refresh is more than a minute old (whole seconds).
+void RefreshWellNames(core::Services& s) {
+    using std::chrono::floor;
+    using std::chrono::seconds;
+    const core::SysTime now = s.clock.Now();
+    if (floor<seconds>(now) - floor<seconds>(s.well_names.LastUpdate()) <= kRefreshAge) return;
+    s.well_names.SetLastUpdate(now);
+    core::InitWellnamesMap(s);  // a failed load keeps the table and logs its own line
+}
+
+/// The normalised time of the newest stored row, or the current local time.
+std::string NewestTime(core::Services& s, core::db::Pool& pool) {
+    const std::string statement = "SELECT DISTINCT " + s.dialect.Top(1) + std::string(sql::kDecodeColumnsNoFlag) +
+                                  " FROM DECODETABLE ORDER BY [4304] DESC" + s.dialect.Limit(1);
+    try {
+        core::db::Rows rows = pool.QueryAll(statement);
+        if (!rows.Next()) return LocalDateTime(s.clock.Now());
+        try {
+            return ScanNewestTime(rows);
+        } catch (const core::db::Error& e) {
+            s.log.Error("wsGetWellRealTimeData scan %s err:%s", statement, e.what());
+        }
+    } catch (const core::db::Error& e) {
+        s.log.Error("wsGetWellRealTimeData query %s err:%s", statement, e.what());
+    }
+    return LocalDateTime(s.clock.Now());
+}
+
+/// One poll: the rows stored after `begin_time`, oldest first; moves `begin_time` to the last one.
+/// Nothing when the statement fails.
+std::optional<LiveBatch> Poll(core::Services& s, core::db::Pool& pool, const std::string& id, core::Lang lang,
+                              std::string& begin_time) {
+    LiveBatch batch;
+    try {
+        const std::string statement = "SELECT DISTINCT " + std::string(sql::kDecodeColumns) +
+                                      " FROM DECODETABLE WHERE [4304] > ? ORDER BY [4304] ASC";
+        core::db::Rows rows = pool.QueryAll(statement, {core::db::Dialect::DateTimeBound(begin_time)});
+        while (rows.Next()) {
+            try {
+                batch.push_back(ScanLiveRow(rows, id, s.lookup, lang));
+                begin_time = batch.back().time;
+            } catch (const core::db::Error& e) {
+                s.log.Info("wsGetWellRealTimeData Query Error", e.what());
+            }
+        }
+    } catch (const core::db::Error& e) {
+        s.log.Info("wsGetWellRealTimeData Query Error", e.what());
+        return std::nullopt;
+    }
+    return batch;
+}
+
+void Produce(core::Services& s, const std::string& id, core::Lang lang, Subscription& sub) {
+    RefreshWellNames(s);
+    const auto db_name = s.well_names.DbName(id);
+    if (!db_name) {
+        s.log.Info("wsGetWellRealTimeData wellsourcename: %s not exist!", id);
+        return;
+    }
+    std::string error;
+    const std::unique_ptr<core::db::Pool> pool = core::db::GetOdbcConn(s, *db_name, &error);
+    if (!pool) {
+        s.log.Error("wsGetWellRealTimeData sql open db err:", error);
+        s.console.Println("wsGetWellRealTimeData sql open db err: " + error);
+        return;
+    }
+    std::string begin_time = NewestTime(s, *pool);
+    while (sub.WaitPoll()) {
+        auto batch = Poll(s, *pool, id, lang, begin_time);
+        if (batch && !sub.Put(std::move(*batch))) break;
+    }
+}
+
+}  // namespace
+
+void RunProducer(core::Services& s, const std::string& id, core::Lang lang, Subscription& sub) {
+    try {
+        Produce(s, id, lang, sub);
+    } catch (const std::exception& e) {
+        s.log.Error("wsGetWellRealTimeData fault:", e.what());
+    }
+    sub.Close();
+}
+
+}  // namespace vesk::wells

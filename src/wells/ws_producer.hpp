@@ -1,0 +1,22 @@
+#pragma once
+// The producer of a live subscription: polls the well's DECODETABLE for rows newer than the last
+// one it queued.
+#include <string>
+
+#include "core/lookup_tables.hpp"
+
+namespace vesk::core {
+struct Services;
+}
+
+namespace vesk::wells {
+
+class Subscription;
+
+/// wsGetWellRealTimeData: refreshes the well-name table when it is more than 60 seconds old,
+/// resolves `id`, opens the well pool, takes the newest stored time and then, at every poll beat
+/// until the stop signal, queues the rows stored after it, oldest first. Closes the pool and then
+/// the queue on every path.
+void RunProducer(core::Services& s, const std::string& id, core::Lang lang, Subscription& sub);
+
+}  // namespace vesk::wells

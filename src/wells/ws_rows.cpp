@@ -1,0 +1,59 @@
+#include "wells/ws_rows.hpp"
+
+#include <charconv>
+#include <cstdlib>
+
+#include "core/decimal.hpp"
+#include "core/display.hpp"
+#include "wells/measurement.hpp"
+
+namespace vesk::wells {
+namespace {
+
+/// A 32-bit value in its shortest form, with an exponent below 1e-4 and from 1e6 on.
+std::string ShortFloat(float v) {
+    char buf[64];
+    auto sci = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific);
+    const std::string scientific(buf, sci.ptr);
+    const auto e = scientific.find('e');
+    if (e == std::string::npos) return scientific;  // inf, nan
+    const int exp = std::atoi(scientific.c_str() + e + 1);
+    if (exp < -4 || exp >= 6) return scientific;
+    auto fixed = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed);
+    return std::string(buf, fixed.ptr);
+}
+
+}  // namespace
+
+LiveRow ScanLiveRow(const core::db::Rows& rows, const std::string& wellname, const core::LookupTables& tables,
+                    core::Lang lang) {
+    const DecodedRow row = ScanDecodedRow(rows, Scan::kPage32);
+    LiveRow r;
+    r.time = core::NormalizeTime(row.time);
+    r.welldepth = static_cast<float>(row.welldepth);
+    r.paraname = tables.ParaName(row.code, lang);
+    r.decodevalue = core::RoundHalfAwayFixed(row.value, DecimalPlaces(row.code));
+    r.precision = static_cast<float>(row.precision);
+    r.wellname = wellname;
+    r.wellnum = row.wellnum;
+    r.ifWarning = row.if_warning;
+    r.unit = tables.ParaUnit(row.code, lang);
+    return r;
+}
+
+std::string ScanNewestTime(const core::db::Rows& rows) {
+    return core::NormalizeTime(ScanDecodedRow(rows, Scan::kExportEn64).time);
+}
+
+std::string RowsLogText(const LiveBatch& rows) {
+    std::string out = "[";
+    for (const LiveRow& r : rows) {
+        if (out.size() > 1) out += ' ';
+        out += "{" + r.time + " " + ShortFloat(r.welldepth) + " " + r.paraname + " " + r.decodevalue + " " +
+               ShortFloat(r.precision) + " " + r.wellname + " " + r.wellnum + " " + std::to_string(r.ifWarning) + " " +
+               r.unit + "}";
+    }
+    return out + "]";
+}
+
+}  // namespace vesk::wells

@@ -1,0 +1,35 @@
+#pragma once
+// The rows that the live push sends: a DECODETABLE row scanned and shaped for the subscription's
+// language, with the stored time normalised and the value in its stored unit.
+#include <string>
+#include <vector>
+
+#include "core/db/db.hpp"
+#include "core/lookup_tables.hpp"
+#include "model/wells.hpp"
+
+namespace vesk::wells {
+
+/// One decoded measurement as pushed to a subscriber: the time normalised (year-month-day), the
+/// unit never converted.
+using LiveRow = model::GetHisWellRespdata;
+
+/// One poll's rows, oldest first.
+using LiveBatch = std::vector<LiveRow>;
+
+/// Scans the current row of the seven DECODETABLE columns ([4301], [4303], [4304], [4305], [4306],
+/// [4307], [4311]) and shapes it: rounded value, name and unit of `lang` (a code without a name is
+/// named by its number, without a unit has none), time through the normalisation alone. Throws
+/// core::db::Error when a column is NULL or does not convert.
+LiveRow ScanLiveRow(const core::db::Rows& rows, const std::string& wellname, const core::LookupTables& tables,
+                    core::Lang lang);
+
+/// The normalised time of the current row's [4304] column (third column) after scanning the first
+/// six columns as a decoded row; throws core::db::Error like ScanLiveRow.
+std::string ScanNewestTime(const core::db::Rows& rows);
+
+/// The rows as a log shows them: "[{v1 v2 ...} {...}]", field values in declaration order
+/// separated by blanks; "[]" for none.
+std::string RowsLogText(const LiveBatch& rows);
+
+}  // namespace vesk::wells

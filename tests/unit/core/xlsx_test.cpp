@@ -1,0 +1,75 @@
+#include "core/xlsx.hpp"
+
+#include <gtest/gtest.h>
+
+#include "support/temp_dir.hpp"
+#include "support/xlsx_reader.hpp"
+
+namespace vesk::core {
+namespace {
+
+struct AlignCase {
+    const char* name;
+    XlsxAlign align;
+    const char* horizontal;
+    const char* vertical;
+    bool applied;
+};
+
+class XlsxAlignTest : public ::testing::TestWithParam<AlignCase> {};
+
+TEST_P(XlsxAlignTest, EveryCellIsASharedTextInTheOneStyle) {
+    const AlignCase& c = GetParam();
+    test::TempDir dir;
+    const auto file = dir.path() / "book.xlsx";
+    XlsxTable table{{"名称", "次数"}, {{"井 <1>", "12"}, {"b&c", "0"}}, c.align};
+    ASSERT_EQ(WriteXlsx(file, table), "");
+
+    const auto book = test::ReadXlsx(file);
+    EXPECT_EQ(book.sheets, std::vector<std::string>{"sheet1"});
+    ASSERT_EQ(book.rows.size(), 3u);
+    const std::vector<std::vector<std::string>> want{{"名称", "次数"}, {"井 <1>", "12"}, {"b&c", "0"}};
+    const int style = book.rows[0][0].style;
+    for (std::size_t r = 0; r < want.size(); ++r) {
+        ASSERT_EQ(book.rows[r].size(), 2u);
+        for (std::size_t col = 0; col < 2; ++col) {
+            const auto& cell = book.rows[r][col];
+            EXPECT_EQ(cell.type, "s") << cell.ref;
+            EXPECT_EQ(cell.text, want[r][col]) << cell.ref;
+            EXPECT_EQ(cell.style, style) << cell.ref;
+        }
+    }
+    EXPECT_EQ(book.shared.size(), 6u);
+
+    ASSERT_LT(style, static_cast<int>(book.styles.size()));
+    const auto& st = book.styles[style];
+    EXPECT_EQ(st.font_name, "宋体");
+    EXPECT_EQ(st.font_size, "11");
+    EXPECT_EQ(st.horizontal, c.horizontal);
+    EXPECT_EQ(st.vertical, c.vertical);
+    EXPECT_EQ(st.apply_alignment, c.applied);
+    EXPECT_EQ(st.num_fmt, 0);
+    EXPECT_EQ(st.fill, 0);
+    EXPECT_EQ(st.border, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Alignments, XlsxAlignTest,
+                         ::testing::Values(AlignCase{"CentreCentre", XlsxAlign::kCentreCentre, "center", "center",
+                                                     true},
+                                           AlignCase{"RightCentre", XlsxAlign::kRightCentre, "right", "center", true},
+                                           AlignCase{"None", XlsxAlign::kNone, "", "", false}),
+                         [](const ::testing::TestParamInfo<AlignCase>& info) { return info.param.name; });
+
+TEST(XlsxTest, HeaderAloneAndUnsavableFile) {
+    test::TempDir dir;
+    const auto file = dir.path() / "empty.xlsx";
+    ASSERT_EQ(WriteXlsx(file, {{"用户名", "登录次数"}, {}, XlsxAlign::kCentreCentre}), "");
+    const auto book = test::ReadXlsx(file);
+    ASSERT_EQ(book.rows.size(), 1u);
+    EXPECT_EQ(book.rows[0][1].text, "登录次数");
+
+    EXPECT_NE(WriteXlsx(dir.path() / "missing" / "x.xlsx", {{"a"}, {}, XlsxAlign::kNone}), "");
+}
+
+}  // namespace
+}  // namespace vesk::core
