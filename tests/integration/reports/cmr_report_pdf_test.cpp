@@ -131,7 +131,7 @@ const std::vector<std::string> kEnLabels = {
     "V1.0.0"};
 
 TEST(CmrReportPdf, LabelsOfBothLanguagesReadBack) {
-    test::ScratchFolder folder;
+    test::TempDir folder;
     test::InstallSystemCjkFont(folder.path());
     core::LookupTables tables;
     tables.FillMonthEnName();

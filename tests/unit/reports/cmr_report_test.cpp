@@ -88,7 +88,7 @@ class CmrReportTest : public ::testing::Test {
         return out;
     }
 
-    test::ScratchFolder folder_;
+    test::TempDir folder_;
     FixedClock clock_;
     core::LookupTables tables_;
     core::Console console_;
