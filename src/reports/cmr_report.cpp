@@ -3,7 +3,6 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
-#include <ctime>
 #include <ostream>
 #include <streambuf>
 
@@ -27,15 +26,6 @@ struct Texts {
 
 /// Which of the two layouts is drawing.
 enum class Pass { kCount, kExport };
-
-std::string LocalNowText(const core::Clock& clock) {
-    const std::time_t t = std::chrono::system_clock::to_time_t(clock.Now());
-    std::tm tm{};
-    localtime_r(&t, &tm);
-    char buf[32];
-    std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M:%S", &tm);
-    return buf;
-}
 
 /// A stream buffer that hands each line to the console as one print.
 class ConsoleLineBuf final : public std::streambuf {
@@ -69,7 +59,8 @@ class Builder {
 
     void Head() {
         const model::Cmr& c = cmr_;
-        const std::string time = core::DoTimeByPs(*env_.tables, LocalNowText(*env_.context.clock), data_.ps);
+        const std::string time =
+            core::DoTimeByPs(*env_.tables, core::FormatLocalDateTime(env_.context.clock->Now()), data_.ps);
         if (zh()) {
             f_.Head("施工管理报告", "报告时间：" + time, "报告编号：" + c.wellname + "+A0001");
         } else {
