@@ -130,7 +130,7 @@ model::PostUserResp PostUser(core::Services& s, const model::PostUserReq& req) {
     resp.r = ChangeAccount(s, req, history);
     if (resp.r != 0 || history.type == 0) return resp;
     try {
-        s.main.Exec(sql::kInsertHistory, {req.opuser, LocalDateTime(s.clock.Now()), history.type, history.text});
+        s.main.Exec(sql::kInsertHistory, {req.opuser, core::FormatLocalDateTime(s.clock.Now()), history.type, history.text});
     } catch (const core::db::Error& e) {
         s.log.Error("postUser insert user_op_history err:", e.what());
     }

@@ -1,7 +1,6 @@
 #pragma once
-// The handler shape for the account routes whose failures leave out the end line or the whole
-// body, which Router::Json always writes.
-#include <chrono>
+// The account routes whose failures leave out the end line or the whole body: their handlers
+// return a Reply, which Router::Json turns into that shape.
 #include <string>
 #include <utility>
 
@@ -19,30 +18,24 @@ struct Reply {
     bool body = true;      ///< false: status 200 with an empty body
 };
 
-/// A local date-time as "2024-03-07 09:05:01".
-std::string LocalDateTime(core::SysTime t);
-
-/// Records a begin or end line in the log file or on standard output.
-void RecordLine(core::Services& s, core::http::Lines lines, const std::string& text);
-
-/// Registers /veskora/<name>: begin line under `label`, lenient decode into Req, the call with
-/// the request's start time, then the body and the end line as the reply says.
+/// Registers /veskora/<name> through Router::Json with the begin/end lines under `label`; `fn`
+/// takes the request and its start time and returns a Reply.
 template <class Req, class Fn>
-void AddReplyRoute(core::http::Router& router, core::Services& s, const std::string& name, std::string label,
+void AddReplyRoute(core::http::Router& router, core::Services&, const std::string& name, std::string label,
                    core::http::Lines lines, Fn fn) {
-    router.Add("/veskora/" + name, [&s, label = std::move(label), lines, fn = std::move(fn)](
-                                       const core::http::Request& http_req, core::http::Response& http_resp) {
-        const auto steady_start = s.clock.Steady();
-        const core::SysTime start = s.clock.Now();
-        RecordLine(s, lines, label + " recv req begin " + LocalDateTime(start));
-        const auto reply = fn(model::Decode<Req>(http_req.body), start);
-        if (reply.body) http_resp.body = model::Encode(reply.resp);
-        if (reply.end_line) {
-            const auto ms =
-                std::chrono::duration_cast<std::chrono::nanoseconds>(s.clock.Steady() - steady_start).count() / 1000000;
-            RecordLine(s, lines, label + " recv req end, use time: " + std::to_string(ms) + " ms");
-        }
-    });
+    core::http::JsonOptions<Req> options;
+    options.lines = lines;
+    options.label = std::move(label);
+    router.Json<Req>(
+        name,
+        [fn = std::move(fn)](const Req& req, const core::http::CallContext& ctx) {
+            auto reply = fn(req, ctx.start);
+            core::http::Reply<decltype(reply.resp)> out;
+            if (reply.body) out.body = std::move(reply.resp);
+            out.end_line = reply.end_line;
+            return out;
+        },
+        std::move(options));
 }
 
 }  // namespace vesk::users

@@ -16,15 +16,6 @@ namespace {
 
 constexpr auto kRefreshAge = std::chrono::seconds(60);
 
-std::string LocalDateTime(core::SysTime t) {
-    const std::time_t tt = std::chrono::system_clock::to_time_t(t);
-    std::tm tm{};
-    localtime_r(&tt, &tm);
-    char buf[32];
-    std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M:%S", &tm);
-    return buf;
-}
-
 /// Reloads the well-name table once the last refresh is more than a minute old (whole seconds).
 void RefreshWellNames(core::Services& s) {
     using std::chrono::floor;
@@ -41,7 +32,7 @@ std::string NewestTime(core::Services& s, core::db::Pool& pool) {
                                   " FROM DECODETABLE ORDER BY [4304] DESC" + s.dialect.Limit(1);
     try {
         core::db::Rows rows = pool.QueryAll(statement);
-        if (!rows.Next()) return LocalDateTime(s.clock.Now());
+        if (!rows.Next()) return core::FormatLocalDateTime(s.clock.Now());
         try {
             return ScanNewestTime(rows);
         } catch (const core::db::Error& e) {
@@ -50,7 +41,7 @@ std::string NewestTime(core::Services& s, core::db::Pool& pool) {
     } catch (const core::db::Error& e) {
         s.log.Error("wsGetWellRealTimeData query %s err:%s", statement, e.what());
     }
-    return LocalDateTime(s.clock.Now());
+    return core::FormatLocalDateTime(s.clock.Now());
 }
 
 /// One poll: the rows stored after `begin_time`, oldest first; moves `begin_time` to the last one.
