@@ -1,5 +1,7 @@
 #include "core/page_setting_routes.hpp"
 
+#include <mutex>
+
 #include "core/display.hpp"
 #include "core/http/router.hpp"
 #include "core/services.hpp"
@@ -27,7 +29,13 @@ model::get_page_setting_resp GetPageSetting(Services& s, const model::get_page_s
     return resp;
 }
 
+/// Saves run one at a time: the look-up, the write and the memory update of one save must not
+/// interleave with another's, or a first save could insert twice and memory could keep a value
+/// the table does not hold.
+std::mutex save_mu;
+
 model::CommonResp PageSetting(Services& s, model::page_setting_req req) {
+    std::lock_guard lock(save_mu);
     model::CommonResp resp;
     req.opuser_uuid.clear();
     const std::string doc = model::Encode(req);

@@ -1,6 +1,5 @@
 #include "reports/daily_tables.hpp"
 
-#include <iostream>
 
 #include "core/decimal.hpp"
 #include "core/display.hpp"
@@ -41,8 +40,6 @@ std::string TimeCell(const Row& row, const DailyTimeCells& cells, const model::p
 }
 
 }  // namespace
-
-DailyTimeCells ExporterTimeCells(const core::LookupTables& tables) { return {&tables, &std::cout}; }
 
 std::string DailyTemperatureCell(std::string_view stored, const model::page_setting_req& ps_info) {
     double t = core::RoundHalfAway(ParseNumberOrZero(stored), 2);

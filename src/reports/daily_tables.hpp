@@ -25,10 +25,6 @@ struct DailyTimeCells {
     std::ostream* time_echo = nullptr;
 };
 
-/// The exporter's time cells: the user's date form, and the stored depth times echoed on
-/// standard output (which the English exporter leaves unused). A dry run passes DailyTimeCells{}.
-DailyTimeCells ExporterTimeCells(const core::LookupTables& tables);
-
 /// The daily block, drawn by every builder of the report (both exporters and both dry runs)
 /// right after the working condition section's closing rule:
 ///  1. the heading "每日录入信息：" / "Daily Input Of Information：" as a frame line at margin_left,

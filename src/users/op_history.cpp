@@ -44,6 +44,34 @@ std::optional<std::map<std::string, std::int64_t>> LoginCounts(core::Services& s
     return counts;
 }
 
+/// Counts and reads one page into `resp` (`total`, and `data` filled by `scan` per row). A failed
+/// count leaves the answer empty; a row that cannot be read is logged and skipped; a failed page
+/// statement keeps the total. The log texts carry the route's label.
+template <class Resp, class Scan>
+void ReadPage(core::Services& s, core::db::ExclusionPage& page, const char* label, std::int32_t index,
+              std::int32_t count, Resp& resp, Scan scan) {
+    const auto total = page.Count(s.main, s.log);
+    if (total.error) {
+        s.log.Error(std::string(label) + " query %s err:%v", page.CountSql(), *total.error);
+        return;
+    }
+    resp.total = total.count;
+    try {
+        auto rows = page.Page(s.main, index, count);
+        while (rows.Next()) {
+            try {
+                auto d = scan(rows);
+                if (!resp.data) resp.data.emplace();
+                resp.data->push_back(std::move(d));
+            } catch (const core::db::Error& e) {
+                s.log.Error(std::string(label) + " scan Error", e.what());
+            }
+        }
+    } catch (const core::db::Error& e) {
+        s.log.Error(std::string(label) + " Query err:%v", e.what());
+    }
+}
+
 }  // namespace
 
 model::GetUsersResp GetUsers(core::Services& s, const model::getUsersReq& req) {
@@ -55,35 +83,18 @@ model::GetUsersResp GetUsers(core::Services& s, const model::getUsersReq& req) {
     if (!req.id.empty()) page.Where(sql::kNameLike, {Contains(req.id)});
     page.OrderBy("[ID]", false).IdColumn("[ID]");
 
-    const auto total = page.Count(s.main, s.log);
-    if (total.error) {
-        s.log.Error("getUsers query %s err:%v", page.CountSql(), *total.error);
-        return resp;
-    }
-    resp.total = total.count;
-
-    try {
-        auto rows = page.Page(s.main, req.index, req.count);
-        while (rows.Next()) {
-            try {
-                model::GetUsersRespdata d;
-                d.userid = rows.Int(0);
-                d.username = rows.Text(1);
-                rows.Text(2);  // a NULL password fails the row as the other required columns do
-                d.userrole = rows.Text(3);
-                d.user_department = rows.TextOrNull(4).value_or("");
-                d.cnt = rows.IntOrNull(5).value_or(0);
-                d.loginTime = rows.TextOrNull(6).value_or("");
-                if (const auto it = logins->find(d.username); it != logins->end()) d.cnt = it->second;
-                if (!resp.data) resp.data.emplace();
-                resp.data->push_back(std::move(d));
-            } catch (const core::db::Error& e) {
-                s.log.Error("getUsers scan Error", e.what());
-            }
-        }
-    } catch (const core::db::Error& e) {
-        s.log.Error("getUsers Query err:%v", e.what());
-    }
+    ReadPage(s, page, "getUsers", req.index, req.count, resp, [&](const core::db::Rows& rows) {
+        model::GetUsersRespdata d;
+        d.userid = rows.Int(0);
+        d.username = rows.Text(1);
+        rows.Text(2);  // a NULL password fails the row as the other required columns do
+        d.userrole = rows.Text(3);
+        d.user_department = rows.TextOrNull(4).value_or("");
+        d.cnt = rows.IntOrNull(5).value_or(0);
+        d.loginTime = rows.TextOrNull(6).value_or("");
+        if (const auto it = logins->find(d.username); it != logins->end()) d.cnt = it->second;
+        return d;
+    });
     return resp;
 }
 
@@ -94,30 +105,13 @@ model::getUserOpHistoryResp GetUserOpHistory(core::Services& s, const model::get
     if (!req.b_time.empty()) page.Where(sql::kTimeWindow, {req.b_time, req.e_time});
     page.OrderBy("[ID]", true).IdColumn("[ID]");
 
-    const auto total = page.Count(s.main, s.log);
-    if (total.error) {
-        s.log.Error("getUserOpHistory query %s err:%v", page.CountSql(), *total.error);
-        return resp;
-    }
-    resp.total = total.count;
-
-    try {
-        auto rows = page.Page(s.main, req.index, req.count);
-        while (rows.Next()) {
-            try {
-                model::getUserOpHistoryRespData d;
-                d.username = rows.Text(0);
-                d.time = rows.Text(1);
-                d.op_text = rows.Text(2);
-                if (!resp.data) resp.data.emplace();
-                resp.data->push_back(std::move(d));
-            } catch (const core::db::Error& e) {
-                s.log.Error("getUserOpHistory scan Error", e.what());
-            }
-        }
-    } catch (const core::db::Error& e) {
-        s.log.Error("getUserOpHistory Query err:%v", e.what());
-    }
+    ReadPage(s, page, "getUserOpHistory", req.index, req.count, resp, [](const core::db::Rows& rows) {
+        model::getUserOpHistoryRespData d;
+        d.username = rows.Text(0);
+        d.time = rows.Text(1);
+        d.op_text = rows.Text(2);
+        return d;
+    });
     return resp;
 }
 

@@ -15,6 +15,7 @@
 #include <iostream>
 #include <list>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 #include "core/http/path.hpp"
@@ -318,11 +319,22 @@ std::string Listener::Run() {
             std::this_thread::sleep_for(backoff);
             continue;
         }
-        backoff = std::chrono::milliseconds(0);
         im.Reap();
         Conn* c = conn.get();
         im.conns.push_back(std::move(conn));
-        c->thread = std::thread([&im, c] { im.Serve(*c); });
+        try {
+            c->thread = std::thread([&im, c] { im.Serve(*c); });
+        } catch (const std::system_error&) {
+            // No thread to serve it (the system's limit is reached): the connection is closed
+            // unanswered and accepting slows down as after a temporary accept error.
+            im.conns.pop_back();
+            lock.unlock();
+            backoff = backoff.count() == 0 ? std::chrono::milliseconds(5)
+                                           : std::min(backoff * 2, std::chrono::milliseconds(1000));
+            std::this_thread::sleep_for(backoff);
+            continue;
+        }
+        backoff = std::chrono::milliseconds(0);
     }
     std::lock_guard lock(im.mu);
     im.running = false;

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <pthread.h>
 
 #include <boost/asio/write.hpp>
 #include <nlohmann/json.hpp>
@@ -164,6 +165,44 @@ TEST(Listener, StopClosesIdleConnectionsAndEndsRun) {
     runner.join();
     EXPECT_EQ(run_result, "");
     EXPECT_EQ(idle.ReadAll().find("HTTP/1.1", 5), std::string::npos);  // closed, nothing more sent
+}
+
+/// Makes every thread created meanwhile fail for want of stack space.
+class ThreadsCannotStart {
+  public:
+    ThreadsCannotStart() {
+        pthread_getattr_default_np(&saved_);
+        pthread_attr_t huge;
+        pthread_getattr_default_np(&huge);
+        pthread_attr_setstacksize(&huge, std::size_t{1} << 50);
+        pthread_setattr_default_np(&huge);
+        pthread_attr_destroy(&huge);
+    }
+    ~ThreadsCannotStart() {
+        pthread_setattr_default_np(&saved_);
+        pthread_attr_destroy(&saved_);
+    }
+
+  private:
+    pthread_attr_t saved_;
+};
+
+TEST(Listener, ConnectionWithoutThreadIsClosedAndServingGoesOn) {
+    TestServer server;
+    core::http::Listener listener(server.services().router);
+    ASSERT_EQ(listener.Listen("127.0.0.1", 0), "");
+    std::string run_result = "not returned";
+    std::thread runner([&] { run_result = listener.Run(); });
+    {
+        ThreadsCannotStart no_threads;
+        EXPECT_EQ(RawExchange(listener.Port(), "GET /test HTTP/1.1\r\nHost: x\r\n\r\n"), "");
+    }
+    const std::string got =
+        RawExchange(listener.Port(), "GET /test HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
+    EXPECT_TRUE(got.starts_with("HTTP/1.1 200 OK\r\n")) << got;
+    listener.Stop();
+    runner.join();
+    EXPECT_EQ(run_result, "");
 }
 
 TEST(Listener, TakenPortGivesTheErrorText) {

@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <memory>
 #include <nlohmann/json.hpp>
+#include <thread>
+#include <vector>
 
+#include "core/services.hpp"
+#include "core/sessions.hpp"
 #include "support/temp_dir.hpp"
 #include "support/test_server.hpp"
 #include "support/uuid_form.hpp"
@@ -233,4 +238,34 @@ TEST_F(SessionRoutes, ReadingSettingsUsesDefaultsAndStoredRows) {
 }
 
 }  // namespace
+TEST_F(SessionRoutes, ConcurrentSavesKeepOneRowThatMemoryAgreesWith) {
+    constexpr int kUsers = 6;
+    constexpr int kSavers = 6;
+    const auto now = server_.services().clock.Now();
+    for (int u = 0; u < kUsers; ++u) {
+        auto stat = std::make_shared<core::VeskUserStat>();
+        stat->Uuid = "token-" + std::to_string(u);
+        stat->Username = "racer" + std::to_string(u);
+        stat->RefreshTime = now;
+        stat->ExpireTime = now + std::chrono::seconds(25);
+        server_.services().sessions.Put(std::move(stat));
+    }
+    std::vector<std::thread> savers;
+    for (int u = 0; u < kUsers; ++u) {
+        for (int k = 0; k < kSavers; ++k) {
+            const json body = {{"opuser", "racer" + std::to_string(u)},
+                               {"opuser_uuid", "token-" + std::to_string(u)},
+                               {"r5", std::to_string(k)}};
+            savers.emplace_back([this, body] { server_.Call("POST", "/veskora/page_setting", body.dump()); });
+        }
+    }
+    for (auto& t : savers) t.join();
+    for (int u = 0; u < kUsers; ++u) {
+        const std::string user = "racer" + std::to_string(u);
+        EXPECT_EQ(Q("SELECT COUNT(*) FROM page_setting WHERE user='" + user + "'"), "1") << user;
+        const auto stored = json::parse(Q("SELECT data FROM page_setting WHERE user='" + user + "'"));
+        EXPECT_EQ(server_.services().page_settings.Get(user).r5, stored["r5"]) << user;
+    }
+}
+
 }  // namespace vesk::test

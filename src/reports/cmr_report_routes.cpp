@@ -1,0 +1,47 @@
+#include "reports/cmr_report_routes.hpp"
+
+#include "core/http/router.hpp"
+#include "core/services.hpp"
+#include "reports/cmr.hpp"
+#include "reports/cmr_report.hpp"
+#include "reports/daily.hpp"
+
+namespace vesk::reports {
+namespace {
+
+CmrReportEnv ReportEnv(core::Services &s) {
+    CmrReportEnv env;
+    if (!s.exe_folder.empty()) env.context.font_file = s.exe_folder / "simsun.ttf";
+    env.context.download_folder = s.downloads.Path();
+    env.context.clock = &s.clock;
+    env.context.log = &s.log;
+    env.tables = &s.lookup;
+    env.console = &s.console;
+    return env;
+}
+
+}  // namespace
+
+model::get_cmr_pdf_resp GetCmrPdf(core::Services &s, const model::get_cmr_pdf_req &req, core::Lang lang) {
+    model::get_cmr_pdf_resp resp;
+    CmrRead read = ReadCmr(s, req.wellname, "get_cmr_pdf Query Error");
+    if (read.failed) return resp;
+    CmrReportData data;
+    data.opuser = req.opuser;
+    data.ps = s.page_settings.Get(req.opuser);
+    data.cmr = std::move(read.record);
+    data.cmr.wellname = req.wellname;
+    data.daily = GetCmrRecordDataEx(s, req.wellname);
+    const std::string name = ExportCmrReport(ReportEnv(s), lang, data);
+    if (!name.empty()) resp.fileId = name + ".pdf";
+    return resp;
+}
+
+void RegisterCmrReportRoutes(core::http::Router &router, core::Services &s) {
+    router.Json<model::get_cmr_pdf_req>(
+        "get_cmr_pdf", [&s](const model::get_cmr_pdf_req &req) { return GetCmrPdf(s, req, core::Lang::kZh); });
+    router.Json<model::get_cmr_pdf_req>(
+        "get_cmr_pdf_en", [&s](const model::get_cmr_pdf_req &req) { return GetCmrPdf(s, req, core::Lang::kEn); });
+}
+
+}  // namespace vesk::reports

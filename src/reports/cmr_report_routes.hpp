@@ -1,0 +1,22 @@
+#pragma once
+#include "core/lookup_tables.hpp"
+#include "model/cmr_report.hpp"
+
+namespace vesk::core {
+struct Services;
+}
+namespace vesk::core::http {
+class Router;
+}
+
+namespace vesk::reports {
+
+/// get_cmr_pdf / get_cmr_pdf_en: reads the well's construction record and daily lists and
+/// writes its construction management report into the download folder. The answer names the
+/// file; it is empty when the record query fails or no file could be written.
+model::get_cmr_pdf_resp GetCmrPdf(core::Services& s, const model::get_cmr_pdf_req& req, core::Lang lang);
+
+/// The two report routes, Chinese and English.
+void RegisterCmrReportRoutes(core::http::Router& router, core::Services& s);
+
+}  // namespace vesk::reports

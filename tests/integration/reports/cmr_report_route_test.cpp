@@ -1,0 +1,117 @@
+// The construction management report routes over SQLite data.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "integration/reports/cmr_fixture.hpp"
+#include "support/report_fonts.hpp"
+
+namespace vesk::test {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+using ::testing::MatchesRegex;
+
+class CmrReportRoute : public CmrTest {
+  protected:
+    void SetUp() override { reports::test::InstallSystemCjkFont(server_->folder()); }
+
+    // The fileId of an answer.
+    std::string FileId(const std::string& route, const std::string& body) {
+        const auto answer = nlohmann::json::parse(Post(route, body), nullptr, false);
+        EXPECT_TRUE(answer.is_object() && answer.size() == 1 && answer.contains("fileId")) << answer.dump();
+        return answer.value("fileId", std::string("?"));
+    }
+
+    std::string PdfText(const std::string& file_id) {
+        return reports::test::RunCommand("pdftotext -layout '" + (server_->download_folder() / file_id).string() +
+                                         "' -");
+    }
+
+    int Pages(const std::string& file_id) {
+        const std::string info =
+            reports::test::RunCommand("pdfinfo '" + (server_->download_folder() / file_id).string() + "'");
+        const auto at = info.find("Pages:");
+        return at == std::string::npos ? -1 : std::stoi(info.substr(at + 6));
+    }
+};
+
+TEST_F(CmrReportRoute, ReportsOfBothLanguagesNameTheirFiles) {
+    Settings("d", "2", "3", true);
+    StoreJson("W-1", R"({"wellname":"stored","upload_user":"up1","well_captain":"Captain","Max_temp":36.125,)"
+                     R"("t3":"2024-03-07 09:05:01","Device_data":[{"sid":"S1","iid":"I1"}]})");
+    const std::string zh = FileId("get_cmr_pdf", R"({"opuser":"d","wellname":"W-1"})");
+    ASSERT_THAT(zh, MatchesRegex("[0-9]+\\.pdf"));
+    const std::string zh_text = PdfText(zh);
+    EXPECT_THAT(zh_text, HasSubstr("报告编号：W-1+A0001"));
+    EXPECT_THAT(zh_text, HasSubstr("井队长：Captain"));
+    EXPECT_THAT(zh_text, HasSubstr("07/Mar/2024 09:05:01 最高温度：97.03℉"));
+    EXPECT_THAT(zh_text, HasSubstr("上传账号：up1"));
+    EXPECT_THAT(zh_text, HasSubstr("打印账号：d"));
+    EXPECT_EQ(Pages(zh), 2);  // the instrument line pushes the closing line onto page 2
+    EXPECT_THAT(zh_text, HasSubstr("1/2"));
+    EXPECT_THAT(zh_text, HasSubstr("2/2"));
+
+    const std::string en = FileId("get_cmr_pdf_en", R"({"opuser":"d","wellname":"W-1"})");
+    ASSERT_THAT(en, MatchesRegex("[0-9]+\\.pdf"));
+    EXPECT_NE(en, zh);
+    const std::string en_text = PdfText(en);
+    EXPECT_THAT(en_text, HasSubstr("Report NO.：W-1+A0001"));
+    EXPECT_EQ(Pages(en), 2);
+    EXPECT_THAT(en_text, HasSubstr("2/2"));
+
+    EXPECT_THAT(server_->ConsoleText(), HasSubstr("施工管理报告总页码： 2\n施工管理报告总页码： 2\n"));
+    const std::string log = LogText();
+    EXPECT_THAT(log, HasSubstr("get_cmr_pdf recv req begin"));
+    EXPECT_THAT(log, HasSubstr("get_cmr_pdf_en recv req end, use time: "));
+}
+
+TEST_F(CmrReportRoute, DailyTablesFromTheWellsDatabase) {
+    Settings("d", "2", "3", true);
+    AddWell("W-1", "W1db",
+            "INSERT INTO ENGINEERSERVICES ([6752],[6775],[6776],[6778],[6779],[6777],[6780],[6781],[6782]) "
+            "VALUES ('2024-03-07 09:05:01',1500,1490.5,12.25,'25.555',0.3,50,120,'200');\n"
+            "INSERT INTO EQUIPMENTRECORDS ([5209],[5210],[5211],[5212],[5219]) "
+            "VALUES (1.25,45,30.5,0.3,'2024-03-08 12:00:00');\n");
+    const std::string zh = FileId("get_cmr_pdf", R"({"opuser":"d","wellname":"W-1"})");
+    ASSERT_THAT(zh, MatchesRegex("[0-9]+\\.pdf"));
+    const std::string text = PdfText(zh);
+    EXPECT_THAT(text, HasSubstr("循环温度(℉)"));
+    EXPECT_THAT(text, HasSubstr("07/Mar/2024 09:05:01"));
+    EXPECT_THAT(text, HasSubstr("78.01"));
+    EXPECT_THAT(text, HasSubstr("08/Mar/2024 12:00:00"));
+    // The Chinese exporter echoes each depth row's stored time after the page total.
+    EXPECT_THAT(server_->ConsoleText(), HasSubstr("施工管理报告总页码： 2\n2024-03-07 09:05:01\n"));
+    const int pages = Pages(zh);
+    EXPECT_THAT(text, HasSubstr(std::to_string(pages) + "/" + std::to_string(pages)));
+}
+
+TEST_F(CmrReportRoute, UnknownWellGivesAnEmptyReportUnderItsName) {
+    const std::string id = FileId("get_cmr_pdf", R"({"opuser":"nobody","wellname":"X-9"})");
+    ASSERT_THAT(id, MatchesRegex("[0-9]+\\.pdf"));
+    const std::string text = PdfText(id);
+    EXPECT_THAT(text, HasSubstr("报告编号：X-9+A0001"));
+    EXPECT_THAT(text, HasSubstr("每日录入信息："));
+    EXPECT_EQ(Pages(id), 1);
+}
+
+TEST_F(CmrReportRoute, FailuresAnswerAnEmptyFileId) {
+    fs::remove(server_->folder() / "simsun.ttf");
+    EXPECT_EQ(FileId("get_cmr_pdf", R"({"wellname":"W-1"})"), "");
+    EXPECT_EQ(FileId("get_cmr_pdf_en", R"({"wellname":"W-1"})"), "");
+    EXPECT_TRUE(fs::is_empty(server_->download_folder()));
+    EXPECT_THAT(server_->ConsoleText(), ::testing::Not(HasSubstr("施工管理报告总页码")));
+
+    reports::test::InstallSystemCjkFont(server_->folder());
+    ExecSqlite(main_, "DROP TABLE analysis_es;");
+    EXPECT_EQ(FileId("get_cmr_pdf_en", R"({"wellname":"W-1"})"), "");
+    EXPECT_TRUE(fs::is_empty(server_->download_folder()));
+    EXPECT_THAT(LogText(), HasSubstr("get_cmr_pdf Query Error "));
+}
+
+}  // namespace
+}  // namespace vesk::test
