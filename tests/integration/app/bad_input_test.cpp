@@ -218,5 +218,37 @@ TEST_F(BadInput, ClientsThatNeverFinishDoNotStopOthers) {
     EXPECT_TRUE(stalled[0]->ReadAll().starts_with("HTTP/1.1 200 OK\r\n"));
 }
 
+TEST_F(BadInput, BrokenWebSocketCommandsEndOnlyTheirSubscription) {
+    const std::string handshake =
+        "GET /ws HTTP/1.1\r\nHost: x\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+        "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\nOrigin: http://x\r\n\r\n";
+    const std::string mask = "\x01\x02\x03\x04";
+    auto masked = [&](std::string payload) {
+        for (size_t i = 0; i < payload.size(); ++i) payload[i] = static_cast<char>(payload[i] ^ mask[i % 4]);
+        return payload;
+    };
+    const std::vector<std::pair<std::string, std::string>> frames = {
+        {"unmasked", "\x81\x02{}"},
+        {"not JSON", "\x81\x88" + mask + masked("not json")},
+        {"wrong kinds", "\x81\x8a" + mask + masked("{\"id\":[1]}")},
+        {"length beyond the limit", std::string("\x81\xff\x7f\xff\xff\xff\xff\xff\xff\xff", 10) + mask},
+        {"cut off", "\x81\x90" + mask + "{\"id"},
+        {"close first", "\x88\x80" + mask},
+        {"nothing", ""},
+    };
+    for (const auto& [name, frame] : frames) {
+        SCOPED_TRACE(name);
+        RawConnection conn(server_.api_port());
+        conn.Send(handshake);
+        EXPECT_TRUE(conn.ReadUntil("\r\n\r\n").starts_with("HTTP/1.1 101 Switching Protocols\r\n"));
+        conn.Send(frame);
+        conn.CloseWrite();
+        const std::string rest = conn.ReadAll().substr(conn.ReadUntil("\r\n\r\n").find("\r\n\r\n") + 4);
+        // No subscription starts: nothing but an optional close frame comes back.
+        EXPECT_TRUE(rest.empty() || static_cast<unsigned char>(rest[0]) == 0x88) << rest.substr(0, 40);
+    }
+    ExpectServing();
+}
+
 }  // namespace
 }  // namespace vesk::test
