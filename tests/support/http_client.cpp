@@ -89,6 +89,8 @@ void RawConnection::Send(std::string_view bytes) {
     }
 }
 
+void RawConnection::CloseWrite() { ::shutdown(fd_, SHUT_WR); }
+
 std::string RawConnection::ReadUntil(std::string_view marker) {
     char buf[65536];
     while (received_.find(marker) == std::string::npos) {

@@ -29,6 +29,8 @@ class RawConnection {
     explicit RawConnection(std::uint16_t port);
     ~RawConnection();
     void Send(std::string_view bytes);
+    /// Ends the sending side (the peer reads end of stream) while answers can still be read.
+    void CloseWrite();
     /// Reads until `marker` has arrived (or the peer closes or 10 s pass); returns all read so far.
     std::string ReadUntil(std::string_view marker);
     /// Reads until the peer closes the connection (or 10 s pass).
