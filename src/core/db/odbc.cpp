@@ -97,7 +97,7 @@ bool IsConnectionState(const std::string& sqlstate) {
     return sqlstate.rfind("08", 0) == 0 || sqlstate == "HYT01";
 }
 
-Connection::Connection(const ConnectionSpec& spec) {
+Connection::Connection(const ConnectionSpec& spec) : cuts_text_at_nul_(spec.sqlite) {
     if (spec.sqlite) {
         std::error_code ec;
         if (spec.database_file.empty() || !std::filesystem::is_regular_file(spec.database_file, ec)) {
@@ -134,7 +134,7 @@ bool Connection::Dead() const {
     return SQL_SUCCEEDED(rc) && dead == SQL_CD_TRUE;
 }
 
-Statement::Statement(Connection& connection) {
+Statement::Statement(Connection& connection) : refuse_nul_(connection.CutsTextAtNul()) {
     if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, connection.handle(), &stmt_))) {
         throw Diagnose(SQL_HANDLE_DBC, connection.handle(), "SQLAllocHandle");
     }
@@ -176,7 +176,11 @@ void Statement::Execute(std::string_view sql, const Params& params) {
             rc = SQLBindParameter(stmt_, number, SQL_PARAM_INPUT, SQL_C_DOUBLE, SQL_DOUBLE, 15, 0, &reals_.back(), 0,
                                   &indicators_.back());
         } else {
-            texts_.push_back(Utf8ToUtf16(std::get<std::string>(p)));
+            const auto& text = std::get<std::string>(p);
+            if (refuse_nul_ && text.find('\0') != std::string::npos) {
+                throw Error("a text parameter holds a NUL character, which this driver would cut off", "22018");
+            }
+            texts_.push_back(Utf8ToUtf16(text));
             const auto& t = texts_.back();
             indicators_.push_back(static_cast<SQLLEN>(t.size() * sizeof(char16_t)));
             const SQLULEN size = t.empty() ? 1 : t.size();

@@ -37,10 +37,14 @@ public:
     SQLHDBC handle() const { return dbc_; }
     /// Asks the driver whether the connection is known to be lost.
     bool Dead() const;
+    /// The driver ends a bound text at its first NUL (the SQLite driver), so such a text would
+    /// reach the database as a different value.
+    bool CutsTextAtNul() const { return cuts_text_at_nul_; }
 
 private:
     SQLHDBC dbc_ = SQL_NULL_HDBC;
     bool connected_ = false;
+    bool cuts_text_at_nul_ = false;
 };
 
 /// One statement on a connection, with its bound parameter buffers kept alive while it runs.
@@ -57,6 +61,7 @@ public:
 
 private:
     SQLHSTMT stmt_ = SQL_NULL_HSTMT;
+    bool refuse_nul_ = false;
     std::vector<std::u16string> texts_;
     std::vector<std::int64_t> ints_;
     std::vector<double> reals_;

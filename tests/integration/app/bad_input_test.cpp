@@ -124,7 +124,6 @@ TEST_F(BadInput, OddTextsReachTheDatabaseAsValues) {
         {std::string(1u << 20, 'v'), std::string(1u << 20, 'v')},
         {R"(\u00e9\u4e2d\ud83d\ude00)", "\xc3\xa9\xe4\xb8\xad\xf0\x9f\x98\x80"},
     };
-    const std::string escaped_nul = names[0].first;
     for (const auto& [escaped, raw] : names) {
         for (const auto& name : {escaped, raw}) {
             SCOPED_TRACE(name.substr(0, 20));
@@ -135,9 +134,9 @@ TEST_F(BadInput, OddTextsReachTheDatabaseAsValues) {
                 EXPECT_EQ(reply.status, 200);
                 const auto doc = json::parse(reply.body, nullptr, false);
                 ASSERT_TRUE(doc.is_object()) << reply.body.substr(0, 200);
-                // The embedded database's driver ends a bound text at a NUL, so "vis\u0000"
-                // names the account "vis" there; the check is left to the other names.
-                if (route != "get_page_setting" && name != escaped_nul) {
+                // "vis\u0000" is not the account "vis": the embedded database's driver would cut
+                // the text at the NUL, so such a text is refused before it is bound.
+                if (route != "get_page_setting") {
                     EXPECT_NE(doc["r"], 0) << reply.body;
                 }
             }
