@@ -4,13 +4,17 @@
 # and memory (from /proc/<pid>) before and after. The WebSocket part is skipped when /ws is not
 # on this build.
 # Needs: wrk, sqlite3, python3.
-# Usage: bench/soak.sh [minutes]   (default 10; BUILD, CONNECTIONS, SUBSCRIPTIONS override)
+# The load runs in ROUNDS rounds (default 2) of N minutes each; the state after each round is
+# printed, so growth shows as a later round ending above the first (a fresh process's "before"
+# lacks its pooled connections and the allocator's retained arenas).
+# Usage: bench/soak.sh [minutes]   (default 10; BUILD, CONNECTIONS, SUBSCRIPTIONS, ROUNDS override)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 minutes=${1:-10}
 build=${BUILD:-$root/build-release}
 connections=${CONNECTIONS:-256}
 subscriptions=${SUBSCRIPTIONS:-50}
+rounds=${ROUNDS:-2}
 api_port=${VESK_PORT:-18980}
 download_port=${VESK_DOWNLOAD_PORT:-18981}
 
@@ -69,19 +73,21 @@ echo "machine: $(nproc) CPUs, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f
 before=$(state)
 echo "before: $before"
 seconds=$((minutes * 60))
-ws_code=$(curl -s -o /dev/null -w '%{http_code}' "http://127.0.0.1:$api_port/ws")
-if [[ $ws_code == 404 ]]; then
-    echo "skip the WebSocket part: /ws is not on this build"
-else
-    timeout $((seconds + 60)) python3 "$root/bench/ws_clients.py" "$api_port" "$subscriptions" "$seconds" 'W%04d' &
-    ws_pid=$!
-fi
-timeout $((seconds + 60)) wrk -t4 -c"$connections" -d"${seconds}s" --latency -s "$work/mix.lua" \
-    "http://127.0.0.1:$api_port" | grep -E 'requests in|Requests/sec|Non-2xx|Socket errors| 99%'
-[[ -z ${ws_pid:-} ]] || wait "$ws_pid" || echo "the WebSocket clients failed"
-# Requests still running when wrk stopped finish first (bounded wait).
-for _ in $(seq 120); do
-    [[ $(awk '/^Threads/ {print $2}' "/proc/$server_pid/status") -le $(($(awk '{print $2}' <<<"$before") + 2)) ]] && break
-    sleep 1
+for round in $(seq "$rounds"); do
+    ws_code=$(curl -s -o /dev/null -w '%{http_code}' "http://127.0.0.1:$api_port/ws")
+    if [[ $ws_code == 404 ]]; then
+        echo "skip the WebSocket part: /ws is not on this build"
+    else
+        timeout $((seconds + 60)) python3 "$root/bench/ws_clients.py" "$api_port" "$subscriptions" "$seconds" 'W%04d' &
+        ws_pid=$!
+    fi
+    timeout $((seconds + 60)) wrk -t4 -c"$connections" -d"${seconds}s" --latency -s "$work/mix.lua" \
+        "http://127.0.0.1:$api_port" | grep -E 'requests in|Requests/sec|Non-2xx|Socket errors| 99%'
+    [[ -z ${ws_pid:-} ]] || wait "$ws_pid" || echo "the WebSocket clients failed"
+    # Requests still running when wrk stopped finish first (bounded wait).
+    for _ in $(seq 120); do
+        [[ $(awk '/^Threads/ {print $2}' "/proc/$server_pid/status") -le $(($(awk '{print $2}' <<<"$before") + 2)) ]] && break
+        sleep 1
+    done
+    echo "after round $round: $(state)"
 done
-echo "after:  $(state)"
