@@ -92,8 +92,8 @@ public:
     Pool(const Pool&) = delete;
     Pool& operator=(const Pool&) = delete;
 
-    /// Sets the connection spec and limits; connects nothing.
-    void Configure(ConnectionSpec spec, int max_open, int max_idle,
+    /// Sets the connection setup and limits; connects nothing.
+    void Configure(ConnectionSpec setup, int max_open, int max_idle,
                    std::chrono::milliseconds wait = std::chrono::minutes(5));
     /// Makes the first connection and checks it (throws Error).
     void Ping();

@@ -69,11 +69,11 @@ ConnectionSpec SqlServerSpec(const Settings& st, const std::string& database, st
         text += ";Encrypt=" + Braced("no");
     }
     text += ";";  // FreeTDS keeps the closing brace of a last value that no ";" follows
-    ConnectionSpec spec;
-    spec.connection_string = std::move(text);
-    spec.secret = st.password;
-    spec.database_name = database;
-    return spec;
+    ConnectionSpec setup;
+    setup.connection_string = std::move(text);
+    setup.secret = st.password;
+    setup.database_name = database;
+    return setup;
 }
 
 // On SQLite a database is a file of the data folder; a name that is not a plain file name is unknown.
@@ -85,28 +85,28 @@ bool PlainFileName(const std::string& name) {
 // The SQLite driver reads a value up to the next ";" and knows no quoting, so a file whose path
 // holds ";" cannot be named and counts as unknown.
 ConnectionSpec SqliteSpec(const Settings& st, const std::string& database) {
-    ConnectionSpec spec;
-    spec.sqlite = true;
-    spec.database_name = database;
-    if (PlainFileName(database)) spec.database_file = st.datadir / (database + ".db");
-    if (spec.database_file.string().find(';') != std::string::npos) spec.database_file.clear();
-    spec.connection_string = "DRIVER=" + Braced("SQLite3") + ";Database=" + spec.database_file.string() +
+    ConnectionSpec setup;
+    setup.sqlite = true;
+    setup.database_name = database;
+    if (PlainFileName(database)) setup.database_file = st.datadir / (database + ".db");
+    if (setup.database_file.string().find(';') != std::string::npos) setup.database_file.clear();
+    setup.connection_string = "DRIVER=" + Braced("SQLite3") + ";Database=" + setup.database_file.string() +
                              ";NoCreat=1;Timeout=" + std::to_string(kSqliteBusyMs) + ";JournalMode=WAL";
-    return spec;
+    return setup;
 }
 
 }  // namespace
 
 ConnectionSpec MainConnectionSpec(const Settings& st) {
     if (st.backend == "sqlite") {
-        ConnectionSpec spec = SqliteSpec(st, st.database);
+        ConnectionSpec setup = SqliteSpec(st, st.database);
         const auto register_file = st.datadir / (std::string(kRegisterDatabase) + ".db");
         std::error_code ec;
         if (st.database != kRegisterDatabase && std::filesystem::is_regular_file(register_file, ec)) {
-            spec.on_connect.push_back(
+            setup.on_connect.push_back(
                 {"ATTACH DATABASE ? AS WellNameInformation", Params{register_file.string()}});
         }
-        return spec;
+        return setup;
     }
     if (st.port < 0 || st.port > 65535) {
         throw Error("invalid port " + std::to_string(st.port) + ": out of range 0 to 65535", "HY024");

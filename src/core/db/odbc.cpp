@@ -97,24 +97,24 @@ bool IsConnectionState(const std::string& sqlstate) {
     return sqlstate.rfind("08", 0) == 0 || sqlstate == "HYT01";
 }
 
-Connection::Connection(const ConnectionSpec& spec) : cuts_text_at_nul_(spec.sqlite) {
-    if (spec.sqlite) {
+Connection::Connection(const ConnectionSpec& setup) : cuts_text_at_nul_(setup.sqlite) {
+    if (setup.sqlite) {
         std::error_code ec;
-        if (spec.database_file.empty() || !std::filesystem::is_regular_file(spec.database_file, ec)) {
-            throw Error("Cannot open database \"" + spec.database_name + "\": no such database", "08004");
+        if (setup.database_file.empty() || !std::filesystem::is_regular_file(setup.database_file, ec)) {
+            throw Error("Cannot open database \"" + setup.database_name + "\": no such database", "08004");
         }
     }
     if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_DBC, Environment(), &dbc_))) {
         throw Error("cannot allocate an ODBC connection", "HY001");
     }
-    const auto timeout = static_cast<SQLULEN>(spec.login_timeout.count());
+    const auto timeout = static_cast<SQLULEN>(setup.login_timeout.count());
     SQLSetConnectAttr(dbc_, SQL_ATTR_LOGIN_TIMEOUT, reinterpret_cast<SQLPOINTER>(timeout), 0);
     SQLSetConnectAttr(dbc_, SQL_ATTR_CONNECTION_TIMEOUT, reinterpret_cast<SQLPOINTER>(timeout), 0);
-    const std::u16string text = Utf8ToUtf16(spec.connection_string);
+    const std::u16string text = Utf8ToUtf16(setup.connection_string);
     const SQLRETURN rc = SQLDriverConnectW(dbc_, nullptr, const_cast<SQLWCHAR*>(Wide(text)), SQL_NTS, nullptr, 0,
                                            nullptr, SQL_DRIVER_NOPROMPT);
     if (!SQL_SUCCEEDED(rc)) {
-        Error e = Diagnose(SQL_HANDLE_DBC, dbc_, "SQLDriverConnect", spec.secret);
+        Error e = Diagnose(SQL_HANDLE_DBC, dbc_, "SQLDriverConnect", setup.secret);
         SQLFreeHandle(SQL_HANDLE_DBC, dbc_);
         dbc_ = SQL_NULL_HDBC;
         throw e;

@@ -28,8 +28,8 @@ bool IsConnectionState(const std::string& sqlstate);
 /// One connection to a data source, disconnected and freed on destruction.
 class Connection {
 public:
-    /// Connects with the spec's connection text and login timeout; throws Error.
-    explicit Connection(const ConnectionSpec& spec);
+    /// Connects with the setup's connection text and login timeout; throws Error.
+    explicit Connection(const ConnectionSpec& setup);
     ~Connection();
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;

@@ -39,12 +39,12 @@ struct Pool::Impl {
             }
             if (state->open < state->max_open) {
                 ++state->open;
-                const ConnectionSpec spec = state->spec;
+                const ConnectionSpec setup = state->setup;
                 lock.unlock();
                 std::unique_ptr<odbc::Connection> conn;
                 try {
-                    conn = std::make_unique<odbc::Connection>(spec);
-                    for (const auto& [sql, params] : spec.on_connect) {
+                    conn = std::make_unique<odbc::Connection>(setup);
+                    for (const auto& [sql, params] : setup.on_connect) {
                         odbc::Statement stmt(*conn);
                         stmt.Execute(sql, params);
                     }
@@ -104,12 +104,12 @@ Pool::~Pool() {
     }
 }
 
-void Pool::Configure(ConnectionSpec spec, int max_open, int max_idle, std::chrono::milliseconds wait) {
+void Pool::Configure(ConnectionSpec setup, int max_open, int max_idle, std::chrono::milliseconds wait) {
     std::vector<std::unique_ptr<odbc::Connection>> idle;
     {
         std::lock_guard lock(impl_->state->mu);
         auto& st = *impl_->state;
-        st.spec = std::move(spec);
+        st.setup = std::move(setup);
         st.max_open = max_open < 1 ? 1 : max_open;
         st.max_idle = max_idle < 0 ? 0 : max_idle;
         st.wait = wait;

@@ -18,7 +18,7 @@ struct PoolState {
     std::mutex mu;
     std::condition_variable cv;
     bool configured = false;
-    ConnectionSpec spec;
+    ConnectionSpec setup;
     int max_open = 0;
     int max_idle = 0;
     std::chrono::milliseconds wait{0};

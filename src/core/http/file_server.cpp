@@ -65,12 +65,12 @@ RangeResult ParseRange(std::string_view header, std::uint64_t size, ByteRange& r
     header = Trim(header);
     if (header.empty()) return RangeResult::kWhole;
     if (!header.starts_with("bytes=")) return RangeResult::kUnsatisfiable;
-    const std::string_view spec = Trim(header.substr(6));
-    if (spec.find(',') != std::string_view::npos) return RangeResult::kWhole;
-    const auto dash = spec.find('-');
+    const std::string_view byte_range = Trim(header.substr(6));
+    if (byte_range.find(',') != std::string_view::npos) return RangeResult::kWhole;
+    const auto dash = byte_range.find('-');
     if (dash == std::string_view::npos) return RangeResult::kUnsatisfiable;
-    const auto first_text = Trim(spec.substr(0, dash));
-    const auto last_text = Trim(spec.substr(dash + 1));
+    const auto first_text = Trim(byte_range.substr(0, dash));
+    const auto last_text = Trim(byte_range.substr(dash + 1));
     if (first_text.empty()) {
         const auto suffix = ParseDigits(last_text);
         if (!suffix || *suffix == 0 || size == 0) return RangeResult::kUnsatisfiable;
