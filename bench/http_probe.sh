@@ -12,29 +12,12 @@ connections=${CONNECTIONS:-64}
 vesk_port=${VESK_PORT:-18880}
 nginx_port=${NGINX_PORT:-18890}
 
-for tool in wrk nginx; do
-    command -v "$tool" >/dev/null || { echo "$tool is needed (apt-get install wrk nginx-light)" >&2; exit 1; }
-done
+source "$root/bench/lib.sh"
+need_tools wrk nginx
 server_bin=$build/bench/vesk_probe_server
 [[ -x $server_bin ]] || { echo "build $server_bin first (scripts/build.sh $build)" >&2; exit 1; }
 
-work=$(mktemp -d)
-pids=()
-cleanup() {
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-    wait 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
 
-wait_port() {
-    for _ in $(seq 100); do
-        (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null && return 0
-        sleep 0.05
-    done
-    echo "port $1 did not open" >&2
-    exit 1
-}
 
 mkdir -p "$work/www"
 printf 3 >"$work/www/probe.txt"

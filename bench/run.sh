@@ -20,29 +20,12 @@ api_port=${VESK_PORT:-18880}
 download_port=${VESK_DOWNLOAD_PORT:-18881}
 nginx_port=${NGINX_PORT:-18890}
 
-for tool in wrk nginx sqlite3 curl; do
-    command -v "$tool" >/dev/null || { echo "$tool is needed (apt-get install wrk nginx-light sqlite3 curl)" >&2; exit 1; }
-done
+source "$root/bench/lib.sh"
+need_tools wrk nginx sqlite3 curl
 
 "$root/scripts/build.sh" "$build" -DCMAKE_BUILD_TYPE=Release -DVESK_TESTS=OFF -DVESK_BENCH=ON >/dev/null
 
-work=$(mktemp -d)
-pids=()
-cleanup() {
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-    wait 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
 
-wait_port() {
-    for _ in $(seq 600); do
-        (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null && return 0
-        sleep 0.05
-    done
-    echo "port $1 did not open" >&2
-    exit 1
-}
 
 start=$(date +%s)
 if [[ -n ${DATA:-} ]]; then

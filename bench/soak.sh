@@ -18,19 +18,10 @@ rounds=${ROUNDS:-2}
 api_port=${VESK_PORT:-18980}
 download_port=${VESK_DOWNLOAD_PORT:-18981}
 
-for tool in wrk sqlite3 python3 curl; do
-    command -v "$tool" >/dev/null || { echo "$tool is needed" >&2; exit 1; }
-done
+source "$root/bench/lib.sh"
+need_tools wrk sqlite3 python3 curl
 "$root/scripts/build.sh" "$build" -DCMAKE_BUILD_TYPE=Release -DVESK_TESTS=OFF -DVESK_BENCH=ON >/dev/null
 
-work=$(mktemp -d)
-pids=()
-cleanup() {
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-    wait 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
 
 WELLS=$((subscriptions + 10)) BIG_ROWS=${BIG_ROWS:-10000} ACCOUNTS=1000 "$root/bench/make_data.sh" "$work"
 cp "$build/bench/vesk_bench_server" "$work/"

@@ -1,0 +1,28 @@
+# Shared pieces of the bench scripts; source it after setting `root`.
+
+# need_tools TOOL...: stops with a hint when a tool is missing.
+need_tools() {
+    for tool in "$@"; do
+        command -v "$tool" >/dev/null || { echo "$tool is needed (apt-get install wrk nginx-light sqlite3 curl python3)" >&2; exit 1; }
+    done
+}
+
+# A temporary work folder `$work`; the processes in `pids` are stopped and the folder removed on exit.
+work=$(mktemp -d)
+pids=()
+cleanup() {
+    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    wait 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+# wait_port PORT: waits (up to 30 s) until something listens on the loopback port.
+wait_port() {
+    for _ in $(seq 600); do
+        (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null && return 0
+        sleep 0.05
+    done
+    echo "port $1 did not open" >&2
+    exit 1
+}
