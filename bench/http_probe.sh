@@ -19,35 +19,11 @@ server_bin=$build/bench/vesk_probe_server
 
 
 
-mkdir -p "$work/www"
-printf 3 >"$work/www/probe.txt"
-cat >"$work/nginx.conf" <<CONF
-worker_processes auto;
-daemon off;
-pid $work/nginx.pid;
-error_log $work/error.log warn;
-$( [[ $(id -u) == 0 ]] && echo "user root;" )
-events { worker_connections 4096; }
-http {
-    access_log off;
-    client_body_temp_path $work/body;
-    proxy_temp_path $work/proxy;
-    fastcgi_temp_path $work/fastcgi;
-    uwsgi_temp_path $work/uwsgi;
-    scgi_temp_path $work/scgi;
-    server {
-        listen 127.0.0.1:$nginx_port;
-        root $work/www;
-    }
-}
-CONF
 
 "$server_bin" 127.0.0.1 "$vesk_port" >/dev/null &
 pids+=($!)
-nginx -c "$work/nginx.conf" -p "$work" &
-pids+=($!)
 wait_port "$vesk_port"
-wait_port "$nginx_port"
+start_nginx "$nginx_port"
 
 run() {
     wrk -t"$threads" -c"$connections" -d"$duration" "$1" | tee /dev/stderr | awk '/^Requests\/sec:/ {print $2}'

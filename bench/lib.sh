@@ -26,3 +26,33 @@ wait_port() {
     echo "port $1 did not open" >&2
     exit 1
 }
+
+# start_nginx PORT: nginx serving the one-byte file /probe.txt from $work/www on the loopback port
+# (a static baseline for the probe route), stopped on exit; returns once it listens.
+start_nginx() {
+    mkdir -p "$work/www"
+    printf 3 >"$work/www/probe.txt"
+    cat >"$work/nginx.conf" <<CONF
+worker_processes auto;
+daemon off;
+pid $work/nginx.pid;
+error_log $work/nginx-error.log warn;
+$([[ $(id -u) == 0 ]] && echo "user root;")
+events { worker_connections 4096; }
+http {
+    access_log off;
+    client_body_temp_path $work/body;
+    proxy_temp_path $work/proxy;
+    fastcgi_temp_path $work/fastcgi;
+    uwsgi_temp_path $work/uwsgi;
+    scgi_temp_path $work/scgi;
+    server {
+        listen 127.0.0.1:$1;
+        root $work/www;
+    }
+}
+CONF
+    nginx -c "$work/nginx.conf" -p "$work" &
+    pids+=($!)
+    wait_port "$1"
+}

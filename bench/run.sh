@@ -35,36 +35,12 @@ else
 fi
 echo "data set ready in $(($(date +%s) - start)) s" >&2
 
-mkdir -p "$work/www"
-printf 3 >"$work/www/probe.txt"
-cat >"$work/nginx.conf" <<CONF
-worker_processes auto;
-daemon off;
-pid $work/nginx.pid;
-error_log $work/nginx-error.log warn;
-$([[ $(id -u) == 0 ]] && echo "user root;")
-events { worker_connections 4096; }
-http {
-    access_log off;
-    client_body_temp_path $work/body;
-    proxy_temp_path $work/proxy;
-    fastcgi_temp_path $work/fastcgi;
-    uwsgi_temp_path $work/uwsgi;
-    scgi_temp_path $work/scgi;
-    server {
-        listen 127.0.0.1:$nginx_port;
-        root $work/www;
-    }
-}
-CONF
 
 cp "$build/bench/vesk_bench_server" "$work/"
 (cd "$work" && ODBCSYSINI="$build/odbc" exec ./vesk_bench_server "$api_port" "$download_port" >/dev/null) &
 pids+=($!)
-nginx -c "$work/nginx.conf" -p "$work" &
-pids+=($!)
 wait_port "$api_port"
-wait_port "$nginx_port"
+start_nginx "$nginx_port"
 server_pid=$(pgrep -f -n "vesk_bench_server $api_port")
 
 peak() { awk '/^VmHWM/ {printf "%.0f MiB", $2 / 1024}' "/proc/$server_pid/status"; }
