@@ -18,4 +18,4 @@ if [ -n "${CI:-}" ]; then args+=(-DVESK_WERROR=ON); fi
 
 "$root/scripts/build.sh" "$dir" "${args[@]}"
 cd "$dir"
-ctest --output-on-failure -j "$(nproc)" --timeout 300
+ctest --output-on-failure -j "${VESK_JOBS:-$(nproc)}" --timeout 300
