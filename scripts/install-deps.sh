@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(
-    g++ cmake make pkg-config ccache
+    g++ cmake make ninja-build pkg-config ccache
     libboost-dev nlohmann-json3-dev
     unixodbc unixodbc-dev tdsodbc libsqliteodbc sqlite3 libsqlite3-dev
     libcairo2-dev libfreetype-dev libxlsxwriter-dev libsodium-dev
