@@ -37,6 +37,19 @@ CREATE TABLE well_type_t (
     ID INTEGER PRIMARY KEY AUTOINCREMENT,
     well_name NVARCHAR(100),
     well_type INT,
+    if_available INT,
+    well_create_time DATETIME,
+    ClOUDACCOUNT NVARCHAR(100)
+);
+-- Per instrument: accumulated working time, fault count, upload time, working time since delivery.
+CREATE TABLE mt_analysis_result (
+    ID INTEGER PRIMARY KEY AUTOINCREMENT,
+    series_num NVARCHAR(100),
+    instrument_id NVARCHAR(100),
+    work_time NVARCHAR(50),
+    repair_cnt NVARCHAR(50),
+    save_time DATETIME,
+    total_worktime NVARCHAR(50),
     if_available INT
 );
 
