@@ -141,7 +141,9 @@ TEST_F(AuthTest, RefusalsWriteNothing) {
         EXPECT_EQ(History().size(), 1u) << c.name;
         EXPECT_EQ(Mirror(), mirror) << c.name;
         const std::string lines = srv_.Lines();
-        if (c.logged) EXPECT_NE(lines.find(c.logged), std::string::npos) << c.name;
+        if (c.logged) {
+            EXPECT_NE(lines.find(c.logged), std::string::npos) << c.name;
+        }
         EXPECT_EQ(Occurrences(lines, "postAuth recv req end"), ends + (c.end_line ? 1 : 0)) << c.name;
     }
 }
