@@ -111,8 +111,9 @@ void RegisterMtbfRoutes(core::http::Router& router, core::Services& s) {
     using core::http::CallContext;
     using core::http::JsonOptions;
     using core::http::Lines;
-    router.Json<model::GetMsReq>("getMs", [&s](const model::GetMsReq& req) { return GetMs(s, req); },
-                                 JsonOptions<model::GetMsReq>{Lines::kStdout, "getMs", {}});
+    router.Json<model::GetMsReq>(
+        "getMs", [&s](const model::GetMsReq& req) { return GetMs(s, req); },
+        JsonOptions<model::GetMsReq>{Lines::kStdout, "getMs", {}});
     router.Json<model::MsExportReq>(
         "getMsCsv",
         [&s](const model::MsExportReq& req, const CallContext& ctx) { return GetMsCsv(s, req, ctx, false); },

@@ -44,6 +44,7 @@ void RegisterRoutes(core::http::Router& router, core::Services& s) {
     reports::RegisterReportRoutes(router, s);        // get_cmr, get_cmr_record(_en), get_well_cur_data
     reports::RegisterCmrReportRoutes(router, s);     // get_cmr_pdf, get_cmr_pdf_en
     core::RegisterPageSettingRoutes(router, s);      // page_setting, get_page_setting
+
     analytics::RegisterSeriesMergeRoutes(router, s);  // getMsSetting, postMsSetting, getFrSetting, postFrSetting
     analytics::RegisterMtbfRoutes(router, s);         // getMs, getMsCsv, getMsCsv_en
     analytics::RegisterFaultRateRoutes(router, s);    // getfr, exportfr, exportfr_en

@@ -68,15 +68,14 @@ struct postMsSettingResp {
 // ---- Mean time between failures ----
 
 struct GetMsReq {
-    std::string type;  ///< decoded and not used
+    std::string type;   ///< decoded and not used
     std::string value;  ///< part of the (merged) series number; empty for all
     std::int32_t index = 0;
     std::int32_t count = 0;
     std::string op_user;  ///< whose MTBF merge settings apply
-    static constexpr auto kJson =
-        std::make_tuple(json::F("type", &GetMsReq::type), json::F("value", &GetMsReq::value),
-                        json::F("index", &GetMsReq::index), json::F("count", &GetMsReq::count),
-                        json::F("op_user", &GetMsReq::op_user));
+    static constexpr auto kJson = std::make_tuple(
+        json::F("type", &GetMsReq::type), json::F("value", &GetMsReq::value), json::F("index", &GetMsReq::index),
+        json::F("count", &GetMsReq::count), json::F("op_user", &GetMsReq::op_user));
 };
 
 /// One series, or one merged group under its new series number.
@@ -87,8 +86,7 @@ struct GetMsRespData {
     std::int32_t mtbfTime = 0;   ///< hours between failures
     static constexpr auto kJson =
         std::make_tuple(json::F("series", &GetMsRespData::series), json::F("repairCnt", &GetMsRespData::repairCnt),
-                        json::F("totalTime", &GetMsRespData::totalTime),
-                        json::F("mtbfTime", &GetMsRespData::mtbfTime));
+                        json::F("totalTime", &GetMsRespData::totalTime), json::F("mtbfTime", &GetMsRespData::mtbfTime));
 };
 
 struct GetMsResp {

@@ -1,15 +1,15 @@
 // Fault-rate entries: depth parsing, merging, footage and the rate's rounding and form.
+#include "analytics/fault_rate.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "analytics/fault_rate.hpp"
-
 namespace vesk::analytics {
 namespace {
 
-TEST(FaultRate, DepthIsAFiniteNumberOrZero) {
+TEST(FaultRateRules, DepthIsAFiniteNumberOrZero) {
     struct Case {
         const char* text;
         double metres;
@@ -22,7 +22,7 @@ TEST(FaultRate, DepthIsAFiniteNumberOrZero) {
     for (const auto& c : cases) EXPECT_EQ(ParseDepth(c.text), c.metres) << c.text;
 }
 
-TEST(FaultRate, FootageAndRateOnThePageAndInTheExport) {
+TEST(FaultRateRules, FootageAndRateOnThePageAndInTheExport) {
     struct Case {
         std::int32_t faults;
         double metres;
@@ -58,7 +58,7 @@ TEST(FaultRate, FootageAndRateOnThePageAndInTheExport) {
     }
 }
 
-TEST(FaultRate, FilterOnStoredSeriesThenMerge) {
+TEST(FaultRateRules, FilterOnStoredSeriesThenMerge) {
     const std::vector<FaultRateRow> rows = {
         {"A1", 2, "10000"}, {"B", 1, "x"}, {"A2", 1, "5000"}, {"N", 4, "1"}, {"A3", 1, ""}};
     const SeriesMap map = {{"A1", "N"}, {"A2", "N"}};

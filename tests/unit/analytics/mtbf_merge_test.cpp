@@ -47,8 +47,10 @@ TEST(MtbfMerge, GroupsStandAtTheirFirstMembersPlace) {
          {{"A", "Z"}, {"D", "Z"}},
          "Z:2/4/2 B:1/1/1 C:1/1/1 "},
         {"duplicate unmapped rows", {{"A", 1, 1, 1}, {"A", 1, 1, 1}}, {}, "A:1/1/1 A:1/1/1 "},
-        {"sums wrap", {{"A", kMax, kMax, 1}, {"B", 1, 1, 1}}, {{"A", "N"}, {"B", "N"}}, "N:" +
-             std::to_string(kMin) + "/" + std::to_string(kMin) + "/1 "},
+        {"sums wrap",
+         {{"A", kMax, kMax, 1}, {"B", 1, 1, 1}},
+         {{"A", "N"}, {"B", "N"}},
+         "N:" + std::to_string(kMin) + "/" + std::to_string(kMin) + "/1 "},
         {"no chain", {{"A", 1, 1, 1}, {"N", 1, 1, 1}}, {{"A", "N"}, {"N", "M"}}, "N:1/1/1 M:1/1/1 "},
     };
     for (const auto& c : cases) EXPECT_EQ(Show(MergeMtbf(c.rows, c.map)), c.merged) << c.name;
