@@ -4,6 +4,7 @@
 #include <stop_token>
 #include <thread>
 
+#include "analytics/routes.hpp"
 #include "app/app.hpp"
 #include "core/http/file_server.hpp"
 #include "core/http/probe_routes.hpp"
@@ -47,6 +48,10 @@ void RegisterRoutes(core::http::Router& router, core::Services& s) {
     // Instrument records.
     instruments::RegisterAuthRoutes(router, s);          // postAuth, batchAuth, getAuth
     instruments::RegisterAuthPositionRoutes(router, s);  // getAuthHisPos, getAuthorizePosCsv
+    // Fleet analytics.
+    analytics::RegisterSeriesMergeRoutes(router, s);  // getMsSetting, postMsSetting, getFrSetting, postFrSetting
+    analytics::RegisterMtbfRoutes(router, s);         // getMs, getMsCsv, getMsCsv_en
+    analytics::RegisterFaultRateRoutes(router, s);    // getfr, exportfr, exportfr_en
 }
 
 int Serve(core::Services& s) { return Serve(s, ServeOptions{}); }

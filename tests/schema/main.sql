@@ -120,3 +120,35 @@ CREATE TABLE analysis_result_authorize (
     x NVARCHAR(50) NULL,
     y NVARCHAR(50) NULL
 );
+
+-- Series-merge settings of each user: MTBF merges and fault-rate merges, old series numbers
+-- joined by "," under one new series number.
+CREATE TABLE user_ms_setting (
+    ID INTEGER PRIMARY KEY AUTOINCREMENT,
+    [user] NVARCHAR(100),
+    old_series_num NVARCHAR(1000),
+    new_series_num NVARCHAR(100)
+);
+CREATE TABLE user_fr_setting (
+    ID INTEGER PRIMARY KEY AUTOINCREMENT,
+    [user] NVARCHAR(100),
+    old_series_num NVARCHAR(1000),
+    new_series_num NVARCHAR(100)
+);
+
+-- Failure statistics per instrument series that the analysis job writes.
+CREATE TABLE mtbf_analysis_result (
+    ID INTEGER PRIMARY KEY AUTOINCREMENT,
+    series_num NVARCHAR(100),
+    fault_cnt INT,
+    total_worktime INT,
+    mf INT,
+    if_available INT
+);
+CREATE TABLE fault_rate_analysis_result (
+    ID INTEGER PRIMARY KEY AUTOINCREMENT,
+    series_num NVARCHAR(100),
+    fault_cnt INT,
+    depth NVARCHAR(50),
+    fault_rate FLOAT
+);
