@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "analytics/workbooks.hpp"
+#include "analytics/routes.hpp"
+#include "analytics/test_type_labels.hpp"
 #include "core/display.hpp"
 #include "core/http/router.hpp"
 #include "core/services.hpp"

@@ -3,12 +3,12 @@
 #include <utility>
 #include <vector>
 
-#include "analytics/workbooks.hpp"
+#include "analytics/routes.hpp"
 #include "core/display.hpp"
 #include "core/http/router.hpp"
 #include "core/services.hpp"
 #include "core/xlsx.hpp"
-#include "model/analytics_workbooks.hpp"
+#include "model/analytics.hpp"
 #include "model/settings.hpp"
 
 namespace vesk::analytics {
@@ -28,12 +28,14 @@ Reply<model::MhExportResp> GetMtAnalysisCsv(core::Services& s, const model::get_
     const auto ps = s.page_settings.Get(req.opuser);
     Reply<model::MhExportResp> reply;
     core::XlsxTable table;
-    table.header = lang == Lang::kEn
-                       ? std::vector<std::string>{"Instrument Series No.", "Instrument Serial No.",
-                                                  "Current accumulated working time", "Maintenance Times",
-                                                  "Upload time", "Accumulated working time before delivery"}
-                       : std::vector<std::string>{"仪器系列号", "仪器编码", "当前累计工作时间",
-                                                  "故障次数", "上传时间", "出厂累计工作时间"};
+    table.header = lang == Lang::kEn ? std::vector<std::string>{"Instrument Series No.",
+                                                                "Instrument Serial No.",
+                                                                "Current accumulated working time",
+                                                                "Maintenance Times",
+                                                                "Upload time",
+                                                                "Accumulated working time before delivery"}
+                                     : std::vector<std::string>{"仪器系列号", "仪器编码", "当前累计工作时间",
+                                                                "故障次数",   "上传时间", "出厂累计工作时间"};
     try {
         auto rows = s.main.Query(kWorkingTimes);
         while (rows.Next()) {

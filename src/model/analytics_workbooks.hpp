@@ -1,23 +1,19 @@
 #pragma once
-// Records of the well test-type list and the workbooks of test types and instrument working times.
+// Records of the well test-type list and its workbook (the working-times workbook takes
+// get_page_setting_req and answers MhExportResp).
 #include <cstdint>
 #include <string>
 #include <tuple>
 
+#include "model/analytics.hpp"
 #include "model/json.hpp"
 
 namespace vesk::model {
 
-/// The answer of the analytics exports: the export file's name, or empty.
-struct MhExportResp {
-    std::string fileId;
-    static constexpr auto kJson = std::make_tuple(json::F("fileId", &MhExportResp::fileId));
-};
-
 struct getWellTestTypeReq {
     std::string opuser;
     std::string opuser_uuid;
-    std::string wellname;  ///< part of a well name; empty for all
+    std::string wellname;   ///< part of a well name; empty for all
     std::int32_t type = 0;  ///< test-type mask: a well with any of its bits matches; 0 for all
     std::int32_t index = 0;
     std::int32_t count = 0;
@@ -48,9 +44,9 @@ struct wellTestType {
     std::string wellname;
     std::string type;
     std::string well_create_time;
-    static constexpr auto kJson = std::make_tuple(json::F("wellname", &wellTestType::wellname),
-                                                  json::F("type", &wellTestType::type),
-                                                  json::F("well_create_time", &wellTestType::well_create_time));
+    static constexpr auto kJson =
+        std::make_tuple(json::F("wellname", &wellTestType::wellname), json::F("type", &wellTestType::type),
+                        json::F("well_create_time", &wellTestType::well_create_time));
 };
 
 struct getWellTestTypeResp {

@@ -74,8 +74,8 @@ TEST_F(TestTypesTest, PagesInMemoryNewestFirst) {
     EXPECT_EQ(page2["total"], 25);
     EXPECT_EQ(Names(page2["data"]),
               (std::vector<std::string>{"w15", "w14", "w13", "w12", "w11", "w10", "w09", "w08", "w07", "w06"}));
-    EXPECT_EQ(page2["data"][0], (json{{"wellname", "w15"}, {"type", "测斜,电阻率"},
-                                      {"well_create_time", "2024-03-15 10:00:00"}}));
+    EXPECT_EQ(page2["data"][0],
+              (json{{"wellname", "w15"}, {"type", "测斜,电阻率"}, {"well_create_time", "2024-03-15 10:00:00"}}));
     EXPECT_EQ(srv_.Call("getwtt_en", {{"index", 1}, {"count", 1}})["data"][0]["type"], "Inclination,LWD");
 
     for (const json& body : {json{{"index", 4}, {"count", 10}}, json{{"index", 0}, {"count", 10}},
@@ -218,10 +218,9 @@ TEST_F(WorkingTimesTest, EveryAvailableRowBySeries) {
     srv_.services().page_settings.Set("eng", ps);
     const auto en = Workbook("get_mt_analysis_en", {{"opuser", "eng"}});
     ASSERT_EQ(en.rows.size(), 3u);
-    EXPECT_EQ(Texts(en.rows[0]),
-              (std::vector<std::string>{"Instrument Series No.", "Instrument Serial No.",
-                                        "Current accumulated working time", "Maintenance Times", "Upload time",
-                                        "Accumulated working time before delivery"}));
+    EXPECT_EQ(Texts(en.rows[0]), (std::vector<std::string>{"Instrument Series No.", "Instrument Serial No.",
+                                                           "Current accumulated working time", "Maintenance Times",
+                                                           "Upload time", "Accumulated working time before delivery"}));
     EXPECT_EQ(en.rows[1][4].text, "01/June/2024 09:00:00");
     EXPECT_NE(srv_.Lines().find("getMtAnalysisCsv_en scan err:"), std::string::npos);
     EXPECT_NE(srv_.Lines().find("getMtAnalysisCsv_en recv req end"), std::string::npos);

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
+#include "analytics/test_type_labels.hpp"
 
-#include "analytics/workbooks.hpp"
+#include <gtest/gtest.h>
 
 namespace vesk::analytics {
 namespace {
@@ -23,7 +23,7 @@ TEST(TestTypeLabels, BitsInOrderJoinedByCommas) {
         {"128", "", ""},
         {"x", "", ""},
         {"", "", ""},
-        {"5 ", "", ""},    // not a whole number
+        {"5 ", "", ""},  // not a whole number
         {"5.0", "", ""},
         {"99999999999999999999", "", ""},  // out of range
     };
