@@ -10,6 +10,7 @@
 #include "core/http/router.hpp"
 #include "core/http/server.hpp"
 #include "core/page_setting_routes.hpp"
+#include "fieldservice/routes.hpp"
 #include "reports/cmr_report_routes.hpp"
 #include "reports/routes.hpp"
 #include "users/accounts.hpp"
@@ -43,6 +44,7 @@ void RegisterRoutes(core::http::Router& router, core::Services& s) {
     reports::RegisterReportRoutes(router, s);        // get_cmr, get_cmr_record(_en), get_well_cur_data
     reports::RegisterCmrReportRoutes(router, s);     // get_cmr_pdf, get_cmr_pdf_en
     core::RegisterPageSettingRoutes(router, s);      // page_setting, get_page_setting
+    fieldservice::RegisterSrrRoutes(router, s);      // get_srr_base, get_srr_state, get_srr_event(_en)
 }
 
 int Serve(core::Services& s) { return Serve(s, ServeOptions{}); }

@@ -1,0 +1,18 @@
+-- The main database's tables in SQL Server's DDL, twins of tests/schema/main.sql.
+CREATE TABLE WORKHOURS (
+    ID INT IDENTITY(1,1) PRIMARY KEY,
+    [6841] NVARCHAR(100),
+    [6844] INT,
+    [6845] NVARCHAR(100),
+    [6846] NVARCHAR(50),
+    [6847] NVARCHAR(50),
+    [6848] NVARCHAR(50),
+    [6849] NVARCHAR(50),
+    [6850] NVARCHAR(10)
+);
+CREATE TABLE UPLOADFILES (
+    ID INT IDENTITY(1,1) PRIMARY KEY,
+    [6831] NVARCHAR(100),
+    [6834] NVARCHAR(260),
+    [6835] NVARCHAR(500)
+);
