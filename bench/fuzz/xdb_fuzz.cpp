@@ -22,7 +22,9 @@ constexpr std::size_t kIndexEnd = IpRegionSearcher::kHeaderSize + IpRegionSearch
 constexpr std::size_t kEntries = 6;
 constexpr std::size_t kEntrySize = 8;
 
-std::uint32_t Get16(const std::uint8_t* p) { return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8; }
+std::uint32_t Get16(const std::uint8_t* p) {
+    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8;
+}
 
 void Put32(std::string& buf, std::size_t at, std::uint32_t v) {
     for (int k = 0; k < 4; ++k) buf[at + k] = static_cast<char>((v >> (8 * k)) & 0xFF);

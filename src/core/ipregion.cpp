@@ -8,9 +8,7 @@ std::uint32_t Get16(std::string_view b, std::size_t at) {
            static_cast<std::uint32_t>(static_cast<unsigned char>(b[at + 1])) << 8;
 }
 
-std::uint32_t Get32(std::string_view b, std::size_t at) {
-    return Get16(b, at) | Get16(b, at + 2) << 16;
-}
+std::uint32_t Get32(std::string_view b, std::size_t at) { return Get16(b, at) | Get16(b, at + 2) << 16; }
 
 }  // namespace
 
@@ -24,7 +22,8 @@ std::optional<std::uint32_t> ParseIpv4(std::string_view text) {
         }
         const std::size_t first = i;
         std::uint32_t value = 0;
-        while (i < text.size() && i - first < 3 && text[i] >= '0' && text[i] <= '9') value = value * 10 + (text[i++] - '0');
+        while (i < text.size() && i - first < 3 && text[i] >= '0' && text[i] <= '9')
+            value = value * 10 + (text[i++] - '0');
         if (i == first || value > 255) return std::nullopt;
         ip = ip << 8 | value;
     }

@@ -119,10 +119,9 @@ model::List<model::Srr_state> GetSrrStateInfo(core::Services& s, std::string_vie
 model::List<model::Srr_event> GetSrrEventInfo(core::Services& s, std::string_view user, std::string_view wellname,
                                               core::Lang lang) {
     const bool en = lang == core::Lang::kEn;
-    const ReaderTexts texts = en ? ReaderTexts{"get_srr_event_info_en get db err:%s",
-                                               "get_srr_event_info_en scan upload err:%s"}
-                                 : ReaderTexts{"get_srr_event_info get db err:%s",
-                                               "get_srr_event_info scan upload err:%s"};
+    const ReaderTexts texts =
+        en ? ReaderTexts{"get_srr_event_info_en get db err:%s", "get_srr_event_info_en scan upload err:%s"}
+           : ReaderTexts{"get_srr_event_info get db err:%s", "get_srr_event_info scan upload err:%s"};
     const model::page_setting_req ps = s.page_settings.Get(user);
     const auto pool = OpenWell(s, wellname, texts.db_err);
     if (!pool) return std::nullopt;

@@ -44,10 +44,9 @@ struct get_srr_base_resp {
     std::string Uploadname;  ///< the upload account (ClOUDACCOUNT)
     std::string Ip;          ///< the uploading site as stored (IPADDR), host:port
     std::string Location;    ///< the region of the host, empty when none was found
-    static constexpr auto kJson =
-        std::make_tuple(json::F("wellname", &get_srr_base_resp::Wellname),
-                        json::F("upload_name", &get_srr_base_resp::Uploadname),
-                        json::F("ip", &get_srr_base_resp::Ip), json::F("location", &get_srr_base_resp::Location));
+    static constexpr auto kJson = std::make_tuple(
+        json::F("wellname", &get_srr_base_resp::Wellname), json::F("upload_name", &get_srr_base_resp::Uploadname),
+        json::F("ip", &get_srr_base_resp::Ip), json::F("location", &get_srr_base_resp::Location));
 };
 
 /// One state period of the service crew.
@@ -57,10 +56,9 @@ struct Srr_state {
     std::string servicer;       ///< the crew member who filled in the records
     std::string state;          ///< the work state filled in
     std::string drilling_time;  ///< the run number filled in ("0" answered empty)
-    static constexpr auto kJson =
-        std::make_tuple(json::F("bt", &Srr_state::bt), json::F("et", &Srr_state::et),
-                        json::F("servicer", &Srr_state::servicer), json::F("state", &Srr_state::state),
-                        json::F("drilling_time", &Srr_state::drilling_time));
+    static constexpr auto kJson = std::make_tuple(
+        json::F("bt", &Srr_state::bt), json::F("et", &Srr_state::et), json::F("servicer", &Srr_state::servicer),
+        json::F("state", &Srr_state::state), json::F("drilling_time", &Srr_state::drilling_time));
 };
 
 struct get_srr_state_resp {

@@ -1,12 +1,13 @@
 // The data of the on-site personnel record report over SQLite files: pump events, the crew's
 // state periods and the base information with the region of the uploading site.
+#include "fieldservice/srr_data.hpp"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
 
 #include "core/services.hpp"
-#include "fieldservice/srr_data.hpp"
 #include "fieldservice/well_db_name.hpp"
 #include "integration/fieldservice/fieldservice_fixture.hpp"
 
@@ -19,8 +20,8 @@ std::string Pump(const std::string& time_sql, const std::string& state_sql) {
 
 std::string Crew(const std::string& servicer_sql, const std::string& state_sql, const std::string& run_sql,
                  const std::string& time_sql) {
-    return "INSERT INTO EQUIPMENTRECORDS ([5202], [5203], [5205], [5219]) VALUES (" + servicer_sql + ", " +
-           state_sql + ", " + run_sql + ", " + time_sql + ");\n";
+    return "INSERT INTO EQUIPMENTRECORDS ([5202], [5203], [5205], [5219]) VALUES (" + servicer_sql + ", " + state_sql +
+           ", " + run_sql + ", " + time_sql + ");\n";
 }
 
 bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
@@ -79,11 +80,12 @@ TEST_F(SrrData, StatePeriodsPerCrewMemberStateAndRun) {
                 Crew("'Li'", "'下钻'", "'00'", "'2024-03-06 07:00:00'") +
                 Crew("'Li'", "'下钻'", "'10'", "'2024-03-05'") +
                 Crew("NULL", "'钻进'", "'2'", "'2024-03-09 07:00:00'"));
-    EXPECT_EQ(Post("get_srr_state", R"({"opuser":"nobody","wellname":"W"})"),
-              R"({"data":[{"bt":"2024-03-08 07:00:00","et":"2024-03-08 07:00:00","servicer":"Li","state":"起钻","drilling_time":""},)"
-              R"({"bt":"2024-03-07 08:00:00","et":"2024-03-07 10:00:00","servicer":"张工","state":"钻进","drilling_time":"1"},)"
-              R"({"bt":"2024-03-06 07:00:00","et":"2024-03-06 07:00:00","servicer":"Li","state":"下钻","drilling_time":"00"},)"
-              R"({"bt":"2024-03-05","et":"2024-03-05","servicer":"Li","state":"下钻","drilling_time":"10"}]})");
+    EXPECT_EQ(
+        Post("get_srr_state", R"({"opuser":"nobody","wellname":"W"})"),
+        R"({"data":[{"bt":"2024-03-08 07:00:00","et":"2024-03-08 07:00:00","servicer":"Li","state":"起钻","drilling_time":""},)"
+        R"({"bt":"2024-03-07 08:00:00","et":"2024-03-07 10:00:00","servicer":"张工","state":"钻进","drilling_time":"1"},)"
+        R"({"bt":"2024-03-06 07:00:00","et":"2024-03-06 07:00:00","servicer":"Li","state":"下钻","drilling_time":"00"},)"
+        R"({"bt":"2024-03-05","et":"2024-03-05","servicer":"Li","state":"下钻","drilling_time":"10"}]})");
     const auto log = LogText();
     EXPECT_TRUE(Has(LineWith(log, "get_srr_state_info scan upload err:"), "[E]")) << log;
     EXPECT_TRUE(Has(log, "get_srr_state recv req end, use time: "));
@@ -113,7 +115,8 @@ TEST_F(SrrData, BaseInformationWithTheRegionOfTheHost) {
     Register("twice", "IPADDR, ClOUDACCOUNT", "'10.0.0.3:1', 'first'");
     Register("twice", "IPADDR, ClOUDACCOUNT", "'11.0.0.3:2', 'last'");
     const std::vector<std::pair<std::string, std::string>> cases = {
-        {"port", R"({"wellname":"port","upload_name":"cloudA","ip":"10.0.0.1:9000","location":"内网|0|0|内网IP|内网IP"})"},
+        {"port",
+         R"({"wellname":"port","upload_name":"cloudA","ip":"10.0.0.1:9000","location":"内网|0|0|内网IP|内网IP"})"},
         {"bare", R"({"wellname":"bare","upload_name":"cloudB","ip":"10.0.0.2","location":"内网|0|0|内网IP|内网IP"})"},
         {"nohost", R"({"wellname":"nohost","upload_name":"cloudC","ip":":9000","location":""})"},
         {"name", R"({"wellname":"name","upload_name":"cloudD","ip":"gw.example:9000","location":""})"},

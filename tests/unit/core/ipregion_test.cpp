@@ -112,7 +112,8 @@ TEST(IpRegion, RefusesContentTooShortForItsIndex) {
 TEST(IpRegion, BoundsChecksEveryOffset) {
     const std::string good = Generate({{"10.0.0.0", "10.0.0.255", "region"}});
     const std::size_t entry = Entry(10, 0);
-    const std::uint32_t block = static_cast<std::uint8_t>(good[entry]) | static_cast<std::uint8_t>(good[entry + 1]) << 8 |
+    const std::uint32_t block = static_cast<std::uint8_t>(good[entry]) |
+                                static_cast<std::uint8_t>(good[entry + 1]) << 8 |
                                 static_cast<std::uint8_t>(good[entry + 2]) << 16 |
                                 static_cast<std::uint32_t>(static_cast<std::uint8_t>(good[entry + 3])) << 24;
     ASSERT_EQ(IpRegionSearcher(good).Search("10.0.0.9"), "region");
