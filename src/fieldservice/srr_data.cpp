@@ -1,7 +1,9 @@
 #include "fieldservice/srr_data.hpp"
 
 #include <memory>
+#include <optional>
 #include <utility>
+#include <vector>
 
 #include "core/db/db.hpp"
 #include "core/db/main_pool.hpp"
