@@ -98,7 +98,27 @@ CREATE TABLE warning_en (
     username NVARCHAR(100),
     uppername NVARCHAR(100)
 );
-
+-- Attendance records of the upload system: [6841] the well, [6844] the service type (0, 1, 2),
+-- [6845] the crew member, [6846] to [6849] arrival, departure, instrument into and out of the
+-- hole, [6850] the operation code.
+CREATE TABLE WORKHOURS (
+    ID INTEGER PRIMARY KEY AUTOINCREMENT,
+    [6841] NVARCHAR(100),
+    [6844] INT,
+    [6845] NVARCHAR(100),
+    [6846] NVARCHAR(50),
+    [6847] NVARCHAR(50),
+    [6848] NVARCHAR(50),
+    [6849] NVARCHAR(50),
+    [6850] NVARCHAR(10)
+);
+-- Files uploaded for a well: [6831] the well, [6834] the file's name, [6835] the stored file's path.
+CREATE TABLE UPLOADFILES (
+    ID INTEGER PRIMARY KEY AUTOINCREMENT,
+    [6831] NVARCHAR(100),
+    [6834] NVARCHAR(260),
+    [6835] NVARCHAR(500)
+);
 -- Instrument authorization records; the columns are named by numbers.
 CREATE TABLE AUTHINFO (
     ID INTEGER PRIMARY KEY AUTOINCREMENT,

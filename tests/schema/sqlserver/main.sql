@@ -15,6 +15,23 @@ CREATE TABLE mt_analysis_result (
     save_time DATETIME,
     total_worktime NVARCHAR(50),
     if_available INT
+-- The main database's tables in SQL Server's DDL, twins of tests/schema/main.sql.
+CREATE TABLE WORKHOURS (
+    ID INT IDENTITY(1,1) PRIMARY KEY,
+    [6841] NVARCHAR(100),
+    [6844] INT,
+    [6845] NVARCHAR(100),
+    [6846] NVARCHAR(50),
+    [6847] NVARCHAR(50),
+    [6848] NVARCHAR(50),
+    [6849] NVARCHAR(50),
+    [6850] NVARCHAR(10)
+);
+CREATE TABLE UPLOADFILES (
+    ID INT IDENTITY(1,1) PRIMARY KEY,
+    [6831] NVARCHAR(100),
+    [6834] NVARCHAR(260),
+    [6835] NVARCHAR(500)
 );
 -- Instrument authorization records; the columns are named by numbers.
 CREATE TABLE AUTHINFO (ID INT IDENTITY(1,1) PRIMARY KEY, [6500] NVARCHAR(100), [6501] NVARCHAR(100), [6502] DATETIME, [6503] DATETIME, [6504] INT, [6505] NVARCHAR(100), [6506] NVARCHAR(50), [6507] NVARCHAR(50), [6508] INT, [6509] NVARCHAR(50), [6510] NVARCHAR(100), [6511] NVARCHAR(100), [6512] NVARCHAR(500));
