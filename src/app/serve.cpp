@@ -47,6 +47,7 @@ void RegisterRoutes(core::http::Router& router, core::Services& s) {
     reports::RegisterCmrReportRoutes(router, s);     // get_cmr_pdf, get_cmr_pdf_en
     core::RegisterPageSettingRoutes(router, s);      // page_setting, get_page_setting
     fieldservice::RegisterSrrRoutes(router, s);      // get_srr_base, get_srr_state, get_srr_event(_en)
+    // Field service records: attendance and uploaded files.
     fieldservice::RegisterAttendanceRoutes(router, s);  // get_up_off_well_info, get_up_off_well_csv
     fieldservice::RegisterWellFileRoutes(router, s);    // get_well_files, download_file
     // Instrument records.

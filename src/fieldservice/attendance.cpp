@@ -1,5 +1,7 @@
 // The well-site attendance records of the service crews: a filtered list paged newest arrival
 // first, and the same records as a CSV export.
+#include "model/attendance.hpp"
+
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -12,7 +14,6 @@
 #include "core/services.hpp"
 #include "fieldservice/routes.hpp"
 #include "fieldservice/sql.hpp"
-#include "model/attendance.hpp"
 
 namespace vesk::fieldservice {
 namespace {
@@ -149,7 +150,6 @@ model::get_csv_resp AttendanceExport(core::Services& s, const get_up_off_well_in
         auto rows = s.main.Query("SELECT DISTINCT " + std::string(sql::kAttendanceExportColumns) + " FROM " +
                                      filter.from + " ORDER BY " + sql::kAttendanceOrder + " DESC",
                                  filter.params);
-        std::vector<std::string> record(kExportHeader.size());
         while (rows.Next()) {
             Up_off_well r;
             try {
@@ -158,9 +158,10 @@ model::get_csv_resp AttendanceExport(core::Services& s, const get_up_off_well_in
                 s.log.Info("get_get_up_off_well_csv Query Error", e.what());
                 continue;
             }
-            record = {std::move(r.wellname),   std::move(r.service_type), std::move(r.user),
-                      std::move(r.up_well_time), std::move(r.entry_time), std::move(r.out_time),
-                      std::move(r.off_well_time)};
+            const std::vector<std::string> record = {std::move(r.wellname),     std::move(r.service_type),
+                                                     std::move(r.user),         std::move(r.up_well_time),
+                                                     std::move(r.entry_time),   std::move(r.out_time),
+                                                     std::move(r.off_well_time)};
             core::csv::AppendRecord(csv, record);
         }
     } catch (const core::db::Error& e) {
@@ -180,9 +181,8 @@ model::get_csv_resp AttendanceExport(core::Services& s, const get_up_off_well_in
 }  // namespace
 
 void RegisterAttendanceRoutes(core::http::Router& router, core::Services& s) {
-    router.Json<get_up_off_well_info_req>("get_up_off_well_info", [&s](const get_up_off_well_info_req& req) {
-        return AttendancePage(s, req);
-    });
+    router.Json<get_up_off_well_info_req>("get_up_off_well_info",
+                                          [&s](const get_up_off_well_info_req& req) { return AttendancePage(s, req); });
     core::http::JsonOptions<get_up_off_well_info_req> csv;
     csv.label = "get_get_up_off_well_csv";
     router.Json<get_up_off_well_info_req>(

@@ -1,5 +1,7 @@
 // The files that the upload system registered for a well, and one file's bytes by its record
 // number.
+#include "model/well_files.hpp"
+
 #include <charconv>
 #include <cstdint>
 #include <optional>
@@ -11,7 +13,6 @@
 #include "core/services.hpp"
 #include "fieldservice/routes.hpp"
 #include "fieldservice/sql.hpp"
-#include "model/well_files.hpp"
 
 namespace vesk::fieldservice {
 namespace {
@@ -88,8 +89,8 @@ void DownloadFile(core::Services& s, const core::http::Request& req, core::http:
 }  // namespace
 
 void RegisterWellFileRoutes(core::http::Router& router, core::Services& s) {
-    router.Json<model::get_well_files_req>(
-        "get_well_files", [&s](const model::get_well_files_req& req) { return WellFiles(s, req); });
+    router.Json<model::get_well_files_req>("get_well_files",
+                                           [&s](const model::get_well_files_req& req) { return WellFiles(s, req); });
     router.Add("/veskora/download_file",
                [&s](const core::http::Request& req, core::http::Response& resp) { DownloadFile(s, req, resp); });
 }

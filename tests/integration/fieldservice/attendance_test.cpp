@@ -47,8 +47,8 @@ class Attendance : public FieldServiceTest {
         std::string sql;
         for (const auto& v : visits) {
             sql += "INSERT INTO WORKHOURS ([6841], [6844], [6845], [6846], [6847], [6848], [6849], [6850]) VALUES (" +
-                   v.well + ", " + v.type + ", " + v.user + ", " + v.up + ", " + v.off + ", " + v.entry + ", " +
-                   v.out + ", " + v.op + ");\n";
+                   v.well + ", " + v.type + ", " + v.user + ", " + v.up + ", " + v.off + ", " + v.entry + ", " + v.out +
+                   ", " + v.op + ");\n";
         }
         ExecSqlite(main_, sql);
     }
@@ -70,8 +70,8 @@ class Attendance : public FieldServiceTest {
     }
 
     json Page(int index, int count, const std::string& extra = {}) {
-        const std::string body = Post("get_up_off_well_info", R"({"index":)" + std::to_string(index) +
-                                                                  R"(,"count":)" + std::to_string(count) + extra + "}");
+        const std::string body = Post("get_up_off_well_info", R"({"index":)" + std::to_string(index) + R"(,"count":)" +
+                                                                  std::to_string(count) + extra + "}");
         return json::parse(body, nullptr, false);
     }
 
@@ -99,8 +99,8 @@ TEST_F(Attendance, NestedPagesNewestFirstAndPagesPastTheEndAreNull) {
     EXPECT_EQ(Users(page3), (std::vector<std::string>{"u04", "u03", "u02", "u01", "u00"}));
     EXPECT_EQ(page3["total"], 25);
     EXPECT_EQ(Users(Page(1, 10)).front(), "u24");
-    EXPECT_EQ(Users(Page(2, 10)), (std::vector<std::string>{"u14", "u13", "u12", "u11", "u10", "u09", "u08", "u07",
-                                                             "u06", "u05"}));
+    EXPECT_EQ(Users(Page(2, 10)),
+              (std::vector<std::string>{"u14", "u13", "u12", "u11", "u10", "u09", "u08", "u07", "u06", "u05"}));
     for (const auto& [index, count] : std::vector<std::pair<int, int>>{{4, 10}, {9, 10}, {0, 10}, {2, 0}}) {
         EXPECT_EQ(Post("get_up_off_well_info",
                        R"({"index":)" + std::to_string(index) + R"(,"count":)" + std::to_string(count) + "}"),
@@ -116,9 +116,9 @@ TEST_F(Attendance, NegativePageSizeOrIndexAnswersNoBody) {
     AddSeconds(3);
     for (const auto& [index, count] : std::vector<std::pair<int, int>>{{1, -1}, {-1, 10}, {-2, -10}}) {
         const auto before = LogText();
-        const auto reply = server_->Call("POST", "/veskora/get_up_off_well_info",
-                                         R"({"index":)" + std::to_string(index) + R"(,"count":)" +
-                                             std::to_string(count) + "}");
+        const auto reply =
+            server_->Call("POST", "/veskora/get_up_off_well_info",
+                          R"({"index":)" + std::to_string(index) + R"(,"count":)" + std::to_string(count) + "}");
         EXPECT_EQ(reply.status, 200);
         EXPECT_EQ(reply.body, "") << index << " " << count;
         const auto added = LogText().substr(before.size());
@@ -141,7 +141,8 @@ TEST_F(Attendance, RecordsDifferingOnlyInOperationAreCountedAndListedApart) {
         const json page = Page(index, 10);
         EXPECT_EQ(page["total"], 21) << index;
         if (!page["data"].is_array()) continue;
-        for (const auto& r : page["data"]) seen.insert(r["user"].get<std::string>() + "/" + r["op_type"].get<std::string>());
+        for (const auto& r : page["data"])
+            seen.insert(r["user"].get<std::string>() + "/" + r["op_type"].get<std::string>());
     }
     EXPECT_EQ(seen.size(), 21u);
     EXPECT_EQ(std::set<std::string>(seen.begin(), seen.end()).size(), 21u);
@@ -245,7 +246,7 @@ TEST_F(Attendance, OperationLabels) {
     std::vector<std::string> labels;
     for (const auto& r : page["data"]) labels.push_back(r["op_type"]);
     EXPECT_EQ(labels, (std::vector<std::string>{"四级仪器操作", "三级仪器操作", "二级仪器操作", "一级仪器操作",
-                                                 "二级定向", "一级定向"}));
+                                                "二级定向", "一级定向"}));
 }
 
 TEST_F(Attendance, UnreadableRowIsDroppedButCounted) {
@@ -269,7 +270,8 @@ TEST_F(Attendance, UnreadableRowIsDroppedButCounted) {
 
 TEST_F(Attendance, ExportOfNothingHasTheHeaderAlone) {
     AddSeconds(2);
-    const std::string header = "\xEF\xBB\xBF井号,服务类别,上井人员,人员上井时间,仪器入井时间,仪器出井时间,人员离井时间\n";
+    const std::string header =
+        "\xEF\xBB\xBF井号,服务类别,上井人员,人员上井时间,仪器入井时间,仪器出井时间,人员离井时间\n";
     EXPECT_EQ(Export(R"({"wellname":"none"})"), header);
 
     std::filesystem::remove_all(server_->download_folder());

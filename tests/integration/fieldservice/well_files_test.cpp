@@ -71,8 +71,9 @@ TEST_F(WellFiles, UnreadableFileRowIsDroppedWithItsLine) {
 TEST_F(WellFiles, DownloadWithoutARegisteredPathAnswersEmptyAndUntyped) {
     const int id = AddFile("'W'", "'a.txt'", "''");
     AddFile("'W'", "'b.txt'", "NULL");
-    for (const std::string& query : std::vector<std::string>{"", "?id=", "?id=abc", "?id=99", "?id=1.0", "?id=+-1", "?id=99999999999999999999",
-                                    "?id=" + std::to_string(id), "?id=2"}) {
+    for (const std::string& query :
+         std::vector<std::string>{"", "?id=", "?id=abc", "?id=99", "?id=1.0", "?id=+-1", "?id=99999999999999999999",
+                                  "?id=" + std::to_string(id), "?id=2"}) {
         const auto reply = Download(server_->api_port(), "GET", query);
         EXPECT_EQ(reply.status, 200) << query;
         EXPECT_EQ(reply.body, "") << query;
