@@ -23,8 +23,11 @@ CREATE TABLE ENGINEERSERVICES (
     [6782] NVARCHAR(50)
 );
 -- Site records: [5209] to [5212] mud density, viscosity, flow rate and sand content; [5219] the time.
+-- [5203] the working state; [5213] the tool combination.
 CREATE TABLE EQUIPMENTRECORDS (
     ID INTEGER PRIMARY KEY AUTOINCREMENT,
+    [5203] NVARCHAR(50),
+    [5213] NVARCHAR(200),
     [5209] REAL,
     [5210] REAL,
     [5211] REAL,
