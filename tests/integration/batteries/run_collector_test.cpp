@@ -280,5 +280,24 @@ TEST_F(RunCollector, AFailingInsertLeavesTheWellAsItWas) {
     EXPECT_EQ(Runs(), kW1Runs);
 }
 
+// The demo's stored runs are the ones that the collector derives from the demo's sources.
+TEST_F(RunCollector, DemoRunsAreWhatTheCollectorDerives) {
+    server_ = std::make_unique<test::TestServer>([](test::SqliteFolder& db) {
+        const auto main = db.CreateMain("demo/main");
+        for (const char* seed : {"tests/data/demo/users.sql", "tests/data/demo/register.sql"}) {
+            test::ExecSqlite(main, test::ReadFile(test::SourcePath(seed)));
+        }
+        for (const char* well : {"TH12_3", "DEMO7"}) db.CreateWell(well);
+        db.CreateWell("SB5_1", "demo/well_SB5_1");
+    });
+    const char* all =
+        "SELECT wellname, sid, iid, b_code, bt, et, use_t, op_flag, ClOUDACCOUNT, service_type, b_life "
+        "FROM analysis_battery_well ORDER BY wellname, b_code";
+    const auto before = Runs(all);
+    ASSERT_EQ(before.size(), 3u);
+    Pass();
+    EXPECT_EQ(Runs(all), before);
+}
+
 }  // namespace
 }  // namespace vesk::batteries
