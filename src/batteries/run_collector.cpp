@@ -195,9 +195,9 @@ void StoreWell(core::Services& s, const WellRuns& well) {
         statement = sql::kInsertRun;
         for (const auto& run : well.runs) {
             if (!(run.uset >= kMinRunHours) || user_codes.contains(run.b_code)) continue;
-            tx.Exec(statement, {run.wellname, run.sid, run.iid, run.b_code, run.bt, run.et,
-                                core::ShortestF32Value(run.uset), std::int64_t{0}, run.Cloud_account,
-                                run.service_type, core::ShortestF32Value(run.b_life)});
+            tx.Exec(statement,
+                    {run.wellname, run.sid, run.iid, run.b_code, run.bt, run.et, core::ShortestF32Value(run.uset),
+                     std::int64_t{0}, run.Cloud_account, run.service_type, core::ShortestF32Value(run.b_life)});
         }
         statement = "COMMIT TRANSACTION";
         tx.Commit();
@@ -255,7 +255,8 @@ std::optional<std::int64_t> GetDringInoutSeconds(core::Services& s, core::db::Po
         }
         auto usable = UsableTime(row_time);
         if (!usable) continue;
-        if (old_state == kRunningIn || old_state == kPullingOut) total += EpochSeconds(*usable) - EpochSeconds(old_time);
+        if (old_state == kRunningIn || old_state == kPullingOut)
+            total += EpochSeconds(*usable) - EpochSeconds(old_time);
         old_state = std::move(row_state);
         old_time = std::move(*usable);
     }

@@ -54,17 +54,17 @@ std::string Quoted(const char* text) { return text ? "'" + std::string(text) + "
 /// A change record: `in` put in and `out` taken out of the instrument (nullptr for none).
 std::string Change(const char* well, const char* time, const char* in, const char* out = nullptr,
                    const char* sid = "S100", const char* iid = "I7") {
-    return "INSERT INTO BATTERYRECORD ([6700], [6703], [6704], [6705], [6707], [6711]) VALUES (" + Quoted(well) +
-           ", " + Quoted(time) + ", " + Quoted(sid) + ", " + Quoted(iid) + ", " + Quoted(in) + ", " + Quoted(out) +
-           ");\n";
+    return "INSERT INTO BATTERYRECORD ([6700], [6703], [6704], [6705], [6707], [6711]) VALUES (" + Quoted(well) + ", " +
+           Quoted(time) + ", " + Quoted(sid) + ", " + Quoted(iid) + ", " + Quoted(in) + ", " + Quoted(out) + ");\n";
 }
 
 /// Decoded rows of a well at these times.
 std::string Stamps(std::initializer_list<const char*> times) {
     std::string sql;
     for (const char* t : times) {
-        sql += "INSERT INTO DECODETABLE ([4301], [4303], [4304], [4305], [4306], [4307], [4311]) VALUES ('N-1', 1000, " +
-               Quoted(t) + ", 1, 2.5, 0.5, 0);\n";
+        sql +=
+            "INSERT INTO DECODETABLE ([4301], [4303], [4304], [4305], [4306], [4307], [4311]) VALUES ('N-1', 1000, " +
+            Quoted(t) + ", 1, 2.5, 0.5, 0);\n";
     }
     return sql;
 }

@@ -17,7 +17,7 @@ TEST(RatedHoursByTools, GammaThenKeyThenHanger) {
         float hours;
     } cases[] = {
         {"伽马,下座键,上悬挂", 180}, {"伽马+下座键", 180}, {"伽马,上悬挂", 220}, {"伽马", 200},
-        {"下座键,上悬挂", 200},      {"上悬挂", 250},       {"电阻率", 200},     {"", 200},
+        {"下座键,上悬挂", 200},      {"上悬挂", 250},      {"电阻率", 200},      {"", 200},
     };
     for (const auto& c : cases) EXPECT_EQ(RatedHoursByTools(c.tools), c.hours) << c.tools;
 }
@@ -30,7 +30,7 @@ TEST(UsableTime, NormalisedOrNothing) {
         {"2024-07-01 09:00:00", "2024-07-01 09:00:00"},
         {"2024-07-01T09:00:00Z", "2024-07-01 09:00:00"},
         {"2024-07-01 09:00:00.123", "2024-07-01 09:00:00"},
-        {"2024-07-01 1", std::nullopt},         // shorter than 19: never cut
+        {"2024-07-01 1", std::nullopt},  // shorter than 19: never cut
         {"", std::nullopt},
         {"1900-01-01 00:00:00", std::nullopt},  // the empty time
         {"1900-01-01T00:00:00Z", std::nullopt},
