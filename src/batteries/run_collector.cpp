@@ -59,7 +59,7 @@ struct Measured {
     float b_life = 0;
 };
 
-/// Step 4: the run's start (with its instrument) and its end. False when a query failed (logged).
+/// The run's start (with its instrument) and its end. False when a query failed (logged).
 bool FindStartAndEnd(core::Services& s, Well_battery_info& run) {
     try {
         auto rows = s.main.QueryAll(sql::kPutIns, {run.wellname, run.b_code});
@@ -101,7 +101,7 @@ bool FindStartAndEnd(core::Services& s, Well_battery_info& run) {
     return true;
 }
 
-/// Step 5: the run's working seconds and rated life from its well's database. Nothing when a
+/// The run's working seconds and rated life from its well's database. Nothing when a
 /// read failed (logged).
 std::optional<Measured> Measure(core::Services& s, core::db::Pool& well, const Well_battery_info& run) {
     Measured m;
@@ -149,7 +149,7 @@ std::optional<Measured> Measure(core::Services& s, core::db::Pool& well, const W
     return m;
 }
 
-/// Step 5 for one run: logs it, measures it in its well's database and logs its hours. False
+/// Logs a run, measures it in its well's database and logs its hours. False
 /// when the well could not be read.
 bool MeasureRun(core::Services& s, const std::map<std::string, model::wellData>& well_map, Well_battery_info& run) {
     s.log.Info("wellname:%s ", model::Encode(run));
@@ -177,7 +177,7 @@ bool MeasureRun(core::Services& s, const std::map<std::string, model::wellData>&
     return true;
 }
 
-/// Steps 6 and 7 for one well, in one transaction: its collector rows are replaced by its runs
+/// Stores one well's runs in one transaction: its collector rows are replaced by its runs
 /// of at least kMinRunHours, except the codes that users entered, changed or marked as removed.
 /// A failing statement is logged and leaves the well as it was.
 void StoreWell(core::Services& s, const WellRuns& well) {
@@ -264,7 +264,7 @@ std::optional<std::int64_t> GetDringInoutSeconds(core::Services& s, core::db::Po
 }
 
 void CollectWellNb1(core::Services& s) {
-    // 1. The register. Without it no well can be judged, so nothing changes.
+    // The register. Without it no well can be judged, so nothing changes.
     auto reg = wells::GetWellData(s, true);
     if (reg.error) return;
     std::map<std::string, model::wellData> well_map;
@@ -273,7 +273,7 @@ void CollectWellNb1(core::Services& s) {
         well_map.insert_or_assign(std::move(name), std::move(w));  // newest first: the older registration wins
     }
 
-    // 2. and 3. The wells and codes with change records after the cut-off.
+    // The wells and codes with change records after the cut-off: one run per well and code.
     const std::string cutoff = Dialect::DateTimeBound(kCollectCutoff);
     std::vector<WellRuns> wells;
     try {
@@ -308,7 +308,7 @@ void CollectWellNb1(core::Services& s) {
         }
     }
 
-    // 4. Start and end of every run; 5. its hours and rated life.
+    // Start and end of every run, then its hours and rated life.
     for (auto& well : wells) {
         for (auto& run : well.runs) {
             if (!FindStartAndEnd(s, run)) well.failed = true;
@@ -320,7 +320,7 @@ void CollectWellNb1(core::Services& s) {
         }
     }
 
-    // 6. and 7. The rows, well by well.
+    // The rows, well by well.
     for (const auto& well : wells) {
         if (!well.failed && !well.runs.empty()) StoreWell(s, well);
     }
