@@ -283,12 +283,14 @@ TEST_F(RunCollector, AFailingInsertLeavesTheWellAsItWas) {
 // The demo's stored runs are the ones that the collector derives from the demo's sources.
 TEST_F(RunCollector, DemoRunsAreWhatTheCollectorDerives) {
     server_ = std::make_unique<test::TestServer>([](test::SqliteFolder& db) {
+        // As scripts/demo-folder.sh makes them.
         const auto main = db.CreateMain("demo/main");
-        for (const char* seed : {"tests/data/demo/users.sql", "tests/data/demo/register.sql"}) {
-            test::ExecSqlite(main, test::ReadFile(test::SourcePath(seed)));
+        for (const char* seed : {"users", "register", "instruments", "analytics", "workbooks"}) {
+            test::ExecSqlite(main, test::ReadFile(test::SourcePath(std::string("tests/data/demo/") + seed + ".sql")));
         }
-        for (const char* well : {"TH12_3", "DEMO7"}) db.CreateWell(well);
-        db.CreateWell("SB5_1", "demo/well_SB5_1");
+        db.CreateWell("SB5_1", "demo/well-SB5_1");
+        db.CreateWell("TH12_3", "demo/well-TH12_3");
+        db.CreateWell("DEMO7");
     });
     const char* all =
         "SELECT wellname, sid, iid, b_code, bt, et, use_t, op_flag, ClOUDACCOUNT, service_type, b_life "

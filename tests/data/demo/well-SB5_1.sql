@@ -1,5 +1,18 @@
--- The demo well 顺北5-1: decoded rows of July 2024 and its construction log, whose stamps and
--- trips give the runs of batteries BT-01 (28.75 hours) and BT-03 (3.5 hours, still in).
+-- Demo rows of the well 顺北5-1 (database SB5_1): crew records with mud readings, pump events.
+INSERT INTO EQUIPMENTRECORDS ([5202], [5203], [5205], [5209], [5210], [5211], [5212], [5219]) VALUES
+    ('张工', '下钻', '1', 1.25, 45, 30.5, 0.3, '2024-03-07 08:00:00'),
+    ('张工', '钻进', '1', 1.26, 46, 31, 0.3, '2024-03-07 09:05:01'),
+    ('张工', '钻进', '1', 1.27, 46, 31.5, 0.4, '2024-03-07 14:30:00'),
+    ('李工', '起钻', '1', 1.27, 47, 30, 0.4, '2024-03-08 06:10:00'),
+    ('李工', '下钻', '2', 1.28, 47, 30, 0.4, '2024-03-08 11:20:00');
+INSERT INTO PUMPSTATUS ([6823], [6824]) VALUES
+    ('2024-03-07 08:30:00', '1'),
+    ('2024-03-07 12:00:00', '0'),
+    ('2024-03-07 12:45:00', '1'),
+    ('2024-03-08 06:00:00', '0'),
+    ('2024-03-08 11:30:00', '1');
+-- Decoded rows of July 2024 and the construction log of those days, whose stamps and trips give the
+-- runs of batteries BT-01 (28.75 hours) and BT-03 (3.5 hours, still in).
 INSERT INTO DECODETABLE ([4301], [4303], [4304], [4305], [4306], [4307], [4311]) VALUES
     ('SB5-1', 1200, '2024-07-01 09:00:00', 1, 2.5, 0.5, 0),
     ('SB5-1', 1215, '2024-07-01 10:00:00', 1, 2.6, 0.5, 0),
