@@ -89,8 +89,9 @@ class Builder {
     void Body() {
         std::vector<TableRow> states;
         states.reserve(data_.states.size());
-        for (const model::Srr_state& s : data_.states)
+        for (const model::Srr_state& s : data_.states) {
             states.push_back({s.bt, s.et, s.servicer, s.state, s.drilling_time});
+        }
         DrawTable(f_, StateTable(lang_), states);
 
         f_.canvas().SetFontSize(reports::kBodySize);
