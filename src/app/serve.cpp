@@ -13,6 +13,7 @@
 #include "core/http/server.hpp"
 #include "core/page_setting_routes.hpp"
 #include "fieldservice/routes.hpp"
+#include "fieldservice/srr_report_routes.hpp"
 #include "instruments/routes.hpp"
 #include "reports/cmr_report_routes.hpp"
 #include "reports/routes.hpp"
@@ -48,6 +49,7 @@ void RegisterRoutes(core::http::Router& router, core::Services& s) {
     reports::RegisterCmrReportRoutes(router, s);     // get_cmr_pdf, get_cmr_pdf_en
     core::RegisterPageSettingRoutes(router, s);      // page_setting, get_page_setting
     fieldservice::RegisterSrrRoutes(router, s);      // get_srr_base, get_srr_state, get_srr_event(_en)
+    fieldservice::RegisterSrrReportRoutes(router, s);
     // Instrument records.
     instruments::RegisterAuthRoutes(router, s);          // postAuth, batchAuth, getAuth
     instruments::RegisterAuthPositionRoutes(router, s);  // getAuthHisPos, getAuthorizePosCsv
