@@ -70,3 +70,11 @@ CREATE TABLE fault_rate_analysis_result (
     depth NVARCHAR(50),
     fault_rate FLOAT
 );
+-- Engineering-service records: one JSON document per row, by the well's user-facing name.
+CREATE TABLE analysis_result_engineerin_service (
+    ID INT IDENTITY(1,1) PRIMARY KEY,
+    wellname NVARCHAR(100),
+    create_time DATETIME,
+    data NVARCHAR(4000),
+    ClOUDACCOUNT NVARCHAR(100)
+);
