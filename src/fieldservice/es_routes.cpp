@@ -53,8 +53,7 @@ Reply<model::EngineeringServices> GetEs(core::Services& s, const model::getEsReq
     if (req.Wellname.empty()) return {std::nullopt};
     MergedRecord record;
     try {
-        record = ReadRecord(s, req.Wellname,
-                            [&s](const core::db::Error& e) { s.console.Println(e.what()); });
+        record = ReadRecord(s, req.Wellname, [&s](const core::db::Error& e) { s.console.Println(e.what()); });
     } catch (const core::db::Error& e) {
         s.log.Error("getEs Query Error", e);
         return {std::nullopt, false};
@@ -108,7 +107,7 @@ void ReadCoordinates(core::Services& s, const std::string& wellname, model::well
 }
 
 Reply<model::wellWorkingCondition> GetWellWorkingCondition(core::Services& s,
-                                                          const model::getWellWorkingConditionReq& req) {
+                                                           const model::getWellWorkingConditionReq& req) {
     const model::page_setting_req ps = s.page_settings.Get(req.opuser);
     MergedRecord record;
     try {
@@ -138,8 +137,7 @@ void RegisterEsRoutes(core::http::Router& router, core::Services& s) {
     wwc.lines = core::http::Lines::kStdout;
     router.Json<model::getWellWorkingConditionReq>(
         "getWellWorkingCondition",
-        [&s](const model::getWellWorkingConditionReq& req) { return GetWellWorkingCondition(s, req); },
-        std::move(wwc));
+        [&s](const model::getWellWorkingConditionReq& req) { return GetWellWorkingCondition(s, req); }, std::move(wwc));
 }
 
 }  // namespace vesk::fieldservice

@@ -56,9 +56,9 @@ double EsNumber(std::string_view text) {
 std::string EsTwoDecimals(std::string_view text) { return core::RoundHalfAwayFixed(EsNumber(text), 2); }
 
 void NormalizeEs(model::EngineeringServices& es, const model::page_setting_req& ps) {
-    for (std::string* member : {&es.DesignDepth, &es.WellDeviation, &es.DesignOrientation,
-                                &es.Length_of_horizontal_section, &es.Rate, &es.Instrument_angle_difference,
-                                &es.Angle_difference_of_drilling_tool}) {
+    for (std::string* member :
+         {&es.DesignDepth, &es.WellDeviation, &es.DesignOrientation, &es.Length_of_horizontal_section, &es.Rate,
+          &es.Instrument_angle_difference, &es.Angle_difference_of_drilling_tool}) {
         *member = EsTwoDecimals(*member);
     }
     es.MaxPressure = Shown(es.MaxPressure, ps.r1 == "2", &core::MpaToPsi);

@@ -32,7 +32,8 @@ inline constexpr const char* kEsDocuments = "select data from analysis_result_en
 
 /// The newest base row that carries [1006]: the reported longitude [1008] and latitude [1009].
 inline std::string LastBaseCoordinates(const core::db::Dialect& d) {
-    return d.Select(1, "[1006], [1007], [1008], [1009]", "from [WELLBASETABLE] where [1006] is not null order by ID desc");
+    return d.Select(1, "[1006], [1007], [1008], [1009]",
+                    "from [WELLBASETABLE] where [1006] is not null order by ID desc");
 }
 
 /// The newest engineering-service row that carries [6756]: the reported coordinates [6756], [6757].
@@ -45,7 +46,8 @@ inline constexpr const char* kEsWells = "select WELLNameSource from WellInformat
 inline constexpr const char* kEsWellsBetween = " and CreateTableTime > ? and CreateTableTime < ?";
 
 /// The stored records for the workbook, filtered by the kEsRecord* conditions that apply, newest first.
-inline constexpr const char* kEsRecords = "select create_time, data from analysis_result_engineerin_service where 1 = 1";
+inline constexpr const char* kEsRecords =
+    "select create_time, data from analysis_result_engineerin_service where 1 = 1";
 inline constexpr const char* kEsRecordWellLike = " and wellname like ?";
 inline constexpr const char* kEsRecordBetween = " and create_time > ? and create_time < ?";
 inline constexpr const char* kEsRecordAccount = " and ClOUDACCOUNT = ?";

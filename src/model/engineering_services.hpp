@@ -110,10 +110,10 @@ struct getEsCsvReq {
     std::string Wellname;     ///< part of a well name; empty for all
     std::string BeginTime;    ///< time bounds (both strict), used only when both are given
     std::string EndTime;
-    static constexpr auto kJson = std::make_tuple(
-        json::F("opuser", &getEsCsvReq::opuser), json::F("opuser_uuid", &getEsCsvReq::opuser_uuid),
-        json::F("Wellname", &getEsCsvReq::Wellname), json::F("BeginTime", &getEsCsvReq::BeginTime),
-        json::F("EndTime", &getEsCsvReq::EndTime));
+    static constexpr auto kJson =
+        std::make_tuple(json::F("opuser", &getEsCsvReq::opuser), json::F("opuser_uuid", &getEsCsvReq::opuser_uuid),
+                        json::F("Wellname", &getEsCsvReq::Wellname), json::F("BeginTime", &getEsCsvReq::BeginTime),
+                        json::F("EndTime", &getEsCsvReq::EndTime));
 };
 
 /// Answer of getEsCsv and getEsCsv_en: the workbook's name in the download folder.

@@ -67,9 +67,9 @@ bool DecodeStrict(T& value, std::string_view body) {
         const std::size_t index = json::detail::FindKey(kNames.data(), kCount, root->keys[m]);
         if (index == kCount) continue;
         [&]<std::size_t... I>(std::index_sequence<I...>) {
-            ((I == index ? void(ok = json::detail::StrictValue(root->items[m], value.*(std::get<I>(T::kJson).member)) &&
-                                    ok)
-                         : void()),
+            ((I == index
+                  ? void(ok = json::detail::StrictValue(root->items[m], value.*(std::get<I>(T::kJson).member)) && ok)
+                  : void()),
              ...);
         }
         (std::make_index_sequence<kCount>{});

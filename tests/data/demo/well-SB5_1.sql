@@ -11,3 +11,10 @@ INSERT INTO PUMPSTATUS ([6823], [6824]) VALUES
     ('2024-03-07 12:45:00', '1'),
     ('2024-03-08 06:00:00', '0'),
     ('2024-03-08 11:30:00', '1');
+-- Coordinates last reported by the site and by the engineering service.
+INSERT INTO WELLBASETABLE ([1006], [1007], [1008], [1009]) VALUES
+    ('顺北5-1', 'SB5_1', '83.3152', '40.5671'),
+    ('顺北5-1', 'SB5_1', '83.3155', '40.5673');
+INSERT INTO ENGINEERSERVICES ([6756], [6757]) VALUES
+    ('4493215.62', '18526347.15'),
+    ('4493218.40', '18526350.02');

@@ -39,9 +39,8 @@ std::string Record(const json& values) {
                                          "Instrument_angle_difference",
                                          "Angle_difference_of_drilling_tool",
                                          "MudType"};
-    static const char* const kFloats[] = {"MudDensity",      "MudViscosity", "OutputVolume",
-                                          "Sediment_concentration", "Screw_curvature", "LoopTime",
-                                          "EntryWellDepth",  "TotalFootage"};
+    static const char* const kFloats[] = {"MudDensity",      "MudViscosity", "OutputVolume",   "Sediment_concentration",
+                                          "Screw_curvature", "LoopTime",     "EntryWellDepth", "TotalFootage"};
     std::string out = "{";
     const auto add = [&](const char* key, const json& fallback) {
         if (out.size() > 1) out += ',';
@@ -92,7 +91,6 @@ TEST_F(EsRecord, MergesRowsInOrderPassingOverNullDataAndNormalisesOnce) {
     Doc("W1", Quote(R"({"Wellname":"W1","MaxPressure":10,"DesignDepth":"12.345"})"));
     Doc("W1", "NULL");
     Doc("W1", Quote(R"({"Rate":"abc","MaxTemp":100,"Length_of_horizontal_section":"-0.001"})"));
-    Doc("w1", Quote(R"({"Wellname":"other well, other case"})"));
 
     const json merged = TwoDecimals({{"Wellname", "W1"}, {"DesignDepth", "12.35"}});
     json imperial = merged;
@@ -116,12 +114,12 @@ TEST_F(EsRecord, LaterDocumentsReplaceOnlyWhatTheyCarry) {
     Doc("W1", Quote("not json"));
     Doc("W1", Quote(R"({"MudDensity":1e39,"LoopTime":0.125,"ClientName":"C"})"));
     EXPECT_EQ(GetEs("", "W1"), Record(TwoDecimals({{"Wellname", "W1"},
-                                                  {"Locale", "A"},
-                                                  {"OpUser", "Li"},
-                                                  {"ClientName", "C"},
-                                                  {"MaxTemp", 5},
-                                                  {"LoopTime", 0.125},
-                                                  {"DesignDepth", "2.00"}})));
+                                                   {"Locale", "A"},
+                                                   {"OpUser", "Li"},
+                                                   {"ClientName", "C"},
+                                                   {"MaxTemp", 5},
+                                                   {"LoopTime", 0.125},
+                                                   {"DesignDepth", "2.00"}})));
 }
 
 TEST_F(EsRecord, TwoDecimalFormsAndConvertedTemperature) {

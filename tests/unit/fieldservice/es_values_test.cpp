@@ -1,9 +1,11 @@
 // The engineering-service value normalisation and the strict decode of stored documents.
+#include "fieldservice/es_values.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "fieldservice/es_values.hpp"
+#include "fieldservice/sql.hpp"
 #include "model/engineering_services.hpp"
 #include "model/json_strict.hpp"
 
@@ -15,10 +17,10 @@ TEST(EsValues, TextMembersGoToTwoDecimals) {
         const char* text;
         const char* shown;
     } cases[] = {
-        {"12.345", "12.35"}, {"-0.125", "-0.13"}, {"-0.001", "0.00"}, {"abc", "0.00"},   {"", "0.00"},
+        {"12.345", "12.35"}, {"-0.125", "-0.13"}, {"-0.001", "0.00"}, {"abc", "0.00"},     {"", "0.00"},
         {"7", "7.00"},       {"1e2", "100.00"},   {"1.005", "1.01"},  {"+2.5E-1", "0.25"}, {".5", "0.50"},
-        {"5.", "5.00"},      {"1e400", "0.00"},   {"-1e400", "0.00"}, {"1e-400", "0.00"}, {" 1", "0.00"},
-        {"1 ", "0.00"},      {"inf", "0.00"},     {"nan", "0.00"},    {"0x10", "0.00"},  {"1e", "0.00"},
+        {"5.", "5.00"},      {"1e400", "0.00"},   {"-1e400", "0.00"}, {"1e-400", "0.00"},  {" 1", "0.00"},
+        {"1 ", "0.00"},      {"inf", "0.00"},     {"nan", "0.00"},    {"0x10", "0.00"},    {"1e", "0.00"},
         {"-", "0.00"},       {".", "0.00"},       {"1,5", "0.00"},    {"--1", "0.00"},
     };
     for (const auto& c : cases) EXPECT_EQ(EsTwoDecimals(c.text), c.shown) << c.text;
@@ -33,9 +35,7 @@ TEST(EsValues, NormalisationRoundsAndConvertsOnlyForSettingTwo) {
         float shown_pressure;
         float shown_temp;
     } cases[] = {
-        {10, 100, "2", "2", 1450.38f, 212},
-        {10, 100, "1", "3", 10, 100},
-        {10, 100, "", "02", 10, 100},
+        {10, 100, "2", "2", 1450.38f, 212},     {10, 100, "1", "3", 10, 100}, {10, 100, "", "02", 10, 100},
         {1.005f, 12.345f, "1", "1", 1, 12.35f},  // the stored binary value decides the tie
         {0, 12.345f, "1", "2", 0, 54.23f},
     };
@@ -89,6 +89,16 @@ TEST(EsStrictDecode, RefusesWrongKindsAndRangesButNotNullsOrUnknownKeys) {
     EXPECT_EQ(es.MaxTemp, 1.5f);
     EXPECT_EQ(es.DesignDepth, "x");
     EXPECT_EQ(es.TotalFootage, 0.0f);
+}
+
+TEST(EsSql, NewestCoordinateRowsOnBothEngines) {
+    const core::db::Dialect server(core::db::Backend::kSqlServer, "WellNameInformation");
+    const core::db::Dialect lite(core::db::Backend::kSqlite, "WellNameInformation");
+    EXPECT_EQ(sql::LastBaseCoordinates(server),
+              "SELECT TOP(1) [1006], [1007], [1008], [1009] from [WELLBASETABLE] where [1006] is not null order by ID "
+              "desc");
+    EXPECT_EQ(sql::LastServiceCoordinates(lite),
+              "SELECT [6756], [6757] from [ENGINEERSERVICES] where [6756] is not null order by ID desc LIMIT 1");
 }
 
 }  // namespace
