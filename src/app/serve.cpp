@@ -6,6 +6,7 @@
 
 #include "analytics/routes.hpp"
 #include "app/app.hpp"
+#include "batteries/collector.hpp"
 #include "core/http/file_server.hpp"
 #include "core/http/probe_routes.hpp"
 #include "core/http/router.hpp"
@@ -68,7 +69,9 @@ int Serve(core::Services& s) { return Serve(s, ServeOptions{}); }
 int Serve(core::Services& s, const ServeOptions& options) {
     if (s.downloads.Path().empty() && !s.exe_folder.empty()) s.downloads.Set(s.exe_folder / "authfile");
 
-    // The battery usage collector starts first, here, when it exists.
+    // The battery usage collector starts first: its first full pass runs while the rest starts.
+    batteries::Collector collector(s, s.clock);
+    std::jthread collector_task([&collector](std::stop_token stop) { collector.Run(stop); });
     core::Sweeper sweeper(s.downloads, s.console, s.clock);
     std::jthread sweeper_task([&sweeper](std::stop_token stop) { sweeper.Run(stop); });
 
@@ -89,6 +92,7 @@ int Serve(core::Services& s, const ServeOptions& options) {
 
     downloads.Stop();
     sweeper_task.request_stop();
+    collector_task.request_stop();
     s.tasks.WaitAll();
     return 1;
 }
