@@ -12,6 +12,7 @@
 #include "core/http/router.hpp"
 #include "core/http/server.hpp"
 #include "core/page_setting_routes.hpp"
+#include "fieldservice/es_routes.hpp"
 #include "fieldservice/routes.hpp"
 #include "fieldservice/srr_report_routes.hpp"
 #include "instruments/routes.hpp"
@@ -50,6 +51,8 @@ void RegisterRoutes(core::http::Router& router, core::Services& s) {
     core::RegisterPageSettingRoutes(router, s);      // page_setting, get_page_setting
     fieldservice::RegisterSrrRoutes(router, s);      // get_srr_base, get_srr_state, get_srr_event(_en)
     fieldservice::RegisterSrrReportRoutes(router, s);
+    fieldservice::RegisterEsRoutes(router, s);          // getEs, getWellWorkingCondition
+    fieldservice::RegisterEsWorkbookRoutes(router, s);  // getEsCsv, getEsCsv_en
     // Field service records: attendance and uploaded files.
     fieldservice::RegisterAttendanceRoutes(router, s);  // get_up_off_well_info, get_up_off_well_csv
     fieldservice::RegisterWellFileRoutes(router, s);    // get_well_files, download_file
