@@ -95,11 +95,10 @@ model::MhExportResp GetMhSCsv(core::Services& s, const model::MhExportReq& req, 
                               Lang lang) {
     const std::string label = lang == Lang::kEn ? "getMhSCsv_en" : "getMhSCsv";
     const auto ps = s.page_settings.Get(req.opuser);
-    std::string document =
-        core::csv::Begin(lang == Lang::kEn
-                             ? std::vector<std::string>{"Well Name", "Users", "Service Status", "Saved Time",
-                                                        "Special Case"}
-                             : std::vector<std::string>{"井名称", "操作人员", "工作状态", "保存时间", "特殊情况"});
+    std::string document = core::csv::Begin(
+        lang == Lang::kEn
+            ? std::vector<std::string>{"Well Name", "Users", "Service Status", "Saved Time", "Special Case"}
+            : std::vector<std::string>{"井名称", "操作人员", "工作状态", "保存时间", "特殊情况"});
     if (const auto pool = OpenWellLog(s, req.wellname)) {
         const std::string statement = "SELECT " + LogColumns(s.dialect) + " FROM " + kLogTable + " WHERE " +
                                       kLogEntries + " ORDER BY [5219] DESC";

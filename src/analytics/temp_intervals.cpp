@@ -52,10 +52,12 @@ std::string WhereClause(const std::vector<Condition>& filter, core::db::Params& 
 model::GetTsResp GetTs(core::Services& s, const model::GetTsReq& req) {
     model::GetTsResp resp;
     core::db::Params params;
-    const std::string distinct = std::string("SELECT DISTINCT [wellname],[series_num],[instrument_id] FROM ") + kTable +
-                                 WhereClause(TsFilter(s, req.opuser, req.wellname, req.series, req.instrument_id), params);
+    const std::string distinct =
+        std::string("SELECT DISTINCT [wellname],[series_num],[instrument_id] FROM ") + kTable +
+        WhereClause(TsFilter(s, req.opuser, req.wellname, req.series, req.instrument_id), params);
     // COUNT of a column leaves out the combinations without a well name.
-    resp.total = core::db::GetRecordCount(s.main, "SELECT COUNT(t.wellname) FROM (" + distinct + ") t", params, s.log).count;
+    resp.total =
+        core::db::GetRecordCount(s.main, "SELECT COUNT(t.wellname) FROM (" + distinct + ") t", params, s.log).count;
 
     std::vector<tsData> combos;
     try {
@@ -124,16 +126,19 @@ core::http::Reply<model::MhExportResp> GetTsCsv(core::Services& s, const model::
     const auto ps = s.page_settings.Get(req.opuser);
     return CreateFirstCsv(s, ctx, en ? "getTsCsv_en" : "getTsCsv", [&](CsvTable& table) {
         const bool fahrenheit = ps.r2 == "2";
-        table.header = en ? std::vector<std::string>{"Well Name", "Instrument Series No.", "Instrument Serial No.",
+        table.header = en ? std::vector<std::string>{"Well Name",
+                                                     "Instrument Series No.",
+                                                     "Instrument Serial No.",
                                                      fahrenheit ? "Temperature Interval(℉)" : "Temperature Interval(℃)",
-                                                     "Start time", "Working time(s)"}
-                          : std::vector<std::string>{"井名称", "仪器系列号", "仪器编码",
-                                                     fahrenheit ? "温度区间(℉)" : "温度区间(℃)", "开始时间",
-                                                     "工作时长(s)"};
+                                                     "Start time",
+                                                     "Working time(s)"}
+                          : std::vector<std::string>{"井名称",   "仪器系列号",
+                                                     "仪器编码", fahrenheit ? "温度区间(℉)" : "温度区间(℃)",
+                                                     "开始时间", "工作时长(s)"};
         core::db::Params params;
         const std::string statement =
-            std::string("SELECT [wellname],[series_num],[instrument_id],[temp_section],[bt],[seconds] FROM ") +
-            kTable + WhereClause(TsFilter(s, req.opuser, req.wellname, req.series, req.instrument_id), params);
+            std::string("SELECT [wellname],[series_num],[instrument_id],[temp_section],[bt],[seconds] FROM ") + kTable +
+            WhereClause(TsFilter(s, req.opuser, req.wellname, req.series, req.instrument_id), params);
         std::vector<tsData> records;  // all held until the query is done
         try {
             auto rows = s.main.Query(statement, params);
@@ -179,8 +184,7 @@ void RegisterTempIntervalRoutes(core::http::Router& router, core::Services& s) {
     for (const Lang lang : {Lang::kZh, Lang::kEn}) {
         const std::string suffix = lang == Lang::kEn ? "_en" : "";
         router.Json<model::GetTsReq>(
-            "getts_details" + suffix,
-            [&s, lang](const model::GetTsReq& req) { return GetTsDetails(s, req, lang); },
+            "getts_details" + suffix, [&s, lang](const model::GetTsReq& req) { return GetTsDetails(s, req, lang); },
             JsonOptions<model::GetTsReq>{Lines::kStdout, "getTsDetails" + suffix, {}});
         router.Json<model::TsExportReq>(
             "exportts" + suffix,

@@ -93,8 +93,8 @@ std::optional<std::vector<GetMhRespData>> SelectWells(core::Services& s, const M
 model::GetMhResp GetMh(core::Services& s, const model::GetMhReq& req, Lang lang) {
     const std::string label = lang == Lang::kEn ? "getMh_en" : "getMh";
     model::GetMhResp resp;
-    auto wells = SelectWells(s, {req.opuser, req.id, req.beginTime, req.endTime, req.if_all, req.checked}, label, lang,
-                             true);
+    auto wells =
+        SelectWells(s, {req.opuser, req.id, req.beginTime, req.endTime, req.if_all, req.checked}, label, lang, true);
     if (!wells) return resp;
     resp.total = static_cast<std::int32_t>(wells->size());
     if (auto page = PageInMemory(std::move(*wells), req.index, req.count)) resp.data = std::move(*page);
@@ -105,11 +105,16 @@ core::http::Reply<model::MhExportResp> GetMhCsv(core::Services& s, const model::
                                                 const core::http::CallContext& ctx, Lang lang) {
     const std::string label = lang == Lang::kEn ? "getMhCsv_en" : "getMhCsv";
     return CreateFirstCsv(s, ctx, label, [&](CsvTable& table) {
-        table.header = lang == Lang::kEn
-                           ? std::vector<std::string>{"Well Name", "Users", "Service Status", "Upload Time",
-                                                      "Start Time Of Drilling", "End Time Of Drilling", "Working Time"}
-                           : std::vector<std::string>{"井名称", "操作人员", "施工状态", "开始上传时间",
-                                                      "上井数据起始时间", "上井数据结束时间", "工作时间"};
+        table.header = lang == Lang::kEn ? std::vector<std::string>{"Well Name",
+                                                                    "Users",
+                                                                    "Service Status",
+                                                                    "Upload Time",
+                                                                    "Start Time Of Drilling",
+                                                                    "End Time Of Drilling",
+                                                                    "Working Time"}
+                                         : std::vector<std::string>{
+                                               "井名称",           "操作人员",         "施工状态", "开始上传时间",
+                                               "上井数据起始时间", "上井数据结束时间", "工作时间"};
         const auto wells = SelectWells(
             s, {req.opuser, req.wellname, req.beginTime, req.endTime, req.if_all, req.checked}, label, lang, false);
         if (!wells) return;

@@ -52,10 +52,10 @@ struct tsData {
     std::string work_time;
     std::string bt;       ///< begin time in the user's date form
     std::int64_t wt = 0;  ///< seconds worked in the interval; exports only, never answered
-    static constexpr auto kJson =
-        std::make_tuple(json::F("wellname", &tsData::wellname), json::F("series", &tsData::series),
-                        json::F("instrument_id", &tsData::instrument_id), json::F("temp_section", &tsData::temp_section),
-                        json::F("work_time", &tsData::work_time), json::F("bt", &tsData::bt));
+    static constexpr auto kJson = std::make_tuple(
+        json::F("wellname", &tsData::wellname), json::F("series", &tsData::series),
+        json::F("instrument_id", &tsData::instrument_id), json::F("temp_section", &tsData::temp_section),
+        json::F("work_time", &tsData::work_time), json::F("bt", &tsData::bt));
 };
 
 struct GetTsResp {
@@ -117,11 +117,11 @@ struct MhExportReq {
     std::string endTime;
     bool if_all = false;
     bool checked = false;
-    static constexpr auto kJson = std::make_tuple(
-        json::F("opuser", &MhExportReq::opuser), json::F("opuser_uuid", &MhExportReq::opuser_uuid),
-        json::F("wellname", &MhExportReq::wellname), json::F("beginTime", &MhExportReq::beginTime),
-        json::F("endTime", &MhExportReq::endTime), json::F("if_all", &MhExportReq::if_all),
-        json::F("checked", &MhExportReq::checked));
+    static constexpr auto kJson =
+        std::make_tuple(json::F("opuser", &MhExportReq::opuser), json::F("opuser_uuid", &MhExportReq::opuser_uuid),
+                        json::F("wellname", &MhExportReq::wellname), json::F("beginTime", &MhExportReq::beginTime),
+                        json::F("endTime", &MhExportReq::endTime), json::F("if_all", &MhExportReq::if_all),
+                        json::F("checked", &MhExportReq::checked));
 };
 
 // ---- Construction log of one well ----
@@ -133,10 +133,9 @@ struct CommonReq {
     std::string id;           ///< the well's name as users know it
     std::int32_t index = 0;
     std::int32_t count = 0;
-    static constexpr auto kJson =
-        std::make_tuple(json::F("opuser", &CommonReq::opuser), json::F("opuser_uuid", &CommonReq::opuser_uuid),
-                        json::F("id", &CommonReq::id), json::F("index", &CommonReq::index),
-                        json::F("count", &CommonReq::count));
+    static constexpr auto kJson = std::make_tuple(
+        json::F("opuser", &CommonReq::opuser), json::F("opuser_uuid", &CommonReq::opuser_uuid),
+        json::F("id", &CommonReq::id), json::F("index", &CommonReq::index), json::F("count", &CommonReq::count));
 };
 
 /// One line of the construction log.
@@ -146,10 +145,10 @@ struct GetMhSRespData {
     std::string workState;
     std::string saveTime;  ///< in the user's date form; empty when missing
     std::string note;
-    static constexpr auto kJson = std::make_tuple(
-        json::F("wellname", &GetMhSRespData::wellname), json::F("welloper", &GetMhSRespData::welloper),
-        json::F("workState", &GetMhSRespData::workState), json::F("saveTime", &GetMhSRespData::saveTime),
-        json::F("note", &GetMhSRespData::note));
+    static constexpr auto kJson =
+        std::make_tuple(json::F("wellname", &GetMhSRespData::wellname), json::F("welloper", &GetMhSRespData::welloper),
+                        json::F("workState", &GetMhSRespData::workState),
+                        json::F("saveTime", &GetMhSRespData::saveTime), json::F("note", &GetMhSRespData::note));
 };
 
 struct GetMhSResp {

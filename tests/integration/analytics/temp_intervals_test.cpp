@@ -63,18 +63,18 @@ TEST_F(TempIntervals, DetailIntervalsInTheUsersUnit) {
     EXPECT_EQ(Column("getts_details", f, "temp_section"),
               "68.00~104.00|98.60~302.00|32.00~104.00|32.00~104.00|32.00~32.00|3865470464.00~23.00|10~20~30|25| /9");
     // A user without settings sees ℃.
-    EXPECT_EQ(Column("getts_details_en", page, "temp_section"),
-              Column("getts_details", c, "temp_section"));
+    EXPECT_EQ(Column("getts_details_en", page, "temp_section"), Column("getts_details", c, "temp_section"));
 }
 
 TEST_F(TempIntervals, DetailRecordsAndTheEnglishDurations) {
     Settings("d", "1", "3");
     const json body = {{"opuser", "d"}, {"index", 1}, {"count", 2}};
-    EXPECT_EQ(Raw("getts_details", body),
-              R"({"data":[{"wellname":"W1","series":"S-100","instrument_id":"I-1","temp_section":"20.00~40.00",)"
-              R"("work_time":"3小时20分钟5秒","bt":"07/03/2024 09:05:01"},{"wellname":"W1","series":"S-100",)"
-              R"("instrument_id":"I-1","temp_section":"37.00~150.00","work_time":"20分钟","bt":"08/03/2024 10:00:00"}],)"
-              R"("total":9})");
+    EXPECT_EQ(
+        Raw("getts_details", body),
+        R"({"data":[{"wellname":"W1","series":"S-100","instrument_id":"I-1","temp_section":"20.00~40.00",)"
+        R"("work_time":"3小时20分钟5秒","bt":"07/03/2024 09:05:01"},{"wellname":"W1","series":"S-100",)"
+        R"("instrument_id":"I-1","temp_section":"37.00~150.00","work_time":"20分钟","bt":"08/03/2024 10:00:00"}],)"
+        R"("total":9})");
     EXPECT_EQ(Column("getts_details_en", body, "work_time"), "3h 20m 5s|20m  /9");
     // A begin time that is too short is shown empty.
     EXPECT_EQ(Column("getts_details", {{"wellname", "W2"}, {"index", 1}, {"count", 5}}, "bt"),
@@ -93,7 +93,7 @@ TEST_F(TempIntervals, DetailFilterAndExclusionPaging) {
         {{{"index", 1}, {"count", 0}}, "null /9"},
         {{{"wellname", "W2"}, {"index", 1}, {"count", 9}}, "I-3|I-3|I-4 /3"},
         {{{"wellname", "w2"}, {"index", 1}, {"count", 9}}, "null /0"},
-        {{{"wellname", "W"}, {"index", 1}, {"count", 9}}, "null /0"},  // the whole name only
+        {{{"wellname", "W"}, {"index", 1}, {"count", 9}}, "null /0"},         // the whole name only
         {{{"series", "S_3"}, {"index", 1}, {"count", 9}}, "I-4|I-5|I-5 /3"},  // "_" keeps its LIKE meaning
         {{{"series", "300"}, {"instrument_id", "5"}, {"index", 1}, {"count", 9}}, "I-5|I-5 /2"},
         {{{"opuser", "320009"}, {"index", 1}, {"count", 9}}, "I-5|I-7 /2"},  // the restricted user's cloud only
@@ -173,9 +173,10 @@ TEST_F(TempIntervals, ExportsInTheUsersUnitAndForm) {
                   "W2,S_200,I-3,32.00~32.00,,0\n"
                   "W2,S-300,I-4,3865470464.00~23.00,03-12-2024 13:00:00,1\n");
     EXPECT_EQ(Export("exportts", {{"opuser", "f"}, {"series", "S-3"}, {"instrument_id", "5"}}),
-              kBom + "井名称,仪器系列号,仪器编码,温度区间(℉),开始时间,工作时长(s)\n"
-                     "W3,S-300,I-5,10~20~30,03-13-2024 14:00:00,2\n"
-                     "W3,S-300,I-5,25,03-14-2024 15:00:00,3\n");
+              kBom +
+                  "井名称,仪器系列号,仪器编码,温度区间(℉),开始时间,工作时长(s)\n"
+                  "W3,S-300,I-5,10~20~30,03-13-2024 14:00:00,2\n"
+                  "W3,S-300,I-5,25,03-14-2024 15:00:00,3\n");
     EXPECT_EQ(Export("exportts", {{"opuser", "320009"}, {"wellname", "W1"}}),
               kBom + "井名称,仪器系列号,仪器编码,温度区间(℃),开始时间,工作时长(s)\n");
     // A row with a NULL is left out without a word.
@@ -189,8 +190,9 @@ TEST_F(TempIntervals, ExportsInTheUsersUnitAndForm) {
 TEST_F(TempIntervals, FailedExportQueryLeavesTheHeader) {
     srv_.Exec("DROP TABLE temp_analysis_result;");
     EXPECT_EQ(Export("exportts_en", {}),
-              kBom + "Well Name,Instrument Series No.,Instrument Serial No.,Temperature Interval(℃),Start time,"
-                     "Working time(s)\n");
+              kBom +
+                  "Well Name,Instrument Series No.,Instrument Serial No.,Temperature Interval(℃),Start time,"
+                  "Working time(s)\n");
     EXPECT_NE(LogText().find("export tmp db query err: "), std::string::npos) << LogText();
 }
 
