@@ -119,6 +119,7 @@ TEST_F(RunCollector, FirstPassAtStartUp) {
     StartW1();
     Collector collector(server_->services(), server_->clock());
     std::jthread task([&collector](std::stop_token stop) { collector.Run(stop); });
+    task.request_stop();  // the start-up pass runs all the same
     task.join();
 
     EXPECT_NE(server_->ConsoleText().find("battery collect begin\nbattery collect end\n"), std::string::npos)
