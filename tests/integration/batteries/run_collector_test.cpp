@@ -298,8 +298,14 @@ TEST_F(RunCollector, DemoRunsAreWhatTheCollectorDerives) {
         "FROM analysis_battery_well ORDER BY wellname, b_code";
     const auto before = Runs(all);
     ASSERT_EQ(before.size(), 3u);
+    // The demo's totals are what the roll-up makes of these runs, in the same order.
+    const char* totals =
+        "SELECT battery_sid, battery_code, use_t, remaining_t, b_life FROM analysis_battery ORDER BY ID";
+    const auto totals_before = Runs(totals);
+    ASSERT_EQ(totals_before.size(), 3u);
     Pass();
     EXPECT_EQ(Runs(all), before);
+    EXPECT_EQ(Runs(totals), totals_before);
 }
 
 }  // namespace

@@ -66,7 +66,9 @@ TEST(RateBattery, RatedAndRemainingHours) {
     };
     for (const auto& c : cases) {
         const auto r = RateBattery(c.sum, c.parts, c.runs, c.uset);
-        if (c.b_life) EXPECT_EQ(r.b_life, c.b_life) << c.name;
+        if (c.b_life) {
+            EXPECT_EQ(r.b_life, c.b_life) << c.name;
+        }
         EXPECT_EQ(r.remaining_t, c.remaining) << c.name;
     }
     EXPECT_EQ(RateBattery(1e300, 1, std::nullopt, 0).b_life.size(), 301u + 3u);
