@@ -156,8 +156,14 @@ TEST_F(CollectorLoop, RatedLifeChangesDuringAFullPassEachGetARollUp) {
     std::jthread task([&collector](std::stop_token stop) { collector.Run(stop); });
 
     held.get_future().wait();
-    for (const char* life : {"100", "120", "150"})
-        EXPECT_EQ(AddLife("mgr_wb", token, "A", life), (nlohmann::json{{"r", 0}}));
+    try {
+        for (const char* life : {"100", "120", "150"}) {
+            EXPECT_EQ(AddLife("mgr_wb", token, "A", life), (nlohmann::json{{"r", 0}}));
+        }
+    } catch (...) {
+        release.set_value();  // let the collector go before the task is joined
+        throw;
+    }
     release.set_value();
     idle.get_future().wait();
     task.request_stop();
@@ -178,7 +184,10 @@ TEST_F(CollectorLoop, AFullQueueHoldsTheSenderUntilTheCollectorTakesOne) {
 
     auto answer = std::async(std::launch::async, [&] { return AddLife("mgr_wb", token, "A", "100"); });
     // The row is stored before the message is sent; wait for that event.
-    while (server_.Rows("SELECT b_life FROM battery_life").empty()) std::this_thread::yield();
+    while (server_.Rows("SELECT b_life FROM battery_life").empty() &&
+           answer.wait_for(0s) == std::future_status::timeout) {
+        std::this_thread::yield();
+    }
     EXPECT_EQ(server_.server().Call("GET", "/test").body, "3");
     EXPECT_EQ(server_.Call("refreshUser", {{"username", "mgr_wb"}, {"uuid", token}}).value("r", -9), 0);
     EXPECT_EQ(answer.wait_for(0s), std::future_status::timeout);
