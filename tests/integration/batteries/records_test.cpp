@@ -2,6 +2,7 @@
 // replacing adds, the removals, the lists, and the roll-up requests that rated-life writes send.
 #include <gtest/gtest.h>
 
+#include <future>
 #include <string>
 #include <vector>
 
@@ -146,6 +147,30 @@ TEST_F(BatteryRecordRoutes, RatedLives) {
     EXPECT_EQ(Count("remove_battery_life exec Error"), 1u);
     EXPECT_EQ(Count("remove_battery_life recv req end"), 2u);
     EXPECT_EQ(Messages(), 0u);
+}
+
+TEST_F(BatteryRecordRoutes, SimultaneousAddsLeaveOneRow) {
+    const std::string token = server_.Session("mgr_wb", "部门经理");
+    std::vector<std::future<json>> answers;
+    for (int i = 0; i < 6; ++i) {
+        const std::string value = std::to_string(100 + i);
+        answers.push_back(std::async(std::launch::async, [&, value] {
+            return server_.Call("add_b_life",
+                                {{"opuser", "mgr_wb"}, {"opuser_uuid", token}, {"b_code", "A"}, {"b_life", value}});
+        }));
+        answers.push_back(std::async(std::launch::async, [&, value] {
+            return server_.Call("add_battery_base", {{"opuser", "mgr_wb"},
+                                                     {"opuser_uuid", token},
+                                                     {"sid", value},
+                                                     {"iid", "I1"},
+                                                     {"b_id", "B1"},
+                                                     {"b_code", "A"}});
+        }));
+    }
+    for (auto& answer : answers) EXPECT_EQ(answer.get(), (json{{"r", 0}}));
+    EXPECT_EQ(server_.Rows("SELECT COUNT(*) FROM battery_life"), (Table{{"1"}}));
+    EXPECT_EQ(server_.Rows("SELECT COUNT(*) FROM battery_base"), (Table{{"1"}}));
+    EXPECT_EQ(Messages(), 6u);
 }
 
 TEST_F(BatteryRecordRoutes, RatedLifeList) {
