@@ -7,6 +7,7 @@
 #include "analytics/routes.hpp"
 #include "app/app.hpp"
 #include "batteries/collector.hpp"
+#include "batteries/record_routes.hpp"
 #include "core/http/file_server.hpp"
 #include "core/http/probe_routes.hpp"
 #include "core/http/router.hpp"
@@ -59,6 +60,8 @@ void RegisterRoutes(core::http::Router& router, core::Services& s) {
     // Instrument records.
     instruments::RegisterAuthRoutes(router, s);          // postAuth, batchAuth, getAuth
     instruments::RegisterAuthPositionRoutes(router, s);  // getAuthHisPos, getAuthorizePosCsv
+    // Battery usage.
+    batteries::RegisterBatteryRecordRoutes(router, s);  // get_b_life, add_b_life, remove_blife, *_battery_base
     // Fleet analytics.
     analytics::RegisterSeriesMergeRoutes(router, s);  // getMsSetting, postMsSetting, getFrSetting, postFrSetting
     analytics::RegisterMtbfRoutes(router, s);         // getMs, getMsCsv, getMsCsv_en
