@@ -47,6 +47,9 @@ void RegisterRoutes(core::http::Router& router, core::Services& s) {
     // Instrument records.
     instruments::RegisterAuthRoutes(router, s);          // postAuth, batchAuth, getAuth
     instruments::RegisterAuthPositionRoutes(router, s);  // getAuthHisPos, getAuthorizePosCsv
+    instruments::RegisterLcmRoutes(router, s);           // postLcm, getLcm, postLcm_ex, getLcm_ex
+    instruments::RegisterLcmDeviceRoutes(router, s);     // postLcmDevice, getLcmDevice
+    instruments::RegisterLcmMssRoutes(router, s);        // getLcmMss
 }
 
 int Serve(core::Services& s) { return Serve(s, ServeOptions{}); }
