@@ -21,8 +21,8 @@ bool EditFlag(std::string_view stored, core::SysTime now) {
     return hours < kEditHours;
 }
 
-ShownTime ShowRecordTime(const core::LookupTables& tables, const std::string& stored,
-                         const model::page_setting_req& ps, core::SysTime now) {
+ShownTime ShowRecordTime(const core::LookupTables& tables, const std::string& stored, const model::page_setting_req& ps,
+                         core::SysTime now) {
     if (stored.size() <= 18) return {stored, EditFlag(stored, now)};
     const std::string normalised = core::NormalizeTime(stored);
     return {core::DoTimeByPs(tables, normalised, ps), EditFlag(normalised, now)};

@@ -36,7 +36,8 @@ class LcmDeviceTest : public ::testing::Test {
         return Post({{"oper_type", 1}, {"series", series}, {"instrument_id", instrument}});
     }
     Table Records() const {
-        return srv_.Rows("SELECT ID, sid, iid, ver, op_user, op_time, if_warning FROM life_cycle_manager_device ORDER BY ID");
+        return srv_.Rows(
+            "SELECT ID, sid, iid, ver, op_user, op_time, if_warning FROM life_cycle_manager_device ORDER BY ID");
     }
     json List(json body = json::object()) const {
         body["index"] = body.value("index", 1);

@@ -23,11 +23,13 @@ struct Register {
     json extra;        ///< the register's own request fields
 };
 
-const Register kRepair{"postLcm", "getLcm",
+const Register kRepair{"postLcm",
+                       "getLcm",
                        "SELECT sid, iid, repair_cnt, repair_level, repair_context, [time], [user] "
                        "FROM life_cycle_manager ORDER BY ID",
                        {{"repair_cnt", "2"}, {"repair_level", "3"}, {"applicanter", "Wang"}, {"note", "seal"}}};
-const Register kNote{"postLcm_ex", "getLcm_ex",
+const Register kNote{"postLcm_ex",
+                     "getLcm_ex",
                      "SELECT sid, iid, note, [time], op_user FROM life_cycle_manager_ex ORDER BY ID",
                      {{"op_user", "Wang"}, {"note", "seal"}}};
 
@@ -60,7 +62,8 @@ TEST_F(LcmTest, WriteOutcomesOfBothRegisters) {
         EXPECT_EQ(added[0][0], "S1");
         EXPECT_NE(std::find(added[0].begin(), added[0].end(), "2024-03-07 09:05:01"), added[0].end()) << post;
         if (reg == &kRepair) {
-            EXPECT_EQ(added[0], (std::vector<std::string>{"S1", "I1", "2", "3", "seal", "2024-03-07 09:05:01", "Wang"}));
+            EXPECT_EQ(added[0],
+                      (std::vector<std::string>{"S1", "I1", "2", "3", "seal", "2024-03-07 09:05:01", "Wang"}));
         }
 
         struct Case {
@@ -74,7 +77,10 @@ TEST_F(LcmTest, WriteOutcomesOfBothRegisters) {
             {"update naming another series", {{"oper_type", 2}, {"id", "1"}, {"series", "S2"}}, 1, nullptr, true},
             {"update of a missing record", {{"oper_type", 2}, {"id", "77"}}, 1, nullptr, true},
             {"id as a number", {{"oper_type", 3}, {"id", 1}}, -1, "update lcm req id ==0", true},
-            {"update with id text that is no number", {{"oper_type", 2}, {"id", "1a"}}, -1, "update lcm req id ==0",
+            {"update with id text that is no number",
+             {{"oper_type", 2}, {"id", "1a"}},
+             -1,
+             "update lcm req id ==0",
              true},
             {"both pair members empty",
              {{"oper_type", 1}, {"series", ""}, {"instrument_id", ""}},
@@ -93,7 +99,8 @@ TEST_F(LcmTest, WriteOutcomesOfBothRegisters) {
             if (c.logged) {
                 EXPECT_NE(lines.find(c.logged), std::string::npos) << post << ": " << c.name;
             }
-            EXPECT_EQ(Occurrences(lines, post + " recv req end"), ends + (c.end_line ? 1 : 0)) << post << ": " << c.name;
+            EXPECT_EQ(Occurrences(lines, post + " recv req end"), ends + (c.end_line ? 1 : 0))
+                << post << ": " << c.name;
         }
 
         // A delete of a missing ID is done; so is one without a pair.
@@ -120,8 +127,8 @@ TEST_F(LcmTest, WriteOutcomesOfBothRegisters) {
 }
 
 TEST_F(LcmTest, RepairNumbersAndTheirLimits) {
-    EXPECT_EQ(Post(kRepair, {{"oper_type", 1}, {"repair_cnt", "x"}, {"repair_level", "-4"}, {"instrument_id", ""}})["r"],
-              0);
+    EXPECT_EQ(
+        Post(kRepair, {{"oper_type", 1}, {"repair_cnt", "x"}, {"repair_level", "-4"}, {"instrument_id", ""}})["r"], 0);
     EXPECT_EQ(Rows(kRepair)[0], (std::vector<std::string>{"S1", "", "0", "-4", "seal", "2024-03-07 09:05:01", "Wang"}));
     // A count the column cannot hold fails the write.
     EXPECT_EQ(Post(kRepair, {{"oper_type", 1}, {"repair_cnt", "3000000000"}})["r"], -1);
@@ -137,9 +144,10 @@ TEST_F(LcmTest, PagesNewestFirstWithTotals) {
                       i, i, i, i);
         values += row;
     }
-    srv_.Exec("INSERT INTO life_cycle_manager (sid, iid, repair_cnt, repair_level, repair_context, [time], [user]) "
-              "VALUES " +
-              values + ";");
+    srv_.Exec(
+        "INSERT INTO life_cycle_manager (sid, iid, repair_cnt, repair_level, repair_context, [time], [user]) "
+        "VALUES " +
+        values + ";");
     const json page3 = srv_.Call("getLcm", {{"opuser", "eng"}, {"index", 3}, {"count", 10}});
     EXPECT_EQ(page3["total"], 25);
     ASSERT_EQ(page3["data"].size(), 5u);

@@ -7,7 +7,8 @@ namespace vesk::core::db {
 namespace {
 
 TEST(Dialect, NumberAbove) {
-    EXPECT_EQ(Dialect(Backend::kSqlServer, "x").NumberAbove("[workTime]", 1000), "TRY_CAST([workTime] AS float) > 1000");
+    EXPECT_EQ(Dialect(Backend::kSqlServer, "x").NumberAbove("[workTime]", 1000),
+              "TRY_CAST([workTime] AS float) > 1000");
     EXPECT_EQ(Dialect(Backend::kSqlite, "x").NumberAbove("[workTime]", 1000), "CAST([workTime] AS REAL) > 1000");
 }
 

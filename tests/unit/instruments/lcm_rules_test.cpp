@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/display.hpp"
@@ -12,19 +14,15 @@
 namespace vesk::instruments {
 namespace {
 
-using std::chrono::hours;
-using std::chrono::minutes;
-using std::chrono::seconds;
-
 TEST(EditFlag, TrueBelowTwelveHoursAndForFutureTimes) {
     const core::SysTime now = test::LocalTime(2024, 3, 7, 9, 5, 1);
     const struct {
         const char* stored;
         bool want;
     } cases[] = {
-        {"2024-03-07 09:05:01", true},  // this very moment
-        {"2024-03-06 21:06:01", true},  // 11 h 59 min ago
-        {"2024-03-06 21:05:02", true},  // one second short of 12 h
+        {"2024-03-07 09:05:01", true},   // this very moment
+        {"2024-03-06 21:06:01", true},   // 11 h 59 min ago
+        {"2024-03-06 21:05:02", true},   // one second short of 12 h
         {"2024-03-06 21:05:01", false},  // 12 h exactly
         {"2023-01-01 00:00:00", false},
         {"2024-03-08 09:05:01", true},  // a day ahead
@@ -72,8 +70,8 @@ TEST(LatestServicer, FirstRunWithTheLargestWholeNumber) {
     EXPECT_EQ(LatestServicer(Runs({{"1", "a"}, {"3", "b"}, {"3", "c"}})), "b");
     EXPECT_EQ(LatestServicer(Runs({{"2", "a"}, {"x", "b"}, {"2", "c"}})), "a");
     EXPECT_EQ(LatestServicer(Runs({{"x", "a"}, {"3.5", "b"}, {"0", "c"}})), "a");  // all count 0
-    EXPECT_EQ(LatestServicer(Runs({{"-1", "a"}, {"y", "b"}})), "b");              // 0 beats -1
-    EXPECT_EQ(LatestServicer(Runs({{"1", "a"}, {"4", ""}})), "");                // an empty Servicer stands
+    EXPECT_EQ(LatestServicer(Runs({{"-1", "a"}, {"y", "b"}})), "b");               // 0 beats -1
+    EXPECT_EQ(LatestServicer(Runs({{"1", "a"}, {"4", ""}})), "");                  // an empty Servicer stands
     EXPECT_EQ(LatestServicer(Runs({})), std::nullopt);
     EXPECT_EQ(LatestServicer(std::nullopt), std::nullopt);  // the record could not be read
 }
