@@ -1,3 +1,39 @@
+CREATE TABLE well_type_t (
+    ID INT IDENTITY(1,1) PRIMARY KEY,
+    well_name NVARCHAR(100),
+    well_type INT,
+    if_available INT,
+    well_create_time DATETIME,
+    ClOUDACCOUNT NVARCHAR(100)
+);
+CREATE TABLE mt_analysis_result (
+    ID INT IDENTITY(1,1) PRIMARY KEY,
+    series_num NVARCHAR(100),
+    instrument_id NVARCHAR(100),
+    work_time NVARCHAR(50),
+    repair_cnt NVARCHAR(50),
+    save_time DATETIME,
+    total_worktime NVARCHAR(50),
+    if_available INT
+);
+-- The main database's tables in SQL Server's DDL, twins of tests/schema/main.sql.
+CREATE TABLE WORKHOURS (
+    ID INT IDENTITY(1,1) PRIMARY KEY,
+    [6841] NVARCHAR(100),
+    [6844] INT,
+    [6845] NVARCHAR(100),
+    [6846] NVARCHAR(50),
+    [6847] NVARCHAR(50),
+    [6848] NVARCHAR(50),
+    [6849] NVARCHAR(50),
+    [6850] NVARCHAR(10)
+);
+CREATE TABLE UPLOADFILES (
+    ID INT IDENTITY(1,1) PRIMARY KEY,
+    [6831] NVARCHAR(100),
+    [6834] NVARCHAR(260),
+    [6835] NVARCHAR(500)
+);
 -- Instrument authorization records; the columns are named by numbers.
 CREATE TABLE AUTHINFO (ID INT IDENTITY(1,1) PRIMARY KEY, [6500] NVARCHAR(100), [6501] NVARCHAR(100), [6502] DATETIME, [6503] DATETIME, [6504] INT, [6505] NVARCHAR(100), [6506] NVARCHAR(50), [6507] NVARCHAR(50), [6508] INT, [6509] NVARCHAR(50), [6510] NVARCHAR(100), [6511] NVARCHAR(100), [6512] NVARCHAR(500));
 -- Authorizations mirrored from AUTHINFO beside the place of use that another program fills in.
@@ -8,3 +44,84 @@ CREATE TABLE life_cycle_manager_ex (ID INT IDENTITY(1,1) PRIMARY KEY, sid NVARCH
 CREATE TABLE life_cycle_manager_device (ID INT IDENTITY(1,1) PRIMARY KEY, sid NVARCHAR(100), iid NVARCHAR(100), ver NVARCHAR(100), op_user NVARCHAR(100), op_time DATETIME, if_warning INT DEFAULT 0);
 -- Maintenance results that the analysis job stores per instrument and well run.
 CREATE TABLE analysis_result_mss (ID INT IDENTITY(1,1) PRIMARY KEY, wellname NVARCHAR(100), series NVARCHAR(100), instrument_id NVARCHAR(100), saveTime DATETIME, ver NVARCHAR(50), lastVer NVARCHAR(50), workTime NVARCHAR(50), totalWorkTime NVARCHAR(50), state NVARCHAR(50), repairCnt NVARCHAR(50), total_footage REAL, if_available INT, service_type INT, ClOUDACCOUNT NVARCHAR(100));
+-- The main database on SQL Server (the T-SQL test pass): the same tables as ../main.sql.
+-- One statement per table, each ending with ";" at the end of a line.
+
+-- Series-merge settings of each user: MTBF merges and fault-rate merges.
+CREATE TABLE user_ms_setting (
+    ID INT IDENTITY(1,1) PRIMARY KEY,
+    [user] NVARCHAR(100),
+    old_series_num NVARCHAR(1000),
+    new_series_num NVARCHAR(100)
+);
+CREATE TABLE user_fr_setting (
+    ID INT IDENTITY(1,1) PRIMARY KEY,
+    [user] NVARCHAR(100),
+    old_series_num NVARCHAR(1000),
+    new_series_num NVARCHAR(100)
+);
+
+-- Failure statistics per instrument series that the analysis job writes.
+CREATE TABLE mtbf_analysis_result (
+    ID INT IDENTITY(1,1) PRIMARY KEY,
+    series_num NVARCHAR(100),
+    fault_cnt INT,
+    total_worktime INT,
+    mf INT,
+    if_available INT
+);
+CREATE TABLE fault_rate_analysis_result (
+    ID INT IDENTITY(1,1) PRIMARY KEY,
+    series_num NVARCHAR(100),
+    fault_cnt INT,
+    depth NVARCHAR(50),
+    fault_rate FLOAT
+);
+
+-- Battery runs of each well: collector rows (op_flag 0), user rows (1) and removal marks (2).
+CREATE TABLE analysis_battery_well (
+    ID INT IDENTITY(1,1) PRIMARY KEY,
+    wellname NVARCHAR(100),
+    sid NVARCHAR(100),
+    iid NVARCHAR(100),
+    b_code NVARCHAR(100),
+    bt NVARCHAR(50),
+    et NVARCHAR(50),
+    use_t REAL,
+    op_flag INT,
+    ClOUDACCOUNT NVARCHAR(100),
+    service_type INT,
+    b_life REAL
+);
+-- Totals of each battery, rebuilt from the runs.
+CREATE TABLE analysis_battery (
+    ID INT IDENTITY(1,1) PRIMARY KEY,
+    battery_sid NVARCHAR(100),
+    battery_code NVARCHAR(100),
+    use_t REAL,
+    remaining_t REAL,
+    b_life NVARCHAR(50)
+);
+-- Rated life in hours of battery codes, as users typed it.
+CREATE TABLE battery_life (
+    ID INT IDENTITY(1,1) PRIMARY KEY,
+    b_code NVARCHAR(100),
+    b_life NVARCHAR(50)
+);
+-- Which battery belongs to which instrument.
+CREATE TABLE battery_base (
+    ID INT IDENTITY(1,1) PRIMARY KEY,
+    b_id NVARCHAR(100),
+    b_code NVARCHAR(100),
+    sid NVARCHAR(100),
+    iid NVARCHAR(100)
+);
+-- Battery changes that the field program records.
+CREATE TABLE BATTERYRECORD (
+    [6700] NVARCHAR(100),
+    [6703] DATETIME,
+    [6704] NVARCHAR(100),
+    [6705] NVARCHAR(100),
+    [6707] NVARCHAR(100),
+    [6711] NVARCHAR(100)
+);
