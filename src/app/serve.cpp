@@ -53,6 +53,9 @@ void RegisterRoutes(core::http::Router& router, core::Services& s) {
     fieldservice::RegisterSrrReportRoutes(router, s);
     fieldservice::RegisterEsRoutes(router, s);          // getEs, getWellWorkingCondition
     fieldservice::RegisterEsWorkbookRoutes(router, s);  // getEsCsv, getEsCsv_en
+    // Field service records: attendance and uploaded files.
+    fieldservice::RegisterAttendanceRoutes(router, s);  // get_up_off_well_info, get_up_off_well_csv
+    fieldservice::RegisterWellFileRoutes(router, s);    // get_well_files, download_file
     // Instrument records.
     instruments::RegisterAuthRoutes(router, s);          // postAuth, batchAuth, getAuth
     instruments::RegisterAuthPositionRoutes(router, s);  // getAuthHisPos, getAuthorizePosCsv
