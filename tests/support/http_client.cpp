@@ -1,5 +1,7 @@
 #include "support/http_client.hpp"
 
+#include <cerrno>
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -95,6 +97,7 @@ std::string RawConnection::ReadUntil(std::string_view marker) {
     char buf[65536];
     while (received_.find(marker) == std::string::npos) {
         const auto n = ::recv(fd_, buf, sizeof buf, 0);
+        if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) peer_closed_ = true;
         if (n <= 0) break;
         received_.append(buf, static_cast<size_t>(n));
     }
@@ -105,6 +108,7 @@ std::string RawConnection::ReadAll() {
     char buf[65536];
     for (;;) {
         const auto n = ::recv(fd_, buf, sizeof buf, 0);
+        if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) peer_closed_ = true;
         if (n <= 0) break;
         received_.append(buf, static_cast<size_t>(n));
     }

@@ -74,6 +74,9 @@ class Router {
 public:
     Router(Log& log, Console& console, const Clock& clock) : log_(log), console_(console), clock_(clock) {}
 
+    /// The process log (the listeners record refused requests and connections there).
+    Log& log() const { return log_; }
+
     void Add(std::string path, Handler handler);
     /// Registers a handler that takes over the connection of a request on exactly this path.
     void AddUpgrade(std::string path, UpgradeHandler handler);
