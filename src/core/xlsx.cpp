@@ -70,13 +70,16 @@ std::string ExportXlsx(Services& s, SysTime start, const XlsxTable& table, std::
         s.log.Error(error_text, error);
         return {};
     }
-    // The name is reserved; the writer replaces the empty file by its path when it saves.
+    // The name is reserved; the writer replaces the empty temporary by its path when it saves.
     file->file.reset();
     error = WriteXlsx(file->path, table);
     if (!error.empty()) {
         s.log.Error(error_text, error);
-        std::error_code ignored;
-        std::filesystem::remove(file->path, ignored);
+        DiscardExportFile(*file);
+        return {};
+    }
+    if (!CommitExportFile(*file, &error)) {
+        s.log.Error(error_text, error);
         return {};
     }
     return file->name;
