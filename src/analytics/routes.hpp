@@ -1,0 +1,15 @@
+#pragma once
+// The route families of the fleet analytics.
+#include "core/http/router.hpp"
+#include "core/services.hpp"
+
+namespace vesk::analytics {
+
+/// getMsSetting, postMsSetting, getFrSetting, postFrSetting.
+void RegisterSeriesMergeRoutes(core::http::Router& router, core::Services& s);
+/// getMs, getMsCsv, getMsCsv_en.
+void RegisterMtbfRoutes(core::http::Router& router, core::Services& s);
+/// getfr, exportfr, exportfr_en.
+void RegisterFaultRateRoutes(core::http::Router& router, core::Services& s);
+
+}  // namespace vesk::analytics
