@@ -99,8 +99,8 @@ bool IsExportTemporary(std::string_view name) {
     return name.size() > 1 + kTemporarySuffix.size() && name.front() == '.' && name.ends_with(kTemporarySuffix);
 }
 
-std::optional<DownloadFolder::ExportFile> CreateExportFileIn(const fs::path& folder, std::string_view ext,
-                                                             SysTime time, std::string* error) {
+std::optional<DownloadFolder::ExportFile> CreateExportFileIn(const fs::path& folder, std::string_view ext, SysTime time,
+                                                             std::string* error) {
     std::int64_t ns = Nanoseconds(time);
     for (int attempt = 0; attempt < kNameAttempts; ++attempt, ++ns) {
         DownloadFolder::ExportFile out;

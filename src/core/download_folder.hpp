@@ -39,9 +39,9 @@ class DownloadFolder {
     /// CommitExportFile gives it its final name, so that a process killed during an export
     /// leaves no cut file under a name that /file/ serves.
     struct ExportFile {
-        std::string name;  ///< the final name, answered in `fileId` and served under /file/
-        std::filesystem::path path;        ///< the temporary file being written
-        std::filesystem::path final_path;  ///< where CommitExportFile puts it
+        std::string name;                             ///< the final name, answered in `fileId` and served under /file/
+        std::filesystem::path path;                   ///< the temporary file being written
+        std::filesystem::path final_path;             ///< where CommitExportFile puts it
         std::unique_ptr<std::FILE, FileCloser> file;  ///< reset it to close the file early
     };
     /// Creates the export file named by `time` (nanoseconds since 1970) and `ext` (".csv",

@@ -5,9 +5,8 @@
 #include <algorithm>
 #include <system_error>
 
-#include "model/utf8.hpp"
-
 #include "core/services.hpp"
+#include "model/utf8.hpp"
 
 namespace vesk::core {
 

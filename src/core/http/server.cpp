@@ -456,14 +456,15 @@ struct Listener::Impl::Conn : std::enable_shared_from_this<Conn> {
     }
 
     void Write() {
-        auto res = std::make_shared<bhttp::response<bhttp::string_body>>(static_cast<bhttp::status>(resp.status),
-                                                                          version);
+        auto res =
+            std::make_shared<bhttp::response<bhttp::string_body>>(static_cast<bhttp::status>(resp.status), version);
         bool has_type = false;
         for (const auto& [name, value] : resp.headers) {
             has_type = has_type || IEquals(name, "Content-Type");
             res->insert(name, value);
         }
-        if (res->find(bhttp::field::date) == res->end()) res->set(bhttp::field::date, FormatHttpDate(std::time(nullptr)));
+        if (res->find(bhttp::field::date) == res->end())
+            res->set(bhttp::field::date, FormatHttpDate(std::time(nullptr)));
         res->keep_alive(keep_alive);
         if (HasNoBody(resp.status)) {
             resp.body.clear();
@@ -519,7 +520,8 @@ void Listener::Impl::OnAccept(const error_code& ec, tcp::socket socket) {
         }
         lock.unlock();
         // Out of descriptors or memory for a moment: accepting slows down.
-        backoff = backoff.count() == 0 ? std::chrono::milliseconds(5) : std::min(backoff * 2, std::chrono::milliseconds(1000));
+        backoff = backoff.count() == 0 ? std::chrono::milliseconds(5)
+                                       : std::min(backoff * 2, std::chrono::milliseconds(1000));
         accept_backoff.expires_after(backoff);
         accept_backoff.async_wait([this](const error_code&) { Accept(); });
         return;
@@ -554,8 +556,7 @@ void Listener::Impl::NoteRefusedConnection(std::size_t open) {
     refused_since = 0;
 }
 
-Listener::Listener(const Router& router, const HttpLimits& limits)
-    : impl_(std::make_unique<Impl>(router, limits)) {}
+Listener::Listener(const Router& router, const HttpLimits& limits) : impl_(std::make_unique<Impl>(router, limits)) {}
 
 Listener::~Listener() { Stop(); }
 

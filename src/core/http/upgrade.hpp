@@ -2,10 +2,10 @@
 // The connection handed to an upgrade handler. Beast and Asio types: include only from .cpp files
 // (core/http and the WebSocket of wells).
 #include <boost/asio/ip/tcp.hpp>
-#include <chrono>
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/http/message.hpp>
 #include <boost/beast/http/string_body.hpp>
+#include <chrono>
 
 #include "core/http/router.hpp"
 

@@ -100,8 +100,7 @@ TEST(HttpServer, OddRequests) {
     TestServer server;
     const std::pair<std::string, std::string> cases[] = {
         // over the body limit: refused before the body is read
-        {"POST /test HTTP/1.1\r\nHost: x\r\nContent-Length: 67108865\r\n\r\nabc",
-         "HTTP/1.1 413 Payload Too Large\r\n"},
+        {"POST /test HTTP/1.1\r\nHost: x\r\nContent-Length: 67108865\r\n\r\nabc", "HTTP/1.1 413 Payload Too Large\r\n"},
         {"GARBAGE\r\n\r\n", "HTTP/1.1 400 Bad Request\r\n"},
         {"GET /te%zzst HTTP/1.1\r\nHost: x\r\n\r\n", "HTTP/1.1 400 Bad Request\r\n"},
         {"GET /test HTTP/1.1\r\nHost: x\r\nX-Big: " + std::string(2 << 20, 'a') + "\r\n\r\n",

@@ -134,9 +134,9 @@ TEST(Settings, HttpLimitsDefaultAndOverride) {
     EXPECT_EQ(empty.http.keepalive_timeout, milliseconds(75000));
     EXPECT_EQ(empty.http.ws_command_timeout, milliseconds(60000));
 
-    const Settings s = Settings::From(Config::Parse(
-        "[prod]\nmax_body = 4096\nmax_connections = 0\nheader_timeout = 5\nbody_timeout = x\n"
-        "keepalive_timeout = 7\nws_command_timeout = -3\n"));
+    const Settings s = Settings::From(
+        Config::Parse("[prod]\nmax_body = 4096\nmax_connections = 0\nheader_timeout = 5\nbody_timeout = x\n"
+                      "keepalive_timeout = 7\nws_command_timeout = -3\n"));
     EXPECT_EQ(s.http.max_body, 4096u);
     EXPECT_EQ(s.http.max_connections, 10000u);  // not positive: the default
     EXPECT_EQ(s.http.header_timeout, milliseconds(5000));

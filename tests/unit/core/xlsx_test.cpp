@@ -13,9 +13,11 @@ TEST(Xlsx, CharactersXmlForbidsBecomeReplacementCharacters) {
     const std::pair<std::string, std::string> cases[] = {
         {"plain <&>", "plain <&>"},
         {"tab\tline\ncr\r", "tab\tline\ncr\r"},
-        {"user\xEF\xBF\xBF", "user\xEF\xBF\xBD"},      // U+FFFF
-        {"\xEF\xBF\xBEx", "\xEF\xBF\xBDx"},            // U+FFFE
-        {std::string("a\0b\x01\x1F", 5), "a\xEF\xBF\xBD" "b\xEF\xBF\xBD\xEF\xBF\xBD"},
+        {"user\xEF\xBF\xBF", "user\xEF\xBF\xBD"},  // U+FFFF
+        {"\xEF\xBF\xBEx", "\xEF\xBF\xBDx"},        // U+FFFE
+        {std::string("a\0b\x01\x1F", 5),
+         "a\xEF\xBF\xBD"
+         "b\xEF\xBF\xBD\xEF\xBF\xBD"},
         {"bad \xFF", "bad \xEF\xBF\xBD"},
         {"\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // an encoded surrogate
         {"\xEF\xBF\xBD \xE4\xB8\xAD \xF0\x9F\x98\x80", "\xEF\xBF\xBD \xE4\xB8\xAD \xF0\x9F\x98\x80"},
@@ -28,9 +30,8 @@ TEST(Xlsx, CharactersXmlForbidsBecomeReplacementCharacters) {
     XlsxTable table{{"用户\xEF\xBF\xBF", "次数"}, {{"name\xEF\xBF\xBF\xEF\xBF\xBE", "1"}, {"a\x01", "2"}}};
     ASSERT_EQ(WriteXlsx(file, table), "");
     for (const std::string part : {"xl/sharedStrings.xml", "xl/worksheets/sheet1.xml"}) {
-        const auto unzip = test::RunProcess({"/usr/bin/sh", "-c",
-                                             "unzip -p book.xlsx " + part + " | xmllint --noout - 2>&1"},
-                                            dir.path());
+        const auto unzip = test::RunProcess(
+            {"/usr/bin/sh", "-c", "unzip -p book.xlsx " + part + " | xmllint --noout - 2>&1"}, dir.path());
         EXPECT_EQ(unzip.exit_code, 0) << part << ": " << unzip.out;
         EXPECT_EQ(unzip.out, "") << part;
     }
