@@ -11,5 +11,9 @@ void RegisterSeriesMergeRoutes(core::http::Router& router, core::Services& s);
 void RegisterMtbfRoutes(core::http::Router& router, core::Services& s);
 /// getfr, exportfr, exportfr_en.
 void RegisterFaultRateRoutes(core::http::Router& router, core::Services& s);
+/// getwtt, getwtt_en, getWellTypeCsv, getWellTypeCsv_en.
+void RegisterTestTypeRoutes(core::http::Router& router, core::Services& s);
+/// get_mt_analysis, get_mt_analysis_en.
+void RegisterWorkingTimeRoutes(core::http::Router& router, core::Services& s);
 
 }  // namespace vesk::analytics
