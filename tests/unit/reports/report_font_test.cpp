@@ -42,6 +42,13 @@ std::vector<fs::path> ReportSources() {
     const fs::path src = fs::path(VESK_SOURCE_DIR) / "src";
     std::vector<fs::path> files;
     for (const auto& entry : fs::directory_iterator(src / "reports")) files.push_back(entry.path());
+    // The reports of the other subsystems, built on the same page frame.
+    for (const auto& entry : fs::recursive_directory_iterator(src)) {
+        const std::string name = entry.path().filename().string();
+        if (entry.path().parent_path().filename() != "reports" && name.find("report") != std::string::npos) {
+            files.push_back(entry.path());
+        }
+    }
     for (const char* name : {"core/display.cpp", "core/display.hpp", "core/lookup_tables.cpp", "model/cmr.hpp",
                              "model/cmr_report.hpp", "model/settings.hpp"}) {
         if (fs::exists(src / name)) files.push_back(src / name);
