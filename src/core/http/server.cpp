@@ -423,10 +423,11 @@ struct Listener::Impl::Conn : std::enable_shared_from_this<Conn> {
             return Write();
         }
         const Handler* handler = match.handler;
+        if (match.quick) return RunHandler(*handler);
         if (!im.handlers.Submit([self, handler] { self->RunHandler(*handler); })) Close();
     }
 
-    /// On a handler thread.
+    /// On a handler thread (or on the strand, for a quick handler).
     void RunHandler(const Handler& handler) {
         bool answer = false;
         try {
