@@ -1,6 +1,7 @@
 #include "core/http/server.hpp"
 
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -103,6 +104,39 @@ bool SplitTarget(std::string_view target, std::string_view& path, std::string_vi
     path = target.substr(0, mark);
     query = mark == std::string_view::npos ? std::string_view() : target.substr(mark + 1);
     return !path.empty() && path.front() == '/';
+}
+
+/// The handler's headers, a Date unless it gave one, and keep-alive; true when it named a
+/// Content-Type.
+template <class Body>
+bool SetHeaders(bhttp::response<Body>& res, const Response& resp, bool keep_alive) {
+    bool has_type = false;
+    for (const auto& [name, value] : resp.headers) {
+        has_type = has_type || IEquals(name, "Content-Type");
+        res.insert(name, value);
+    }
+    if (res.find(bhttp::field::date) == res.end()) res.set(bhttp::field::date, FormatHttpDate(std::time(nullptr)));
+    res.keep_alive(keep_alive);
+    return has_type;
+}
+
+/// Writes the file's bytes in chunks. False when the connection must end: the peer went away, or
+/// the file could not give the length announced (it shrank or a read failed).
+bool SendFileBody(tcp::socket& socket, const BodyFile& file) {
+    constexpr std::size_t kChunk = 256 * 1024;
+    std::vector<char> buf(static_cast<std::size_t>(std::min<std::uint64_t>(kChunk, file.size())));
+    std::uint64_t sent = 0;
+    while (sent < file.size()) {
+        const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(buf.size(), file.size() - sent));
+        const ssize_t n = ::pread(file.fd(), buf.data(), want, static_cast<off_t>(sent));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        boost::system::error_code ec;
+        asio::write(socket, asio::buffer(buf.data(), static_cast<std::size_t>(n)), ec);
+        if (ec) return false;
+        sent += static_cast<std::uint64_t>(n);
+    }
+    return true;
 }
 
 /// Threads that run handlers: a task goes to an idle thread when there is one, else to a new
@@ -439,7 +473,31 @@ struct Listener::Impl::Conn : std::enable_shared_from_this<Conn> {
             std::cerr << "http: panic serving " << remote << ": unknown fault" << std::endl;
         }
         auto self = shared_from_this();
+        if (answer && resp.file && !HasNoBody(resp.status)) {
+            // A file is streamed from here: no operation of the strand is pending meanwhile.
+            const bool keep = SendFile();
+            asio::post(socket.get_executor(), [self, keep] { keep ? self->ReadHead(false) : self->Close(); });
+            return;
+        }
         asio::post(socket.get_executor(), [self, answer] { answer ? self->Write() : self->Close(); });
+    }
+
+    /// Writes the head and the file's bytes; true when the connection goes on.
+    bool SendFile() {
+        bhttp::response<bhttp::empty_body> res{static_cast<bhttp::status>(resp.status), version};
+        const bool has_type = SetHeaders(res, resp, keep_alive);
+        if (!has_type && resp.file->size() > 0) res.set(bhttp::field::content_type, std::string(kDefaultContentType));
+        res.content_length(resp.file->size());
+        bhttp::response_serializer<bhttp::empty_body> sr{res};
+        error_code ec;
+        bhttp::write_header(socket, sr, ec);
+        if (ec) return false;
+        if (req.method != "HEAD" && !SendFileBody(socket, *resp.file)) return false;
+        const bool keep = res.keep_alive();
+        resp = Response{};
+        req = Request{};
+        parser.reset();
+        return keep;
     }
 
     /// On a handler thread: the upgraded connection is served synchronously until it ends.
@@ -459,14 +517,7 @@ struct Listener::Impl::Conn : std::enable_shared_from_this<Conn> {
     void Write() {
         auto res =
             std::make_shared<bhttp::response<bhttp::string_body>>(static_cast<bhttp::status>(resp.status), version);
-        bool has_type = false;
-        for (const auto& [name, value] : resp.headers) {
-            has_type = has_type || IEquals(name, "Content-Type");
-            res->insert(name, value);
-        }
-        if (res->find(bhttp::field::date) == res->end())
-            res->set(bhttp::field::date, FormatHttpDate(std::time(nullptr)));
-        res->keep_alive(keep_alive);
+        const bool has_type = SetHeaders(*res, resp, keep_alive);
         if (HasNoBody(resp.status)) {
             resp.body.clear();
         } else {
