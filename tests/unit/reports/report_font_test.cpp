@@ -16,6 +16,7 @@
 
 #include "model/utf8.hpp"
 #include "support/report_fonts.hpp"
+#include "support/sqlite_fixture.hpp"
 
 namespace vesk::reports {
 namespace {
@@ -39,7 +40,7 @@ std::vector<std::string> Literals(const fs::path& file) {
 
 /// Every source file whose texts can reach a report page.
 std::vector<fs::path> ReportSources() {
-    const fs::path src = fs::path(VESK_SOURCE_DIR) / "src";
+    const fs::path src = vesk::test::SourcePath("src");
     std::vector<fs::path> files;
     for (const auto& entry : fs::directory_iterator(src / "reports")) files.push_back(entry.path());
     // The reports of the other subsystems, built on the same page frame.
