@@ -133,13 +133,13 @@ TEST(ConnectionText, Sqlite) {
     const ConnectionSpec main = MainConnectionSpec(st);
     EXPECT_TRUE(main.sqlite);
     EXPECT_EQ(main.database_file, "/data/WellNameInformation.db");
-    EXPECT_NE(main.connection_string.find("Database=/data/WellNameInformation.db;NoCreat=1;"), std::string::npos);
     EXPECT_EQ(WellConnectionSpec(st, "SB51").database_file, "/data/SB51.db");
     for (const char* bad : {"", ".", "..", "../x", "a/b", "a\\b"}) {
         EXPECT_TRUE(WellConnectionSpec(st, bad).database_file.empty()) << bad;
     }
-    st.datadir = "/da;ta";
-    EXPECT_TRUE(WellConnectionSpec(st, "SB51").database_file.empty());
+    // The file is opened by its path, so any character a folder name may hold is fine.
+    st.datadir = "/da;ta}";
+    EXPECT_EQ(WellConnectionSpec(st, "SB51").database_file, "/da;ta}/SB51.db");
 }
 
 TEST(NumberText, LikeTheDatabaseClient) {
