@@ -5,6 +5,7 @@
 
 #include "core/csv.hpp"
 #include "core/db/main_pool.hpp"
+#include "core/db/nested_top.hpp"
 #include "core/display.hpp"
 #include "core/http/router.hpp"
 #include "core/services.hpp"
@@ -49,7 +50,8 @@ void AppendRows(core::Services& s, const GetHisWellReq& req, core::Lang lang, co
         const DecodeWindow window = MakeDecodeWindow(req.beginTime, req.endTime);
         std::string statement = "SELECT DISTINCT ";
         statement.append(en ? sql::kDecodeColumnsNoFlag : sql::kDecodeColumns).append(" FROM ").append(window.from);
-        statement.append(" ORDER BY ").append(sql::kTimeColumn).append(req.if_asc ? " ASC" : " DESC");
+        statement += core::db::OrderByClause(sql::kTimeColumn, en ? sql::kDecodeTieBreakNoFlag : sql::kDecodeTieBreak,
+                                             req.if_asc);
         auto rows = pool->Query(statement, window.params);
         while (rows.Next()) {
             DecodedRow row;
