@@ -1,5 +1,6 @@
 // The data access layer on real SQLite files.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <atomic>
 #include <limits>
@@ -294,6 +295,8 @@ TEST_F(SqliteDb, RowsStreamAndAnAbandonedResultFreesItsConnection) {
         }
     }
     EXPECT_EQ(pool.Exec("SELECT 1"), 0);
+    // No memory statistics: they would take one process-wide lock on every allocation.
+    EXPECT_EQ(sqlite3_memory_used(), 0);
 }
 
 TEST_F(SqliteDb, MoreWorkersThanConnectionsAllFinish) {
