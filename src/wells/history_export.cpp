@@ -1,5 +1,6 @@
 // Every decoded measurement of a well's time window as a CSV file in the download folder.
-#include <cstdio>
+#include <charconv>
+#include <system_error>
 #include <memory>
 #include <optional>
 #include <string>
@@ -25,10 +26,11 @@ using model::GetHisWellReq;
 const std::vector<std::string> kHeaderZh = {"时间", "井深", "参数名", "解码值", "单位", "精度", "备注"};
 const std::vector<std::string> kHeaderEn = {"Time", "Depth", "Parameters", "Decoding value", "Unit", "Accuracy"};
 
-std::string Fixed(double v, const char* format) {
+/// The value with `decimals` decimals, as printf's "%.Nf" writes it (exact rounding of the double).
+void Fixed(std::string& out, double v, int decimals) {
     char buf[400];
-    std::snprintf(buf, sizeof buf, format, v);
-    return buf;
+    const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, decimals);
+    out.assign(buf, r.ec == std::errc() ? r.ptr : buf);
 }
 
 /// The well's pool and its rows of the window in the requested order. Failures are logged with the
@@ -80,11 +82,11 @@ void WriteRows(core::Services& s, const GetHisWellReq& req, bool en, const std::
             }
             FormattedValue f = FormatValue(row.code, row.value, style);
             record[0] = core::DoTimeByPs(s.lookup, core::NormalizeTime(row.time), style.ps);
-            record[1] = Fixed(row.welldepth, "%.3f");
+            Fixed(record[1], row.welldepth, 3);
             record[2] = std::move(f.name);
             record[3] = std::move(f.value);
             record[4] = std::move(f.unit);
-            record[5] = Fixed(row.precision, "%.2f");
+            Fixed(record[5], row.precision, 2);
             if (!en) record[6] = row.if_warning == 1 ? "误码" : "";
             out.Record(record);
         }

@@ -23,18 +23,41 @@ bool ParseNumber(std::string_view text, T& out) {
     return r.ec == std::errc() && r.ptr == text.data() + text.size();
 }
 
+// Appends the number with at least `width` digits, zero-padded.
+void AppendPadded(std::string& out, unsigned v, int width) {
+    char buf[16];
+    int n = 0;
+    do {
+        buf[n++] = static_cast<char>('0' + v % 10);
+        v /= 10;
+    } while (v != 0);
+    for (; n < width; --width) out.push_back('0');
+    while (n > 0) out.push_back(buf[--n]);
+}
+
+// "2024-03-07T09:05:01Z", with the fraction of a second when there is one ("...01.25Z").
 std::string FormatTimestamp(const Timestamp& ts) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%04d-%02u-%02uT%02u:%02u:%02u", static_cast<int>(ts.year), ts.month % 100u,
-                  ts.day % 100u, ts.hour % 100u, ts.minute % 100u, ts.second % 100u);
-    std::string out = buf;
+    std::string out;
+    out.reserve(32);
+    if (ts.year < 0) out.push_back('-');
+    AppendPadded(out, static_cast<unsigned>(ts.year < 0 ? -ts.year : ts.year), 4);
+    out.push_back('-');
+    AppendPadded(out, ts.month % 100u, 2);
+    out.push_back('-');
+    AppendPadded(out, ts.day % 100u, 2);
+    out.push_back('T');
+    AppendPadded(out, ts.hour % 100u, 2);
+    out.push_back(':');
+    AppendPadded(out, ts.minute % 100u, 2);
+    out.push_back(':');
+    AppendPadded(out, ts.second % 100u, 2);
     if (ts.fraction != 0) {
-        std::snprintf(buf, sizeof buf, ".%09u", static_cast<unsigned>(ts.fraction % 1000000000u));
-        std::string frac = buf;
-        while (frac.back() == '0') frac.pop_back();
-        out += frac;
+        out.push_back('.');
+        AppendPadded(out, ts.fraction % 1000000000u, 9);
+        while (out.back() == '0') out.pop_back();
     }
-    return out + "Z";
+    out.push_back('Z');
+    return out;
 }
 
 const char* KindName(Kind k) {
