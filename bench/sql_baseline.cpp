@@ -76,8 +76,9 @@ int main(int argc, char** argv) {
     const std::vector<std::string> a(argv, argv + argc);
     const bool history = argc == 8 && a[2] == "history";
     if (!history && !(argc == 7 && a[2] == "getwell")) {
-        std::fprintf(stderr, "usage: %s <datadir> history <well> <index> <count> <clients> <seconds>\n"
-                             "       %s <datadir> getwell <index> <count> <clients> <seconds>\n",
+        std::fprintf(stderr,
+                     "usage: %s <datadir> history <well> <index> <count> <clients> <seconds>\n"
+                     "       %s <datadir> getwell <index> <count> <clients> <seconds>\n",
                      argv[0], argv[0]);
         return 2;
     }
@@ -161,7 +162,9 @@ int main(int argc, char** argv) {
     for (auto& t : threads) t.join();
     std::sort(latencies.begin(), latencies.end());
     const auto at = [&](double q) {
-        return latencies.empty() ? 0.0 : latencies[std::min(latencies.size() - 1, static_cast<std::size_t>(q * latencies.size()))];
+        return latencies.empty()
+                   ? 0.0
+                   : latencies[std::min(latencies.size() - 1, static_cast<std::size_t>(q * latencies.size()))];
     };
     std::printf("%.2f %.2fms %.2fms %zu\n", static_cast<double>(latencies.size()) / length.count(), at(0.5), at(0.99),
                 latencies.size());

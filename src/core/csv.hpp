@@ -42,7 +42,7 @@ std::optional<std::string> WriteExport(const DownloadFolder& folder, SysTime sta
 /// An export file written record by record while the rows are read, so that the memory of an
 /// export does not grow with its rows. A writer that is not finished removes its partial file.
 class ExportWriter {
-public:
+  public:
     /// Creates the export file named by the handler's start time and writes the byte order mark
     /// and the header. nullopt, with the reason in `error`, when the file cannot be created.
     static std::optional<ExportWriter> Create(const DownloadFolder& folder, SysTime start,
@@ -57,7 +57,7 @@ public:
     /// `error` when it could not be completely written or closed (the partial file is removed).
     std::optional<std::string> Finish(std::string& error);
 
-private:
+  private:
     struct State;
     explicit ExportWriter(std::unique_ptr<State> state);
     std::unique_ptr<State> state_;

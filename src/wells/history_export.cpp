@@ -1,9 +1,9 @@
 // Every decoded measurement of a well's time window as a CSV file in the download folder.
 #include <charconv>
-#include <system_error>
 #include <memory>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "core/csv.hpp"

@@ -36,7 +36,7 @@ struct Cell {
 
 /// An executed statement and its result rows, read forwards once.
 class Cursor {
-public:
+  public:
     virtual ~Cursor() = default;
     /// The names of the result's columns; none for a statement without a result.
     virtual std::vector<std::string> ColumnNames() = 0;
@@ -50,7 +50,7 @@ public:
 
 /// One open connection, used by one thread at a time (a pool lease).
 class Connection {
-public:
+  public:
     virtual ~Connection() = default;
     /// True when the connection is known to be lost.
     virtual bool Dead() const = 0;

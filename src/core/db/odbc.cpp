@@ -236,8 +236,8 @@ bool GetLong(SQLHSTMT stmt, SQLUSMALLINT col, bool wide, std::string& out, std::
         }
         if (ind == SQL_NULL_DATA) return false;
         const std::size_t room = wide ? sizeof buf - sizeof(char16_t) : sizeof buf;
-        const std::size_t got = (ind == SQL_NO_TOTAL || static_cast<std::size_t>(ind) > room) ? room
-                                                                                              : static_cast<std::size_t>(ind);
+        const std::size_t got =
+            (ind == SQL_NO_TOTAL || static_cast<std::size_t>(ind) > room) ? room : static_cast<std::size_t>(ind);
         if (wide) {
             wtext.append(reinterpret_cast<const char16_t*>(buf), got / sizeof(char16_t));
         } else {
@@ -251,7 +251,7 @@ bool GetLong(SQLHSTMT stmt, SQLUSMALLINT col, bool wide, std::string& out, std::
 
 // The result of one executed statement; the statement is freed with it.
 class OdbcCursor : public Cursor {
-public:
+  public:
     explicit OdbcCursor(std::unique_ptr<Statement> stmt) : stmt_(std::move(stmt)) {}
 
     std::vector<std::string> ColumnNames() override {
@@ -268,8 +268,8 @@ public:
             SQLULEN size = 0;
             SQLSMALLINT digits = 0;
             SQLSMALLINT nullable = 0;
-            if (!SQL_SUCCEEDED(SQLDescribeColW(stmt_->handle(), static_cast<SQLUSMALLINT>(c + 1), name, 256,
-                                               &name_len, &type, &size, &digits, &nullable))) {
+            if (!SQL_SUCCEEDED(SQLDescribeColW(stmt_->handle(), static_cast<SQLUSMALLINT>(c + 1), name, 256, &name_len,
+                                               &type, &size, &digits, &nullable))) {
                 throw Diagnose(SQL_HANDLE_STMT, stmt_->handle(), "SQLDescribeCol");
             }
             const auto n = std::min<SQLSMALLINT>(name_len, 255);
@@ -346,7 +346,7 @@ public:
         return count < 0 ? 0 : static_cast<std::int64_t>(count);
     }
 
-private:
+  private:
     std::unique_ptr<Statement> stmt_;
     std::vector<SQLSMALLINT> types_;
 };

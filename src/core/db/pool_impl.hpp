@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "core/db/db.hpp"
 #include "core/db/connection.hpp"
+#include "core/db/db.hpp"
 
 namespace vesk::core::db {
 

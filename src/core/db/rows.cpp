@@ -1,12 +1,11 @@
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <limits>
 #include <system_error>
 
+#include "core/db/connection.hpp"
 #include "core/db/db.hpp"
 #include "core/db/number_text.hpp"
-#include "core/db/connection.hpp"
 #include "core/db/pool_impl.hpp"
 
 namespace vesk::core::db {
@@ -149,8 +148,7 @@ const Cell& At(const Rows::Impl& m, int col) {
 }
 
 [[noreturn]] void ScanError(const Rows::Impl& m, int col, const std::string& what) {
-    throw Error("Scan error on column index " + std::to_string(col) + ", name \"" + m.columns[col] +
-                "\": " + what);
+    throw Error("Scan error on column index " + std::to_string(col) + ", name \"" + m.columns[col] + "\": " + what);
 }
 
 [[noreturn]] void Unconvertible(const Rows::Impl& m, int col, const Cell& cell, const char* to) {

@@ -104,7 +104,7 @@ bool Take(std::string_view text, std::size_t& pos, char c) {
 // One prepared statement, stepped once when it is run so that a failure shows at once; finalized
 // with the cursor.
 class SqliteCursor : public Cursor {
-public:
+  public:
     SqliteCursor(sqlite3* db, sqlite3_stmt* stmt) : db_(db), stmt_(stmt) {}
     ~SqliteCursor() override {
         if (stmt_) sqlite3_finalize(stmt_);
@@ -182,7 +182,7 @@ public:
         return sqlite3_changes64(db_);
     }
 
-private:
+  private:
     void Step() {
         const int rc = sqlite3_step(stmt_);
         if (rc == SQLITE_ROW) return;
@@ -222,8 +222,7 @@ private:
                     cell.kind = Kind::kTimestamp;
                 } else {
                     cell.kind = Kind::kError;
-                    cell.s = "{22007} invalid date-time \"" + std::string(text) + "\" in column " +
-                             std::to_string(col);
+                    cell.s = "{22007} invalid date-time \"" + std::string(text) + "\" in column " + std::to_string(col);
                 }
                 return;
             }
@@ -238,7 +237,7 @@ private:
 };
 
 class SqliteConnection : public Connection {
-public:
+  public:
     explicit SqliteConnection(sqlite3* db) : db_(db) {}
     ~SqliteConnection() override { sqlite3_close_v2(db_); }
     SqliteConnection(const SqliteConnection&) = delete;
@@ -262,7 +261,7 @@ public:
         return cursor;
     }
 
-private:
+  private:
     sqlite3* db_;
 };
 
@@ -283,8 +282,8 @@ std::unique_ptr<Connection> Open(const ConnectionSpec& setup) {
     std::error_code ec;
     if (setup.database_file.empty() || !std::filesystem::is_regular_file(setup.database_file, ec)) throw unknown;
     sqlite3* db = nullptr;
-    const int rc = sqlite3_open_v2(setup.database_file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
-                                   nullptr);
+    const int rc =
+        sqlite3_open_v2(setup.database_file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         Error e = (rc & 0xff) == SQLITE_CANTOPEN ? unknown : Failure(db, rc, false);
         sqlite3_close_v2(db);

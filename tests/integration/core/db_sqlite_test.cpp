@@ -207,7 +207,8 @@ TEST_F(SqliteDb, ValuesReadAsStoredAndTextBoundWhole) {
                      "CREATE TABLE probe (ID INTEGER PRIMARY KEY AUTOINCREMENT, name NVARCHAR(50), at DATETIME, "
                      "note NVARCHAR(50), f FLOAT, n BIGINT)");
     // Doubles that 15 significant digits do not hold, and the ends of the 64-bit integers.
-    const double reals[] = {0.30000000000000004, 1.0000000000000002, 123.45678901234567, 5e-324, -1.7976931348623157e308};
+    const double reals[] = {0.30000000000000004, 1.0000000000000002, 123.45678901234567, 5e-324,
+                            -1.7976931348623157e308};
     for (const double d : reals) {
         EXPECT_EQ(s->main.Exec("INSERT INTO probe (f) VALUES (?)", {d}), 1);
     }
@@ -259,10 +260,8 @@ TEST_F(SqliteDb, DateTimeColumnsInTheClientForm) {
     test::ExecSqlite(folder_.dir() / "WellNameInformation.db",
                      "CREATE TABLE probe (ID INTEGER PRIMARY KEY AUTOINCREMENT, at DATETIME, note NVARCHAR(50))");
     const std::pair<const char*, const char*> forms[] = {
-        {"2024-03-07 09:05:01", "2024-03-07T09:05:01Z"},
-        {"2024-03-07 09:05:01.250", "2024-03-07T09:05:01.25Z"},
-        {"2024-03-07T09:05:01Z", "2024-03-07T09:05:01Z"},
-        {"2024-03-07", "2024-03-07T00:00:00Z"},
+        {"2024-03-07 09:05:01", "2024-03-07T09:05:01Z"},  {"2024-03-07 09:05:01.250", "2024-03-07T09:05:01.25Z"},
+        {"2024-03-07T09:05:01Z", "2024-03-07T09:05:01Z"}, {"2024-03-07", "2024-03-07T00:00:00Z"},
         {"2024-03-07 09:05", "2024-03-07T09:05:00Z"},
     };
     for (const auto& [stored, read] : forms) {

@@ -109,8 +109,8 @@ TEST_F(WellHistory, RowsOfEqualTimeAreOnExactlyOnePage) {
         for (const int count : {2, 4, 5}) {
             std::vector<std::string> seen;
             for (int index = 1; (index - 1) * count < 9; ++index) {
-                const json page = PostJson(
-                    "getWellHistory", {{"id", "ties"}, {"index", index}, {"count", count}, {"if_asc", asc}});
+                const json page =
+                    PostJson("getWellHistory", {{"id", "ties"}, {"index", index}, {"count", count}, {"if_asc", asc}});
                 ASSERT_TRUE(page["data"].is_array()) << index << " x " << count;
                 for (const auto& row : page["data"]) {
                     seen.push_back(row["time"].get<std::string>().substr(17) + "/" +

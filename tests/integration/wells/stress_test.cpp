@@ -43,7 +43,8 @@ TEST_F(Stress, SixtyFourClientsPagingAndReconnecting) {
                     }
                 } else {
                     const int index = 1 + (n * 13 + c) % 29;  // pages 1 to 29, the last one partial
-                    const HttpReply reply = Post("getWellHistory", {{"id", "busy"}, {"index", index}, {"count", kCount}});
+                    const HttpReply reply =
+                        Post("getWellHistory", {{"id", "busy"}, {"index", index}, {"count", kCount}});
                     const json page = json::parse(reply.body, nullptr, false);
                     const int first = 199 - (index - 1) * kCount;
                     const int rows = std::min(kCount, first + 1);

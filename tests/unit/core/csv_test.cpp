@@ -57,8 +57,8 @@ TEST(Csv, ExportWriterStreamsRecordsAndLeavesNoPartialFile) {
     vesk::test::TempDir tmp;
     vesk::core::DownloadFolder folder;
     folder.Set(tmp.path());
-    const vesk::core::SysTime start{std::chrono::duration_cast<std::chrono::system_clock::duration>(
-        std::chrono::nanoseconds(1700000000123456789))};
+    const vesk::core::SysTime start{
+        std::chrono::duration_cast<std::chrono::system_clock::duration>(std::chrono::nanoseconds(1700000000123456789))};
     const std::vector<std::string> header = {"Time", "Depth"};
     std::string error;
 
