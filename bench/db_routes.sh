@@ -3,15 +3,17 @@
 # - exportWellHistory of the one-million-row well next to the sqlite3 tool writing the same rows as
 #   CSV (ratio of the times), with the server's peak memory after the export (a fresh server);
 # - getWellHistory page 1 and page 9000 (100 rows) and getWell (page 1 of 20 over 500 online
-#   wells), each through the server with wrk and through SQLite's C API alone (vesk_sql_baseline,
-#   the same SQL on the same files), at 1 and at 64 concurrent clients: rates, medians, p99;
-# - getWell on 64 connections for SOAK seconds (default 60), every answer checked complete, and the
-#   server still serving afterwards.
-# Needs: wrk, sqlite3, curl. Usage: bench/db_routes.sh  (DURATION, SOAK, BUILD, DATA override)
+#   wells), each through the server over HTTP and through SQLite's C API alone (the same SQL on the
+#   same files), at 1 and at 64 concurrent clients, both measured by one load tool (vesk_db_load)
+#   the same way: rates, medians, p99;
+# - getWell on 64 wrk connections for SOAK seconds (default 60), every answer checked complete, and
+#   the server still serving afterwards.
+# Needs: wrk, sqlite3, curl. Usage: bench/db_routes.sh  (DURATION, HEAVY_DURATION, SOAK, BUILD, DATA)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD:-$root/build-release}
 duration=${DURATION:-10}
+heavy_duration=${HEAVY_DURATION:-30}
 soak=${SOAK:-60}
 api_port=${VESK_PORT:-18880}
 download_port=${VESK_DOWNLOAD_PORT:-18881}
@@ -22,7 +24,7 @@ need_tools wrk sqlite3 curl
 "$root/scripts/build.sh" "$build" -DCMAKE_BUILD_TYPE=Release -DVESK_TESTS=OFF -DVESK_BENCH=ON >/dev/null
 if [[ -n ${DATA:-} ]]; then cp -r "$DATA/." "$work/"; else "$root/bench/make_data.sh" "$work"; fi
 cp "$build/bench/vesk_bench_server" "$work/"
-baseline=$build/bench/vesk_sql_baseline
+loader=$build/bench/vesk_db_load
 
 server_pid=
 start_server() {
@@ -43,7 +45,7 @@ report() { results+=("$(printf '%-44s %s' "$1" "$2")"); echo "$1: $2" >&2; }
 # wrk latency text (e.g. 812.00us, 3.41ms, 1.20s) in milliseconds.
 to_ms() { awk -v v="$1" 'BEGIN { n = v + 0; if (v ~ /us$/) n /= 1000; else if (v ~ /ms$/) n += 0; else if (v ~ /s$/) n *= 1000; else if (v ~ /m$/) n *= 60000; printf "%.2f", n }'; }
 
-# wrk with a JSON body on `conns` connections; prints "rate median_ms p99_ms bad".
+# wrk with a JSON body on `conns` connections; prints "rate median_ms p99_ms bad errors".
 # A response is bad when its status is not 200 or its body lacks `want`.
 load() {
     local route=$1 body=$2 want=$3 conns=$4 secs=$5
@@ -51,7 +53,7 @@ load() {
 wrk.method = "POST"
 wrk.body = [[$body]]
 wrk.headers["Content-Type"] = "application/json"
-local bad = 0
+bad = 0
 local all = {}
 setup = function(thread) table.insert(all, thread) end
 response = function(status, headers, body)
@@ -106,26 +108,26 @@ stop_server
 
 start_server
 compare() {
-    local name=$1 route=$2 body=$3 want=$4 clients=$5
-    shift 5
+    local name=$1 route=$2 body=$3 want=$4 clients=$5 secs=$6
+    shift 6
     local r b
-    r=$(load "$route" "$body" "$want" "$clients" "$duration")
+    r=$("$loader" http "$api_port" "$route" "$body" "$want" "$clients" "$secs")
     drain
-    b=$("$baseline" "$work/data" "$@" "$clients" "$duration")
-    read -r rrate rp50 rp99 rbad _ <<<"$r"
-    read -r brate bp50 bp99 _ <<<"$b"
-    report "$name, $clients clients: route" "$rrate req/s, median $rp50 ms, p99 $rp99 ms, bad answers $rbad"
-    report "$name, $clients clients: C API" "$brate req/s, median ${bp50%ms} ms, p99 ${bp99%ms} ms"
+    b=$("$loader" sql "$work/data" "$@" "$clients" "$secs")
+    read -r rrate rp50 rp99 rn rbad <<<"$r"
+    read -r brate bp50 bp99 bn _ <<<"$b"
+    report "$name, $clients clients: route" "$rrate req/s, median $rp50 ms, p99 $rp99 ms, $rn requests, $rbad bad"
+    report "$name, $clients clients: C API" "$brate req/s, median $bp50 ms, p99 $bp99 ms, $bn requests"
     report "$name, $clients clients: ratios" "$(awk -v r="$rrate" -v b="$brate" -v m="$rp50" -v p="$rp99" \
-        'BEGIN {printf "rate route/C API %.2f, route p99/median %.2f", r / b, p / m}')"
+        -v bm="$bp50" -v bp="$bp99" 'BEGIN {printf "rate route/C API %.2f; p99/median route %.2f, C API %.2f", r / b, p / m, bp / bm}')"
 }
 for clients in 1 64; do
     compare "getWellHistory page 1" getWellHistory '{"opuser":"bench","id":"BIG","index":1,"count":100}' \
-        '"total":1000000' "$clients" history BIG 1 100
+        '"total":1000000' "$clients" "$heavy_duration" history BIG 1 100
     compare "getWellHistory page 9000" getWellHistory '{"opuser":"bench","id":"BIG","index":9000,"count":100}' \
-        '"total":1000000' "$clients" history BIG 9000 100
+        '"total":1000000' "$clients" "$heavy_duration" history BIG 9000 100
     compare "getWell (500 wells)" getWell '{"opuser":"bench","index":1,"count":20}' '"total":500' "$clients" \
-        getwell 1 20
+        "$duration" getwell 1 20
 done
 
 read -r rate p50 p99 bad errors < <(load getWell '{"opuser":"bench","index":1,"count":20}' '"total":500' 64 "$soak")
