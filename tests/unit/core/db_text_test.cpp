@@ -76,6 +76,12 @@ TEST(ExclusionPage, StatementTexts) {
     EXPECT_EQ(page.PageParams(), (Params{std::string("%a%"), std::string("r"), std::string("%a%"), std::string("r")}));
     EXPECT_EQ(page.CountParams().size(), 2u);
 
+    // Ordered by a time: rows of equal time follow their ID in both selections.
+    ExclusionPage by_time(kServer, "t", "a");
+    by_time.OrderBy("[at]", true).IdColumn("[ID]");
+    EXPECT_EQ(by_time.PageSql(2, 5), "SELECT TOP(5) a FROM t WHERE [ID] NOT IN (SELECT TOP(5) [ID] FROM t ORDER BY "
+                                     "[at] DESC, [ID] DESC) ORDER BY [at] DESC, [ID] DESC");
+
     ExclusionPage all(kLite, "WellInformation", "*");
     EXPECT_EQ(all.CountSql(), "SELECT COUNT(ID) FROM WellInformation");
     EXPECT_EQ(all.PageSql(1, 5),
