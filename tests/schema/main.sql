@@ -18,19 +18,57 @@ CREATE TABLE WellInformation (
 CREATE TABLE analysis_result_engineerin_service (
     ID INTEGER PRIMARY KEY AUTOINCREMENT,
     wellname NVARCHAR(100),
-    data NVARCHAR(4000)
+    create_time DATETIME,
+    data NVARCHAR(4000),
+    ClOUDACCOUNT NVARCHAR(100)
 );
--- Battery runs of each well.
+-- Battery runs of each well: collector rows (op_flag 0), user rows (1) and removal marks (2).
 CREATE TABLE analysis_battery_well (
     ID INTEGER PRIMARY KEY AUTOINCREMENT,
     wellname NVARCHAR(100),
-    b_code NVARCHAR(100)
+    sid NVARCHAR(100),
+    iid NVARCHAR(100),
+    b_code NVARCHAR(100),
+    bt NVARCHAR(50),
+    et NVARCHAR(50),
+    use_t REAL,
+    op_flag INT,
+    ClOUDACCOUNT NVARCHAR(100),
+    service_type INT,
+    b_life REAL
 );
--- Totals of each battery.
+-- Totals of each battery, rebuilt from the runs.
 CREATE TABLE analysis_battery (
     ID INTEGER PRIMARY KEY AUTOINCREMENT,
+    battery_sid NVARCHAR(100),
     battery_code NVARCHAR(100),
-    use_t FLOAT
+    use_t REAL,
+    remaining_t REAL,
+    b_life NVARCHAR(50)
+);
+-- Rated life in hours of battery codes, as users typed it.
+CREATE TABLE battery_life (
+    ID INTEGER PRIMARY KEY AUTOINCREMENT,
+    b_code NVARCHAR(100),
+    b_life NVARCHAR(50)
+);
+-- Which battery belongs to which instrument.
+CREATE TABLE battery_base (
+    ID INTEGER PRIMARY KEY AUTOINCREMENT,
+    b_id NVARCHAR(100),
+    b_code NVARCHAR(100),
+    sid NVARCHAR(100),
+    iid NVARCHAR(100)
+);
+-- Battery changes that the field program records: [6700] the well, [6703] the time, [6704] and
+-- [6705] the instrument's series number and id, [6707] the code put in, [6711] the code taken out.
+CREATE TABLE BATTERYRECORD (
+    [6700] NVARCHAR(100),
+    [6703] DATETIME,
+    [6704] NVARCHAR(100),
+    [6705] NVARCHAR(100),
+    [6707] NVARCHAR(100),
+    [6711] NVARCHAR(100)
 );
 -- Test types of each well, a bit mask per row.
 CREATE TABLE well_type_t (

@@ -29,11 +29,13 @@ CREATE TABLE ENGINEERSERVICES (
 );
 -- Site records: [5209] to [5212] mud density, viscosity, flow rate and sand content; [5219] the time.
 -- [5202] crew member, [5203] work state, [5205] run number.
+-- [5213] the tool combination.
 CREATE TABLE EQUIPMENTRECORDS (
     ID INTEGER PRIMARY KEY AUTOINCREMENT,
     [5202] NVARCHAR(50),
     [5203] NVARCHAR(50),
     [5205] NVARCHAR(50),
+    [5213] NVARCHAR(200),
     [5209] REAL,
     [5210] REAL,
     [5211] REAL,

@@ -15,6 +15,7 @@ CREATE TABLE mt_analysis_result (
     save_time DATETIME,
     total_worktime NVARCHAR(50),
     if_available INT
+);
 -- The main database's tables in SQL Server's DDL, twins of tests/schema/main.sql.
 CREATE TABLE WORKHOURS (
     ID INT IDENTITY(1,1) PRIMARY KEY,
@@ -69,4 +70,60 @@ CREATE TABLE fault_rate_analysis_result (
     fault_cnt INT,
     depth NVARCHAR(50),
     fault_rate FLOAT
+);
+
+-- Battery runs of each well: collector rows (op_flag 0), user rows (1) and removal marks (2).
+CREATE TABLE analysis_battery_well (
+    ID INT IDENTITY(1,1) PRIMARY KEY,
+    wellname NVARCHAR(100),
+    sid NVARCHAR(100),
+    iid NVARCHAR(100),
+    b_code NVARCHAR(100),
+    bt NVARCHAR(50),
+    et NVARCHAR(50),
+    use_t REAL,
+    op_flag INT,
+    ClOUDACCOUNT NVARCHAR(100),
+    service_type INT,
+    b_life REAL
+);
+-- Totals of each battery, rebuilt from the runs.
+CREATE TABLE analysis_battery (
+    ID INT IDENTITY(1,1) PRIMARY KEY,
+    battery_sid NVARCHAR(100),
+    battery_code NVARCHAR(100),
+    use_t REAL,
+    remaining_t REAL,
+    b_life NVARCHAR(50)
+);
+-- Rated life in hours of battery codes, as users typed it.
+CREATE TABLE battery_life (
+    ID INT IDENTITY(1,1) PRIMARY KEY,
+    b_code NVARCHAR(100),
+    b_life NVARCHAR(50)
+);
+-- Which battery belongs to which instrument.
+CREATE TABLE battery_base (
+    ID INT IDENTITY(1,1) PRIMARY KEY,
+    b_id NVARCHAR(100),
+    b_code NVARCHAR(100),
+    sid NVARCHAR(100),
+    iid NVARCHAR(100)
+);
+-- Battery changes that the field program records.
+CREATE TABLE BATTERYRECORD (
+    [6700] NVARCHAR(100),
+    [6703] DATETIME,
+    [6704] NVARCHAR(100),
+    [6705] NVARCHAR(100),
+    [6707] NVARCHAR(100),
+    [6711] NVARCHAR(100)
+);
+-- Engineering-service records: one JSON document per row, by the well's user-facing name.
+CREATE TABLE analysis_result_engineerin_service (
+    ID INT IDENTITY(1,1) PRIMARY KEY,
+    wellname NVARCHAR(100),
+    create_time DATETIME,
+    data NVARCHAR(4000),
+    ClOUDACCOUNT NVARCHAR(100)
 );
