@@ -141,15 +141,13 @@ std::int64_t Pool::Exec(std::string_view sql, const Params& params) {
 namespace {
 
 // Runs a statement on a held connection; a connection lost on the way is not pooled again.
-std::unique_ptr<odbc::Statement> ExecuteOn(Lease& lease, std::string_view sql, const Params& params) {
-    auto stmt = std::make_unique<odbc::Statement>(*lease.conn);
+std::unique_ptr<Cursor> ExecuteOn(Lease& lease, std::string_view sql, const Params& params) {
     try {
-        stmt->Execute(sql, params);
+        return lease.conn->Execute(sql, params);
     } catch (const Error& e) {
-        if (odbc::IsConnectionState(e.sqlstate())) lease.broken = true;
+        if (IsConnectionState(e.sqlstate())) lease.broken = true;
         throw;
     }
-    return stmt;
 }
 
 }  // namespace
@@ -180,16 +178,13 @@ Transaction::~Transaction() {
 
 std::int64_t Transaction::Exec(std::string_view sql, const Params& params) {
     impl_->RequireOpen();
-    auto stmt = ExecuteOn(impl_->lease, sql, params);
-    SQLLEN count = 0;
-    if (!SQL_SUCCEEDED(SQLRowCount(stmt->handle(), &count))) count = 0;
-    return static_cast<std::int64_t>(count < 0 ? 0 : count);
+    return ExecuteOn(impl_->lease, sql, params)->RowCount();
 }
 
 Rows Transaction::QueryAll(std::string_view sql, const Params& params) {
     impl_->RequireOpen();
     auto rows = std::make_unique<Rows::Impl>();  // no lease of its own: the connection stays here
-    rows->stmt = ExecuteOn(impl_->lease, sql, params);
+    rows->cursor = ExecuteOn(impl_->lease, sql, params);
     rows->Describe();
     rows->Buffer();
     return Rows(std::move(rows));
