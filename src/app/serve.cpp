@@ -7,6 +7,7 @@
 #include "analytics/routes.hpp"
 #include "app/app.hpp"
 #include "batteries/collector.hpp"
+#include "batteries/record_routes.hpp"
 #include "core/http/file_server.hpp"
 #include "core/http/probe_routes.hpp"
 #include "core/http/router.hpp"
@@ -53,15 +54,23 @@ void RegisterRoutes(core::http::Router& router, core::Services& s) {
     fieldservice::RegisterSrrReportRoutes(router, s);
     fieldservice::RegisterEsRoutes(router, s);          // getEs, getWellWorkingCondition
     fieldservice::RegisterEsWorkbookRoutes(router, s);  // getEsCsv, getEsCsv_en
+    // Field service records: attendance and uploaded files.
+    fieldservice::RegisterAttendanceRoutes(router, s);  // get_up_off_well_info, get_up_off_well_csv
+    fieldservice::RegisterWellFileRoutes(router, s);    // get_well_files, download_file
     // Instrument records.
     instruments::RegisterAuthRoutes(router, s);          // postAuth, batchAuth, getAuth
     instruments::RegisterAuthPositionRoutes(router, s);  // getAuthHisPos, getAuthorizePosCsv
+    // Battery usage.
+    batteries::RegisterBatteryRecordRoutes(router, s);  // get_b_life, add_b_life, remove_blife, *_battery_base
     // Fleet analytics.
     analytics::RegisterSeriesMergeRoutes(router, s);  // getMsSetting, postMsSetting, getFrSetting, postFrSetting
     analytics::RegisterMtbfRoutes(router, s);         // getMs, getMsCsv, getMsCsv_en
     analytics::RegisterFaultRateRoutes(router, s);    // getfr, exportfr, exportfr_en
     analytics::RegisterTestTypeRoutes(router, s);     // getwtt(_en), getWellTypeCsv(_en)
     analytics::RegisterWorkingTimeRoutes(router, s);  // get_mt_analysis(_en)
+    analytics::RegisterTempIntervalRoutes(router, s);     // getts, getts_details(_en), exportts(_en)
+    analytics::RegisterWorkingHoursRoutes(router, s);     // getMh(_en), getMhCsv(_en)
+    analytics::RegisterConstructionLogRoutes(router, s);  // getMhS, getMhSCsv(_en)
 }
 
 int Serve(core::Services& s) { return Serve(s, ServeOptions{}); }
