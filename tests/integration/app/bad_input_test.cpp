@@ -135,8 +135,7 @@ TEST_F(BadInput, OddTextsReachTheDatabaseAsValues) {
                 EXPECT_EQ(reply.status, 200);
                 const auto doc = json::parse(reply.body, nullptr, false);
                 ASSERT_TRUE(doc.is_object()) << reply.body.substr(0, 200);
-                // "vis\u0000" is not the account "vis": the embedded database's driver would cut
-                // the text at the NUL, so such a text is refused before it is bound.
+                // "vis\u0000" is not the account "vis": a text is bound whole, NUL included.
                 if (route != "get_page_setting") {
                     EXPECT_NE(doc["r"], 0) << reply.body;
                 }
