@@ -9,6 +9,7 @@ packages=(
     libcairo2-dev libfreetype-dev libxlsxwriter-dev libsodium-dev
     libgtest-dev libgmock-dev
     fonts-arphic-gbsn00lp poppler-utils python3-fonttools unzip
+    libossp-uuid16  # the T-SQL engine of ./test.sh --tds
 )
 
 missing=()

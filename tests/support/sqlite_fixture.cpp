@@ -3,7 +3,13 @@
 #include <sqlite3.h>
 #include <stdlib.h>
 
+#include <fstream>
+
+#include <map>
 #include <stdexcept>
+#include <vector>
+
+#include "support/tds.hpp"
 
 namespace vesk::test {
 namespace {
@@ -14,6 +20,19 @@ std::string ReadNeeded(const std::filesystem::path& file) {
     return ReadFile(file);
 }
 
+// The T-SQL databases made for each fixture folder, dropped with it.
+std::mutex tds_mu;
+std::map<std::filesystem::path, std::vector<std::string>> tds_made;
+
+// The T-SQL database that stands for a database file of a fixture folder; an empty marker file
+// keeps the folder's view of which databases exist.
+void MakeTdsDatabase(const std::filesystem::path& file) {
+    tds::CreateDatabase(file.stem().string());
+    std::ofstream(file).close();
+    std::lock_guard lock(tds_mu);
+    tds_made[file.parent_path()].push_back(file.stem().string());
+}
+
 }  // namespace
 
 std::filesystem::path SourcePath(std::string_view relative) {
@@ -21,6 +40,11 @@ std::filesystem::path SourcePath(std::string_view relative) {
 }
 
 void ExecSqlite(const std::filesystem::path& file, const std::string& sql) {
+    if (tds::Enabled()) {
+        if (!tds::DatabaseExists(file.stem().string())) MakeTdsDatabase(file);
+        tds::ExecPortable(file.stem().string(), sql);
+        return;
+    }
     sqlite3* db = nullptr;
     if (sqlite3_open(file.c_str(), &db) != SQLITE_OK) {
         const std::string msg = db ? sqlite3_errmsg(db) : "out of memory";
@@ -38,8 +62,28 @@ void ExecSqlite(const std::filesystem::path& file, const std::string& sql) {
     sqlite3_close(db);
 }
 
+SqliteFolder::~SqliteFolder() {
+    if (!tds::Enabled()) return;
+    std::vector<std::string> names;
+    {
+        std::lock_guard lock(tds_mu);
+        names.swap(tds_made[dir()]);
+        tds_made.erase(dir());
+    }
+    for (const auto& name : names) tds::DropDatabase(name);
+}
+
 std::filesystem::path SqliteFolder::Create(const std::string& name, std::string_view schema, std::string_view seed) {
     const auto file = dir() / (name + ".db");
+    if (tds::Enabled()) {
+        const auto tsql = std::filesystem::path(schema).parent_path() / "sqlserver" /
+                          std::filesystem::path(schema).filename();
+        std::string sql = ReadNeeded(SourcePath(tsql.string()));
+        if (!seed.empty()) sql += "\n" + ReadNeeded(SourcePath("tests/data/" + std::string(seed) + ".sql"));
+        MakeTdsDatabase(file);
+        tds::ExecPortable(name, sql);
+        return file;
+    }
     std::string sql = ReadNeeded(SourcePath(schema));
     if (!seed.empty()) sql += "\n" + ReadNeeded(SourcePath("tests/data/" + std::string(seed) + ".sql"));
     ExecSqlite(file, sql);
@@ -57,6 +101,17 @@ std::filesystem::path SqliteFolder::CreateWell(const std::string& name, std::str
 core::Settings SqliteFolder::Settings(const std::string& database) const {
     core::Settings s;
     s.config_found = true;
+    if (tds::Enabled()) {
+        const auto& server = tds::Current();
+        s.backend = "sqlserver";
+        s.server = server.host;
+        s.port = server.port;
+        s.user = server.user;
+        s.password = server.password;
+        s.datadir = dir();
+        s.database = database;
+        return s;
+    }
     s.backend = "sqlite";
     s.datadir = dir();
     s.database = database;

@@ -19,9 +19,16 @@ std::filesystem::path SourcePath(std::string_view relative);
 /// Runs SQL text on a database file (created when missing); throws std::runtime_error on failure.
 void ExecSqlite(const std::filesystem::path& file, const std::string& sql);
 
-/// A temporary folder removed with the object, holding <name>.db files.
+/// A temporary folder removed with the object, holding <name>.db files. On the T-SQL test backend
+/// (support/tds.hpp) each <name>.db is an empty marker of the server's database <name>, which is
+/// made from tests/schema/sqlserver and dropped with the folder; ExecSqlite runs on that database.
 class SqliteFolder {
 public:
+    SqliteFolder() = default;
+    ~SqliteFolder();
+    SqliteFolder(const SqliteFolder&) = delete;
+    SqliteFolder& operator=(const SqliteFolder&) = delete;
+
     const std::filesystem::path& dir() const { return dir_.path(); }
 
     /// Creates <name>.db from tests/schema/main.sql and, when given, tests/data/<seed>.sql
@@ -30,7 +37,8 @@ public:
     /// Creates a well's <name>.db from tests/schema/well.sql and an optional seed.
     std::filesystem::path CreateWell(const std::string& name, std::string_view seed = {});
 
-    /// Settings of the sqlite backend on this folder with the given main database.
+    /// Settings of the sqlite backend on this folder with the given main database (on the T-SQL
+    /// test backend: backend sqlserver on the test server).
     core::Settings Settings(const std::string& database = "WellNameInformation") const;
 
 private:

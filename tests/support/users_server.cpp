@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "core/sessions.hpp"
+#include "support/tds.hpp"
 #include "support/temp_dir.hpp"
 
 namespace vesk::test {
@@ -23,6 +24,7 @@ UsersServer::UsersServer(std::string_view seed)
 void UsersServer::Exec(const std::string& sql) const { ExecSqlite(main_file_, sql); }
 
 std::vector<std::vector<std::string>> UsersServer::Rows(const std::string& sql) const {
+    if (tds::Enabled()) return tds::Connection(main_file_.stem().string()).Rows(sql);
     sqlite3* db = nullptr;
     if (sqlite3_open(main_file_.c_str(), &db) != SQLITE_OK) {
         sqlite3_close(db);
