@@ -99,16 +99,19 @@ TEST(ConnectionText, SqlServer) {
               "Encryption={off};ClientCharset={UTF-8};");
     EXPECT_EQ(MainConnectionSpec(st).secret, "p;w=x");
     EXPECT_EQ(WellConnectionSpec(st, "SB51").connection_string,
-              "DRIVER={FreeTDS};SERVER={10.0.0.5};UID={sa};PWD={p;w=x};DATABASE={SB51};"
+              "DRIVER={FreeTDS};SERVER={10.0.0.5};PORT={1433};UID={sa};PWD={p;w=x};DATABASE={SB51};"
               "Encryption={off};ClientCharset={UTF-8};");
     st.port = 14330;
     st.server = "";
     EXPECT_NE(MainConnectionSpec(st).connection_string.find("SERVER={localhost};PORT={14330};"), std::string::npos);
+    // The wells' databases are on the same server and port (FreeTDS refuses a connection without one).
+    EXPECT_NE(WellConnectionSpec(st, "SB51").connection_string.find("SERVER={localhost};PORT={14330};"),
+              std::string::npos);
 
     st.odbcdriver = "ODBC Driver 18 for SQL Server";
     st.password = "a}b";
     EXPECT_EQ(WellConnectionSpec(st, "W").connection_string,
-              "DRIVER={ODBC Driver 18 for SQL Server};SERVER={localhost};UID={sa};PWD={a}}b};DATABASE={W};"
+              "DRIVER={ODBC Driver 18 for SQL Server};SERVER={localhost};PORT={14330};UID={sa};PWD={a}}b};DATABASE={W};"
               "Encrypt={no};");
 
     st.odbcdriver = "FreeTDS";
@@ -122,6 +125,7 @@ TEST(ConnectionText, SqlServer) {
     for (long long port : {-1LL, 65536LL}) {
         st.port = port;
         EXPECT_THROW(MainConnectionSpec(st), Error) << port;
+        EXPECT_THROW(WellConnectionSpec(st, "SB51"), Error) << port;
     }
 }
 
