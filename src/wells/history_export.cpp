@@ -46,7 +46,7 @@ void AppendRows(core::Services& s, const GetHisWellReq& req, core::Lang lang, co
     const RowStyle style = MakeRowStyle(s, req.opuser, lang);
     std::vector<std::string> record(en ? kHeaderEn.size() : kHeaderZh.size());
     try {
-        const DecodeWindow window = MakeDecodeWindow(req.beginTime, req.endTime);
+        const DecodeWindow window = MakeDecodeWindow(s.dialect, req.beginTime, req.endTime);
         std::string statement = "SELECT DISTINCT ";
         statement.append(en ? sql::kDecodeColumnsNoFlag : sql::kDecodeColumns).append(" FROM ").append(window.from);
         statement.append(" ORDER BY ").append(sql::kTimeColumn).append(req.if_asc ? " ASC" : " DESC");

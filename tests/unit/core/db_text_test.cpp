@@ -47,7 +47,11 @@ TEST(Dialect, DateTimeBound) {
         {"2024/03/07 09:05", "2024-03-07 09:05:00"},
         {"2024-03-07", "2024-03-07 00:00:00"},
         {"2024-03-07T09:05:01Z", "2024-03-07 09:05:01"},
-        {"2024-03-07 09:05:01.123", "2024-03-07 09:05:01"},
+        {"2024-03-07 09:05:01.123", "2024-03-07 09:05:01.123"},
+        {"2024-03-07T09:05:01.25Z", "2024-03-07 09:05:01.250"},
+        {"2024-03-07 09:05:01.1239", "2024-03-07 09:05:01.123"},
+        {"2024-03-07 09:05:01.000", "2024-03-07 09:05:01"},
+        {"1753-01-01", "1753-01-01 00:00:00"},
         {"20240307", "2024-03-07 00:00:00"},
         {" 2024.03.07 23:59:59 ", "2024-03-07 23:59:59"},
         {"2024-02-29 00:00:00", "2024-02-29 00:00:00"},
@@ -55,7 +59,7 @@ TEST(Dialect, DateTimeBound) {
     };
     for (const auto& [in, out] : ok) EXPECT_EQ(Dialect::DateTimeBound(in), out) << in;
     for (const char* bad : {"2023-02-29", "2024-13-01", "2024-03-07 24:00:00", "2024-03-07x", "abc",
-                            "2024-03-07 09:05:01' OR '1'='1", "2024-03/07", "07-03-2024"}) {
+                            "2024-03-07 09:05:01' OR '1'='1", "2024-03/07", "07-03-2024", "1752-12-31 23:59:59", "0001-01-01"}) {
         try {
             Dialect::DateTimeBound(bad);
             ADD_FAILURE() << bad;
@@ -86,6 +90,25 @@ TEST(ExclusionPage, StatementTexts) {
     EXPECT_THROW(all.PageSql(0, 5), Error);
     EXPECT_THROW(all.PageSql(1, -1), Error);
     EXPECT_NO_THROW(all.PageSql(0, 0));
+}
+
+// SQL Server reads "YYYY-MM-DD hh:mm:ss" by the login's language and DATEFORMAT (ydm under a dmy
+// language); the form with "T" reads alike under every setting.
+TEST(Dialect, DateTimeParamPerBackend) {
+    const Dialect server(Backend::kSqlServer, "WellNameInformation");
+    const Dialect sqlite(Backend::kSqlite, "WellNameInformation");
+    EXPECT_EQ(server.DateTimeParam("2024-03-09 10:00:00"), "2024-03-09T10:00:00");
+    EXPECT_EQ(server.DateTimeParam("2024/3/9 10:00:00.5"), "2024-03-09T10:00:00.500");
+    EXPECT_EQ(server.DateTimeParam(""), "1900-01-01T00:00:00");
+    EXPECT_EQ(sqlite.DateTimeParam("2024-03-09T10:00:00.25Z"), "2024-03-09 10:00:00.250");
+    for (const Dialect* d : {&server, &sqlite}) {
+        try {
+            d->DateTimeParam("1700-01-01");
+            ADD_FAILURE();
+        } catch (const Error& e) {
+            EXPECT_EQ(e.sqlstate(), "22007");
+        }
+    }
 }
 
 TEST(ConnectionText, SqlServer) {
