@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 #include <stdlib.h>
 
+#include <ctime>
 #include <fstream>
 
 #include <map>
@@ -34,6 +35,28 @@ void MakeTdsDatabase(const std::filesystem::path& file) {
 }
 
 }  // namespace
+
+bool OnTds() { return tds::Enabled(); }
+
+std::string InsertRows(const std::string& into, int count, const std::function<std::string(int)>& row) {
+    std::string out;
+    for (int i = 0; i < count; ++i) {
+        out += i % 1000 == 0 ? "INSERT INTO " + into + " VALUES " : ",";
+        out += row(i);
+        if (i % 1000 == 999 || i + 1 == count) out += ";\n";
+    }
+    return out;
+}
+
+std::string TimePlus(std::string_view base, long long seconds) {
+    std::tm tm{};
+    if (!strptime(std::string(base).c_str(), "%Y-%m-%d %H:%M:%S", &tm)) throw std::runtime_error("not a time");
+    const std::time_t t = timegm(&tm) + seconds;
+    gmtime_r(&t, &tm);
+    char buf[32];
+    std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M:%S", &tm);
+    return buf;
+}
 
 std::filesystem::path SourcePath(std::string_view relative) {
     return std::filesystem::path(VESK_SOURCE_DIR) / relative;

@@ -2,6 +2,7 @@
 // A fresh folder of SQLite database files per test, made from tests/schema and a scenario's seed
 // rows, with the settings and services that point the server at it.
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -18,6 +19,16 @@ std::filesystem::path SourcePath(std::string_view relative);
 
 /// Runs SQL text on a database file (created when missing); throws std::runtime_error on failure.
 void ExecSqlite(const std::filesystem::path& file, const std::string& sql);
+
+/// True when the fixtures work on the T-SQL server of `./test.sh --tds` (backend sqlserver).
+bool OnTds();
+
+/// Portable INSERT statements for `count` rows, row i (from 0) given by `row(i)` as a VALUES tuple
+/// "(...)", at most 1000 rows a statement as SQL Server allows.
+std::string InsertRows(const std::string& into, int count, const std::function<std::string(int)>& row);
+
+/// The date-time "YYYY-MM-DD hh:mm:ss" that lies `seconds` after `base` (of the same form, UTC).
+std::string TimePlus(std::string_view base, long long seconds);
 
 /// A temporary folder removed with the object, holding <name>.db files. On the T-SQL test backend
 /// (support/tds.hpp) each <name>.db is an empty marker of the server's database <name>, which is
