@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include <map>
+#include <memory>
 #include <stdexcept>
 #include <vector>
 
@@ -35,6 +36,31 @@ void MakeTdsDatabase(const std::filesystem::path& file) {
 }
 
 }  // namespace
+
+std::vector<std::vector<std::string>> QueryRows(const std::filesystem::path& file, const std::string& sql) {
+    if (tds::Enabled()) return tds::Connection(file.stem().string()).Rows(sql);
+    sqlite3* db = nullptr;
+    if (sqlite3_open(file.c_str(), &db) != SQLITE_OK) {
+        sqlite3_close(db);
+        throw std::runtime_error("cannot open the test database");
+    }
+    std::unique_ptr<sqlite3, int (*)(sqlite3*)> guard(db, sqlite3_close);
+    sqlite3_stmt* raw = nullptr;
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &raw, nullptr) != SQLITE_OK) {
+        throw std::runtime_error(std::string("bad query: ") + sqlite3_errmsg(db));
+    }
+    std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> stmt(raw, sqlite3_finalize);
+    std::vector<std::vector<std::string>> out;
+    while (sqlite3_step(raw) == SQLITE_ROW) {
+        std::vector<std::string> row;
+        for (int i = 0; i < sqlite3_column_count(raw); ++i) {
+            const auto* text = sqlite3_column_text(raw, i);
+            row.emplace_back(text ? reinterpret_cast<const char*>(text) : "NULL");
+        }
+        out.push_back(std::move(row));
+    }
+    return out;
+}
 
 bool OnTds() { return tds::Enabled(); }
 

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/config.hpp"
 #include "core/services.hpp"
@@ -19,6 +20,10 @@ std::filesystem::path SourcePath(std::string_view relative);
 
 /// Runs SQL text on a database file (created when missing); throws std::runtime_error on failure.
 void ExecSqlite(const std::filesystem::path& file, const std::string& sql);
+
+/// The rows of a portable query on a fixture database (a <name>.db of a SqliteFolder), each value
+/// as text ("NULL" for NULL; on the T-SQL server date-times as "YYYY-MM-DD hh:mm:ss[.fff]").
+std::vector<std::vector<std::string>> QueryRows(const std::filesystem::path& file, const std::string& sql);
 
 /// True when the fixtures work on the T-SQL server of `./test.sh --tds` (backend sqlserver).
 bool OnTds();
