@@ -203,6 +203,11 @@ TEST_F(RegisterLists, TimeWindowsOfTheTwoFamilies) {
     // A bound that is no date-time fails the count: no body, no end line.
     EXPECT_EQ(Call("getWellEx1", R"({"index":1,"count":10,"BeginTime":"yesterday"})"), "");
     EXPECT_NE(Output().find("getWellEx1 count Query Error"), std::string::npos);
+    // So does a date before 1753, which SQL Server's DATETIME cannot hold, on either backend.
+    const auto seen = LogText().size();
+    EXPECT_EQ(Call("getWellEx1", R"({"index":1,"count":10,"BeginTime":"1752-12-31 23:59:59","EndTime":"2030-01-01"})"),
+              "");
+    EXPECT_NE(LogText().find("getWellEx1 count Query Error", seen), std::string::npos);
 }
 
 TEST_F(RegisterLists, FiltersFlagsAndWords) {
