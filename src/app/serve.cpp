@@ -4,12 +4,14 @@
 #include <stop_token>
 #include <thread>
 
+#include "analytics/routes.hpp"
 #include "app/app.hpp"
 #include "core/http/file_server.hpp"
 #include "core/http/probe_routes.hpp"
 #include "core/http/router.hpp"
 #include "core/http/server.hpp"
 #include "core/page_setting_routes.hpp"
+#include "instruments/routes.hpp"
 #include "reports/cmr_report_routes.hpp"
 #include "reports/routes.hpp"
 #include "users/accounts.hpp"
@@ -43,6 +45,15 @@ void RegisterRoutes(core::http::Router& router, core::Services& s) {
     reports::RegisterReportRoutes(router, s);        // get_cmr, get_cmr_record(_en), get_well_cur_data
     reports::RegisterCmrReportRoutes(router, s);     // get_cmr_pdf, get_cmr_pdf_en
     core::RegisterPageSettingRoutes(router, s);      // page_setting, get_page_setting
+    // Instrument records.
+    instruments::RegisterAuthRoutes(router, s);          // postAuth, batchAuth, getAuth
+    instruments::RegisterAuthPositionRoutes(router, s);  // getAuthHisPos, getAuthorizePosCsv
+    // Fleet analytics.
+    analytics::RegisterSeriesMergeRoutes(router, s);  // getMsSetting, postMsSetting, getFrSetting, postFrSetting
+    analytics::RegisterMtbfRoutes(router, s);         // getMs, getMsCsv, getMsCsv_en
+    analytics::RegisterFaultRateRoutes(router, s);    // getfr, exportfr, exportfr_en
+    analytics::RegisterTestTypeRoutes(router, s);     // getwtt(_en), getWellTypeCsv(_en)
+    analytics::RegisterWorkingTimeRoutes(router, s);  // get_mt_analysis(_en)
 }
 
 int Serve(core::Services& s) { return Serve(s, ServeOptions{}); }
@@ -71,6 +82,7 @@ int Serve(core::Services& s, const ServeOptions& options) {
 
     downloads.Stop();
     sweeper_task.request_stop();
+    s.tasks.WaitAll();
     return 1;
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/accounts.hpp"
+#include "core/background_tasks.hpp"
 #include "core/battery_queues.hpp"
 #include "core/clock.hpp"
 #include "core/config.hpp"
@@ -61,6 +62,8 @@ struct Services {
     DownloadFolder downloads;          ///< authfile in the executable's folder, set at start-up
     http::Router router{log, console, clock};  ///< the one route table of both listeners
     Subscriptions ws_subscriptions;            ///< the live WebSocket subscriptions and their timings
+    /// Short tasks that handlers start after a write (declared last: destroyed first, waiting for them).
+    BackgroundTasks tasks;
 };
 
 }  // namespace vesk::core

@@ -133,12 +133,21 @@ std::map<std::string, std::string> IdentityColumns(const std::string& schema) {
         std::istringstream words(line);
         std::string a, b, c;
         words >> a >> b >> c;
+        std::string columns = line;  // the part of the line that lists columns
         if (Upper(a) == "CREATE" && Upper(b) == "TABLE") {
             table = c.substr(0, c.find('('));
             if (!table.empty() && table.front() == '[') table = table.substr(1, table.size() - 2);
             if (table.rfind("dbo.", 0) == 0) table = table.substr(4);
-        } else if (Upper(line).find("IDENTITY") != std::string::npos && !table.empty()) {
-            std::string col = a;
+            const auto open = line.find('(');
+            columns = open == std::string::npos ? std::string() : line.substr(open + 1);
+        }
+        const auto identity = Upper(columns).find("IDENTITY");
+        if (identity != std::string::npos && !table.empty()) {
+            // The column whose definition holds IDENTITY: the first word after the comma before it.
+            const auto comma = columns.rfind(',', identity);
+            std::istringstream def(columns.substr(comma == std::string::npos ? 0 : comma + 1));
+            std::string col;
+            def >> col;
             if (!col.empty() && col.front() == '[') col = col.substr(1, col.find(']') - 1);
             out[Upper(table)] = Upper(col);
         }

@@ -67,6 +67,7 @@ TestServer::~TestServer() {
     download_->Stop();
     if (api_thread_.joinable()) api_thread_.join();
     if (download_thread_.joinable()) download_thread_.join();
+    services_->tasks.WaitAll();
     api_.reset();
     download_.reset();
     services_.reset();

@@ -1,0 +1,127 @@
+// getMs, getMsCsv, getMsCsv_en: the MTBF rows merged by the acting user's settings, then filtered.
+#include "analytics/mtbf.hpp"
+
+#include <string>
+#include <unordered_map>
+
+#include "analytics/common.hpp"
+#include "analytics/csv_export.hpp"
+#include "analytics/routes.hpp"
+#include "analytics/sql.hpp"
+
+namespace vesk::analytics {
+namespace {
+
+using model::GetMsRespData;
+
+const std::vector<std::string> kHeaderZh = {"系列号", "维修次数", "总工作时间(h)", "MTBF时间(h)"};
+const std::vector<std::string> kHeaderEn = {"Instrument Series No.", "Maintenance Times", "Total Working Time(h)",
+                                            "MTBF"};
+
+/// The merged rows of the user's view. Throws db::Error when the query fails; unreadable rows
+/// are skipped without a word.
+std::vector<GetMsRespData> MergedRows(core::Services& s, const std::string& user) {
+    const SeriesMap map = GetMsSeriesMapNewSeries(GetMsSettingByUser(s, user));
+    std::vector<GetMsRespData> rows;
+    auto result = s.main.Query(sql::kMtbfRows);
+    while (result.Next()) {
+        try {
+            GetMsRespData row;
+            row.series = result.Text(0);
+            row.repairCnt = ReadInt32(result, 1);
+            row.totalTime = ReadInt32(result, 2);
+            row.mtbfTime = ReadInt32(result, 3);
+            rows.push_back(std::move(row));
+        } catch (const core::db::Error&) {
+        }
+    }
+    return MergeMtbf(std::move(rows), map);
+}
+
+bool Matches(const GetMsRespData& row, const std::string& filter) {
+    return row.series.find(filter) != std::string::npos;
+}
+
+model::GetMsResp GetMs(core::Services& s, const model::GetMsReq& req) {
+    model::GetMsResp resp;
+    std::vector<GetMsRespData> merged;
+    try {
+        merged = MergedRows(s, req.op_user);
+    } catch (const core::db::Error& e) {
+        s.log.Error("getMs select data err:", e.what());
+        return resp;
+    }
+    std::vector<GetMsRespData> kept;
+    for (auto& row : merged) {
+        if (Matches(row, req.value)) kept.push_back(std::move(row));
+    }
+    resp.total = static_cast<std::int32_t>(kept.size());
+    resp.data = PageInMemory(std::move(kept), req.index, req.count);
+    return resp;
+}
+
+core::http::Reply<model::MhExportResp> GetMsCsv(core::Services& s, const model::MsExportReq& req,
+                                                const core::http::CallContext& ctx, bool en) {
+    const std::string label = en ? "getMsCsv_en" : "getMsCsv";
+    return CreateFirstCsv(s, ctx, label, [&](CsvTable& table) {
+        table.header = en ? kHeaderEn : kHeaderZh;
+        std::vector<GetMsRespData> merged;
+        try {
+            merged = MergedRows(s, req.op_user);
+        } catch (const core::db::Error& e) {
+            s.log.Error(label + " select data err:", e.what());
+            return;
+        }
+        for (const auto& row : merged) {
+            if (!Matches(row, req.seriesNum)) continue;
+            const std::string fields[] = {row.series, std::to_string(row.repairCnt), std::to_string(row.totalTime),
+                                          std::to_string(row.mtbfTime)};
+            table.Add(fields);
+        }
+    });
+}
+
+}  // namespace
+
+std::vector<GetMsRespData> MergeMtbf(std::vector<GetMsRespData> rows, const SeriesMap& map) {
+    std::vector<GetMsRespData> merged;
+    std::unordered_map<std::string, std::size_t> position;  // new number -> its group's row
+    for (auto& row : rows) {
+        const auto mapped = map.find(row.series);
+        if (mapped == map.end()) {
+            merged.push_back(std::move(row));
+            continue;
+        }
+        const std::string& new_series = mapped->second;
+        if (const auto at = position.find(new_series); at != position.end()) {
+            GetMsRespData& group = merged[at->second];
+            group.repairCnt = WrapAdd(group.repairCnt, row.repairCnt);
+            group.totalTime = WrapAdd(group.totalTime, row.totalTime);
+            group.mtbfTime = group.repairCnt == 0 ? group.totalTime : WrapDiv(group.totalTime, group.repairCnt);
+            continue;
+        }
+        row.series = new_series;
+        position.emplace(new_series, merged.size());
+        merged.push_back(std::move(row));
+    }
+    return merged;
+}
+
+void RegisterMtbfRoutes(core::http::Router& router, core::Services& s) {
+    using core::http::CallContext;
+    using core::http::JsonOptions;
+    using core::http::Lines;
+    router.Json<model::GetMsReq>(
+        "getMs", [&s](const model::GetMsReq& req) { return GetMs(s, req); },
+        JsonOptions<model::GetMsReq>{Lines::kStdout, "getMs", {}});
+    router.Json<model::MsExportReq>(
+        "getMsCsv",
+        [&s](const model::MsExportReq& req, const CallContext& ctx) { return GetMsCsv(s, req, ctx, false); },
+        JsonOptions<model::MsExportReq>{Lines::kStdout, "getMsCsv", {}});
+    router.Json<model::MsExportReq>(
+        "getMsCsv_en",
+        [&s](const model::MsExportReq& req, const CallContext& ctx) { return GetMsCsv(s, req, ctx, true); },
+        JsonOptions<model::MsExportReq>{Lines::kStdout, "getMsCsv_en", {}});
+}
+
+}  // namespace vesk::analytics

@@ -1,0 +1,19 @@
+#pragma once
+// The route families of the fleet analytics.
+#include "core/http/router.hpp"
+#include "core/services.hpp"
+
+namespace vesk::analytics {
+
+/// getMsSetting, postMsSetting, getFrSetting, postFrSetting.
+void RegisterSeriesMergeRoutes(core::http::Router& router, core::Services& s);
+/// getMs, getMsCsv, getMsCsv_en.
+void RegisterMtbfRoutes(core::http::Router& router, core::Services& s);
+/// getfr, exportfr, exportfr_en.
+void RegisterFaultRateRoutes(core::http::Router& router, core::Services& s);
+/// getwtt, getwtt_en, getWellTypeCsv, getWellTypeCsv_en.
+void RegisterTestTypeRoutes(core::http::Router& router, core::Services& s);
+/// get_mt_analysis, get_mt_analysis_en.
+void RegisterWorkingTimeRoutes(core::http::Router& router, core::Services& s);
+
+}  // namespace vesk::analytics

@@ -1,0 +1,124 @@
+// getMsSetting, postMsSetting, getFrSetting, postFrSetting and the readers the views share.
+#include "analytics/series_merge.hpp"
+
+#include <string_view>
+
+#include "analytics/common.hpp"
+#include "analytics/routes.hpp"
+#include "analytics/sql.hpp"
+
+namespace vesk::analytics {
+namespace {
+
+/// One kind of settings: its statements and the labels of its routes and log lines.
+struct SettingsKind {
+    const sql::SettingsSql& sql;
+    const char* reader;  ///< the reader's name in its log lines
+    const char* post;    ///< the post route's label, also in its log line
+};
+
+const SettingsKind kMs{sql::kMsSettings, "getMsSettingByUser", "postMsSetting"};
+const SettingsKind kFr{sql::kFrSettings, "getFrSettingByUser", "UpdateFrSetting"};
+
+std::vector<model::msSetting> ReadSettings(core::Services& s, const SettingsKind& kind, const std::string& user) {
+    std::vector<model::msSetting> out;
+    const std::string reader = kind.reader;
+    try {
+        auto rows = s.main.Query(kind.sql.of_user, {user});
+        while (rows.Next()) {
+            try {
+                model::msSetting setting;
+                setting.id = ReadInt32(rows, 0);
+                setting.series_num = rows.Text(1);
+                setting.series_num_new = rows.Text(2);
+                out.push_back(std::move(setting));
+            } catch (const core::db::Error& e) {
+                s.log.Error(reader + " scan err:", e.what());
+            }
+        }
+    } catch (const core::db::Error& e) {
+        s.log.Error(reader + " query err:", e.what());
+        out.clear();
+    }
+    return out;
+}
+
+model::getMsSettingResp GetSettings(core::Services& s, const SettingsKind& kind, const std::string& user) {
+    model::getMsSettingResp resp;
+    auto settings = ReadSettings(s, kind, user);
+    if (!settings.empty()) resp.data = std::move(settings);
+    return resp;
+}
+
+model::postMsSettingResp PostSetting(core::Services& s, const SettingsKind& kind, const model::postMsSettingReq& req) {
+    model::postMsSettingResp resp;
+    const char* statement = nullptr;
+    core::db::Params params;
+    switch (req.oper_type) {
+        case 1:
+            statement = kind.sql.insert;
+            params = {req.op_user, req.series_num, req.series_num_new};
+            break;
+        case 2:
+            statement = kind.sql.update;
+            params = {req.series_num, req.series_num_new, std::int64_t{req.id}, req.op_user};
+            break;
+        case 3:
+            statement = kind.sql.remove;
+            params = {std::int64_t{req.id}, req.op_user};
+            break;
+        default:
+            resp.r = 0;
+            return resp;
+    }
+    try {
+        s.main.Exec(statement, params);
+        resp.r = 0;
+    } catch (const core::db::Error& e) {
+        s.log.Error(std::string(kind.post) + " err:", e.what());
+    }
+    return resp;
+}
+
+}  // namespace
+
+std::vector<model::msSetting> GetMsSettingByUser(core::Services& s, const std::string& user) {
+    return ReadSettings(s, kMs, user);
+}
+
+std::vector<model::msSetting> GetFrSettingByUser(core::Services& s, const std::string& user) {
+    return ReadSettings(s, kFr, user);
+}
+
+SeriesMap GetMsSeriesMapNewSeries(const std::vector<model::msSetting>& settings) {
+    SeriesMap map;
+    for (const auto& setting : settings) {
+        std::string_view rest = setting.series_num;
+        while (true) {
+            const auto comma = rest.find(',');
+            map.insert_or_assign(std::string(rest.substr(0, comma)), setting.series_num_new);
+            if (comma == std::string_view::npos) break;
+            rest.remove_prefix(comma + 1);
+        }
+    }
+    return map;
+}
+
+void RegisterSeriesMergeRoutes(core::http::Router& router, core::Services& s) {
+    using core::http::JsonOptions;
+    using core::http::Lines;
+    router.Json<model::getMsSettingReq>(
+        "getMsSetting", [&s](const model::getMsSettingReq& req) { return GetSettings(s, kMs, req.op_user); },
+        JsonOptions<model::getMsSettingReq>{Lines::kStdout, "getMsSetting", {}});
+    router.Json<model::postMsSettingReq>(
+        "postMsSetting", [&s](const model::postMsSettingReq& req) { return PostSetting(s, kMs, req); },
+        JsonOptions<model::postMsSettingReq>{Lines::kStdout, "postMsSetting", {}});
+    router.Json<model::getMhSettingReq>(
+        "getFrSetting", [&s](const model::getMhSettingReq& req) { return GetSettings(s, kFr, req.op_user); },
+        JsonOptions<model::getMhSettingReq>{Lines::kStdout, "GetFrSetting", {}});
+    router.Json<model::postMsSettingReq>(
+        "postFrSetting", [&s](const model::postMsSettingReq& req) { return PostSetting(s, kFr, req); },
+        JsonOptions<model::postMsSettingReq>{Lines::kStdout, "UpdateFrSetting", {}});
+}
+
+}  // namespace vesk::analytics

@@ -1,0 +1,170 @@
+// Wells with their test types: the paged list and its workbook.
+#include <array>
+#include <charconv>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "analytics/routes.hpp"
+#include "analytics/test_type_labels.hpp"
+#include "core/display.hpp"
+#include "core/http/router.hpp"
+#include "core/services.hpp"
+#include "core/xlsx.hpp"
+#include "model/analytics_workbooks.hpp"
+
+namespace vesk::analytics {
+
+namespace {
+
+using core::Lang;
+using core::http::Reply;
+
+struct TestType {
+    std::int64_t bit;
+    const char* zh;
+    const char* en;
+};
+
+constexpr std::array<TestType, 7> kTestTypes{{
+    {1, "测斜", "Inclination"},
+    {2, "近钻头", "Near-bit"},
+    {4, "电阻率", "LWD"},
+    {8, "探管式方位伽马", "Probe-based Azimuth Gamma"},
+    {16, "钻铤式方位伽马", "Collar-based Azimuth Gamma"},
+    {32, "自然伽马", "Natural Gamma"},
+    {64, "工程参数", "DDM"},
+}};
+
+/// What the list and the workbook filter on.
+struct Filter {
+    const std::string& opuser;
+    const std::string& wellname;
+    std::int32_t type;
+    const std::string& begin;
+    const std::string& end;
+};
+
+/// The wells of the selection in their order, each with its labels and its creation time in the
+/// user's form; rows that cannot be read are skipped. Throws core::db::Error when the query fails.
+std::vector<model::wellTestType> SelectWells(core::Services& s, const Filter& f, Lang lang) {
+    std::string statement =
+        "SELECT [well_name],[well_type],[well_create_time] FROM [well_type_t] WHERE [if_available] !=1";
+    core::db::Params params;
+    if (!f.wellname.empty()) {
+        statement += " AND [well_name] LIKE ?";
+        params.emplace_back("%" + f.wellname + "%");
+    }
+    if (f.type != 0) {
+        statement += " AND ([well_type] & ?) <> 0";
+        params.emplace_back(std::int64_t{f.type});
+    }
+    if (!f.begin.empty() && !f.end.empty()) {
+        statement += " AND [well_create_time] > ? AND [well_create_time] < ?";
+        params.emplace_back(core::db::Dialect::DateTimeBound(f.begin));
+        params.emplace_back(core::db::Dialect::DateTimeBound(f.end));
+    }
+    if (const auto cloud = s.spe_user.CloudAccount(f.opuser)) {
+        statement += " AND [ClOUDACCOUNT]=?";
+        params.emplace_back(*cloud);
+    }
+    statement += " ORDER BY [well_create_time] DESC";
+
+    const auto ps = s.page_settings.Get(f.opuser);
+    std::vector<model::wellTestType> wells;
+    auto rows = s.main.Query(statement, params);
+    while (rows.Next()) {
+        model::wellTestType w;
+        try {
+            w.wellname = rows.Text(0);
+            w.type = rows.Text(1);
+            w.well_create_time = rows.DateTime(2);
+        } catch (const core::db::Error&) {
+            continue;
+        }
+        w.type = TestTypeLabels(w.type, lang);
+        w.well_create_time = core::DoTimeByPs(s.lookup, w.well_create_time, ps);
+        wells.push_back(std::move(w));
+    }
+    return wells;
+}
+
+model::getWellTestTypeResp GetWellTestType(core::Services& s, const model::getWellTestTypeReq& req, Lang lang) {
+    model::getWellTestTypeResp resp;
+    std::vector<model::wellTestType> wells;
+    try {
+        wells = SelectWells(s, {req.opuser, req.wellname, req.type, req.beginTime, req.endTime}, lang);
+    } catch (const core::db::Error&) {
+        return resp;
+    }
+    resp.total = static_cast<std::int64_t>(wells.size());
+    const std::int64_t first = (static_cast<std::int64_t>(req.index) - 1) * req.count;
+    const std::int64_t last = static_cast<std::int64_t>(req.index) * req.count;  // one past the page
+    if (first >= 0 && first < last && first < resp.total) {
+        resp.data.emplace(wells.begin() + first, wells.begin() + std::min(last, resp.total));
+    }
+    return resp;
+}
+
+Reply<model::MhExportResp> ExportTestType(core::Services& s, const model::exportWellTestTypeReq& req,
+                                          core::SysTime start, Lang lang) {
+    Reply<model::MhExportResp> reply;
+    std::vector<model::wellTestType> wells;
+    try {
+        wells = SelectWells(s, {req.opuser, req.wellname, req.type, req.beginTime, req.endTime}, lang);
+    } catch (const core::db::Error&) {
+        reply.end_line = false;  // no body, no file, no end line
+        return reply;
+    }
+    core::XlsxTable table;
+    table.header = lang == Lang::kEn ? std::vector<std::string>{"Well Name", "Type", "Upload Time"}
+                                     : std::vector<std::string>{"井名称", "井测试类型", "井创建时间"};
+    for (auto& w : wells) {
+        table.rows.push_back({std::move(w.wellname), std::move(w.type), std::move(w.well_create_time)});
+    }
+    reply.body.emplace();
+    reply.body->fileId = core::ExportXlsx(
+        s, start, table, lang == Lang::kEn ? "exportTestType_en xlsx save err:" : "exportTestType xlsx save err:");
+    return reply;
+}
+
+}  // namespace
+
+std::string TestTypeLabels(std::string_view mask_text, Lang lang) {
+    std::int64_t mask = 0;
+    const char* first = mask_text.data();
+    const char* last = first + mask_text.size();
+    if (first != last && *first == '+') ++first;  // a sign is part of a decimal number
+    const auto [end, ec] = std::from_chars(first, last, mask);
+    if (ec != std::errc() || end != last) mask = 0;
+
+    std::string labels;
+    for (const auto& t : kTestTypes) {
+        if ((mask & t.bit) == 0) continue;
+        if (!labels.empty()) labels += ",";
+        labels += lang == Lang::kEn ? t.en : t.zh;
+    }
+    return labels;
+}
+
+void RegisterTestTypeRoutes(core::http::Router& router, core::Services& s) {
+    using core::http::CallContext;
+    using core::http::JsonOptions;
+    using core::http::Lines;
+    for (const Lang lang : {Lang::kZh, Lang::kEn}) {
+        const std::string suffix = lang == Lang::kEn ? "_en" : "";
+        router.Json<model::getWellTestTypeReq>(
+            "getwtt" + suffix,
+            [&s, lang](const model::getWellTestTypeReq& req) { return GetWellTestType(s, req, lang); },
+            JsonOptions<model::getWellTestTypeReq>{Lines::kStdout, "getWellTestType" + suffix, {}});
+        router.Json<model::exportWellTestTypeReq>(
+            "getWellTypeCsv" + suffix,
+            [&s, lang](const model::exportWellTestTypeReq& req, const CallContext& ctx) {
+                return ExportTestType(s, req, ctx.start, lang);
+            },
+            JsonOptions<model::exportWellTestTypeReq>{Lines::kStdout, "exportTestType" + suffix, {}});
+    }
+}
+
+}  // namespace vesk::analytics

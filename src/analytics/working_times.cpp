@@ -1,0 +1,79 @@
+// The workbook of every instrument's working times and fault counts.
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "analytics/routes.hpp"
+#include "core/display.hpp"
+#include "core/http/router.hpp"
+#include "core/services.hpp"
+#include "core/xlsx.hpp"
+#include "model/analytics.hpp"
+#include "model/settings.hpp"
+
+namespace vesk::analytics {
+
+namespace {
+
+using core::Lang;
+using core::http::Reply;
+
+constexpr const char* kWorkingTimes =
+    "SELECT [series_num],[instrument_id],[work_time],[repair_cnt],[save_time],[total_worktime] "
+    "FROM [mt_analysis_result] WHERE [if_available] !=1 ORDER BY [series_num]";
+
+Reply<model::MhExportResp> GetMtAnalysisCsv(core::Services& s, const model::get_page_setting_req& req,
+                                            core::SysTime start, Lang lang) {
+    const std::string label = lang == Lang::kEn ? "getMtAnalysisCsv_en" : "getMtAnalysisCsv";
+    const auto ps = s.page_settings.Get(req.opuser);
+    Reply<model::MhExportResp> reply;
+    core::XlsxTable table;
+    table.header = lang == Lang::kEn ? std::vector<std::string>{"Instrument Series No.",
+                                                                "Instrument Serial No.",
+                                                                "Current accumulated working time",
+                                                                "Maintenance Times",
+                                                                "Upload time",
+                                                                "Accumulated working time before delivery"}
+                                     : std::vector<std::string>{"仪器系列号", "仪器编码", "当前累计工作时间",
+                                                                "故障次数",   "上传时间", "出厂累计工作时间"};
+    try {
+        auto rows = s.main.Query(kWorkingTimes);
+        while (rows.Next()) {
+            std::vector<std::string> cells;
+            try {
+                for (int col = 0; col < 6; ++col) cells.push_back(col == 4 ? rows.DateTime(col) : rows.Text(col));
+            } catch (const core::db::Error& e) {
+                s.log.Error(label + " scan err:", e.what());
+                continue;
+            }
+            cells[4] = core::DoTimeByPs(s.lookup, cells[4], ps);
+            table.rows.push_back(std::move(cells));
+        }
+    } catch (const core::db::Error& e) {
+        s.log.Error(label + " query err:", e.what());
+        reply.end_line = false;  // no body, no file, no end line
+        return reply;
+    }
+    reply.body.emplace();
+    reply.body->fileId = core::ExportXlsx(s, start, table);
+    return reply;
+}
+
+}  // namespace
+
+void RegisterWorkingTimeRoutes(core::http::Router& router, core::Services& s) {
+    using core::http::CallContext;
+    using core::http::JsonOptions;
+    using core::http::Lines;
+    for (const Lang lang : {Lang::kZh, Lang::kEn}) {
+        const std::string suffix = lang == Lang::kEn ? "_en" : "";
+        router.Json<model::get_page_setting_req>(
+            "get_mt_analysis" + suffix,
+            [&s, lang](const model::get_page_setting_req& req, const CallContext& ctx) {
+                return GetMtAnalysisCsv(s, req, ctx.start, lang);
+            },
+            JsonOptions<model::get_page_setting_req>{Lines::kStdout, "getMtAnalysisCsv" + suffix, {}});
+    }
+}
+
+}  // namespace vesk::analytics

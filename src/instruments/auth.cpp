@@ -1,0 +1,309 @@
+// The instrument authorization register: add, change and delete of one record, renewal of many,
+// the paged list, and the mirror tasks that copy each change into analysis_result_authorize.
+#include <chrono>
+#include <cstdint>
+#include <exception>
+#include <limits>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/clock.hpp"
+#include "core/db/count.hpp"
+#include "core/db/exclusion_page.hpp"
+#include "core/display.hpp"
+#include "core/http/router.hpp"
+#include "core/services.hpp"
+#include "core/sessions.hpp"
+#include "instruments/auth_sql.hpp"
+#include "instruments/numbers.hpp"
+#include "instruments/routes.hpp"
+#include "model/common.hpp"
+#include "model/instruments_auth.hpp"
+
+namespace vesk::instruments {
+namespace {
+
+namespace sql = auth_sql;
+using core::http::Reply;
+using model::CommonResp;
+using model::PostAuthReq;
+
+constexpr std::int64_t kHistoryAuth = 2;  ///< op_type of an authorization change
+/// An add authorizes for 366 days of 24 hours.
+constexpr std::chrono::seconds kAuthSpan{31622400};
+
+constexpr std::int32_t kAdd = 1;
+constexpr std::int32_t kChange = 2;
+constexpr std::int32_t kDelete = 3;
+
+/// The register's two locks, each held alone, never together with another lock.
+struct AuthLocks {
+    std::mutex post;           ///< postAuth: the pair's uniqueness test and the write it guards
+    std::mutex mirror_insert;  ///< an add's mirror: the read of the largest ID to the end of its insert
+};
+
+/// The change that the mirror copies: the completed request (server time, the stored expiry,
+/// defaults filled in; for a delete, the deleted record's own pair).
+struct MirrorChange {
+    PostAuthReq req;
+    bool found = true;  ///< a delete found its record; otherwise the mirror deletes nothing
+};
+
+std::string Contains(const std::string& part) { return "%" + part + "%"; }
+
+/// The history text of one postAuth change.
+std::string HistoryText(std::int32_t oper_type, const std::string& series, const std::string& instrument,
+                        const std::string& expire) {
+    const char* form = oper_type == kAdd      ? "新增授权信息："
+                       : oper_type == kChange ? "修改授权信息："
+                                              : "删除授权信息：";
+    return std::string(form) + "仪器系列号:" + series + ", 编码:" + instrument + ", 授权到期时间：" + expire;
+}
+
+std::string RenewalText(const std::string& series, const std::string& instrument, const std::string& expire) {
+    return "修改授权信息：仪器系列号:" + series + ", 编码:" + instrument + ", 授权过期时间：" + expire;
+}
+
+/// The count to store: the request's count plus one, for an int column (throws db::Error beyond it).
+std::int64_t NextCount(const std::string& count) {
+    const std::int64_t current = WholeOrZero(count);
+    return SqlInt(current > std::numeric_limits<std::int32_t>::max() ? current : current + 1);
+}
+
+core::db::Params RecordParams(const PostAuthReq& r) {
+    return {r.series,     r.instrument_id, r.auth_date, r.expire_date,           std::int64_t{SqlInt(r.area_code)},
+            r.country,    r.longitude,     r.latitude,  NextCount(r.auth_count), r.auth_mark,
+            r.authorizer, r.applicanter,   r.note};
+}
+
+void MirrorPost(core::Services& s, AuthLocks& locks, const MirrorChange& change) {
+    const PostAuthReq& r = change.req;
+    const std::int64_t mark = WholeOrZero(r.auth_mark);
+    if (r.oper_type == kAdd) {
+        std::lock_guard lock(locks.mirror_insert);
+        const std::string top =
+            s.dialect.Select(1, "[ID]", std::string("FROM ") + sql::kMirrorTable + " ORDER BY [ID] DESC");
+        const auto largest = core::db::GetRecordCount(s.main, top, {}, s.log);
+        if (largest.error) {
+            s.log.Error("getRecordCount %s err %s", top, *largest.error);
+            return;
+        }
+        try {
+            s.main.Exec(sql::kMirrorInsert, {largest.count + 1, r.series, r.instrument_id, r.auth_date, r.expire_date,
+                                             r.longitude, r.latitude, std::int64_t{SqlInt(mark)}, r.authorizer});
+        } catch (const std::exception& e) {
+            s.log.Error("insert authorize result to db err:", e.what());
+        }
+    } else if (r.oper_type == kChange) {
+        try {
+            s.main.Exec(sql::kMirrorUpdate, {r.auth_date, r.expire_date, r.longitude, r.latitude,
+                                             std::int64_t{SqlInt(mark)}, r.authorizer, r.series, r.instrument_id});
+        } catch (const std::exception& e) {
+            s.log.Error("update authorize result to db err:", e.what());
+        }
+    } else if (r.oper_type == kDelete && change.found) {
+        try {
+            s.main.Exec(sql::kMirrorDelete, {r.series, r.instrument_id});
+        } catch (const std::exception& e) {
+            s.log.Error("del authorize result to db err:", e.what());
+        }
+    }
+}
+
+void MirrorRenewal(core::Services& s, const model::batchAuthReq& r) {
+    for (const auto& d : r.auth_data) {
+        try {
+            s.main.Exec(sql::kMirrorRenew, {r.Auth_date, r.expire_date, r.authorizer, d.series, d.instrument_id});
+        } catch (const std::exception& e) {
+            s.log.Error("update authorize result to db err:", e.what());
+        }
+    }
+}
+
+/// The uniqueness test and the write of one postAuth request, under the postAuth lock. Completes
+/// `done` (the mirror's copy) and `history`; answers 0, 1 or -1.
+std::int32_t WriteRecord(core::Services& s, AuthLocks& locks, std::int64_t id, const PostAuthReq& req,
+                         MirrorChange& done, std::string& history) {
+    std::lock_guard lock(locks.post);
+    if (req.oper_type == kAdd || req.oper_type == kChange) {
+        const bool add = req.oper_type == kAdd;
+        const char* statement = add ? sql::kPairCount : sql::kOtherPairCount;
+        core::db::Params params{req.series, req.instrument_id};
+        if (!add) params.emplace_back(id);
+        const auto count = core::db::GetRecordCount(s.main, statement, params, s.log);
+        if (count.error) {
+            s.log.Error("%s err:%v", statement, *count.error);
+            return -1;
+        }
+        if (count.count > 0) return 1;
+    }
+
+    PostAuthReq& r = done.req;
+    try {
+        if (req.oper_type == kAdd) {
+            r.expire_date = core::FormatLocalDateTime(s.clock.Now() + kAuthSpan);
+            s.main.Exec(sql::kInsert, RecordParams(r));
+            history = HistoryText(kAdd, r.series, r.instrument_id, r.expire_date);
+        } else if (req.oper_type == kChange) {
+            r.expire_date = core::db::Dialect::DateTimeBound(req.expire_date);
+            auto params = RecordParams(r);
+            params.emplace_back(id);
+            s.main.Exec(sql::kUpdate, params);
+            history = HistoryText(kChange, r.series, r.instrument_id, req.expire_date);
+        } else {
+            // The history and the mirror name the deleted record's own pair, not what the client sent.
+            auto rows = s.main.QueryAll(sql::kPairById, {id});
+            done.found = rows.Next();
+            if (done.found) {
+                r.series = rows.TextOrNull(0).value_or("");
+                r.instrument_id = rows.TextOrNull(1).value_or("");
+                r.expire_date = core::NormalizeTime(rows.TextOrNull(2).value_or(""));
+            }
+            s.main.Exec(sql::kDelete, {id});
+            history = HistoryText(kDelete, r.series, r.instrument_id, r.expire_date);
+        }
+    } catch (const std::exception& e) {
+        s.log.Info("postAuth Exec Error:", e.what());
+        return -1;
+    }
+    return 0;
+}
+
+Reply<CommonResp> PostAuth(core::Services& s, const std::shared_ptr<AuthLocks>& locks, const PostAuthReq& req) {
+    if (!core::CheckIsAuthUserOnline(s, req.opuser, req.opuser_uuid)) return {CommonResp{}, false};
+    CommonResp resp;
+    const std::int64_t id = WholeOrZero(req.id);
+    if ((req.oper_type == kChange || req.oper_type == kDelete) && id == 0) {
+        s.log.Info("update authinfo req id ==0");
+        return {resp};
+    }
+    if ((req.oper_type == kAdd || req.oper_type == kChange) && req.series.empty() && req.instrument_id.empty()) {
+        s.log.Info("add or update authinfo req Series InstrumentID is null");
+        return {resp};
+    }
+    if (req.oper_type != kAdd && req.oper_type != kChange && req.oper_type != kDelete) return {resp};
+
+    MirrorChange done{req};
+    PostAuthReq& r = done.req;
+    for (std::string* value : {&r.area_code, &r.longitude, &r.latitude, &r.auth_mark}) {
+        if (value->empty()) *value = "0";
+    }
+    r.auth_date = core::FormatLocalDateTime(s.clock.Now());
+
+    std::string history;
+    resp.r = WriteRecord(s, *locks, id, req, done, history);
+    if (resp.r != 0) return {resp};
+
+    try {
+        s.main.Exec(sql::kInsertHistory, {req.opuser, core::FormatLocalDateTime(s.clock.Now()), kHistoryAuth, history});
+    } catch (const std::exception& e) {
+        s.log.Error("postAuth insert user_op_history err:", e.what());
+    }
+    s.tasks.Start([&s, locks, change = std::move(done)] { MirrorPost(s, *locks, change); });
+    return {resp};
+}
+
+Reply<CommonResp> BatchAuth(core::Services& s, const model::batchAuthReq& req) {
+    if (!core::CheckIsAuthUserOnline(s, req.opuser, req.opuser_uuid)) return {CommonResp{}, false};
+    CommonResp resp;
+    model::batchAuthReq done = req;
+    try {
+        for (const auto& d : req.auth_data) {
+            done.Auth_date = core::FormatLocalDateTime(s.clock.Now());
+            done.expire_date = core::db::Dialect::DateTimeBound(req.expire_date);
+            s.main.Exec(sql::kRenew, {done.Auth_date, done.expire_date, NextCount(d.auth_count), req.authorizer,
+                                      req.applicanter, req.note, d.series, d.instrument_id});
+        }
+    } catch (const std::exception& e) {
+        s.log.Info("batchAuth Exec Error:", e.what());
+        return {resp};
+    }
+    for (const auto& d : req.auth_data) {
+        try {
+            s.main.Exec(sql::kInsertHistory, {req.opuser, done.Auth_date, kHistoryAuth,
+                                              RenewalText(d.series, d.instrument_id, req.expire_date)});
+        } catch (const std::exception& e) {
+            s.log.Error("batchAuth insert user_op_history err:", e.what());
+        }
+    }
+    if (!done.auth_data.empty()) s.tasks.Start([&s, copy = std::move(done)] { MirrorRenewal(s, copy); });
+    resp.r = 0;
+    return {resp};
+}
+
+Reply<model::GetAuthResp> GetAuth(core::Services& s, const model::getAuthReq& req) {
+    if (!core::CheckIsAuthUserOnline(s, req.opuser, req.opuser_uuid)) return {model::GetAuthResp{}, false};
+    core::db::ExclusionPage page(s.dialect, sql::kAuthTable, sql::kColumns);
+    if (!req.id.empty()) page.Where(sql::kSeriesLike, {Contains(req.id)});
+    if (!req.iid.empty()) page.Where(sql::kInstrumentLike, {Contains(req.iid)});
+    page.OrderBy("[6502]", true).IdColumn("[ID]");
+
+    const auto total = page.Count(s.main, s.log);
+    if (total.error) {
+        s.log.Error("getAuth count err:", *total.error);
+        return {std::nullopt, false};
+    }
+    std::vector<model::GetAuthRespData> data;
+    try {
+        auto rows = page.Page(s.main, req.index, req.count);
+        while (rows.Next()) {
+            try {
+                std::string cells[14];
+                for (int i = 0; i < 14; ++i) cells[i] = rows.Text(i);
+                const auto blank_zero = [](std::string& v) {
+                    if (v == "0") v.clear();
+                };
+                model::GetAuthRespData d{cells[0],
+                                         cells[1],
+                                         cells[2],
+                                         core::NormalizeTime(cells[3]),
+                                         core::NormalizeTime(cells[4]),
+                                         cells[5],
+                                         cells[6],
+                                         cells[7],
+                                         cells[8],
+                                         cells[9],
+                                         cells[10],
+                                         cells[11],
+                                         cells[12],
+                                         cells[13]};
+                blank_zero(d.area_code);
+                blank_zero(d.longitude);
+                blank_zero(d.latitude);
+                data.push_back(std::move(d));
+            } catch (const core::db::Error& e) {
+                s.log.Info("Query Error", e.what());
+            }
+        }
+    } catch (const core::db::Error& e) {
+        s.log.Info("Query Error", e.what());
+        return {std::nullopt, false};
+    }
+    model::GetAuthResp resp;
+    resp.total = total.count;
+    if (!data.empty()) resp.data = std::move(data);
+    return {resp};
+}
+
+}  // namespace
+
+void RegisterAuthRoutes(core::http::Router& router, core::Services& s) {
+    auto locks = std::make_shared<AuthLocks>();
+    core::http::JsonOptions<PostAuthReq> post;
+    post.lines = core::http::Lines::kStdout;
+    router.Json<PostAuthReq>(
+        "postAuth", [&s, locks](const PostAuthReq& req) { return PostAuth(s, locks, req); }, std::move(post));
+    core::http::JsonOptions<model::batchAuthReq> batch;
+    batch.lines = core::http::Lines::kStdout;
+    router.Json<model::batchAuthReq>(
+        "batchAuth", [&s](const model::batchAuthReq& req) { return BatchAuth(s, req); }, std::move(batch));
+    core::http::JsonOptions<model::getAuthReq> list;
+    list.lines = core::http::Lines::kStdout;
+    router.Json<model::getAuthReq>(
+        "getAuth", [&s](const model::getAuthReq& req) { return GetAuth(s, req); }, std::move(list));
+}
+
+}  // namespace vesk::instruments

@@ -1,0 +1,155 @@
+// The authorizations mirrored into analysis_result_authorize with the places where each
+// instrument was later used: a paged list and a workbook export.
+#include <algorithm>
+#include <cstdint>
+#include <exception>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/db/exclusion_page.hpp"
+#include "core/http/router.hpp"
+#include "core/services.hpp"
+#include "core/sessions.hpp"
+#include "core/xlsx.hpp"
+#include "instruments/auth_sql.hpp"
+#include "instruments/numbers.hpp"
+#include "instruments/routes.hpp"
+#include "model/instruments_auth.hpp"
+
+namespace vesk::instruments {
+namespace {
+
+namespace sql = auth_sql;
+using core::http::Reply;
+
+/// The filter of both routes: parts of the series number and of the instrument id.
+struct PositionFilter {
+    std::vector<std::string> conditions;
+    core::db::Params values;
+};
+
+PositionFilter MakeFilter(const std::string& sid, const std::string& iid) {
+    PositionFilter f;
+    if (!sid.empty()) {
+        f.conditions.emplace_back(sql::kPositionSeriesLike);
+        f.values.emplace_back("%" + sid + "%");
+    }
+    if (!iid.empty()) {
+        f.conditions.emplace_back(sql::kPositionInstrumentLike);
+        f.values.emplace_back("%" + iid + "%");
+    }
+    return f;
+}
+
+/// One row read from the position columns after [ID]: every column as text, NULL refused (throws
+/// db::Error); the four place-of-use numbers in their two-decimal form.
+model::getAuthHisPosRespD ScanPosition(const core::db::Rows& rows, int first) {
+    model::getAuthHisPosRespD d;
+    d.series = rows.Text(first);
+    d.instrument_id = rows.Text(first + 1);
+    d.auth_date = rows.DateTime(first + 2);
+    d.expire_date = rows.DateTime(first + 3);
+    d.longitude = rows.Text(first + 4);
+    d.latitude = rows.Text(first + 5);
+    d.auth_mark = rows.Text(first + 6);
+    d.authorizer = rows.Text(first + 7);
+    d.report_longitude = PlaceNumber(rows.Text(first + 8));
+    d.report_latitude = PlaceNumber(rows.Text(first + 9));
+    d.wellname = rows.Text(first + 10);
+    d.ReportLongitudeX = PlaceNumber(rows.Text(first + 11));
+    d.ReportLatitudeY = PlaceNumber(rows.Text(first + 12));
+    return d;
+}
+
+Reply<model::getAuthHisPosResp> GetAuthHisPos(core::Services& s, const model::getAuthHisPosReq& req) {
+    if (!core::CheckIsAuthUserOnline(s, req.opuser, req.opuser_uuid)) return {std::nullopt, false};
+    core::db::ExclusionPage page(s.dialect, sql::kMirrorTable, sql::kPositionColumns);
+    const PositionFilter filter = MakeFilter(req.sid, req.iid);
+    for (std::size_t i = 0; i < filter.conditions.size(); ++i) page.Where(filter.conditions[i], {filter.values[i]});
+    page.OrderBy("[auth_date]", true).IdColumn("[ID]");
+
+    // A failed count is not reported: the total is 0 and every page empty.
+    const auto count = page.Count(s.main, s.log);
+    model::getAuthHisPosResp resp;
+    resp.total = count.error ? 0 : count.count;
+
+    // The page holds `count` rows, or the rows left from its start when fewer remain.
+    std::int64_t size = req.count;
+    if (resp.total < std::int64_t{req.index} * req.count) {
+        size = std::max<std::int64_t>(resp.total - (std::int64_t{req.index} - 1) * req.count, 0);
+    }
+    if (size == 0) return {resp};
+
+    std::vector<model::getAuthHisPosRespD> data;
+    try {
+        // Fewer than `count` rows remain when the page is short, so the page's own limit reads them all.
+        auto rows = page.Page(s.main, req.index, req.count);
+        while (rows.Next()) {
+            try {
+                rows.Int(0);
+                data.push_back(ScanPosition(rows, 1));
+            } catch (const core::db::Error& e) {
+                s.log.Error("getAuthHisPos scan err:", e.what());
+            }
+        }
+    } catch (const core::db::Error& e) {
+        s.log.Error("getAuthHisPos query err:", e.what());
+        return {std::nullopt, false};
+    }
+    if (!data.empty()) resp.data = std::move(data);
+    return {resp};
+}
+
+Reply<model::GetAuthPosCsvResp> GetAuthorizePosCsv(core::Services& s, const model::getAuthorizePosCsvReq& req,
+                                                   core::SysTime start) {
+    const PositionFilter filter = MakeFilter(req.sid, req.iid);
+    std::string statement = std::string("SELECT ") + sql::kPositionColumns + " FROM " + sql::kMirrorTable;
+    for (std::size_t i = 0; i < filter.conditions.size(); ++i) {
+        statement += (i == 0 ? " WHERE " : " AND ") + filter.conditions[i];
+    }
+    statement += " ORDER BY [ID] DESC";
+
+    core::XlsxTable table;
+    table.header = {"仪器系列号", "仪器编码", "授权时间",  "到期时间",  "授权经度", "授权纬度", "使用经度",
+                    "使用纬度",   "井名",     "大地坐标X", "大地坐标Y", "工作字",   "授权人"};
+    table.align = core::XlsxAlign::kCentreCentre;
+    try {
+        auto rows = s.main.QueryAll(statement, filter.values);
+        while (rows.Next()) {
+            try {
+                const auto d = ScanPosition(rows, 1);
+                table.rows.push_back({d.series, d.instrument_id, d.auth_date, d.expire_date, d.longitude, d.latitude,
+                                      d.report_longitude, d.report_latitude, d.wellname, d.ReportLongitudeX,
+                                      d.ReportLatitudeY, d.auth_mark, d.authorizer});
+            } catch (const core::db::Error& e) {
+                s.log.Error("getAuthorizePosCsv scan err:", e.what());
+            }
+        }
+    } catch (const core::db::Error& e) {
+        s.log.Error("getAuthorizePosCsv query err:", e.what());
+        return {std::nullopt, false};
+    }
+    model::GetAuthPosCsvResp resp;
+    resp.fileId = core::ExportXlsx(s, start, table);
+    return {resp};
+}
+
+}  // namespace
+
+void RegisterAuthPositionRoutes(core::http::Router& router, core::Services& s) {
+    core::http::JsonOptions<model::getAuthHisPosReq> list;
+    list.lines = core::http::Lines::kStdout;
+    router.Json<model::getAuthHisPosReq>(
+        "getAuthHisPos", [&s](const model::getAuthHisPosReq& req) { return GetAuthHisPos(s, req); }, std::move(list));
+    core::http::JsonOptions<model::getAuthorizePosCsvReq> xlsx;
+    xlsx.lines = core::http::Lines::kStdout;
+    router.Json<model::getAuthorizePosCsvReq>(
+        "getAuthorizePosCsv",
+        [&s](const model::getAuthorizePosCsvReq& req, const core::http::CallContext& ctx) {
+            return GetAuthorizePosCsv(s, req, ctx.start);
+        },
+        std::move(xlsx));
+}
+
+}  // namespace vesk::instruments
