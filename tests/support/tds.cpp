@@ -191,6 +191,14 @@ std::vector<std::string> ToTsql(const std::string& sql, const std::map<std::stri
                 }
             }
         }
+        // SQLite's table rename.
+        std::istringstream rename(stmt);
+        std::string w1, w2, from, w4, w5, to;
+        rename >> w1 >> w2 >> from >> w4 >> w5 >> to;
+        if (Upper(w1) == "ALTER" && Upper(w2) == "TABLE" && Upper(w4) == "RENAME" && Upper(w5) == "TO" &&
+            rename.peek() == std::char_traits<char>::eof()) {
+            stmt = "EXEC sp_rename N'" + from + "', N'" + to + "', N'OBJECT'";
+        }
         out.push_back(std::move(stmt));
     };
     for (std::size_t i = 0; i < sql.size(); ++i) {

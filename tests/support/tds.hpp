@@ -32,7 +32,8 @@ std::map<std::string, std::string> IdentityColumns(const std::string& schema);
 
 /// Portable SQL (SQLite-style seed text) as T-SQL statements: comments dropped, split at ";",
 /// string literals as N'...', and an INSERT that names a table's identity column wrapped in
-/// SET IDENTITY_INSERT ON/OFF. `identity` comes from IdentityColumns.
+/// SET IDENTITY_INSERT ON/OFF, SQLite's "ALTER TABLE a RENAME TO b" as sp_rename. `identity` comes
+/// from IdentityColumns.
 std::vector<std::string> ToTsql(const std::string& sql, const std::map<std::string, std::string>& identity);
 
 /// One ODBC connection to the server (master, or `database`).
