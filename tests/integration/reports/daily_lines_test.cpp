@@ -126,7 +126,9 @@ TEST_F(DailyLines, ChangeFiltersLowFilterAndValueTexts) {
     auto sorted_expected = expected;
     std::sort(sorted_expected.end() - 2, sorted_expected.end());
     EXPECT_EQ(got, sorted_expected);
-    if (!test::OnTds()) EXPECT_NE(LogText().find("get_cmr Query Error "), std::string::npos);
+    if (!test::OnTds()) {
+        EXPECT_NE(LogText().find("get_cmr Query Error "), std::string::npos);
+    }
 }
 
 TEST_F(DailyLines, FailedStatementsCutTheAnswerShort) {
