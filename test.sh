@@ -65,7 +65,7 @@ if [ -n "$tds" ]; then
         for p in "${pids[@]}"; do wait "$p"; done
         echo "T-SQL engines on ports ${ports[*]} (started in $(($(date +%s) - started)) s)"
         VESK_TDS_PORT=$(IFS=,; echo "${ports[*]}")
-        export VESK_TDS_PORT
+        export VESK_TDS_PORT VESK_TDS_LOCK_DIR=${engine_dirs[0]}
     fi
 fi
 

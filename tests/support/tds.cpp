@@ -35,7 +35,8 @@ std::string Upper(std::string s) {
 int TakePort(const std::vector<int>& ports, const std::string& host) {
     if (ports.size() == 1 && Env("VESK_TDS_LOCK") == "off") return ports[0];
     auto lock_file = [&](int port) {
-        const std::string path = "/tmp/vesk-tds-" + host + "-" + std::to_string(port) + ".lock";
+        const std::string path =
+            Env("VESK_TDS_LOCK_DIR", "/tmp") + "/vesk-tds-" + host + "-" + std::to_string(port) + ".lock";
         const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
         if (fd < 0) throw std::runtime_error("cannot open " + path);
         return fd;

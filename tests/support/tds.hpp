@@ -6,7 +6,7 @@
 // Database names are the product's own (WellNameInformation, the wells' names from the register),
 // so one server holds the databases of one test at a time. VESK_TDS_PORT may list several ports
 // ("14330,14331"), one server each: a test process takes one of them for its whole life (a lock
-// file per port), so tests run side by side on separate servers.
+// file per port, in VESK_TDS_LOCK_DIR or /tmp), so tests run side by side on separate servers.
 #include <cstdint>
 #include <map>
 #include <memory>
