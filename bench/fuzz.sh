@@ -1,14 +1,14 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets (clang, address sanitizer) outside the main build and runs each
 # for a bounded time. Crashes are left as crash-* files in the target's run folder.
-# Usage: bench/fuzz.sh [seconds-per-target] [target...]   (targets: json config; default all)
+# Usage: bench/fuzz.sh [seconds-per-target] [target...]   (targets: json config xdb; default all)
 # Needs: clang and libclang-rt-14-dev.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-60}
 shift || true
 targets=("$@")
-[[ ${#targets[@]} -gt 0 ]] || targets=(json config)
+[[ ${#targets[@]} -gt 0 ]] || targets=(json config xdb)
 out=${FUZZ_DIR:-$root/build-fuzz}
 cxx=${CXX_FUZZ:-clang++}
 flags=(-std=c++20 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined -I"$root/src")
@@ -44,6 +44,19 @@ for target in "${targets[@]}"; do
             build config "$root/src/core/config.cpp"
             seed "$out/config_corpus" $'[prod]\nserver = db\nport = 1433\n' $'runmode = dev\n[dev]\nuser = "sa"\n' \
                 $'\xEF\xBB\xBF; c\n# c\nport=+12\n[]\ndatabase=x' $'include other.conf\n'
+            ;;
+        xdb)
+            build xdb "$root/src/core/ipregion.cpp"
+            seed "$out/xdb_corpus" '10.0.0.1' '1.2.3.4' ''
+            # Six index entries (pair of leading octets, block start, block end, flag), then one
+            # segment 10.0.0.0-10.0.255.255 whose text "xx" follows it.
+            printf '\x00\x0a\x00\x00\x0e\x00\x00\x00' >"$out/xdb_corpus/seed-file"
+            printf '\x01\x0a\x00\x00\x0e\x00\x01\x00' >>"$out/xdb_corpus/seed-file"
+            printf '\x02\x0a\x0e\x00\x0e\x00\x00\x00' >>"$out/xdb_corpus/seed-file"
+            printf '\x03\x0a\x00\x00\x00\x00\x00\x00' >>"$out/xdb_corpus/seed-file"
+            printf '\x04\x0a\x00\x01\x00\x00\x00\x00' >>"$out/xdb_corpus/seed-file"
+            printf '\x05\x0a\x00\x00\x1c\x00\xff\x00' >>"$out/xdb_corpus/seed-file"
+            printf '\x00\x00\x00\x0a\xff\xff\x00\x0a\x02\x00\x0e\x00\x08\x00xx' >>"$out/xdb_corpus/seed-file"
             ;;
         *) echo "unknown target $target" >&2; exit 2 ;;
     esac

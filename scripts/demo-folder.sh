@@ -25,11 +25,13 @@ if [ ! -f "$dir/ipregion.xdb" ]; then
 fi
 
 # The demo databases, made afresh from the test schema and the demo rows: the main database and
-# one file per well of its register.
+# one file per well of its register, with the rows of tests/data/demo/well-<database>.sql when there are any.
 command -v sqlite3 >/dev/null || { echo "sqlite3 is required for the demo databases" >&2; exit 1; }
 data="$dir/data"
 rm -f "$data"/*.db "$data"/*.db-wal "$data"/*.db-shm
 cat "$root/tests/schema/main.sql" "$root/tests/data/demo/main.sql" "$root/tests/data/demo/users.sql" "$root/tests/data/demo/register.sql" "$root/tests/data/demo/instruments.sql" "$root/tests/data/demo/analytics.sql" "$root/tests/data/demo/workbooks.sql" | sqlite3 "$data/WellNameInformation.db"
 sqlite3 "$data/WellNameInformation.db" "SELECT WELLName FROM WellInformation" | while read -r well; do
     sqlite3 "$data/$well.db" < "$root/tests/schema/well.sql"
+    rows="$root/tests/data/demo/well-$well.sql"
+    if [ -f "$rows" ]; then sqlite3 "$data/$well.db" < "$rows"; fi
 done

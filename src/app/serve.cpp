@@ -6,11 +6,14 @@
 
 #include "analytics/routes.hpp"
 #include "app/app.hpp"
+#include "batteries/collector.hpp"
 #include "core/http/file_server.hpp"
 #include "core/http/probe_routes.hpp"
 #include "core/http/router.hpp"
 #include "core/http/server.hpp"
 #include "core/page_setting_routes.hpp"
+#include "fieldservice/routes.hpp"
+#include "fieldservice/srr_report_routes.hpp"
 #include "instruments/routes.hpp"
 #include "reports/cmr_report_routes.hpp"
 #include "reports/routes.hpp"
@@ -45,6 +48,8 @@ void RegisterRoutes(core::http::Router& router, core::Services& s) {
     reports::RegisterReportRoutes(router, s);        // get_cmr, get_cmr_record(_en), get_well_cur_data
     reports::RegisterCmrReportRoutes(router, s);     // get_cmr_pdf, get_cmr_pdf_en
     core::RegisterPageSettingRoutes(router, s);      // page_setting, get_page_setting
+    fieldservice::RegisterSrrRoutes(router, s);      // get_srr_base, get_srr_state, get_srr_event(_en)
+    fieldservice::RegisterSrrReportRoutes(router, s);
     // Instrument records.
     instruments::RegisterAuthRoutes(router, s);          // postAuth, batchAuth, getAuth
     instruments::RegisterAuthPositionRoutes(router, s);  // getAuthHisPos, getAuthorizePosCsv
@@ -61,7 +66,9 @@ int Serve(core::Services& s) { return Serve(s, ServeOptions{}); }
 int Serve(core::Services& s, const ServeOptions& options) {
     if (s.downloads.Path().empty() && !s.exe_folder.empty()) s.downloads.Set(s.exe_folder / "authfile");
 
-    // The battery usage collector starts first, here, when it exists.
+    // The battery usage collector starts first: its first full pass runs while the rest starts.
+    batteries::Collector collector(s, s.clock);
+    std::jthread collector_task([&collector](std::stop_token stop) { collector.Run(stop); });
     core::Sweeper sweeper(s.downloads, s.console, s.clock);
     std::jthread sweeper_task([&sweeper](std::stop_token stop) { sweeper.Run(stop); });
 
@@ -82,6 +89,7 @@ int Serve(core::Services& s, const ServeOptions& options) {
 
     downloads.Stop();
     sweeper_task.request_stop();
+    collector_task.request_stop();
     s.tasks.WaitAll();
     return 1;
 }

@@ -20,17 +20,53 @@ CREATE TABLE analysis_result_engineerin_service (
     wellname NVARCHAR(100),
     data NVARCHAR(4000)
 );
--- Battery runs of each well.
+-- Battery runs of each well: collector rows (op_flag 0), user rows (1) and removal marks (2).
 CREATE TABLE analysis_battery_well (
     ID INTEGER PRIMARY KEY AUTOINCREMENT,
     wellname NVARCHAR(100),
-    b_code NVARCHAR(100)
+    sid NVARCHAR(100),
+    iid NVARCHAR(100),
+    b_code NVARCHAR(100),
+    bt NVARCHAR(50),
+    et NVARCHAR(50),
+    use_t REAL,
+    op_flag INT,
+    ClOUDACCOUNT NVARCHAR(100),
+    service_type INT,
+    b_life REAL
 );
--- Totals of each battery.
+-- Totals of each battery, rebuilt from the runs.
 CREATE TABLE analysis_battery (
     ID INTEGER PRIMARY KEY AUTOINCREMENT,
+    battery_sid NVARCHAR(100),
     battery_code NVARCHAR(100),
-    use_t FLOAT
+    use_t REAL,
+    remaining_t REAL,
+    b_life NVARCHAR(50)
+);
+-- Rated life in hours of battery codes, as users typed it.
+CREATE TABLE battery_life (
+    ID INTEGER PRIMARY KEY AUTOINCREMENT,
+    b_code NVARCHAR(100),
+    b_life NVARCHAR(50)
+);
+-- Which battery belongs to which instrument.
+CREATE TABLE battery_base (
+    ID INTEGER PRIMARY KEY AUTOINCREMENT,
+    b_id NVARCHAR(100),
+    b_code NVARCHAR(100),
+    sid NVARCHAR(100),
+    iid NVARCHAR(100)
+);
+-- Battery changes that the field program records: [6700] the well, [6703] the time, [6704] and
+-- [6705] the instrument's series number and id, [6707] the code put in, [6711] the code taken out.
+CREATE TABLE BATTERYRECORD (
+    [6700] NVARCHAR(100),
+    [6703] DATETIME,
+    [6704] NVARCHAR(100),
+    [6705] NVARCHAR(100),
+    [6707] NVARCHAR(100),
+    [6711] NVARCHAR(100)
 );
 -- Test types of each well, a bit mask per row.
 CREATE TABLE well_type_t (
@@ -98,7 +134,27 @@ CREATE TABLE warning_en (
     username NVARCHAR(100),
     uppername NVARCHAR(100)
 );
-
+-- Attendance records of the upload system: [6841] the well, [6844] the service type (0, 1, 2),
+-- [6845] the crew member, [6846] to [6849] arrival, departure, instrument into and out of the
+-- hole, [6850] the operation code.
+CREATE TABLE WORKHOURS (
+    ID INTEGER PRIMARY KEY AUTOINCREMENT,
+    [6841] NVARCHAR(100),
+    [6844] INT,
+    [6845] NVARCHAR(100),
+    [6846] NVARCHAR(50),
+    [6847] NVARCHAR(50),
+    [6848] NVARCHAR(50),
+    [6849] NVARCHAR(50),
+    [6850] NVARCHAR(10)
+);
+-- Files uploaded for a well: [6831] the well, [6834] the file's name, [6835] the stored file's path.
+CREATE TABLE UPLOADFILES (
+    ID INTEGER PRIMARY KEY AUTOINCREMENT,
+    [6831] NVARCHAR(100),
+    [6834] NVARCHAR(260),
+    [6835] NVARCHAR(500)
+);
 -- Instrument authorization records; the columns are named by numbers.
 CREATE TABLE AUTHINFO (
     ID INTEGER PRIMARY KEY AUTOINCREMENT,

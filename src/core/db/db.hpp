@@ -109,6 +109,31 @@ public:
     struct Impl;
 
 private:
+    friend class Transaction;
+    std::unique_ptr<Impl> impl_;
+};
+
+/// Statements that stand or fall together, on one connection of a pool held for the object's
+/// life. Rolled back when destroyed without a successful Commit; a connection whose rollback
+/// fails is closed instead of going back to the pool.
+class Transaction {
+public:
+    /// Takes a connection (waiting as Pool::Query does) and begins; throws Error.
+    explicit Transaction(Pool& pool);
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+    /// Runs a statement inside the transaction; returns the number of rows it affected.
+    std::int64_t Exec(std::string_view sql, const Params& params = {});
+    /// Runs a query inside the transaction and reads its whole result into memory.
+    Rows QueryAll(std::string_view sql, const Params& params = {});
+    /// Makes the changes permanent; throws Error, and the destructor then rolls back.
+    void Commit();
+
+    struct Impl;
+
+private:
     std::unique_ptr<Impl> impl_;
 };
 

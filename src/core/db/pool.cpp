@@ -142,4 +142,67 @@ std::int64_t Pool::Exec(std::string_view sql, const Params& params) {
     });
 }
 
+namespace {
+
+// Runs a statement on a held connection; a connection lost on the way is not pooled again.
+std::unique_ptr<odbc::Statement> ExecuteOn(Lease& lease, std::string_view sql, const Params& params) {
+    auto stmt = std::make_unique<odbc::Statement>(*lease.conn);
+    try {
+        stmt->Execute(sql, params);
+    } catch (const Error& e) {
+        if (odbc::IsConnectionState(e.sqlstate())) lease.broken = true;
+        throw;
+    }
+    return stmt;
+}
+
+}  // namespace
+
+struct Transaction::Impl {
+    Lease lease;
+    bool open = false;  ///< begun, and neither committed nor rolled back
+
+    void RequireOpen() const {
+        if (!open) throw Error("sql: the transaction has ended", "25000");
+    }
+};
+
+Transaction::Transaction(Pool& pool) : impl_(std::make_unique<Impl>()) {
+    impl_->lease = pool.impl_->Acquire();
+    ExecuteOn(impl_->lease, "BEGIN TRANSACTION", {});
+    impl_->open = true;
+}
+
+Transaction::~Transaction() {
+    if (!impl_->open) return;
+    try {
+        ExecuteOn(impl_->lease, "ROLLBACK TRANSACTION", {});
+    } catch (...) {
+        impl_->lease.broken = true;  // its state is unknown: never hand it to another caller
+    }
+}
+
+std::int64_t Transaction::Exec(std::string_view sql, const Params& params) {
+    impl_->RequireOpen();
+    auto stmt = ExecuteOn(impl_->lease, sql, params);
+    SQLLEN count = 0;
+    if (!SQL_SUCCEEDED(SQLRowCount(stmt->handle(), &count))) count = 0;
+    return static_cast<std::int64_t>(count < 0 ? 0 : count);
+}
+
+Rows Transaction::QueryAll(std::string_view sql, const Params& params) {
+    impl_->RequireOpen();
+    auto rows = std::make_unique<Rows::Impl>();  // no lease of its own: the connection stays here
+    rows->stmt = ExecuteOn(impl_->lease, sql, params);
+    rows->Describe();
+    rows->Buffer();
+    return Rows(std::move(rows));
+}
+
+void Transaction::Commit() {
+    impl_->RequireOpen();
+    ExecuteOn(impl_->lease, "COMMIT TRANSACTION", {});
+    impl_->open = false;
+}
+
 }  // namespace vesk::core::db

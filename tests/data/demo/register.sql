@@ -11,5 +11,17 @@ UPDATE WellInformation SET stats = 0, CreateTableTime = '2024-02-01 08:00:00', I
     tool_status_warning = 0 WHERE ID = 3;
 INSERT INTO analysis_result_engineerin_service (wellname, data) VALUES ('顺北5-1', '{"OpUser":"张工"}');
 INSERT INTO well_type_t (well_name, well_type, if_available) VALUES ('顺北5-1', 17, 1), ('塔河12-3', 4, 1);
-INSERT INTO analysis_battery_well (wellname, b_code) VALUES ('顺北5-1', 'BT-01'), ('塔河12-3', 'BT-02');
-INSERT INTO analysis_battery (battery_code, use_t) VALUES ('BT-01', 120.5), ('BT-02', 36);
+-- Battery runs: 顺北5-1's come from its change records and its own data (the collector rebuilds
+-- them at start-up); 塔河12-3's BT-02 was entered by a user.
+INSERT INTO analysis_battery_well (wellname, sid, iid, b_code, bt, et, use_t, op_flag, ClOUDACCOUNT, service_type, b_life) VALUES
+    ('顺北5-1', 'S1024', 'MWD-7', 'BT-01', '2024-07-01 08:00:00', '2024-07-04 08:00:00', 28.75, 0, 'VO_acount', 1, 220),
+    ('顺北5-1', 'S1024', 'MWD-7', 'BT-03', '2024-07-04 08:00:00', '', 3.5, 0, 'VO_acount', 1, 220);
+INSERT INTO analysis_battery_well (wellname, sid, iid, b_code, bt, et, use_t, op_flag) VALUES
+    ('塔河12-3', 'S2048', 'MWD-9', 'BT-02', '2024-05-10 08:00:00', '2024-05-11 20:00:00', 36, 1);
+INSERT INTO analysis_battery (battery_sid, battery_code, use_t, remaining_t, b_life) VALUES
+    ('', 'BT-03', 3.5, 216.5, '220.00'), ('', 'BT-01', 28.75, 191.25, '220.00'), ('', 'BT-02', 36, 164, '200.00');
+INSERT INTO battery_life (b_code, b_life) VALUES ('BT-02', '200');
+INSERT INTO battery_base (b_id, b_code, sid, iid) VALUES ('BAT-0001', 'BT-01', 'S1024', 'MWD-7');
+INSERT INTO BATTERYRECORD ([6700], [6703], [6704], [6705], [6707], [6711]) VALUES
+    ('顺北5-1', '2024-07-01 08:00:00', 'S1024', 'MWD-7', 'BT-01', 'BT-00'),
+    ('顺北5-1', '2024-07-04 08:00:00', 'S1024', 'MWD-7', 'BT-03', 'BT-01');

@@ -224,6 +224,12 @@ TEST(Serve, FailingListenersPrintTheirTextsAndEndWithFailure) {
     EXPECT_EQ(text.find(download_error + "\n"), std::string::npos) << text;
     std::string rest = text;
     rest.erase(rest.find(download_error), download_error.size());
+    // The battery collector's first pass runs beside the listeners; Serve joins it on its way out.
+    for (const std::string line : {"battery collect begin\n", "battery collect end\n"}) {
+        const auto at = rest.find(line);
+        ASSERT_NE(at, std::string::npos) << text;
+        rest.erase(at, line.size());
+    }
     EXPECT_EQ(rest, "listen server ...\n服务器错误\n");
 }
 

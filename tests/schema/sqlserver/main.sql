@@ -20,18 +20,6 @@ CREATE TABLE analysis_result_engineerin_service (
     wellname NVARCHAR(100),
     data NVARCHAR(4000)
 );
--- Battery runs of each well.
-CREATE TABLE analysis_battery_well (
-    ID INT IDENTITY(1,1) PRIMARY KEY,
-    wellname NVARCHAR(100),
-    b_code NVARCHAR(100)
-);
--- Totals of each battery.
-CREATE TABLE analysis_battery (
-    ID INT IDENTITY(1,1) PRIMARY KEY,
-    battery_code NVARCHAR(100),
-    use_t FLOAT
-);
 
 -- Accounts: login name, password hash, role, department, login count and last login time.
 CREATE TABLE userinfo (
@@ -97,6 +85,24 @@ CREATE TABLE mt_analysis_result (
     total_worktime NVARCHAR(50),
     if_available INT
 );
+-- The main database's tables in SQL Server's DDL, twins of tests/schema/main.sql.
+CREATE TABLE WORKHOURS (
+    ID INT IDENTITY(1,1) PRIMARY KEY,
+    [6841] NVARCHAR(100),
+    [6844] INT,
+    [6845] NVARCHAR(100),
+    [6846] NVARCHAR(50),
+    [6847] NVARCHAR(50),
+    [6848] NVARCHAR(50),
+    [6849] NVARCHAR(50),
+    [6850] NVARCHAR(10)
+);
+CREATE TABLE UPLOADFILES (
+    ID INT IDENTITY(1,1) PRIMARY KEY,
+    [6831] NVARCHAR(100),
+    [6834] NVARCHAR(260),
+    [6835] NVARCHAR(500)
+);
 -- Instrument authorization records; the columns are named by numbers.
 CREATE TABLE AUTHINFO (ID INT IDENTITY(1,1) PRIMARY KEY, [6500] NVARCHAR(100), [6501] NVARCHAR(100), [6502] DATETIME, [6503] DATETIME, [6504] INT, [6505] NVARCHAR(100), [6506] NVARCHAR(50), [6507] NVARCHAR(50), [6508] INT, [6509] NVARCHAR(50), [6510] NVARCHAR(100), [6511] NVARCHAR(100), [6512] NVARCHAR(500));
 -- Authorizations mirrored from AUTHINFO beside the place of use that another program fills in.
@@ -133,4 +139,52 @@ CREATE TABLE fault_rate_analysis_result (
     fault_cnt INT,
     depth NVARCHAR(50),
     fault_rate FLOAT
+);
+
+-- Battery runs of each well: collector rows (op_flag 0), user rows (1) and removal marks (2).
+CREATE TABLE analysis_battery_well (
+    ID INT IDENTITY(1,1) PRIMARY KEY,
+    wellname NVARCHAR(100),
+    sid NVARCHAR(100),
+    iid NVARCHAR(100),
+    b_code NVARCHAR(100),
+    bt NVARCHAR(50),
+    et NVARCHAR(50),
+    use_t REAL,
+    op_flag INT,
+    ClOUDACCOUNT NVARCHAR(100),
+    service_type INT,
+    b_life REAL
+);
+-- Totals of each battery, rebuilt from the runs.
+CREATE TABLE analysis_battery (
+    ID INT IDENTITY(1,1) PRIMARY KEY,
+    battery_sid NVARCHAR(100),
+    battery_code NVARCHAR(100),
+    use_t REAL,
+    remaining_t REAL,
+    b_life NVARCHAR(50)
+);
+-- Rated life in hours of battery codes, as users typed it.
+CREATE TABLE battery_life (
+    ID INT IDENTITY(1,1) PRIMARY KEY,
+    b_code NVARCHAR(100),
+    b_life NVARCHAR(50)
+);
+-- Which battery belongs to which instrument.
+CREATE TABLE battery_base (
+    ID INT IDENTITY(1,1) PRIMARY KEY,
+    b_id NVARCHAR(100),
+    b_code NVARCHAR(100),
+    sid NVARCHAR(100),
+    iid NVARCHAR(100)
+);
+-- Battery changes that the field program records.
+CREATE TABLE BATTERYRECORD (
+    [6700] NVARCHAR(100),
+    [6703] DATETIME,
+    [6704] NVARCHAR(100),
+    [6705] NVARCHAR(100),
+    [6707] NVARCHAR(100),
+    [6711] NVARCHAR(100)
 );

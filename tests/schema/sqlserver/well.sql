@@ -1,4 +1,5 @@
--- One well's database in T-SQL, the same tables as ../well.sql. The 32-bit readings are REAL (4 bytes).
+-- One well's database in SQL Server's DDL, twins of tests/schema/well.sql. The 32-bit readings are REAL (4 bytes).
+-- Decoded measurements.
 CREATE TABLE DECODETABLE (
     ID INT IDENTITY(1,1) PRIMARY KEY,
     [4301] NVARCHAR(50),
@@ -9,9 +10,10 @@ CREATE TABLE DECODETABLE (
     [4307] REAL,
     [4311] INT
 );
--- Engineering-service readings: [6752] the time; depth, inclination and temperature; drilling values.
 CREATE TABLE ENGINEERSERVICES (
     ID INT IDENTITY(1,1) PRIMARY KEY,
+    [6756] NVARCHAR(50),
+    [6757] NVARCHAR(50),
     [6752] DATETIME,
     [6775] FLOAT,
     [6776] FLOAT,
@@ -22,12 +24,27 @@ CREATE TABLE ENGINEERSERVICES (
     [6781] INT,
     [6782] NVARCHAR(50)
 );
--- Site records: [5209] to [5212] mud density, viscosity, flow rate and sand content; [5219] the time.
 CREATE TABLE EQUIPMENTRECORDS (
     ID INT IDENTITY(1,1) PRIMARY KEY,
+    [5202] NVARCHAR(50),
+    [5203] NVARCHAR(50),
+    [5205] NVARCHAR(50),
+    [5213] NVARCHAR(200),
     [5209] REAL,
     [5210] REAL,
     [5211] REAL,
     [5212] REAL,
     [5219] NVARCHAR(50)
+);
+CREATE TABLE PUMPSTATUS (
+    ID INT IDENTITY(1,1) PRIMARY KEY,
+    [6823] DATETIME,
+    [6824] NVARCHAR(50)
+);
+CREATE TABLE WELLBASETABLE (
+    ID INT IDENTITY(1,1) PRIMARY KEY,
+    [1006] NVARCHAR(50),
+    [1007] NVARCHAR(50),
+    [1008] NVARCHAR(50),
+    [1009] NVARCHAR(50)
 );

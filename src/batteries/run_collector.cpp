@@ -1,0 +1,329 @@
+// The run collector pass and the trip time of a well's construction log.
+#include "batteries/run_collector.hpp"
+
+#include <chrono>
+#include <exception>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "batteries/sql.hpp"
+#include "core/db/db.hpp"
+#include "core/db/dialect.hpp"
+#include "core/db/main_pool.hpp"
+#include "core/decimal.hpp"
+#include "core/display.hpp"
+#include "core/services.hpp"
+#include "model/battery.hpp"
+#include "model/json.hpp"
+#include "wells/well_register.hpp"
+
+namespace vesk::batteries {
+namespace {
+
+using core::db::Dialect;
+using core::db::Params;
+using model::Well_battery_info;
+
+constexpr std::string_view kNoTime = "1900-01-01 00:00:00";
+constexpr std::string_view kRunningIn = "下钻";
+constexpr std::string_view kPullingOut = "起钻";
+
+/// Seconds since 1970 of a usable time.
+std::int64_t EpochSeconds(std::string_view usable) {
+    return std::chrono::duration_cast<std::chrono::seconds>(core::Convert2Time(usable).time_since_epoch()).count();
+}
+
+/// A text column of the current row, or nothing when it cannot be read (NULL).
+std::optional<std::string> TextOf(const core::db::Rows& rows, int col) {
+    try {
+        return rows.Text(col);
+    } catch (const core::db::Error&) {
+        return std::nullopt;
+    }
+}
+
+/// A well of the pass with the runs formed for it.
+struct WellRuns {
+    std::string name;
+    std::vector<Well_battery_info> runs;
+    bool failed = false;  ///< one of its reads failed: its rows stay as they are
+};
+
+/// What a run's well database gives it.
+struct Measured {
+    std::int64_t seconds = 0;
+    float b_life = 0;
+};
+
+/// The run's start (with its instrument) and its end. False when a query failed (logged).
+bool FindStartAndEnd(core::Services& s, Well_battery_info& run) {
+    try {
+        auto rows = s.main.QueryAll(sql::kPutIns, {run.wellname, run.b_code});
+        while (rows.Next()) {
+            std::string time, sid, iid;
+            try {
+                time = rows.DateTime(0);
+                sid = rows.Text(1);
+                iid = rows.Text(2);
+            } catch (const core::db::Error&) {
+                continue;
+            }
+            run.sid = std::move(sid);
+            run.iid = std::move(iid);
+            if (time.size() >= 19) run.bt = core::NormalizeTime(time);
+            break;
+        }
+    } catch (const std::exception& e) {
+        s.log.Error("collect_well_nb err:", e.what());
+        return false;
+    }
+    try {
+        auto rows = s.main.QueryAll(sql::kRemovals, {run.wellname, run.b_code});
+        while (rows.Next()) {
+            std::string time;
+            try {
+                time = rows.DateTime(0);
+            } catch (const core::db::Error&) {
+                continue;
+            }
+            if (time.size() < 19) continue;
+            time = core::NormalizeTime(time);
+            if (!(time < run.bt)) run.et = std::move(time);
+        }
+    } catch (const std::exception& e) {
+        s.log.Error("collect_well_nb err:", e.what());
+        return false;
+    }
+    return true;
+}
+
+/// The run's working seconds and rated life from its well's database. Nothing when a
+/// read failed (logged).
+std::optional<Measured> Measure(core::Services& s, core::db::Pool& well, const Well_battery_info& run) {
+    Measured m;
+    std::optional<std::string> last;
+    core::db::Rows stamps = [&]() -> core::db::Rows {
+        Params params{Dialect::DateTimeBound(run.bt)};
+        if (run.et.empty()) return well.QueryAll(sql::kStampsFrom, params);
+        params.emplace_back(Dialect::DateTimeBound(run.et));
+        return well.QueryAll(sql::kStampsBetween, params);
+    }();
+    while (stamps.Next()) {
+        std::string text;
+        try {
+            text = stamps.DateTime(0);
+        } catch (const core::db::Error&) {
+            continue;
+        }
+        auto stamp = UsableTime(text);
+        if (!stamp) continue;
+        std::optional<std::int64_t> add;
+        if (!last) {
+            add = GetDringInoutSeconds(s, well, run.bt, *stamp);
+        } else if (const std::int64_t gap = EpochSeconds(*stamp) - EpochSeconds(*last); gap < kGapSeconds) {
+            add = gap;
+        } else {
+            add = GetDringInoutSeconds(s, well, *last, *stamp);
+        }
+        if (!add) return std::nullopt;
+        m.seconds += *add;
+        last = std::move(stamp);
+    }
+    if (last) {
+        const auto tail = GetDringInoutSeconds(s, well, *last, run.et);
+        if (!tail) return std::nullopt;
+        m.seconds += *tail;
+    }
+
+    const std::string from = "from [EQUIPMENTRECORDS] where ";
+    auto tools = last ? well.QueryAll(s.dialect.Select(1, "[5213]", from + sql::kToolsBeforeWhere),
+                                      {Dialect::DateTimeBound(*last)})
+                      : well.QueryAll(s.dialect.Select(1, "[5213]", from + sql::kToolsNewestWhere));
+    if (tools.Next()) {
+        if (const auto text = TextOf(tools, 0)) m.b_life = RatedHoursByTools(*text);
+    }
+    return m;
+}
+
+/// Logs a run, measures it in its well's database and logs its hours. False
+/// when the well could not be read.
+bool MeasureRun(core::Services& s, const std::map<std::string, model::wellData>& well_map, Well_battery_info& run) {
+    s.log.Info("wellname:%s ", model::Encode(run));
+    const auto it = well_map.find(run.wellname);
+    if (it == well_map.end() || it->second.wellName.empty()) {
+        s.log.Info("no wellname:%s", run.wellname);
+        return true;
+    }
+    std::string error;
+    const std::unique_ptr<core::db::Pool> well = core::db::GetOdbcConn(s, it->second.wellName, &error);
+    if (!well) {
+        s.log.Info("collect_well_nb Connecting Error", error);
+        return false;
+    }
+    std::optional<Measured> m;
+    try {
+        m = Measure(s, *well, run);
+    } catch (const std::exception& e) {
+        s.log.Error("collect_well_nb err:", e.what());
+    }
+    if (!m) return false;
+    run.b_life = m->b_life;
+    run.uset = static_cast<float>(m->seconds) / 3600.0f;
+    s.log.Info("wellname:%s ust %v", run.wellname, core::ShortestF32Value(run.uset));
+    return true;
+}
+
+/// Stores one well's runs in one transaction: its collector rows are replaced by its runs
+/// of at least kMinRunHours, except the codes that users entered, changed or marked as removed.
+/// A failing statement is logged and leaves the well as it was.
+void StoreWell(core::Services& s, const WellRuns& well) {
+    const char* statement = "BEGIN TRANSACTION";
+    try {
+        core::db::Transaction tx(s.main);
+        statement = sql::kDeleteCollectorRows;
+        tx.Exec(statement, {well.name});
+        statement = sql::kUserCodes;
+        std::set<std::string> user_codes;
+        auto rows = tx.QueryAll(statement, {well.name});
+        while (rows.Next()) {
+            if (auto code = TextOf(rows, 0)) user_codes.insert(std::move(*code));
+        }
+        statement = sql::kInsertRun;
+        for (const auto& run : well.runs) {
+            if (!(run.uset >= kMinRunHours) || user_codes.contains(run.b_code)) continue;
+            tx.Exec(statement,
+                    {run.wellname, run.sid, run.iid, run.b_code, run.bt, run.et, core::ShortestF32Value(run.uset),
+                     std::int64_t{0}, run.Cloud_account, run.service_type, core::ShortestF32Value(run.b_life)});
+        }
+        statement = "COMMIT TRANSACTION";
+        tx.Commit();
+    } catch (const std::exception& e) {
+        s.log.Error("%s err:%s", statement, e.what());
+    }
+}
+
+}  // namespace
+
+float RatedHoursByTools(std::string_view tools) {
+    const bool gamma = tools.find("伽马") != std::string_view::npos;
+    if (tools.find("下座键") != std::string_view::npos) return gamma ? 180.0f : 200.0f;
+    if (tools.find("上悬挂") != std::string_view::npos) return gamma ? 220.0f : 250.0f;
+    return 200.0f;
+}
+
+std::optional<std::string> UsableTime(std::string_view text) {
+    if (text.size() < 19) return std::nullopt;
+    std::string t = core::NormalizeTime(text);
+    if (t == kNoTime || core::Convert2Time(t) == core::kZeroTime) return std::nullopt;
+    return t;
+}
+
+std::optional<std::int64_t> GetDringInoutSeconds(core::Services& s, core::db::Pool& well, std::string_view bt,
+                                                 std::string_view et) {
+    const std::string state = s.dialect.Coalesce("[5203]", "''");
+    const std::string time = s.dialect.Coalesce("[5219]", "''");
+    std::optional<core::db::Rows> rows;
+    try {
+        std::string statement = "select " + state + "," + time + " from [EQUIPMENTRECORDS] where " + state +
+                                "<>'' and " + time + "<>'' and [5219]>=?";
+        Params params{Dialect::DateTimeBound(bt)};
+        if (!et.empty()) {
+            statement += " and [5219]<=?";
+            params.emplace_back(Dialect::DateTimeBound(et));
+        }
+        statement += " order by [5219]";
+        rows.emplace(well.QueryAll(statement, params));
+    } catch (const std::exception& e) {
+        s.log.Info("Query Error", e.what());
+        return std::nullopt;
+    }
+    std::int64_t total = 0;
+    std::string old_state;
+    std::string old_time;
+    while (rows->Next()) {
+        std::string row_state, row_time;
+        try {
+            row_state = rows->Text(0);
+            row_time = rows->DateTime(1);
+        } catch (const core::db::Error& e) {
+            s.log.Info("scan Error", e.what());
+            continue;
+        }
+        auto usable = UsableTime(row_time);
+        if (!usable) continue;
+        if (old_state == kRunningIn || old_state == kPullingOut)
+            total += EpochSeconds(*usable) - EpochSeconds(old_time);
+        old_state = std::move(row_state);
+        old_time = std::move(*usable);
+    }
+    return total;
+}
+
+void CollectWellNb1(core::Services& s) {
+    // The register. Without it no well can be judged, so nothing changes.
+    auto reg = wells::GetWellData(s, true);
+    if (reg.error) return;
+    std::map<std::string, model::wellData> well_map;
+    for (auto& w : reg.wells) {
+        std::string name = w.wellNameSource;
+        well_map.insert_or_assign(std::move(name), std::move(w));  // newest first: the older registration wins
+    }
+
+    // The wells and codes with change records after the cut-off: one run per well and code.
+    const std::string cutoff = Dialect::DateTimeBound(kCollectCutoff);
+    std::vector<WellRuns> wells;
+    try {
+        auto rows = s.main.QueryAll(sql::kChangedWells, {cutoff});
+        while (rows.Next()) {
+            if (auto name = TextOf(rows, 0)) wells.push_back(WellRuns{std::move(*name), {}, false});
+        }
+    } catch (const std::exception& e) {
+        s.log.Error("collect_well_nb err:", e.what());
+        return;
+    }
+    for (auto& well : wells) {
+        const auto it = well_map.find(well.name);
+        try {
+            auto rows = s.main.QueryAll(sql::kChangedCodes, {well.name, cutoff});
+            while (rows.Next()) {
+                auto code = TextOf(rows, 0);
+                if (!code) continue;
+                Well_battery_info run;
+                run.wellname = well.name;
+                run.b_code = std::move(*code);
+                if (it != well_map.end()) {
+                    run.Cloud_account = it->second.Cloud_account;
+                    run.service_type = it->second.service_type;
+                }
+                well.runs.push_back(std::move(run));
+            }
+        } catch (const std::exception& e) {
+            s.log.Error("collect_well_nb err:", e.what());
+            well.runs.clear();
+            well.failed = true;
+        }
+    }
+
+    // Start and end of every run, then its hours and rated life.
+    for (auto& well : wells) {
+        for (auto& run : well.runs) {
+            if (!FindStartAndEnd(s, run)) well.failed = true;
+        }
+    }
+    for (auto& well : wells) {
+        for (auto& run : well.runs) {
+            if (!MeasureRun(s, well_map, run)) well.failed = true;
+        }
+    }
+
+    // The rows, well by well.
+    for (const auto& well : wells) {
+        if (!well.failed && !well.runs.empty()) StoreWell(s, well);
+    }
+}
+
+}  // namespace vesk::batteries

@@ -1,0 +1,17 @@
+#pragma once
+// Route registration of the field service records, one function per route family.
+
+namespace vesk::core {
+struct Services;
+}
+namespace vesk::core::http {
+class Router;
+}
+
+namespace vesk::fieldservice {
+
+/// get_srr_base, get_srr_state, get_srr_event, get_srr_event_en: the data of the on-site
+/// personnel record report as JSON.
+void RegisterSrrRoutes(core::http::Router& router, core::Services& s);
+
+}  // namespace vesk::fieldservice

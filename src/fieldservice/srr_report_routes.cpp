@@ -1,0 +1,59 @@
+// The on-site personnel record report routes.
+#include "fieldservice/srr_report_routes.hpp"
+
+#include <utility>
+
+#include "core/http/router.hpp"
+#include "core/services.hpp"
+#include "fieldservice/srr_data.hpp"
+#include "fieldservice/srr_report.hpp"
+
+namespace vesk::fieldservice {
+namespace {
+
+SrrReportEnv ReportEnv(core::Services& s) {
+    SrrReportEnv env;
+    if (!s.exe_folder.empty()) env.context.font_file = s.exe_folder / "simsun.ttf";
+    env.context.download_folder = s.downloads.Path();
+    env.context.clock = &s.clock;
+    env.context.log = &s.log;
+    env.tables = &s.lookup;
+    env.console = &s.console;
+    return env;
+}
+
+}  // namespace
+
+model::get_cmr_pdf_resp GetSrrPdf(core::Services& s, const model::get_cmr_pdf_req& req, core::Lang lang) {
+    const bool zh = lang == core::Lang::kZh;
+    SrrReportData data;
+    data.opuser = req.opuser;
+    data.ps = s.page_settings.Get(req.opuser);
+    data.base = GetSrrBaseinfo(s, req.wellname);
+    if (zh) s.console.Println("111111111: " + req.flag);
+    if (auto states = GetSrrStateInfo(s, req.opuser, req.wellname)) data.states = std::move(*states);
+    if (zh) s.console.Println("222222222");
+    if (auto events = GetSrrEventInfo(s, req.opuser, req.wellname, lang)) data.events = std::move(*events);
+    if (zh) s.console.Println("33333333333");
+    const std::string name = ExportSrrPdf(ReportEnv(s), lang, data);
+    if (zh) s.console.Println("filename " + name);
+    model::get_cmr_pdf_resp resp;
+    if (!name.empty()) resp.fileId = name + ".pdf";
+    return resp;
+}
+
+void RegisterSrrReportRoutes(core::http::Router& router, core::Services& s) {
+    router.Json<model::get_cmr_pdf_req>(
+        "get_srr_pdf", [&s](const model::get_cmr_pdf_req& req) { return GetSrrPdf(s, req, core::Lang::kZh); });
+    router.Json<model::get_cmr_pdf_req>(
+        "get_srr_pdf_en", [&s](const model::get_cmr_pdf_req& req) { return GetSrrPdf(s, req, core::Lang::kEn); });
+    // The Chinese route announces the export on standard output before its begin line.
+    const std::string path = "/veskora/get_srr_pdf";
+    core::http::Handler logged = *router.Find(path);
+    router.Add(path, [&s, logged = std::move(logged)](const core::http::Request& req, core::http::Response& resp) {
+        s.console.Println("开始导出--------------");
+        logged(req, resp);
+    });
+}
+
+}  // namespace vesk::fieldservice

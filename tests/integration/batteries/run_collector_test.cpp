@@ -1,0 +1,305 @@
+// The run collector over real SQLite files: the server's start-up on a main database with the
+// register and change records, and the wells' own databases.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "batteries/collector.hpp"
+#include "support/sqlite_fixture.hpp"
+#include "support/temp_dir.hpp"
+#include "support/test_server.hpp"
+
+namespace vesk::batteries {
+namespace {
+
+namespace fs = std::filesystem;
+
+/// The rows a query gives, each as its columns' texts joined by "|" (NULL as "NULL").
+std::vector<std::string> Select(const fs::path& file, const std::string& sql) {
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        throw std::runtime_error("cannot open " + file.string());
+    }
+    sqlite3_busy_timeout(db, 10000);
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK) {
+        const std::string error = sqlite3_errmsg(db);
+        sqlite3_close(db);
+        throw std::runtime_error(error);
+    }
+    std::vector<std::string> out;
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+        std::string row;
+        for (int c = 0; c < sqlite3_column_count(stmt); ++c) {
+            if (c) row += '|';
+            const auto* text = sqlite3_column_text(stmt, c);
+            row += text ? reinterpret_cast<const char*>(text) : "NULL";
+        }
+        out.push_back(std::move(row));
+    }
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+    return out;
+}
+
+std::string Quoted(const char* text) { return text ? "'" + std::string(text) + "'" : "NULL"; }
+
+/// A change record: `in` put in and `out` taken out of the instrument (nullptr for none).
+std::string Change(const char* well, const char* time, const char* in, const char* out = nullptr,
+                   const char* sid = "S100", const char* iid = "I7") {
+    return "INSERT INTO BATTERYRECORD ([6700], [6703], [6704], [6705], [6707], [6711]) VALUES (" + Quoted(well) + ", " +
+           Quoted(time) + ", " + Quoted(sid) + ", " + Quoted(iid) + ", " + Quoted(in) + ", " + Quoted(out) + ");\n";
+}
+
+/// Decoded rows of a well at these times.
+std::string Stamps(std::initializer_list<const char*> times) {
+    std::string sql;
+    for (const char* t : times) {
+        sql +=
+            "INSERT INTO DECODETABLE ([4301], [4303], [4304], [4305], [4306], [4307], [4311]) VALUES ('N-1', 1000, " +
+            Quoted(t) + ", 1, 2.5, 0.5, 0);\n";
+    }
+    return sql;
+}
+
+/// A construction-log row.
+std::string LogRow(const char* time, const char* state, const char* tools = "伽马,上悬挂") {
+    return "INSERT INTO EQUIPMENTRECORDS ([5203], [5213], [5219]) VALUES (" + Quoted(state) + ", " + Quoted(tools) +
+           ", " + Quoted(time) + ");\n";
+}
+
+/// A run row already stored: op_flag 0 collector row, 1 user row, 2 removal mark.
+std::string StoredRun(const char* well, const char* code, int op_flag) {
+    return "INSERT INTO analysis_battery_well (wellname, sid, iid, b_code, bt, et, use_t, op_flag, b_life) VALUES (" +
+           Quoted(well) + ", 'S1', 'I1', " + Quoted(code) + ", '2024-06-01 08:00:00', '', 1, " +
+           std::to_string(op_flag) + ", 200);\n";
+}
+
+constexpr const char* kRuns =
+    "SELECT wellname, sid, iid, b_code, bt, et, use_t, op_flag, b_life FROM analysis_battery_well "
+    "ORDER BY wellname, b_code, ID";
+
+class RunCollector : public ::testing::Test {
+  protected:
+    /// The server over the register seed plus `main_sql`, and W1's database db_w1 made from `well_sql`.
+    void Start(const std::string& main_sql, const std::string& well_sql) {
+        server_ = std::make_unique<test::TestServer>([&](test::SqliteFolder& db) {
+            const auto main = db.CreateMain("batteries/register");
+            if (!main_sql.empty()) test::ExecSqlite(main, main_sql);
+            const auto well = db.CreateWell("db_w1");
+            if (!well_sql.empty()) test::ExecSqlite(well, well_sql);
+        });
+    }
+    /// The fixture of W1: two runs, B1 closed and B2 open.
+    void StartW1(const std::string& more_main_sql = {}) {
+        Start(test::ReadFile(test::SourcePath("tests/data/batteries/changes.sql")) + more_main_sql,
+              test::ReadFile(test::SourcePath("tests/data/batteries/well_w1.sql")));
+    }
+    void Pass() { Collector(server_->services(), server_->clock()).FullPass(); }
+    fs::path MainDb() const { return server_->db().dir() / "WellNameInformation.db"; }
+    std::vector<std::string> Runs(const char* sql = kRuns) const { return Select(MainDb(), sql); }
+    std::string LogText() const { return test::ReadFile(server_->folder() / "logs" / "veskora.log"); }
+
+    std::unique_ptr<test::TestServer> server_;
+};
+
+const std::vector<std::string> kW1Runs = {
+    "W1|S100|I7|B1|2024-07-01 08:00:00|2024-07-02 08:00:00|5.3333335|0|220.0",
+    "W1|S100|I7|B2|2024-07-02 08:00:00||0.5|0|220.0",
+};
+
+TEST_F(RunCollector, FirstPassAtStartUp) {
+    StartW1();
+    Collector collector(server_->services(), server_->clock());
+    std::jthread task([&collector](std::stop_token stop) { collector.Run(stop); });
+    task.join();
+
+    EXPECT_NE(server_->ConsoleText().find("battery collect begin\nbattery collect end\n"), std::string::npos)
+        << server_->ConsoleText();
+    EXPECT_EQ(Runs("SELECT wellname, sid, iid, b_code, bt, et, use_t, op_flag, ClOUDACCOUNT, service_type, b_life "
+                   "FROM analysis_battery_well ORDER BY b_code"),
+              (std::vector<std::string>{
+                  "W1|S100|I7|B1|2024-07-01 08:00:00|2024-07-02 08:00:00|5.3333335|0|C1|1|220.0",
+                  "W1|S100|I7|B2|2024-07-02 08:00:00||0.5|0|C1|1|220.0",
+              }));
+    const std::string log = LogText();
+    EXPECT_NE(log.find(R"(wellname:{"b_id":"","b_code":"B1","sid":"S100","iid":"I7","uset":0,)"
+                       R"("bt":"2024-07-01 08:00:00","et":"2024-07-02 08:00:00","flag":0,"wellname":"W1",)"
+                       R"("Cloud_account":"C1","service_type":1,"b_life":0} )"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("wellname:W1 ust 5.3333335\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("wellname:W1 ust 0.5\n"), std::string::npos) << log;
+
+    // A second pass replaces the rows with the same runs: nothing doubles.
+    Pass();
+    EXPECT_EQ(Runs(), kW1Runs);
+}
+
+TEST_F(RunCollector, Variants) {
+    const struct {
+        const char* name;
+        std::string main_sql;
+        std::string well_sql;
+        std::vector<std::string> runs;
+        std::vector<const char*> logged;
+    } cases[] = {
+        {"stamps 10799 s apart count whole",
+         Change("W1", "2024-07-01 08:00:00", "B1"),
+         Stamps({"2024-07-01 09:00:00", "2024-07-01 11:59:59"}),
+         {"W1|S100|I7|B1|2024-07-01 08:00:00||2.9997222|0|0.0"},
+         {}},
+        {"stamps 10800 s apart count the trip time between them only",
+         Change("W1", "2024-07-01 08:00:00", "B1"),
+         Stamps({"2024-07-01 09:00:00", "2024-07-01 12:00:00"}) + LogRow("2024-07-01 10:00:00", "下钻") +
+             LogRow("2024-07-01 10:30:00", "其他") + LogRow("2024-07-01 12:00:00", "起钻"),
+         {"W1|S100|I7|B1|2024-07-01 08:00:00||0.5|0|220.0"},
+         {}},
+        {"a 3-second run is dropped, a 4-second run stored",
+         Change("W1", "2024-07-01 08:00:00", "B1") + Change("W1", "2024-07-01 10:00:00", "B2", "B1"),
+         Stamps({"2024-07-01 09:00:00", "2024-07-01 09:00:03", "2024-07-01 11:00:00", "2024-07-01 11:00:04"}),
+         {"W1|S100|I7|B2|2024-07-01 10:00:00||0.0011111111|0|0.0"},
+         {"wellname:W1 ust 0.00083333335\n"}},
+        {"a code put in before and after the cut-off starts at its first record",
+         Change("W1", "2024-06-20 08:00:00", "B1", nullptr, "S50", "I5") + Change("W1", "2024-07-01 08:00:00", "B1"),
+         Stamps({"2024-06-21 09:00:00", "2024-06-21 09:30:00"}),
+         {"W1|S50|I5|B1|2024-06-20 08:00:00||0.5|0|0.0"},
+         {}},
+        {"a code put in only before the cut-off loses its row; a well without later records keeps its rows",
+         Change("W1", "2024-06-20 08:00:00", "B5") + Change("W1", "2024-07-01 08:00:00", "B1") +
+             Change("W3", "2024-06-01 08:00:00", "B7") + StoredRun("W1", "B5", 0) + StoredRun("W3", "B7", 0),
+         Stamps({"2024-07-01 09:00:00", "2024-07-01 09:30:00"}),
+         {"W1|S100|I7|B1|2024-07-01 08:00:00||0.5|0|0.0", "W3|S1|I1|B7|2024-06-01 08:00:00||1.0|0|200.0"},
+         {}},
+        {"a well absent from the register or without a database name loses its collector rows",
+         Change("W2", "2024-07-01 08:00:00", "B3") + Change("W4", "2024-07-01 08:00:00", "B4") +
+             StoredRun("W2", "B3", 0) + StoredRun("W4", "B4", 0) + StoredRun("W4", "B6", 1),
+         {},
+         {"W4|S1|I1|B6|2024-06-01 08:00:00||1.0|1|200.0"},
+         {"no wellname:W2\n", "no wellname:W4\n"}},
+        {"the later of two removals ends a run; a removal before the start leaves it open",
+         Change("W1", "2024-07-01 08:00:00", "B1") + Change("W1", "2024-07-03 08:00:00", nullptr, "B1") +
+             Change("W1", "2024-07-02 08:00:00", nullptr, "B1") + Change("W1", "2024-07-05 08:00:00", "B2") +
+             Change("W1", "2024-07-04 08:00:00", nullptr, "B2"),
+         Stamps({"2024-07-01 09:00:00", "2024-07-01 09:30:00", "2024-07-05 09:00:00", "2024-07-05 09:30:00"}),
+         {"W1|S100|I7|B1|2024-07-01 08:00:00|2024-07-03 08:00:00|0.5|0|0.0",
+          "W1|S100|I7|B2|2024-07-05 08:00:00||0.5|0|0.0"},
+         {}},
+        // The SQLite driver reads a short text of a date-time column as a date at midnight, so a stamp
+        // can be unusable here only by naming no date-time.
+        {"stamps naming no date-time and a log time of 12 characters add nothing and are not the previous row",
+         Change("W1", "2024-07-01 08:00:00", "B1"),
+         Stamps({"2024-07-01 09:00:00", "2024-07-01 10:00:00", "2024-13-45 10:00:00", "abc"}) +
+             LogRow("2024-07-01 11:00:00", "下钻") + LogRow("2024-07-02 0", "钻进") +
+             LogRow("2024-07-02 00:30:00", "钻进"),
+         {"W1|S100|I7|B1|2024-07-01 08:00:00||14.5|0|0.0"},
+         {}},
+        {"the tool combination gives the rated life",
+         Change("W1", "2024-07-01 08:00:00", "B1") + Change("W1", "2024-07-02 08:00:00", "B2", "B1") +
+             Change("W1", "2024-07-03 08:00:00", "B3", "B2") + Change("W1", "2024-07-04 08:00:00", "B4", "B3"),
+         Stamps({"2024-07-01 09:00:00", "2024-07-01 09:30:00", "2024-07-02 09:00:00", "2024-07-02 09:30:00",
+                 "2024-07-03 09:00:00", "2024-07-03 09:30:00", "2024-07-04 09:00:00", "2024-07-04 09:30:00"}) +
+             LogRow("2024-07-01 08:30:00", "其他", "伽马,下座键,上悬挂") +
+             LogRow("2024-07-02 08:30:00", "其他", "伽马+上悬挂") + LogRow("2024-07-03 08:30:00", "其他", "上悬挂") +
+             LogRow("2024-07-04 08:30:00", "其他", "伽马"),
+         {"W1|S100|I7|B1|2024-07-01 08:00:00|2024-07-02 08:00:00|0.5|0|180.0",
+          "W1|S100|I7|B2|2024-07-02 08:00:00|2024-07-03 08:00:00|0.5|0|220.0",
+          "W1|S100|I7|B3|2024-07-03 08:00:00|2024-07-04 08:00:00|0.5|0|250.0",
+          "W1|S100|I7|B4|2024-07-04 08:00:00||0.5|0|200.0"},
+         {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Start(c.main_sql, c.well_sql);
+        Pass();
+        EXPECT_EQ(Runs(), c.runs);
+        const std::string log = LogText();
+        for (const char* line : c.logged) EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
+        EXPECT_EQ(log.find("collect_well_nb err:"), std::string::npos) << log;
+        server_.reset();
+    }
+}
+
+TEST_F(RunCollector, UnreadableSourcesKeepTheRows) {
+    StartW1();
+    Pass();
+    ASSERT_EQ(Runs(), kW1Runs);
+
+    const fs::path well = server_->db().dir() / "db_w1.db";
+    fs::rename(well, well.string() + ".away");
+    Pass();
+    EXPECT_EQ(Runs(), kW1Runs);
+    EXPECT_FALSE(fs::exists(well));  // nothing made an empty database in its place
+    fs::rename(well.string() + ".away", well);
+
+    // A construction log that cannot be read: the trip-time query fails.
+    test::ExecSqlite(well, "ALTER TABLE EQUIPMENTRECORDS RENAME TO EQUIPMENTRECORDS_OLD;");
+    Pass();
+    EXPECT_EQ(Runs(), kW1Runs);
+    EXPECT_NE(LogText().find("Query Error"), std::string::npos);
+
+    test::ExecSqlite(MainDb(), "ALTER TABLE WellInformation RENAME TO WellInformation_old;");
+    Pass();
+    EXPECT_EQ(Runs(), kW1Runs);
+    EXPECT_NE(LogText().find("getWellData Query Error"), std::string::npos);
+    EXPECT_EQ(server_->Call("GET", "/test").body, "3");  // the server goes on
+}
+
+TEST_F(RunCollector, UserRowsAndRemovalMarksWin) {
+    StartW1(StoredRun("W1", "B1", 1) + StoredRun("W1", "B2", 2) + StoredRun("W1", "B0", 0));
+    Pass();
+    EXPECT_EQ(Runs(), (std::vector<std::string>{
+                          "W1|S1|I1|B1|2024-06-01 08:00:00||1.0|1|200.0",
+                          "W1|S1|I1|B2|2024-06-01 08:00:00||1.0|2|200.0",
+                      }));
+}
+
+TEST_F(RunCollector, AFailingInsertLeavesTheWellAsItWas) {
+    StartW1(StoredRun("W1", "B0", 0) +
+            "CREATE TRIGGER refuse_b2 BEFORE INSERT ON analysis_battery_well WHEN NEW.b_code = 'B2' "
+            "BEGIN SELECT RAISE(ABORT, 'refused'); END;\n");
+    Pass();
+    EXPECT_EQ(Runs(), (std::vector<std::string>{"W1|S1|I1|B0|2024-06-01 08:00:00||1.0|0|200.0"}));
+    const std::string log = LogText();
+    EXPECT_NE(log.find("insert into [analysis_battery_well] ([wellname],[sid],[iid],[b_code],[bt],[et],[use_t],"
+                       "[op_flag],[ClOUDACCOUNT],[service_type],[b_life]) values (?,?,?,?,?,?,?,?,?,?,?) err:"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("refused"), std::string::npos) << log;
+
+    // Once the insert works again the next pass stores the runs.
+    test::ExecSqlite(MainDb(), "DROP TRIGGER refuse_b2;");
+    Pass();
+    EXPECT_EQ(Runs(), kW1Runs);
+}
+
+// The demo's stored runs are the ones that the collector derives from the demo's sources.
+TEST_F(RunCollector, DemoRunsAreWhatTheCollectorDerives) {
+    server_ = std::make_unique<test::TestServer>([](test::SqliteFolder& db) {
+        // As scripts/demo-folder.sh makes them.
+        const auto main = db.CreateMain("demo/main");
+        for (const char* seed : {"users", "register", "instruments", "analytics", "workbooks"}) {
+            test::ExecSqlite(main, test::ReadFile(test::SourcePath(std::string("tests/data/demo/") + seed + ".sql")));
+        }
+        db.CreateWell("SB5_1", "demo/well-SB5_1");
+        db.CreateWell("TH12_3", "demo/well-TH12_3");
+        db.CreateWell("DEMO7");
+    });
+    const char* all =
+        "SELECT wellname, sid, iid, b_code, bt, et, use_t, op_flag, ClOUDACCOUNT, service_type, b_life "
+        "FROM analysis_battery_well ORDER BY wellname, b_code";
+    const auto before = Runs(all);
+    ASSERT_EQ(before.size(), 3u);
+    Pass();
+    EXPECT_EQ(Runs(all), before);
+}
+
+}  // namespace
+}  // namespace vesk::batteries

@@ -1,0 +1,267 @@
+// The on-site personnel record report written with the CJK system font and read back with
+// poppler's tools: every word where the drawing put it, and page totals that match the file.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+
+#include "core/console.hpp"
+#include "core/display.hpp"
+#include "fieldservice/srr_report.hpp"
+#include "reports/recording_canvas.hpp"
+#include "support/report_fonts.hpp"
+
+namespace vesk::fieldservice {
+namespace {
+
+namespace fs = std::filesystem;
+using core::Lang;
+using reports::CanvasOp;
+using Kind = CanvasOp::Kind;
+using ::testing::HasSubstr;
+
+constexpr double kFy = 805.9953;
+
+struct Word {
+    int page = 0;
+    std::string text;
+    double x_min = 0;
+    double x_max = 0;
+    double y_max = 0;
+};
+
+double Attribute(const std::string& tag, const std::string& name) {
+    const std::size_t at = tag.find(name + "=\"");
+    return at == std::string::npos ? -1 : std::stod(tag.substr(at + name.size() + 2));
+}
+
+// The words of pdftotext's bbox listing, with the number of their page.
+std::vector<Word> ReadWords(const fs::path& pdf) {
+    const std::string html = reports::test::RunCommand("pdftotext -bbox '" + pdf.string() + "' -");
+    std::vector<Word> words;
+    int page = 0;
+    std::size_t pos = 0;
+    while ((pos = html.find('<', pos)) != std::string::npos) {
+        if (html.compare(pos, 6, "<page ") == 0) ++page;
+        if (html.compare(pos, 6, "<word ") == 0) {
+            const std::size_t tag_end = html.find('>', pos);
+            const std::size_t text_end = html.find("</word>", tag_end);
+            const std::string tag = html.substr(pos, tag_end - pos);
+            words.push_back({page, html.substr(tag_end + 1, text_end - tag_end - 1), Attribute(tag, "xMin"),
+                             Attribute(tag, "xMax"), Attribute(tag, "yMax")});
+            pos = text_end;
+        }
+        ++pos;
+    }
+    return words;
+}
+
+// A word the recording placed: its page, text, left and right edges, baseline and size.
+struct Placed {
+    Word word;
+    double baseline = 0;
+    double size = 0;
+};
+
+std::vector<Placed> ExpectedWords(const std::vector<CanvasOp>& ops, reports::Canvas& measure) {
+    std::vector<Placed> out;
+    int page = 1;
+    double size = 14;
+    for (const auto& op : ops) {
+        if (op.kind == Kind::kAddPage) ++page;
+        if (op.kind == Kind::kFontSize) size = op.value;
+        if (op.kind != Kind::kText && op.kind != Kind::kCell) continue;
+        measure.SetFontSize(size);
+        double x = op.x;
+        double baseline = op.y;
+        if (op.kind == Kind::kCell) {
+            const reports::TextOrigin o = reports::PlaceInCell(
+                op.x, op.y, op.w, op.h, op.align, measure.TextWidth(op.text), measure.Ascent(), measure.Descent());
+            x = o.x;
+            baseline = o.baseline;
+        }
+        std::size_t start = 0;
+        while (start <= op.text.size()) {
+            std::size_t end = op.text.find(' ', start);
+            if (end == std::string::npos) end = op.text.size();
+            const std::string word = op.text.substr(start, end - start);
+            const double left = x + measure.TextWidth(op.text.substr(0, start));
+            if (!word.empty()) out.push_back({{page, word, left, left + measure.TextWidth(word), 0}, baseline, size});
+            start = end + 1;
+        }
+    }
+    return out;
+}
+
+std::string Repeat(const std::string& s, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += s;
+    return out;
+}
+
+// Deterministic lists: servicers of 0 to 33 CJK characters (up to four lines in 12 points, more
+// in 14), some with blanks, so that rows of every height meet the page breaks.
+std::vector<model::Srr_state> States(int n) {
+    std::vector<model::Srr_state> out;
+    for (int i = 0; i < n; ++i) {
+        const int len = (i * 7) % 34;
+        std::string servicer = i % 5 == 3 ? "Wang " + Repeat("李", len) : Repeat("张", len);
+        out.push_back({.bt = "2024-03-07 09:0" + std::to_string(i % 10) + ":00",
+                       .et = "2024-03-08 10:00:00",
+                       .servicer = servicer,
+                       .state = i % 2 ? "钻进" : "起钻",
+                       .drilling_time = std::to_string(i % 4)});
+    }
+    return out;
+}
+
+std::vector<model::Srr_event> Events(int n, Lang lang) {
+    std::vector<model::Srr_event> out;
+    for (int i = 0; i < n; ++i) {
+        const bool on = i % 2 == 0;
+        out.push_back({.bt = "2024-03-07 0" + std::to_string(i % 10) + ":00:00",
+                       .et = i == 0 ? "" : "2024-03-07 10:00:00",
+                       .ename = lang == Lang::kEn ? (on ? "pump on" : "stop pump") : (on ? "开泵" : "停泵")});
+    }
+    return out;
+}
+
+int PdfPages(const fs::path& pdf) {
+    const std::string info = reports::test::RunCommand("pdfinfo '" + pdf.string() + "'");
+    const auto at = info.find("Pages:");
+    return at == std::string::npos ? -1 : std::stoi(info.substr(at + 6));
+}
+
+class SrrReportPdf : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        reports::test::InstallSystemCjkFont(folder_.path());
+        tables_.FillMonthEnName();
+        env_.context.font_file = folder_.path() / "simsun.ttf";
+        env_.context.download_folder = folder_.path();
+        env_.context.wrap_canvas = [this](std::unique_ptr<reports::Canvas> inner) {
+            auto recording = std::make_unique<reports::RecordingCanvas>(std::move(inner));
+            recordings_.push_back(recording->ops());
+            return recording;
+        };
+        env_.tables = &tables_;
+        env_.console = &console_;
+        console_.SetSink([this](std::string_view text) { printed_ += text; });
+        data_.opuser = "u1";
+        data_.ps = core::DefaultPageSetting();
+        data_.base = {
+            .Wellname = "W-1", .Uploadname = "up1", .Ip = "10.0.0.1:9000", .Location = "中国|0|北京|北京市|电信"};
+    }
+
+    // Exports; the file's path, and the exporter's operations in ops.
+    fs::path Export(Lang lang, std::vector<CanvasOp>& ops) {
+        recordings_.clear();
+        printed_.clear();
+        const std::string name = ExportSrrPdf(env_, lang, data_);
+        EXPECT_THAT(name, ::testing::MatchesRegex("[0-9]+"));
+        EXPECT_EQ(recordings_.size(), 2u);
+        if (recordings_.size() == 2) ops = *recordings_[1];
+        return folder_.path() / (name + ".pdf");
+    }
+
+    reports::test::TempDir folder_;
+    core::LookupTables tables_;
+    core::Console console_;
+    std::string printed_;
+    SrrReportEnv env_;
+    SrrReportData data_;
+    std::vector<std::shared_ptr<const std::vector<CanvasOp>>> recordings_;
+};
+
+TEST_F(SrrReportPdf, EveryWordOfTheFileStandsWhereItWasDrawn) {
+    struct Case {
+        Lang lang;
+        int states;
+        int events;
+    };
+    for (const Case& c : {Case{Lang::kZh, 0, 0}, Case{Lang::kZh, 30, 25}, Case{Lang::kEn, 30, 25}}) {
+        SCOPED_TRACE(std::to_string(c.states) + (c.lang == Lang::kEn ? " en" : " zh"));
+        data_.states = States(c.states);
+        data_.events = Events(c.events, c.lang);
+        std::vector<CanvasOp> ops;
+        const fs::path pdf = Export(c.lang, ops);
+        const int pages = PdfPages(pdf);
+        if (c.states == 0) {
+            EXPECT_EQ(pages, 1);
+        }
+
+        auto measure =
+            reports::Frame::Open(env_.context, reports::Frame::Output::kCount, reports::Orientation::kPortrait);
+        ASSERT_TRUE(measure);
+        const std::vector<Placed> expected = ExpectedWords(ops, measure->canvas());
+        const std::vector<Word> words = ReadWords(pdf);
+        ASSERT_EQ(words.size(), expected.size());
+        // The baseline is the word's lower bbox edge less the font's descent share, measured
+        // on the last footer (14 points).
+        const std::string last = std::to_string(pages) + "/" + std::to_string(pages);
+        double descent_share = 0;
+        for (const Word& w : words) {
+            if (w.page == pages && w.text == last) descent_share = (w.y_max - kFy) / 14;
+        }
+        ASSERT_GT(descent_share, 0);
+        std::vector<bool> used(words.size());
+        for (const Placed& e : expected) {
+            bool found = false;
+            for (std::size_t i = 0; i < words.size() && !found; ++i) {
+                const Word& w = words[i];
+                if (used[i] || w.page != e.word.page || w.text != e.word.text) continue;
+                if (std::abs(w.x_min - e.word.x_min) <= 0.01 && std::abs(w.x_max - e.word.x_max) <= 0.01 &&
+                    std::abs(w.y_max - descent_share * e.size - e.baseline) <= 0.01) {
+                    used[i] = found = true;
+                }
+            }
+            EXPECT_TRUE(found) << "page " << e.word.page << " '" << e.word.text << "' at " << e.word.x_min << ".."
+                               << e.word.x_max << " baseline " << e.baseline;
+        }
+        if (c.lang == Lang::kEn) {
+            const std::string text = reports::test::RunCommand("pdftotext '" + pdf.string() + "' -");
+            for (const char* label :
+                 {"On Site Personnel Record Report", "Report Time：", "Report NO.：W-1+C0001", "Well name：W-1",
+                  "Upload user：up1", "Construction personnel filling in information：", "Service staff", "RIH Times",
+                  "Reference Information：", "IP+Port：10.0.0.1:9000", "area：中国", "Event", "pump on", "stop pump",
+                  "Upload Account：up1", "Print Account：u1"}) {
+                EXPECT_THAT(text, HasSubstr(label));
+            }
+        }
+    }
+}
+
+TEST_F(SrrReportPdf, PageTotalsMatchTheFileForListsOfEverySize) {
+    env_.context.wrap_canvas = nullptr;
+    const std::vector<std::pair<int, int>> sizes = {{0, 0},  {1, 0},  {0, 1},   {20, 0},  {21, 1},  {22, 1},
+                                                    {26, 0}, {27, 3}, {33, 40}, {45, 12}, {80, 10}, {3, 130}};
+    for (const Lang lang : {Lang::kZh, Lang::kEn}) {
+        for (const auto& [states, events] : sizes) {
+            SCOPED_TRACE(std::to_string(states) + " states, " + std::to_string(events) + " events");
+            data_.states = States(states);
+            data_.events = Events(events, lang);
+            const int counted = GetSrrPdfPageCnt(env_, lang, data_);
+            printed_.clear();
+            const std::string name = ExportSrrPdf(env_, lang, data_);
+            ASSERT_THAT(name, ::testing::MatchesRegex("[0-9]+"));
+            const fs::path pdf = folder_.path() / (name + ".pdf");
+            const int pages = PdfPages(pdf);
+            EXPECT_EQ(counted, pages);
+            EXPECT_EQ(printed_, "现场人员记录报告： " + std::to_string(pages) + "\n");
+            std::vector<std::string> footers(static_cast<std::size_t>(pages));
+            for (const Word& w : ReadWords(pdf)) {
+                if (w.text.find('/') != std::string::npos && w.page >= 1 && w.page <= pages &&
+                    w.text.find(':') == std::string::npos) {
+                    footers[static_cast<std::size_t>(w.page - 1)] = w.text;
+                }
+            }
+            for (int k = 1; k <= pages; ++k) {
+                EXPECT_EQ(footers[static_cast<std::size_t>(k - 1)], std::to_string(k) + "/" + std::to_string(pages));
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace vesk::fieldservice
