@@ -5,7 +5,6 @@
 
 #include <ctime>
 #include <fstream>
-
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -125,8 +124,8 @@ SqliteFolder::~SqliteFolder() {
 std::filesystem::path SqliteFolder::Create(const std::string& name, std::string_view schema, std::string_view seed) {
     const auto file = dir() / (name + ".db");
     if (tds::Enabled()) {
-        const auto tsql = std::filesystem::path(schema).parent_path() / "sqlserver" /
-                          std::filesystem::path(schema).filename();
+        const auto tsql =
+            std::filesystem::path(schema).parent_path() / "sqlserver" / std::filesystem::path(schema).filename();
         std::string sql = ReadNeeded(SourcePath(tsql.string()));
         if (!seed.empty()) sql += "\n" + ReadNeeded(SourcePath("tests/data/" + std::string(seed) + ".sql"));
         MakeTdsDatabase(file);

@@ -273,8 +273,9 @@ Connection::Connection(const std::string& database) : impl_(std::make_unique<Imp
     const std::string text = "DRIVER={FreeTDS};SERVER=" + s.host + ";PORT=" + std::to_string(s.port) +
                              ";UID=" + s.user + ";PWD={" + s.password + "};DATABASE=" + database +
                              ";TDS_Version=7.4;ClientCharset=UTF-8;Encryption=off;";
-    const SQLRETURN rc = SQLDriverConnect(impl_->dbc, nullptr, reinterpret_cast<SQLCHAR*>(const_cast<char*>(text.c_str())),
-                                          SQL_NTS, nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
+    const SQLRETURN rc =
+        SQLDriverConnect(impl_->dbc, nullptr, reinterpret_cast<SQLCHAR*>(const_cast<char*>(text.c_str())), SQL_NTS,
+                         nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
     if (!SQL_SUCCEEDED(rc)) {
         throw std::runtime_error("cannot connect to the T-SQL server at " + s.host + ":" + std::to_string(s.port) +
                                  ": " + Diagnose(SQL_HANDLE_DBC, impl_->dbc));
@@ -323,8 +324,8 @@ std::vector<std::vector<std::string>> Connection::Rows(const std::string& sql) {
                         continue;
                     }
                     char buf[40];
-                    std::snprintf(buf, sizeof buf, "%04d-%02u-%02u %02u:%02u:%02u", ts.year, ts.month, ts.day,
-                                  ts.hour, ts.minute, ts.second);
+                    std::snprintf(buf, sizeof buf, "%04d-%02u-%02u %02u:%02u:%02u", ts.year, ts.month, ts.day, ts.hour,
+                                  ts.minute, ts.second);
                     std::string text = buf;
                     if (ts.fraction != 0) {
                         std::snprintf(buf, sizeof buf, ".%03u", static_cast<unsigned>(ts.fraction / 1000000));

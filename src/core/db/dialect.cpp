@@ -117,7 +117,8 @@ std::string Dialect::DateTimeBound(std::string_view text) {
         Eat(s, 'Z');
         if (!s.empty()) NotADateTime();
     }
-    if (y < kMinYear || mo < 1 || mo > 12 || d < 1 || d > DaysIn(y, mo) || h > 23 || mi > 59 || sec > 59) NotADateTime();
+    if (y < kMinYear || mo < 1 || mo > 12 || d < 1 || d > DaysIn(y, mo) || h > 23 || mi > 59 || sec > 59)
+        NotADateTime();
     char buf[32];
     std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", y, mo, d, h, mi, sec);
     std::string out = buf;
