@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -68,9 +69,16 @@ std::string Diagnose(SQLSMALLINT type, SQLHANDLE handle) {
     return out;
 }
 
-std::string ShortestReal(double v, int digits) {
+// A real as SQLite writes it (15 significant digits); a 32-bit real in its shortest form, as the
+// value the product wrote from a float.
+std::string RealText(double v, bool single) {
     char buf[40];
-    std::snprintf(buf, sizeof buf, "%.*g", digits, v);
+    if (single) {
+        const auto end = std::to_chars(buf, buf + sizeof buf, static_cast<float>(v)).ptr;
+        *end = '\0';
+    } else {
+        std::snprintf(buf, sizeof buf, "%.15g", v);
+    }
     std::string s = buf;
     // SQLite writes a whole real with ".0".
     if (s.find_first_of(".eEn") == std::string::npos) s += ".0";
@@ -341,7 +349,7 @@ std::vector<std::vector<std::string>> Connection::Rows(const std::string& sql) {
                     } else {
                         SQLGetData(stmt, c + 1, SQL_C_DOUBLE, &v, sizeof v, &ind);
                     }
-                    row.push_back(ind == SQL_NULL_DATA ? "NULL" : ShortestReal(v, types[c] == SQL_REAL ? 7 : 15));
+                    row.push_back(ind == SQL_NULL_DATA ? "NULL" : RealText(v, types[c] == SQL_REAL));
                 } else {
                     std::string text;
                     char buf[4096];
