@@ -12,6 +12,7 @@
 #include "core/http/router.hpp"
 #include "core/http/server.hpp"
 #include "core/page_setting_routes.hpp"
+#include "fieldservice/es_routes.hpp"
 #include "fieldservice/routes.hpp"
 #include "fieldservice/srr_report_routes.hpp"
 #include "instruments/routes.hpp"
@@ -50,6 +51,8 @@ void RegisterRoutes(core::http::Router& router, core::Services& s) {
     core::RegisterPageSettingRoutes(router, s);      // page_setting, get_page_setting
     fieldservice::RegisterSrrRoutes(router, s);      // get_srr_base, get_srr_state, get_srr_event(_en)
     fieldservice::RegisterSrrReportRoutes(router, s);
+    fieldservice::RegisterEsRoutes(router, s);          // getEs, getWellWorkingCondition
+    fieldservice::RegisterEsWorkbookRoutes(router, s);  // getEsCsv, getEsCsv_en
     // Instrument records.
     instruments::RegisterAuthRoutes(router, s);          // postAuth, batchAuth, getAuth
     instruments::RegisterAuthPositionRoutes(router, s);  // getAuthHisPos, getAuthorizePosCsv

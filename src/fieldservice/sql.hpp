@@ -24,4 +24,33 @@ inline constexpr const char* kStatePeriods =
 /// The pump events, newest first, each distinct time and state once.
 inline constexpr const char* kPumpEvents = "select distinct [6823], [6824] from [PUMPSTATUS] order by [6823] desc";
 
+// Engineering-service records: the stored documents of a well and of the engineering-service
+// wells, and the coordinates last reported in a well's own database.
+
+/// The documents of one well, in the database's order.
+inline constexpr const char* kEsDocuments = "select data from analysis_result_engineerin_service where wellname = ?";
+
+/// The newest base row that carries [1006]: the reported longitude [1008] and latitude [1009].
+inline std::string LastBaseCoordinates(const core::db::Dialect& d) {
+    return d.Select(1, "[1006], [1007], [1008], [1009]",
+                    "from [WELLBASETABLE] where [1006] is not null order by ID desc");
+}
+
+/// The newest engineering-service row that carries [6756]: the reported coordinates [6756], [6757].
+inline std::string LastServiceCoordinates(const core::db::Dialect& d) {
+    return d.Select(1, "[6756], [6757]", "from [ENGINEERSERVICES] where [6756] is not null order by ID desc");
+}
+
+/// The names of the engineering-service wells; kEsWellsBetween bounds their registration time.
+inline constexpr const char* kEsWells = "select WELLNameSource from WellInformation where es_flag = 1";
+inline constexpr const char* kEsWellsBetween = " and CreateTableTime > ? and CreateTableTime < ?";
+
+/// The stored records for the workbook, filtered by the kEsRecord* conditions that apply, newest first.
+inline constexpr const char* kEsRecords =
+    "select create_time, data from analysis_result_engineerin_service where 1 = 1";
+inline constexpr const char* kEsRecordWellLike = " and wellname like ?";
+inline constexpr const char* kEsRecordBetween = " and create_time > ? and create_time < ?";
+inline constexpr const char* kEsRecordAccount = " and ClOUDACCOUNT = ?";
+inline constexpr const char* kEsRecordOrder = " order by create_time desc";
+
 }  // namespace vesk::fieldservice::sql

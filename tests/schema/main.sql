@@ -18,7 +18,9 @@ CREATE TABLE WellInformation (
 CREATE TABLE analysis_result_engineerin_service (
     ID INTEGER PRIMARY KEY AUTOINCREMENT,
     wellname NVARCHAR(100),
-    data NVARCHAR(4000)
+    create_time DATETIME,
+    data NVARCHAR(4000),
+    ClOUDACCOUNT NVARCHAR(100)
 );
 -- Battery runs of each well: collector rows (op_flag 0), user rows (1) and removal marks (2).
 CREATE TABLE analysis_battery_well (

@@ -11,6 +11,13 @@ INSERT INTO PUMPSTATUS ([6823], [6824]) VALUES
     ('2024-03-07 12:45:00', '1'),
     ('2024-03-08 06:00:00', '0'),
     ('2024-03-08 11:30:00', '1');
+-- Coordinates last reported by the site and by the engineering service.
+INSERT INTO WELLBASETABLE ([1006], [1007], [1008], [1009]) VALUES
+    ('顺北5-1', 'SB5_1', '83.3152', '40.5671'),
+    ('顺北5-1', 'SB5_1', '83.3155', '40.5673');
+INSERT INTO ENGINEERSERVICES ([6756], [6757]) VALUES
+    ('4493215.62', '18526347.15'),
+    ('4493218.40', '18526350.02');
 -- Decoded rows of July 2024 and the construction log of those days, whose stamps and trips give the
 -- runs of batteries BT-01 (28.75 hours) and BT-03 (3.5 hours, still in).
 INSERT INTO DECODETABLE ([4301], [4303], [4304], [4305], [4306], [4307], [4311]) VALUES

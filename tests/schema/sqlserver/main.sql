@@ -188,3 +188,11 @@ CREATE TABLE BATTERYRECORD (
     [6707] NVARCHAR(100),
     [6711] NVARCHAR(100)
 );
+-- Engineering-service records: one JSON document per row, by the well's user-facing name.
+CREATE TABLE analysis_result_engineerin_service (
+    ID INT IDENTITY(1,1) PRIMARY KEY,
+    wellname NVARCHAR(100),
+    create_time DATETIME,
+    data NVARCHAR(4000),
+    ClOUDACCOUNT NVARCHAR(100)
+);

@@ -1,0 +1,143 @@
+// The engineering-service record of a well, merged from its stored documents: getEs alone,
+// getWellWorkingCondition with the coordinates last reported in the well's own database.
+#include "fieldservice/es_routes.hpp"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "core/db/db.hpp"
+#include "core/db/main_pool.hpp"
+#include "core/http/router.hpp"
+#include "core/services.hpp"
+#include "fieldservice/es_values.hpp"
+#include "fieldservice/sql.hpp"
+#include "fieldservice/well_db_name.hpp"
+#include "model/engineering_services.hpp"
+
+namespace vesk::fieldservice {
+namespace {
+
+using core::http::Reply;
+
+/// The record of a well: every stored document merged onto one record in the database's order,
+/// later documents replacing what they carry. `read` tells whether any row's data was read.
+struct MergedRecord {
+    model::EngineeringServices es;
+    bool read = false;
+};
+
+/// Reads and merges the documents of `wellname`; a row whose data cannot be read goes to
+/// `unreadable` and is passed over. Throws db::Error when the query fails.
+template <class OnUnreadable>
+MergedRecord ReadRecord(core::Services& s, const std::string& wellname, OnUnreadable unreadable) {
+    MergedRecord out;
+    auto rows = s.main.Query(sql::kEsDocuments, {wellname});
+    while (rows.Next()) {
+        std::string data;
+        try {
+            data = rows.Text(0);
+        } catch (const core::db::Error& e) {
+            unreadable(e);
+            continue;
+        }
+        out.read = true;
+        model::DecodeInto(out.es, data);
+    }
+    return out;
+}
+
+Reply<model::EngineeringServices> GetEs(core::Services& s, const model::getEsReq& req) {
+    const model::page_setting_req ps = s.page_settings.Get(req.opuser);
+    if (req.Wellname.empty()) return {std::nullopt};
+    MergedRecord record;
+    try {
+        record = ReadRecord(s, req.Wellname, [&s](const core::db::Error& e) { s.console.Println(e.what()); });
+    } catch (const core::db::Error& e) {
+        s.log.Error("getEs Query Error", e);
+        return {std::nullopt, false};
+    }
+    if (!record.read) return {std::nullopt};
+    NormalizeEs(record.es, ps);
+    return {std::move(record.es)};
+}
+
+/// Reads the coordinates last reported in the well's own database into the answer. Each pair
+/// stays empty when its row cannot be read or its query fails; a failed first query skips the
+/// second. The well's pool is closed before returning.
+void ReadCoordinates(core::Services& s, const std::string& wellname, model::wellWorkingCondition& out) {
+    const WellDbName name = GetWellDBName(s, wellname);
+    if (name.err || name.dbname.empty()) return;
+    std::unique_ptr<core::db::Pool> well = core::db::GetOdbcConn(s, name.dbname);
+    if (!well) return;
+    try {
+        auto rows = well->Query(sql::LastBaseCoordinates(s.dialect));
+        if (rows.Next()) {
+            try {
+                rows.Text(0);
+                rows.Text(1);
+                std::string longitude = rows.Text(2);
+                std::string latitude = rows.Text(3);
+                out.report_longitude = std::move(longitude);
+                out.report_latitude = std::move(latitude);
+            } catch (const core::db::Error& e) {
+                s.log.Error(e.what());
+            }
+        }
+    } catch (const core::db::Error& e) {
+        s.log.Error(e.what());
+        return;
+    }
+    try {
+        auto rows = well->Query(sql::LastServiceCoordinates(s.dialect));
+        if (rows.Next()) {
+            try {
+                std::string x = rows.Text(0);
+                std::string y = rows.Text(1);
+                out.report_longitude_x = std::move(x);
+                out.report_latitude_y = std::move(y);
+            } catch (const core::db::Error& e) {
+                s.log.Error(e.what());
+            }
+        }
+    } catch (const core::db::Error& e) {
+        s.log.Error(e.what());
+    }
+}
+
+Reply<model::wellWorkingCondition> GetWellWorkingCondition(core::Services& s,
+                                                           const model::getWellWorkingConditionReq& req) {
+    const model::page_setting_req ps = s.page_settings.Get(req.opuser);
+    MergedRecord record;
+    try {
+        record = ReadRecord(s, req.wellname,
+                            [&s](const core::db::Error& e) { s.log.Error("getWellWorkingCondition err:", e); });
+    } catch (const core::db::Error& e) {
+        s.console.Println(std::string("Query Error ") + e.what());
+        s.log.Error("getWellWorkingCondition err:", e);
+        return {std::nullopt, false};
+    }
+    if (record.read) NormalizeEs(record.es, ps);
+    model::wellWorkingCondition resp;
+    resp.es = std::move(record.es);
+    ReadCoordinates(s, req.wellname, resp);
+    resp.es.Wellname = req.wellname;
+    return {std::move(resp)};
+}
+
+}  // namespace
+
+void RegisterEsRoutes(core::http::Router& router, core::Services& s) {
+    core::http::JsonOptions<model::getEsReq> es;
+    es.lines = core::http::Lines::kStdout;
+    router.Json<model::getEsReq>(
+        "getEs", [&s](const model::getEsReq& req) { return GetEs(s, req); }, std::move(es));
+    core::http::JsonOptions<model::getWellWorkingConditionReq> wwc;
+    wwc.lines = core::http::Lines::kStdout;
+    router.Json<model::getWellWorkingConditionReq>(
+        "getWellWorkingCondition",
+        [&s](const model::getWellWorkingConditionReq& req) { return GetWellWorkingCondition(s, req); }, std::move(wwc));
+}
+
+}  // namespace vesk::fieldservice

@@ -1,0 +1,31 @@
+#pragma once
+// Routes of the engineering-service records.
+#include <string>
+#include <vector>
+
+#include "model/engineering_services.hpp"
+
+namespace vesk::core {
+struct Services;
+}
+namespace vesk::core::http {
+class Router;
+}
+
+namespace vesk::fieldservice {
+
+/// get_es_well_name: the names of the wells of the register whose es_flag is 1, registered
+/// strictly between BeginTime and EndTime when both are given (only those two members of the
+/// request are read). Empty when there are none or the query fails (its message logged); a
+/// name that cannot be read is passed over with its message on standard output.
+std::vector<std::string> GetEsWellName(core::Services& s, const model::getEsCsvReq& req);
+
+/// getEs and getWellWorkingCondition: the merged record of a well in the user's units, alone or
+/// with the coordinates last reported in the well's own database.
+void RegisterEsRoutes(core::http::Router& router, core::Services& s);
+
+/// getEsCsv and getEsCsv_en: the workbook of the records of the engineering-service wells, with
+/// Chinese or English headers.
+void RegisterEsWorkbookRoutes(core::http::Router& router, core::Services& s);
+
+}  // namespace vesk::fieldservice

@@ -1,0 +1,240 @@
+// The workbook of the engineering-service records of the engineering-service wells: one row per
+// stored record, its numbers in the user's units, with Chinese or English headers.
+#include <array>
+#include <optional>
+#include <string>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "core/db/db.hpp"
+#include "core/decimal.hpp"
+#include "core/display.hpp"
+#include "core/http/router.hpp"
+#include "core/services.hpp"
+#include "core/xlsx.hpp"
+#include "fieldservice/es_routes.hpp"
+#include "fieldservice/es_values.hpp"
+#include "fieldservice/sql.hpp"
+#include "model/json_strict.hpp"
+
+namespace vesk::fieldservice {
+namespace {
+
+using core::http::Reply;
+
+/// The texts in which the two routes differ.
+struct WorkbookTexts {
+    const char* query_err;
+    const char* scan_err;
+    std::array<const char*, 31> first_headers;  ///< columns 1 to 31
+    const char* temp_c;
+    const char* temp_f;
+    const char* pressure_mpa;
+    const char* pressure_psi;
+    const char* created;
+};
+
+const WorkbookTexts kZh{
+    "getEsCsv query err:",
+    "getEsCsv scan err:",
+    {"项目名称",    "服务地点",      "服务类型",    "客户名称",         "井队名称",        "井队所属公司",
+     "井型",        "服务人员",      "工作状态",    "特殊状态说明",     "设计井深(m)",     "设计最大井斜(°)",
+     "设计方位(°)", "经纬度坐标(°)", "井位标称值",  "水平段长度(m)",    "近钻头钻遇率(%)", "钻次",
+     "仪器角差(°)", "钻具角差(°)",   "泥浆类型",    "泥浆密度(g/cm^3)", "粘度(s)",         "排量(L/s)",
+     "含沙量(%)",   "螺杆弯度(°)",   "循环时间(h)", "入井井深(m)",      "总进尺(m)",       "钻具组合",
+     "仪器组合"},
+    "最大温度(℃)",
+    "最大温度(℉)",
+    "最大井底压力(MPa)",
+    "最大井底压力(psi)",
+    "井创建时间",
+};
+
+const WorkbookTexts kEn{
+    "getEsCsv_en query err:",
+    "getEsCsv_en scan err:",
+    {"Well Name",
+     "Service Location",
+     "Service Type",
+     "Customer",
+     "Rig Name",
+     "Well Team Company",
+     "Well Type",
+     "Personnel",
+     "Work Status",
+     "Special Comments",
+     "Planned Measured Depth(m)",
+     "Planned Max Inclination(°)",
+     "Planned Azimuth(°)",
+     "Longitude & Latitude Coordinates(°)",
+     "Nominal Value",
+     "Horizontal Section Length(m)",
+     "Drilling Rate Of Near-bit(%)",
+     "Trip Number",
+     "Tool Mounting Offset(°)",
+     "Drill Assembly Offset(°)",
+     "Mud Type",
+     "Mud Density(g/cm^3)",
+     "Viscosity(s)",
+     "Flow Rate(L/s)",
+     "Sand Content(%)",
+     "Mud Motor Bend Angle(°)",
+     "Circulation Hours(h)",
+     "Initial Depth(m)",
+     "Total Footage(m)",
+     "BHA",
+     "Tool Assembly"},
+    "Max Temperature(℃)",
+    "Max Temperature(℉)",
+    "Max Bottomhole Pressure(MPa)",
+    "Max Bottomhole Pressure(psi)",
+    "Well Creation Time",
+};
+
+std::vector<std::string> Header(const WorkbookTexts& t, const model::page_setting_req& ps) {
+    std::vector<std::string> header(t.first_headers.begin(), t.first_headers.end());
+    header.emplace_back(ps.r2 == "2" ? t.temp_f : t.temp_c);
+    header.emplace_back(ps.r1 == "2" ? t.pressure_psi : t.pressure_mpa);
+    header.emplace_back(t.created);
+    return header;
+}
+
+/// A 32-bit value with `places` decimals straight from its binary value.
+std::string Stored(float v, int places = 2) { return core::FixedNearestEven(static_cast<double>(v), places); }
+
+/// The 34 cells of a normalised record.
+std::vector<std::string> Cells(const model::EngineeringServices& e) {
+    return {e.Wellname,
+            e.Locale,
+            e.ServiceType,
+            e.ClientName,
+            e.DrillingCrewName,
+            e.DrillingCrewCompany,
+            e.Welltype,
+            e.OpUser,
+            e.WorkState,
+            e.SpecialNote,
+            e.DesignDepth,
+            e.WellDeviation,
+            e.DesignOrientation,
+            e.LongitudeLatitude,
+            e.GTBTDIP,
+            e.Length_of_horizontal_section,
+            e.Rate,
+            e.DrillingTimes,
+            e.Instrument_angle_difference,
+            e.Angle_difference_of_drilling_tool,
+            e.MudType,
+            Stored(e.MudDensity),
+            Stored(e.MudViscosity),
+            Stored(e.OutputVolume),
+            Stored(e.Sediment_concentration),
+            Stored(e.Screw_curvature),
+            Stored(e.LoopTime),
+            Stored(e.EntryWellDepth),
+            Stored(e.TotalFootage, 1),
+            e.BHA,
+            e.InstrumentCombination,
+            Stored(e.MaxTemp),
+            Stored(e.MaxPressure),
+            e.wellCreateTime};
+}
+
+bool BothBounds(const model::getEsCsvReq& req) { return !req.BeginTime.empty() && !req.EndTime.empty(); }
+
+Reply<model::getExCsvResp> GetEsCsv(core::Services& s, const model::getEsCsvReq& req, core::SysTime start,
+                                    const WorkbookTexts& texts) {
+    const model::page_setting_req ps = s.page_settings.Get(req.opuser);
+    const std::vector<std::string> names = GetEsWellName(s, req);
+    const std::unordered_set<std::string> wellname_map(names.begin(), names.end());
+
+    core::XlsxTable table;
+    table.header = Header(texts, ps);
+    table.align = core::XlsxAlign::kRightCentre;
+    try {
+        std::string statement = sql::kEsRecords;
+        core::db::Params params;
+        if (!req.Wellname.empty()) {
+            statement += sql::kEsRecordWellLike;
+            params.emplace_back("%" + req.Wellname + "%");
+        }
+        if (BothBounds(req)) {
+            statement += sql::kEsRecordBetween;
+            params.emplace_back(core::db::Dialect::DateTimeBound(req.BeginTime));
+            params.emplace_back(core::db::Dialect::DateTimeBound(req.EndTime));
+        }
+        if (const auto account = s.spe_user.CloudAccount(req.opuser)) {
+            statement += sql::kEsRecordAccount;
+            params.emplace_back(*account);
+        }
+        statement += sql::kEsRecordOrder;
+        auto rows = s.main.Query(statement, params);
+        while (rows.Next()) {
+            std::string created;
+            std::string data;
+            try {
+                created = rows.DateTime(0);
+                data = rows.Text(1);
+            } catch (const core::db::Error& e) {
+                s.log.Error(texts.scan_err, e);
+                continue;
+            }
+            if (created.size() > 18) created = core::DoTimeByPs(s.lookup, core::NormalizeTime(created), ps);
+            model::EngineeringServices es;
+            if (!model::DecodeStrict(es, data)) continue;
+            es.wellCreateTime = std::move(created);
+            if (!wellname_map.contains(es.Wellname)) continue;
+            NormalizeEs(es, ps);
+            table.rows.push_back(Cells(es));
+        }
+    } catch (const core::db::Error& e) {
+        s.log.Error(texts.query_err, e);
+        return {std::nullopt, false};
+    }
+    model::getExCsvResp resp;
+    resp.fileId = core::ExportXlsx(s, start, table);
+    return {std::move(resp)};
+}
+
+}  // namespace
+
+std::vector<std::string> GetEsWellName(core::Services& s, const model::getEsCsvReq& req) {
+    std::vector<std::string> out;
+    try {
+        std::string statement = sql::kEsWells;
+        core::db::Params params;
+        if (BothBounds(req)) {
+            statement += sql::kEsWellsBetween;
+            params.emplace_back(core::db::Dialect::DateTimeBound(req.BeginTime));
+            params.emplace_back(core::db::Dialect::DateTimeBound(req.EndTime));
+        }
+        auto rows = s.main.Query(statement, params);
+        while (rows.Next()) {
+            try {
+                out.push_back(rows.Text(0));
+            } catch (const core::db::Error& e) {
+                s.console.Println(e.what());
+            }
+        }
+    } catch (const core::db::Error& e) {
+        s.log.Error(e.what());
+        return {};
+    }
+    return out;
+}
+
+void RegisterEsWorkbookRoutes(core::http::Router& router, core::Services& s) {
+    for (const auto& [name, texts] : {std::pair{"getEsCsv", &kZh}, std::pair{"getEsCsv_en", &kEn}}) {
+        core::http::JsonOptions<model::getEsCsvReq> options;
+        options.lines = core::http::Lines::kStdout;
+        router.Json<model::getEsCsvReq>(
+            name,
+            [&s, texts](const model::getEsCsvReq& req, const core::http::CallContext& ctx) {
+                return GetEsCsv(s, req, ctx.start, *texts);
+            },
+            std::move(options));
+    }
+}
+
+}  // namespace vesk::fieldservice
