@@ -14,12 +14,6 @@ CREATE TABLE WellInformation (
     dev_flag INT,
     tool_status_warning INT
 );
--- Engineering-service records: one JSON document per row, by the well's user-facing name.
-CREATE TABLE analysis_result_engineerin_service (
-    ID INT IDENTITY(1,1) PRIMARY KEY,
-    wellname NVARCHAR(100),
-    data NVARCHAR(4000)
-);
 
 -- Accounts: login name, password hash, role, department, login count and last login time.
 CREATE TABLE userinfo (
