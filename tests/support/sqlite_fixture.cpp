@@ -31,6 +31,8 @@ void MakeTdsDatabase(const std::filesystem::path& file) {
     tds::CreateDatabase(file.stem().string());
     std::ofstream(file).close();
     std::lock_guard lock(tds_mu);
+    // A folder that made the database before (a server a test replaces) no longer drops it.
+    for (auto& [dir, names] : tds_made) std::erase(names, file.stem().string());
     tds_made[file.parent_path()].push_back(file.stem().string());
 }
 

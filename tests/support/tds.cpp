@@ -381,6 +381,13 @@ Connection& Master() {
 void CreateDatabase(const std::string& name) {
     std::lock_guard lock(master_mu);
     const std::string n = Bracketed(name);
+    // SQL Server drops no database that a connection uses (a server the test replaces may hold one);
+    // the T-SQL engine drops it anyway and knows no SINGLE_USER.
+    try {
+        Master().Exec("IF DB_ID(" + Quoted(name) + ") IS NOT NULL ALTER DATABASE " + n +
+                      " SET SINGLE_USER WITH ROLLBACK IMMEDIATE");
+    } catch (const std::exception&) {
+    }
     Master().Exec("IF DB_ID(" + Quoted(name) + ") IS NOT NULL DROP DATABASE " + n);
     Master().Exec("CREATE DATABASE " + n);
 }
