@@ -29,9 +29,14 @@ fi
 command -v sqlite3 >/dev/null || { echo "sqlite3 is required for the demo databases" >&2; exit 1; }
 data="$dir/data"
 rm -f "$data"/*.db "$data"/*.db-wal "$data"/*.db-shm
-cat "$root/tests/schema/main.sql" "$root/tests/data/demo/main.sql" "$root/tests/data/demo/users.sql" "$root/tests/data/demo/register.sql" "$root/tests/data/demo/instruments.sql" "$root/tests/data/demo/analytics.sql" "$root/tests/data/demo/workbooks.sql" | sqlite3 "$data/WellNameInformation.db"
+cat "$root/tests/schema/main.sql" "$root/tests/data/demo/main.sql" "$root/tests/data/demo/users.sql" "$root/tests/data/demo/register.sql" "$root/tests/data/demo/instruments.sql" "$root/tests/data/demo/analytics.sql" "$root/tests/data/demo/workbooks.sql" "$root/tests/data/demo/fieldservice.sql" | sqlite3 "$data/WellNameInformation.db"
 sqlite3 "$data/WellNameInformation.db" "SELECT WELLName FROM WellInformation" | while read -r well; do
     sqlite3 "$data/$well.db" < "$root/tests/schema/well.sql"
     rows="$root/tests/data/demo/well-$well.sql"
     if [ -f "$rows" ]; then sqlite3 "$data/$well.db" < "$rows"; fi
 done
+
+# The files of the demo's UPLOADFILES rows, at their stored paths relative to the server's folder.
+mkdir -p "$dir/uploads/SB5_1"
+printf '顺北5-1 现场日报\n2024-03-07 钻进至 2650 m, 仪器工作正常。\n' > "$dir/uploads/SB5_1/daily-report.txt"
+printf 'depth,inclination,azimuth\n2600,12.5,183.2\n2650,13.1,184.0\n' > "$dir/uploads/SB5_1/survey.csv"

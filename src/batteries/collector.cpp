@@ -1,13 +1,40 @@
 #include "batteries/collector.hpp"
 
+#include <condition_variable>
 #include <exception>
+#include <mutex>
+#include <random>
+#include <utility>
 
+#include "batteries/rollup.hpp"
 #include "batteries/run_collector.hpp"
 #include "core/services.hpp"
 
 namespace vesk::batteries {
+namespace {
 
-Collector::Collector(core::Services& s, const core::Clock& clock) : s_(s), clock_(clock) {}
+std::size_t PickAtRandom(std::size_t n) {
+    thread_local std::mt19937 engine{std::random_device{}()};
+    return std::uniform_int_distribution<std::size_t>(0, n - 1)(engine);
+}
+
+void SleepUnlessStopped(std::stop_token stop, std::chrono::steady_clock::duration d) {
+    std::mutex mu;
+    std::condition_variable_any cv;
+    std::unique_lock lock(mu);
+    cv.wait_for(lock, stop, d, [] { return false; });
+}
+
+enum class Source { kNotify, kInfo, kTick };
+
+}  // namespace
+
+Collector::Collector(core::Services& s, const core::Clock& clock, CollectorOptions options)
+    : s_(s), clock_(clock), options_(std::move(options)) {
+    if (!options_.pick) options_.pick = PickAtRandom;
+    if (!options_.sleep) options_.sleep = SleepUnlessStopped;
+    next_tick_ = clock_.Steady() + options_.period;
+}
 
 void Collector::FullPass() {
     try {
@@ -17,14 +44,77 @@ void Collector::FullPass() {
     } catch (...) {
         s_.log.Error("collect_well_nb err:", "unknown error");
     }
+    RollUpPass();
+}
+
+void Collector::RollUpPass() {
+    try {
+        CollectAllNb(s_);
+    } catch (const std::exception& e) {
+        s_.log.Error("collect_all_nb err:", e.what());
+    } catch (...) {
+        s_.log.Error("collect_all_nb err:", "unknown error");
+    }
+}
+
+void Collector::RunPass(Pass pass) {
+    if (options_.in_pass) options_.in_pass(pass);
+    if (pass == Pass::kFull) {
+        FullPass();
+    } else {
+        RollUpPass();
+    }
+    s_.console.Println("battery collect end");
+}
+
+void Collector::Start() {
+    next_tick_ = clock_.Steady() + options_.period;
+    tick_waiting_ = false;
+    s_.console.Println("battery collect begin");
+    RunPass(Pass::kFull);
+}
+
+bool Collector::TickReady() {
+    const auto now = clock_.Steady();
+    if (options_.period > std::chrono::steady_clock::duration::zero() && now >= next_tick_) {
+        tick_waiting_ = true;
+        // Ticks that fell due while one was waiting are dropped; the next one keeps the rhythm.
+        const auto missed = (now - next_tick_) / options_.period;
+        next_tick_ += (missed + 1) * options_.period;
+    }
+    return tick_waiting_;
+}
+
+bool Collector::Step() {
+    Source ready[3];
+    std::size_t n = 0;
+    if (s_.ch_battery_notify.Size() > 0) ready[n++] = Source::kNotify;
+    if (s_.ch_battery_info.Size() > 0) ready[n++] = Source::kInfo;
+    if (TickReady()) ready[n++] = Source::kTick;
+    if (n == 0) return false;
+    const std::size_t chosen = n == 1 ? 0 : options_.pick(n) % n;
+    switch (ready[chosen]) {
+        case Source::kNotify:
+            (void)s_.ch_battery_notify.TryReceive();
+            RunPass(Pass::kRollUp);
+            break;
+        case Source::kInfo:
+            (void)s_.ch_battery_info.TryReceive();
+            RunPass(Pass::kFull);
+            break;
+        case Source::kTick:
+            tick_waiting_ = false;
+            RunPass(Pass::kFull);
+            break;
+    }
+    return true;
 }
 
 void Collector::Run(std::stop_token stop) {
-    (void)stop;
-    (void)clock_;
-    s_.console.Println("battery collect begin");
-    FullPass();
-    s_.console.Println("battery collect end");
+    Start();
+    while (!stop.stop_requested()) {
+        if (!Step()) options_.sleep(stop, options_.poll);
+    }
 }
 
 }  // namespace vesk::batteries

@@ -1,7 +1,11 @@
 #pragma once
 // The battery usage collector (collect_nb_g): the one background task of the battery subsystem.
-// It prints "battery collect begin", makes a full pass at once and prints "battery collect end"
-// after it.
+// It prints "battery collect begin", makes a full pass at once, then one pass for every message
+// of the two battery queues and for every tick of its hourly timer, printing
+// "battery collect end" after each pass.
+#include <chrono>
+#include <cstddef>
+#include <functional>
 #include <stop_token>
 
 namespace vesk::core {
@@ -11,22 +15,54 @@ class Clock;
 
 namespace vesk::batteries {
 
-/// The collector task. Started by Serve before the routes are served; tests call FullPass, or
-/// Run on a thread of their own and join it.
+/// The kinds of pass: the run collector then the roll-up, or the roll-up alone.
+enum class Pass { kFull, kRollUp };
+
+/// What the collector's timing and choices are made of; production uses the defaults.
+struct CollectorOptions {
+    /// The timer's period, counted from the start (or from construction until Start).
+    std::chrono::steady_clock::duration period = std::chrono::hours(1);
+    /// The wait when no source has anything.
+    std::chrono::steady_clock::duration poll = std::chrono::seconds(1);
+    /// Picks one of `n` ready sources (0 to n-1). Default: uniformly at random.
+    std::function<std::size_t(std::size_t n)> pick;
+    /// Waits `d`, returning early when a stop is requested. Default: a real wait.
+    std::function<void(std::stop_token, std::chrono::steady_clock::duration d)> sleep;
+    /// Called at the start of every pass, inside it (tests hold the collector here).
+    std::function<void(Pass)> in_pass;
+};
+
+/// The collector task. Started by Serve before the routes are served; tests call Start and Step
+/// with an injected clock, or Run on a thread of their own and join it.
 class Collector {
   public:
-    Collector(core::Services& s, const core::Clock& clock);
+    Collector(core::Services& s, const core::Clock& clock, CollectorOptions options = {});
 
-    /// A full pass: the run collector. Every failure is caught and logged; never throws.
+    /// A full pass: the run collector, then the roll-up. Every failure is logged; never throws.
     void FullPass();
+    /// A roll-up pass. Every failure is logged; never throws.
+    void RollUpPass();
 
-    /// The task: "battery collect begin", the first full pass (made even when a stop is already
-    /// requested, so that every start rebuilds the derived rows), "battery collect end".
+    /// The start: the timer begins, "battery collect begin", the first full pass,
+    /// "battery collect end".
+    void Start();
+    /// One look at the sources without waiting: takes one message or the waiting tick, chosen at
+    /// random among the ready ones, and runs its pass with its end line. False when none was ready.
+    bool Step();
+    /// The task: Start (even when a stop is already requested, so that every start rebuilds the
+    /// derived rows), then Step until a stop is requested, waiting `poll` whenever none was ready.
     void Run(std::stop_token stop);
 
   private:
+    /// Whether a tick waits: at most one is held, later ones are dropped.
+    bool TickReady();
+    void RunPass(Pass pass);
+
     core::Services& s_;
     const core::Clock& clock_;
+    CollectorOptions options_;
+    std::chrono::steady_clock::time_point next_tick_{};
+    bool tick_waiting_ = false;
 };
 
 }  // namespace vesk::batteries

@@ -14,4 +14,10 @@ namespace vesk::fieldservice {
 /// personnel record report as JSON.
 void RegisterSrrRoutes(core::http::Router& router, core::Services& s);
 
+/// get_up_off_well_info, get_up_off_well_csv: the well-site attendance records, paged and as CSV.
+void RegisterAttendanceRoutes(core::http::Router& router, core::Services& s);
+
+/// get_well_files, download_file: the files uploaded for a well and one file's bytes.
+void RegisterWellFileRoutes(core::http::Router& router, core::Services& s);
+
 }  // namespace vesk::fieldservice

@@ -53,4 +53,19 @@ inline constexpr const char* kEsRecordBetween = " and create_time > ? and create
 inline constexpr const char* kEsRecordAccount = " and ClOUDACCOUNT = ?";
 inline constexpr const char* kEsRecordOrder = " order by create_time desc";
 
+/// Attendance records: the columns of a listed record and of an exported one (no operation type),
+/// the arrival time that orders both.
+inline constexpr const char* kAttendanceColumns = "[6841],[6844],[6845],[6846],[6847],[6848],[6849],[6850]";
+inline constexpr const char* kAttendanceExportColumns = "[6841],[6844],[6845],[6846],[6847],[6848],[6849]";
+inline constexpr const char* kAttendanceOrder = "[6846]";
+/// The filter conditions, each taking its pattern as a bound parameter.
+inline constexpr const char* kAttendanceWellLike = "[6841] LIKE ?";
+inline constexpr const char* kAttendanceUserLike = "[6845] LIKE ?";
+inline constexpr const char* kAttendanceEngineering = "[6844] = 1";
+
+/// The files registered for a well (its name matched exactly).
+inline constexpr const char* kWellFiles = "select distinct ID, [6834] from UPLOADFILES where [6831] = ?";
+/// The stored path of one registered file.
+inline constexpr const char* kUploadedFilePath = "select [6835] from UPLOADFILES where ID = ?";
+
 }  // namespace vesk::fieldservice::sql

@@ -1,7 +1,9 @@
 #include "core/http/server.hpp"
 
 #include <sys/socket.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/write.hpp>
@@ -17,6 +19,7 @@
 #include <mutex>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 #include "core/http/path.hpp"
 #include "core/http/router.hpp"
@@ -97,6 +100,39 @@ bool SplitTarget(std::string_view target, std::string_view& path, std::string_vi
     path = target.substr(0, mark);
     query = mark == std::string_view::npos ? std::string_view() : target.substr(mark + 1);
     return !path.empty() && path.front() == '/';
+}
+
+/// The handler's headers, a Date unless it gave one, and keep-alive; true when it named a
+/// Content-Type.
+template <class Body>
+bool SetHeaders(bhttp::response<Body>& res, const Response& resp, bool keep_alive) {
+    bool has_type = false;
+    for (const auto& [name, value] : resp.headers) {
+        has_type = has_type || IEquals(name, "Content-Type");
+        res.insert(name, value);
+    }
+    if (res.find(bhttp::field::date) == res.end()) res.set(bhttp::field::date, FormatHttpDate(std::time(nullptr)));
+    res.keep_alive(keep_alive);
+    return has_type;
+}
+
+/// Writes the file's bytes in chunks. False when the connection must end: the peer went away, or
+/// the file could not give the length announced (it shrank or a read failed).
+bool SendFileBody(tcp::socket& socket, const BodyFile& file) {
+    constexpr std::size_t kChunk = 256 * 1024;
+    std::vector<char> buf(static_cast<std::size_t>(std::min<std::uint64_t>(kChunk, file.size())));
+    std::uint64_t sent = 0;
+    while (sent < file.size()) {
+        const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(buf.size(), file.size() - sent));
+        const ssize_t n = ::pread(file.fd(), buf.data(), want, static_cast<off_t>(sent));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        boost::system::error_code ec;
+        asio::write(socket, asio::buffer(buf.data(), static_cast<std::size_t>(n)), ec);
+        if (ec) return false;
+        sent += static_cast<std::uint64_t>(n);
+    }
+    return true;
 }
 
 }  // namespace
@@ -233,14 +269,23 @@ void Listener::Impl::Session(Conn& conn) {
             resp.body = "404 page not found\n";
         }
 
-        bhttp::response<bhttp::string_body> res{static_cast<bhttp::status>(resp.status), breq.version()};
-        bool has_type = false;
-        for (const auto& [name, value] : resp.headers) {
-            has_type = has_type || IEquals(name, "Content-Type");
-            res.insert(name, value);
+        if (resp.file && !HasNoBody(resp.status)) {
+            bhttp::response<bhttp::empty_body> res{static_cast<bhttp::status>(resp.status), breq.version()};
+            const bool has_type = SetHeaders(res, resp, breq.keep_alive());
+            if (!has_type && resp.file->size() > 0) {
+                res.set(bhttp::field::content_type, std::string(kDefaultContentType));
+            }
+            res.content_length(resp.file->size());
+            bhttp::response_serializer<bhttp::empty_body> sr{res};
+            bhttp::write_header(conn.socket, sr, ec);
+            if (ec) return;
+            if (req.method != "HEAD" && !SendFileBody(conn.socket, *resp.file)) return;
+            if (!res.keep_alive()) return;
+            continue;
         }
-        if (res.find(bhttp::field::date) == res.end()) res.set(bhttp::field::date, FormatHttpDate(std::time(nullptr)));
-        res.keep_alive(breq.keep_alive());
+
+        bhttp::response<bhttp::string_body> res{static_cast<bhttp::status>(resp.status), breq.version()};
+        const bool has_type = SetHeaders(res, resp, breq.keep_alive());
         if (HasNoBody(resp.status)) {
             resp.body.clear();
         } else {

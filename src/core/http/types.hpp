@@ -1,8 +1,11 @@
 #pragma once
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
+
+#include "core/http/body_file.hpp"
 
 namespace vesk::core::http {
 
@@ -25,6 +28,8 @@ struct Response {
     int status = 200;
     std::vector<std::pair<std::string, std::string>> headers;
     std::string body;
+    /// When set, the body is this file's bytes, streamed with their length, instead of `body`.
+    std::optional<BodyFile> file;
     /// The connection is closed without an answer (a handler whose route answers no body).
     bool close_without_answer = false;
 };

@@ -100,6 +100,7 @@ TEST_F(RunCollector, FirstPassAtStartUp) {
     StartW1();
     Collector collector(server_->services(), server_->clock());
     std::jthread task([&collector](std::stop_token stop) { collector.Run(stop); });
+    task.request_stop();  // the start-up pass runs all the same
     task.join();
 
     EXPECT_NE(server_->ConsoleText().find("battery collect begin\nbattery collect end\n"), std::string::npos)
@@ -281,8 +282,14 @@ TEST_F(RunCollector, DemoRunsAreWhatTheCollectorDerives) {
         "FROM analysis_battery_well ORDER BY wellname, b_code";
     const auto before = Runs(all);
     ASSERT_EQ(before.size(), 3u);
+    // The demo's totals are what the roll-up makes of these runs, in the same order.
+    const char* totals =
+        "SELECT battery_sid, battery_code, use_t, remaining_t, b_life FROM analysis_battery ORDER BY ID";
+    const auto totals_before = Runs(totals);
+    ASSERT_EQ(totals_before.size(), 3u);
     Pass();
     EXPECT_EQ(Runs(all), before);
+    EXPECT_EQ(Runs(totals), totals_before);
 }
 
 }  // namespace

@@ -1,0 +1,196 @@
+// The well-site attendance records of the service crews: a filtered list paged newest arrival
+// first, and the same records as a CSV export.
+#include "model/attendance.hpp"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "core/csv.hpp"
+#include "core/db/count.hpp"
+#include "core/db/nested_top.hpp"
+#include "core/display.hpp"
+#include "core/http/router.hpp"
+#include "core/services.hpp"
+#include "fieldservice/routes.hpp"
+#include "fieldservice/sql.hpp"
+
+namespace vesk::fieldservice {
+namespace {
+
+using core::http::Reply;
+using model::get_up_off_well_info_req;
+using model::get_up_off_well_info_resp;
+using model::Up_off_well;
+
+/// "FROM" text of the filtered table with its parameters. The patterns keep "%" and "_" of the
+/// request as wildcards.
+struct Filter {
+    std::string from;
+    core::db::Params params;
+};
+
+Filter MakeFilter(const get_up_off_well_info_req& req) {
+    std::vector<std::string> conditions;
+    Filter f;
+    if (!req.wellname.empty()) {
+        conditions.emplace_back(sql::kAttendanceWellLike);
+        f.params.emplace_back("%" + req.wellname + "%");
+    }
+    if (!req.user.empty()) {
+        conditions.emplace_back(sql::kAttendanceUserLike);
+        f.params.emplace_back("%" + req.user + "%");
+    }
+    if (req.if_es) conditions.emplace_back(sql::kAttendanceEngineering);
+    f.from = "WORKHOURS";
+    for (size_t i = 0; i < conditions.size(); ++i) f.from += (i == 0 ? " WHERE " : " and ") + conditions[i];
+    return f;
+}
+
+std::string ServiceTypeLabel(std::int64_t type) {
+    switch (type) {
+        case 0:
+            return "其他服务";
+        case 1:
+            return "工程服务";
+        case 2:
+            return "售后服务";
+        default:
+            return {};
+    }
+}
+
+std::string OpTypeLabel(const std::string& code) {
+    static const char* const kLabels[] = {"一级定向",     "二级定向",     "一级仪器操作",
+                                          "二级仪器操作", "三级仪器操作", "四级仪器操作"};
+    if (code.size() != 1 || code[0] < '0' || code[0] > '5') return {};
+    return kLabels[code[0] - '0'];
+}
+
+/// A stored time as shown: empty stays empty, a text starting with "-" is no time, a full
+/// date-time goes into the user's date form, anything shorter is kept as it is.
+std::string ShowTime(const core::Services& s, const std::string& t, const model::page_setting_req& ps) {
+    if (t.empty() || t[0] == '-') return {};
+    if (t.size() >= 19) return core::DoTimeByPs(s.lookup, core::NormalizeTime(t), ps);
+    return t;
+}
+
+/// Reads the first seven columns of a record (the operation type is the caller's); throws
+/// core::db::Error when a value is absent.
+Up_off_well ScanRecord(const core::Services& s, const core::db::Rows& rows, const model::page_setting_req& ps) {
+    Up_off_well r;
+    r.wellname = rows.Text(0);
+    r.service_type = ServiceTypeLabel(rows.Int(1));
+    r.user = rows.Text(2);
+    r.up_well_time = ShowTime(s, rows.DateTime(3), ps);
+    r.off_well_time = ShowTime(s, rows.DateTime(4), ps);
+    r.entry_time = ShowTime(s, rows.DateTime(5), ps);
+    r.out_time = ShowTime(s, rows.DateTime(6), ps);
+    return r;
+}
+
+/// The page size: `count` while the matching records reach the page's end, else what is left of
+/// them on it, never below 0. A negative `count` stays as it is, so that the page statement fails
+/// on it as the database refuses a negative row limit.
+core::db::NestedTopPage PageCounts(std::int64_t index, std::int64_t count, std::int64_t total) {
+    auto page = core::db::NestedTopCounts(index, count, total);
+    if (count >= 0 && page.cnt < 0) page.cnt = 0;
+    return page;
+}
+
+Reply<get_up_off_well_info_resp> AttendancePage(core::Services& s, const get_up_off_well_info_req& req) {
+    const auto ps = s.page_settings.Get(req.opuser);
+    const Filter filter = MakeFilter(req);
+
+    const std::string count_sql = "SELECT COUNT(*) FROM (SELECT DISTINCT " + std::string(sql::kAttendanceColumns) +
+                                  " FROM " + filter.from + ") AS counted";
+    const auto total = core::db::GetRecordCount(s.main, count_sql, filter.params, s.log);
+    if (total.error) {
+        s.log.Error("%s err:%v", count_sql, *total.error);
+        return {std::nullopt, false};
+    }
+
+    std::vector<Up_off_well> data;
+    try {
+        const auto page = PageCounts(req.index, req.count, total.count);
+        const core::db::NestedTopQuery q{sql::kAttendanceColumns, filter.from, sql::kAttendanceOrder, false};
+        auto rows = s.main.Query(core::db::NestedTopSql(s.dialect, q, page), filter.params);
+        while (rows.Next()) {
+            try {
+                Up_off_well r = ScanRecord(s, rows, ps);
+                r.op_type = OpTypeLabel(rows.Text(7));
+                data.push_back(std::move(r));
+            } catch (const core::db::Error& e) {
+                s.log.Info("get_up_off_well_info Query Error", e.what());
+            }
+        }
+    } catch (const core::db::Error& e) {
+        s.log.Info("Query Error", e.what());
+        return {std::nullopt, false};
+    }
+
+    get_up_off_well_info_resp resp;
+    resp.total = total.count;
+    if (!data.empty()) {
+        std::reverse(data.begin(), data.end());  // the page arrives oldest first
+        resp.data = std::move(data);
+    }
+    return {std::move(resp), true};
+}
+
+const std::vector<std::string> kExportHeader = {"井号",         "服务类别",     "上井人员",    "人员上井时间",
+                                                "仪器入井时间", "仪器出井时间", "人员离井时间"};
+
+model::get_csv_resp AttendanceExport(core::Services& s, const get_up_off_well_info_req& req,
+                                     const core::http::CallContext& ctx) {
+    const auto ps = s.page_settings.Get(req.opuser);
+    const Filter filter = MakeFilter(req);
+    std::string csv = core::csv::Begin(kExportHeader);
+    try {
+        auto rows = s.main.Query("SELECT DISTINCT " + std::string(sql::kAttendanceExportColumns) + " FROM " +
+                                     filter.from + " ORDER BY " + sql::kAttendanceOrder + " DESC",
+                                 filter.params);
+        while (rows.Next()) {
+            Up_off_well r;
+            try {
+                r = ScanRecord(s, rows, ps);
+            } catch (const core::db::Error& e) {
+                s.log.Info("get_get_up_off_well_csv Query Error", e.what());
+                continue;
+            }
+            const std::vector<std::string> record = {std::move(r.wellname),     std::move(r.service_type),
+                                                     std::move(r.user),         std::move(r.up_well_time),
+                                                     std::move(r.entry_time),   std::move(r.out_time),
+                                                     std::move(r.off_well_time)};
+            core::csv::AppendRecord(csv, record);
+        }
+    } catch (const core::db::Error& e) {
+        s.log.Info("Query Error", e.what());
+    }
+
+    model::get_csv_resp resp;
+    std::string error;
+    if (auto name = core::csv::WriteExport(s.downloads, ctx.start, csv, error)) {
+        resp.fileId = std::move(*name);
+    } else {
+        s.log.Error(error);
+    }
+    return resp;
+}
+
+}  // namespace
+
+void RegisterAttendanceRoutes(core::http::Router& router, core::Services& s) {
+    router.Json<get_up_off_well_info_req>("get_up_off_well_info",
+                                          [&s](const get_up_off_well_info_req& req) { return AttendancePage(s, req); });
+    core::http::JsonOptions<get_up_off_well_info_req> csv;
+    csv.label = "get_get_up_off_well_csv";
+    router.Json<get_up_off_well_info_req>(
+        "get_up_off_well_csv",
+        [&s](const get_up_off_well_info_req& req, const core::http::CallContext& ctx) {
+            return AttendanceExport(s, req, ctx);
+        },
+        csv);
+}
+
+}  // namespace vesk::fieldservice

@@ -1,0 +1,98 @@
+// The files that the upload system registered for a well, and one file's bytes by its record
+// number.
+#include "model/well_files.hpp"
+
+#include <charconv>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/http/form.hpp"
+#include "core/http/router.hpp"
+#include "core/services.hpp"
+#include "fieldservice/routes.hpp"
+#include "fieldservice/sql.hpp"
+
+namespace vesk::fieldservice {
+namespace {
+
+model::get_well_files_resp WellFiles(core::Services& s, const model::get_well_files_req& req) {
+    model::get_well_files_resp resp;
+    try {
+        auto rows = s.main.Query(sql::kWellFiles, {req.wellname});
+        while (rows.Next()) {
+            try {
+                resp.data.push_back({rows.Int(0), rows.Text(1)});
+            } catch (const core::db::Error& e) {
+                s.log.Error("get_well_files scan database err:", e.what());
+            }
+        }
+    } catch (const core::db::Error&) {
+        // A failed statement answers the files read so far, without a log line.
+    }
+    return resp;
+}
+
+/// A whole number in decimal digits with an optional sign; nullopt for anything else, a number
+/// beyond 64 bits included.
+std::optional<std::int64_t> WholeNumber(std::string_view text) {
+    bool negative = false;
+    if (!text.empty() && (text[0] == '+' || text[0] == '-')) {
+        negative = text[0] == '-';
+        text.remove_prefix(1);
+    }
+    if (text.empty()) return std::nullopt;
+    for (const char c : text) {
+        if (c < '0' || c > '9') return std::nullopt;
+    }
+    // Read with the sign, so that the smallest 64-bit number fits.
+    const std::string signed_text = (negative ? "-" : "") + std::string(text);
+    std::int64_t v = 0;
+    const auto [end, ec] = std::from_chars(signed_text.data(), signed_text.data() + signed_text.size(), v);
+    if (ec != std::errc() || end != signed_text.data() + signed_text.size()) return std::nullopt;
+    return v;
+}
+
+/// The stored path of a record, the last matching row's; empty when there is none.
+std::string StoredPath(core::Services& s, std::int64_t id) {
+    std::string path;
+    try {
+        auto rows = s.main.Query(sql::kUploadedFilePath, {id});
+        while (rows.Next()) {
+            try {
+                path = rows.Text(0);
+            } catch (const core::db::Error& e) {
+                s.log.Error("download_file scan database err:", e.what());
+            }
+        }
+    } catch (const core::db::Error&) {
+        // A failed statement finds no file, without a log line.
+    }
+    return path;
+}
+
+/// download_file: the bytes of the file registered under the form value "id". The path comes from
+/// the upload system's register, never from the request, and is opened as it stands. Every answer
+/// has status 200: an empty one without a content type when no file is registered, an empty
+/// octet stream when the registered file cannot be opened.
+void DownloadFile(core::Services& s, const core::http::Request& req, core::http::Response& resp) {
+    const auto value = core::http::FormValue(req, "id");
+    const auto id = value ? WholeNumber(*value) : std::nullopt;
+    if (!id) return;
+    const std::string path = StoredPath(s, *id);
+    if (path.empty()) return;
+    resp.headers.emplace_back("Content-Type", "application/octet-stream");
+    resp.file = core::http::BodyFile::Open(path);
+}
+
+}  // namespace
+
+void RegisterWellFileRoutes(core::http::Router& router, core::Services& s) {
+    router.Json<model::get_well_files_req>("get_well_files",
+                                           [&s](const model::get_well_files_req& req) { return WellFiles(s, req); });
+    router.Add("/veskora/download_file",
+               [&s](const core::http::Request& req, core::http::Response& resp) { DownloadFile(s, req, resp); });
+}
+
+}  // namespace vesk::fieldservice

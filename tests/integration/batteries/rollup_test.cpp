@@ -1,0 +1,128 @@
+// The per-battery roll-up over a real SQLite main database: analysis_battery rebuilt from the runs
+// and the rated-life records.
+#include "batteries/rollup.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/users_server.hpp"
+
+namespace vesk::batteries {
+namespace {
+
+using Table = std::vector<std::vector<std::string>>;
+
+/// A run of `code` starting at `bt` (NULL when null), `use_t` hours (NULL when negative), with the
+/// runs' rated life `b_life`; op_flag 0 collector row, 1 user row, 2 removal mark.
+std::string RunRow(const std::string& code, const char* bt, double use_t, double b_life = 0, int op_flag = 0) {
+    return "INSERT INTO analysis_battery_well (wellname, sid, iid, b_code, bt, et, use_t, op_flag, b_life) VALUES "
+           "('W1', 'S1', 'I1', '" +
+           code + "', " + (bt ? "'" + std::string(bt) + "'" : "NULL") + ", '', " +
+           (use_t < 0 ? "NULL" : std::to_string(use_t)) + ", " + std::to_string(op_flag) + ", " +
+           std::to_string(b_life) + ");\n";
+}
+
+std::string Life(const std::string& code, const std::string& text) {
+    return "INSERT INTO battery_life (b_code, b_life) VALUES ('" + code + "', '" + text + "');\n";
+}
+
+constexpr const char* kTotals =
+    "SELECT battery_sid, battery_code, use_t, remaining_t, b_life FROM analysis_battery ORDER BY ID";
+
+class RollUp : public ::testing::Test {
+  protected:
+    test::UsersServer server_;
+    void Pass() { CollectAllNb(server_.services()); }
+};
+
+TEST_F(RollUp, TotalsPerCode) {
+    server_.Exec(
+        // Rated lives of the parts: A/B shows their sum and has it less the hours used left.
+        RunRow("A/B", "2024-07-01 08:00:00", 30) + RunRow("A/B", "2024-07-09 08:00:00", 20) + Life("A", "100") +
+        Life("B", "120") +
+        // A removal mark is not a run.
+        RunRow("A/B", "2024-07-20 08:00:00", 1000, 0, 2) +
+        // No records: the runs' rated life per battery, the last one above 0 read.
+        RunRow("C/D", "2024-07-08 08:00:00", 10, 220) + RunRow("C/D", "2024-07-02 08:00:00", -1, 180, 1) +
+        // Nothing anywhere: 200 per battery.
+        RunRow("E", "2024-07-07 08:00:00", 5) + RunRow("F/G", "2024-07-06 08:00:00", 0) +
+        // 0.5 is no rated life: the runs' value, else 200.
+        RunRow("H", "2024-07-05 08:00:00", 20, 220) + Life("H", "0.5") + RunRow("H2", "2024-07-04 08:00:00", 0) +
+        Life("H2", "0.5") +
+        // Used beyond the rated life.
+        RunRow("I", "2024-07-03 08:00:00", 250) + Life("I", "200") +
+        // Texts that are no finite number count 0.
+        RunRow("J", "2024-06-30 08:00:00", 1) + Life("J", "NaN") + RunRow("K", "2024-06-29 08:00:00", 1) +
+        Life("K", "1e400") + Life("K", "abc") +
+        // An empty part counts, and a record matching two equal parts once.
+        RunRow("N/", "2024-06-28 08:00:00", 50) + Life("N", "100") + Life("", "50") +
+        RunRow("P/P", "2024-06-27 08:00:00", 10) + Life("P", "100") +
+        // Hours are added in 32 bits.
+        RunRow("Q", "2024-06-26 08:00:00", 0.1) + RunRow("Q", "2024-06-26 09:00:00", 0.1) +
+        RunRow("Q", "2024-06-26 10:00:00", 0.1) +
+        // Without a start a code is not listed; removal marks alone do not list it either.
+        RunRow("L", nullptr, 7) + RunRow("M", "2024-07-30 08:00:00", 7, 0, 2));
+    Pass();
+    EXPECT_EQ(server_.Rows(kTotals), (Table{
+                                         {"", "A/B", "50.0", "170.0", "220.00"},
+                                         {"", "C/D", "10.0", "350.0", "360.00"},
+                                         {"", "E", "5.0", "195.0", "200.00"},
+                                         {"", "F/G", "0.0", "400.0", "400.00"},
+                                         {"", "H", "20.0", "200.0", "220.00"},
+                                         {"", "H2", "0.0", "200.0", "200.00"},
+                                         {"", "I", "250.0", "0.0", "200.00"},
+                                         {"", "J", "1.0", "199.0", "200.00"},
+                                         {"", "K", "1.0", "199.0", "200.00"},
+                                         {"", "N/", "50.0", "100.0", "150.00"},
+                                         {"", "P/P", "10.0", "90.0", "100.00"},
+                                         {"", "Q", "0.3", "199.7", "200.00"},
+                                     }));
+
+    // The next pass replaces every row: a code whose runs are gone goes with them, IDs follow the
+    // new order.
+    server_.Exec("DELETE FROM analysis_battery_well WHERE b_code <> 'E';" + RunRow("E", "2024-08-01 08:00:00", 1) +
+                 RunRow("Z", "2024-07-31 08:00:00", 1));
+    Pass();
+    EXPECT_EQ(server_.Rows("SELECT battery_code, use_t, b_life FROM analysis_battery ORDER BY ID"),
+              (Table{{"E", "6.0", "200.00"}, {"Z", "1.0", "200.00"}}));
+}
+
+TEST_F(RollUp, AFailingInsertKeepsTheLastTotals) {
+    server_.Exec(RunRow("A", "2024-07-01 08:00:00", 10) + RunRow("B", "2024-07-02 08:00:00", 10));
+    Pass();
+    const auto before = server_.Rows(kTotals);
+    ASSERT_EQ(before.size(), 2u);
+
+    server_.Exec(RunRow("A", "2024-07-03 08:00:00", 5) +
+                 "CREATE TRIGGER refuse_a BEFORE INSERT ON analysis_battery WHEN NEW.battery_code = 'A' "
+                 "BEGIN SELECT RAISE(ABORT, 'refused'); END;");
+    Pass();
+    EXPECT_EQ(server_.Rows(kTotals), before);
+    EXPECT_NE(server_.Lines().find("insert into [analysis_battery] ([battery_sid],[battery_code],[use_t],"
+                                   "[remaining_t],[b_life]) values (?,?,?,?,?) err:"),
+              std::string::npos)
+        << server_.Lines();
+
+    server_.Exec("DROP TRIGGER refuse_a;");
+    Pass();
+    EXPECT_EQ(server_.Rows("SELECT battery_code, use_t FROM analysis_battery ORDER BY ID"),
+              (Table{{"A", "15.0"}, {"B", "10.0"}}));
+}
+
+TEST_F(RollUp, AFailingReadIsLogged) {
+    // Without the rated-life table each code keeps an empty rated life and nothing left.
+    server_.Exec(RunRow("A", "2024-07-01 08:00:00", 10) + "DROP TABLE battery_life;");
+    Pass();
+    EXPECT_EQ(server_.Rows(kTotals), (Table{{"", "A", "10.0", "0.0", ""}}));
+    EXPECT_NE(server_.Lines().find("collect_all_nb err:"), std::string::npos);
+
+    // Without the runs the pass ends and the totals stay.
+    server_.Exec("DROP TABLE analysis_battery_well;");
+    Pass();
+    EXPECT_EQ(server_.Rows(kTotals), (Table{{"", "A", "10.0", "0.0", ""}}));
+}
+
+}  // namespace
+}  // namespace vesk::batteries
