@@ -60,6 +60,9 @@ void RegisterRoutes(core::http::Router& router, core::Services& s) {
     // Instrument records.
     instruments::RegisterAuthRoutes(router, s);          // postAuth, batchAuth, getAuth
     instruments::RegisterAuthPositionRoutes(router, s);  // getAuthHisPos, getAuthorizePosCsv
+    instruments::RegisterLcmRoutes(router, s);           // postLcm, getLcm, postLcm_ex, getLcm_ex
+    instruments::RegisterLcmDeviceRoutes(router, s);     // postLcmDevice, getLcmDevice
+    instruments::RegisterLcmMssRoutes(router, s);        // getLcmMss
     // Battery usage.
     batteries::RegisterBatteryRecordRoutes(router, s);  // get_b_life, add_b_life, remove_blife, *_battery_base
     // Fleet analytics.
@@ -68,6 +71,9 @@ void RegisterRoutes(core::http::Router& router, core::Services& s) {
     analytics::RegisterFaultRateRoutes(router, s);    // getfr, exportfr, exportfr_en
     analytics::RegisterTestTypeRoutes(router, s);     // getwtt(_en), getWellTypeCsv(_en)
     analytics::RegisterWorkingTimeRoutes(router, s);  // get_mt_analysis(_en)
+    analytics::RegisterTempIntervalRoutes(router, s);     // getts, getts_details(_en), exportts(_en)
+    analytics::RegisterWorkingHoursRoutes(router, s);     // getMh(_en), getMhCsv(_en)
+    analytics::RegisterConstructionLogRoutes(router, s);  // getMhS, getMhSCsv(_en)
 }
 
 int Serve(core::Services& s) { return Serve(s, ServeOptions{}); }

@@ -90,6 +90,33 @@ CREATE TABLE mt_analysis_result (
     total_worktime NVARCHAR(50),
     if_available INT
 );
+-- Time an instrument worked in a well within a temperature interval ("lower~upper" in whole ℃).
+CREATE TABLE temp_analysis_result (
+    ID INTEGER PRIMARY KEY AUTOINCREMENT,
+    wellname NVARCHAR(100),
+    series_num NVARCHAR(100),
+    instrument_id NVARCHAR(100),
+    temp_section NVARCHAR(50),
+    work_time NVARCHAR(50),
+    bt NVARCHAR(50),
+    seconds INT,
+    if_available INT,
+    ClOUDACCOUNT NVARCHAR(100)
+);
+-- Working hours of each evaluated well; every time is a text "YYYY-MM-DD hh:mm:ss" or empty.
+CREATE TABLE analysis_result_mh (
+    ID INTEGER PRIMARY KEY AUTOINCREMENT,
+    wellname NVARCHAR(100),
+    wellCreateTime NVARCHAR(50),
+    welloper NVARCHAR(100),
+    state NVARCHAR(50),
+    wellBeginTime NVARCHAR(50),
+    wellEndTime NVARCHAR(50),
+    wellWorkTime NVARCHAR(50),
+    if_available INT,
+    service_type INT,
+    ClOUDACCOUNT NVARCHAR(100)
+);
 
 -- Accounts: login name, password hash, role, department, login count and last login time.
 CREATE TABLE userinfo (
@@ -190,6 +217,53 @@ CREATE TABLE analysis_result_authorize (
     wellname NVARCHAR(100) NULL,
     x NVARCHAR(50) NULL,
     y NVARCHAR(50) NULL
+);
+
+-- Instrument life-cycle registers: repair records, note records and firmware-version records.
+CREATE TABLE life_cycle_manager (
+    ID INTEGER PRIMARY KEY AUTOINCREMENT,
+    sid NVARCHAR(100),
+    iid NVARCHAR(100),
+    repair_cnt INT,
+    repair_level INT,
+    repair_context NVARCHAR(1000),
+    [time] DATETIME,
+    [user] NVARCHAR(100)
+);
+CREATE TABLE life_cycle_manager_ex (
+    ID INTEGER PRIMARY KEY AUTOINCREMENT,
+    sid NVARCHAR(100),
+    iid NVARCHAR(100),
+    note NVARCHAR(1000),
+    [time] DATETIME,
+    op_user NVARCHAR(100)
+);
+CREATE TABLE life_cycle_manager_device (
+    ID INTEGER PRIMARY KEY AUTOINCREMENT,
+    sid NVARCHAR(100),
+    iid NVARCHAR(100),
+    ver NVARCHAR(100),
+    op_user NVARCHAR(100),
+    op_time DATETIME,
+    if_warning INT DEFAULT 0
+);
+-- Maintenance results that the analysis job stores per instrument and well run.
+CREATE TABLE analysis_result_mss (
+    ID INTEGER PRIMARY KEY AUTOINCREMENT,
+    wellname NVARCHAR(100),
+    series NVARCHAR(100),
+    instrument_id NVARCHAR(100),
+    saveTime DATETIME,
+    ver NVARCHAR(50),
+    lastVer NVARCHAR(50),
+    workTime NVARCHAR(50),
+    totalWorkTime NVARCHAR(50),
+    state NVARCHAR(50),
+    repairCnt NVARCHAR(50),
+    total_footage REAL,
+    if_available INT,
+    service_type INT,
+    ClOUDACCOUNT NVARCHAR(100)
 );
 
 -- Series-merge settings of each user: MTBF merges and fault-rate merges, old series numbers
