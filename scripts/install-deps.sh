@@ -9,6 +9,7 @@ packages=(
     libcairo2-dev libfreetype-dev libxlsxwriter-dev libsodium-dev
     libgtest-dev libgmock-dev
     fonts-arphic-uming poppler-utils python3-fonttools unzip libxml2-utils
+    libossp-uuid16  # the T-SQL engine of ./test.sh --tds
 )
 
 missing=()

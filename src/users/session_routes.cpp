@@ -54,6 +54,12 @@ void RehashPassword(core::Services& s, const model::GetUsersRespdata& account, s
     }
 }
 
+/// True when the account's expiry date has passed.
+bool Expired(core::Services& s, const std::string& username) {
+    const auto expiry = s.Overdue_account.ExpiresAt(username);
+    return expiry && s.clock.Now() > core::Convert2Time(*expiry);
+}
+
 }  // namespace
 
 LoginOutcome Login(core::Services& s, const model::LoginReq& req) {
@@ -64,13 +70,11 @@ LoginOutcome Login(core::Services& s, const model::LoginReq& req) {
         out.end_line = false;
         return out;
     }
-    if (const auto expiry = s.Overdue_account.ExpiresAt(req.username)) {
-        if (s.clock.Now() > core::Convert2Time(*expiry)) {
-            resp.r = 2;
-            resp.err_text = kExpiredText;
-            out.end_line = false;
-            return out;
-        }
+    if (Expired(s, req.username)) {
+        resp.r = 2;
+        resp.err_text = kExpiredText;
+        out.end_line = false;
+        return out;
     }
 
     const auto info = GetUserInfo(s, req.username);
@@ -82,11 +86,18 @@ LoginOutcome Login(core::Services& s, const model::LoginReq& req) {
         resp.r = -1;
         VerifyAgainstDummy(req.password);
         s.log.Error("无该用户信息：%s", req.username);
+    } else if (account.username != req.username && Expired(s, account.username)) {
+        // SQL Server finds the account under another case or with trailing blanks: the stored name counts.
+        resp.r = 2;
+        resp.err_text = kExpiredText;
+        out.end_line = false;
+        return out;
     } else {
+        // Sessions are kept under the account's name as stored, however it was typed.
         std::string token;
         bool already_online = false;
         const core::SysTime now = s.clock.Now();
-        if (const auto stat = s.sessions.Find(req.username)) {
+        if (const auto stat = s.sessions.Find(account.username)) {
             std::shared_lock lock(stat->lck);
             if (now < stat->ExpireTime && core::WholeSecondsSince(stat->RefreshTime, now) <= s.sessions.RefreshSpan()) {
                 if (account.userrole == core::kRoleVisitor) {
@@ -109,7 +120,7 @@ LoginOutcome Login(core::Services& s, const model::LoginReq& req) {
             resp.did = IsMaintenanceDepartment(account.user_department) ? 1 : 0;
             auto stat = std::make_shared<core::VeskUserStat>();
             stat->Uuid = token;
-            stat->Username = req.username;
+            stat->Username = account.username;
             stat->RefreshTime = login_time;
             stat->ExpireTime = login_time + s.sessions.ExpireTimeSpan();
             stat->UserRole = account.userrole;

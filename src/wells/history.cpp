@@ -43,7 +43,7 @@ Reply<GetHisWellResp> WellHistory(core::Services& s, const GetHisWellReq& req, c
     DecodeWindow window;
     core::db::RecordCount rcnt;
     try {
-        window = MakeDecodeWindow(req.beginTime, req.endTime);
+        window = MakeDecodeWindow(s.dialect, req.beginTime, req.endTime);
         count_sql += window.from + ") AS counted";
         rcnt = core::db::GetRecordCount(*pool, count_sql, window.params, s.log);
     } catch (const core::db::Error& e) {

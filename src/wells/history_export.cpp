@@ -53,7 +53,7 @@ Source OpenRows(core::Services& s, const GetHisWellReq& req, bool en, const std:
         return src;
     }
     try {
-        const DecodeWindow window = MakeDecodeWindow(req.beginTime, req.endTime);
+        const DecodeWindow window = MakeDecodeWindow(s.dialect, req.beginTime, req.endTime);
         std::string statement = "SELECT DISTINCT ";
         statement.append(en ? sql::kDecodeColumnsNoFlag : sql::kDecodeColumns).append(" FROM ").append(window.from);
         statement += core::db::OrderByClause(sql::kTimeColumn, en ? sql::kDecodeTieBreakNoFlag : sql::kDecodeTieBreak,

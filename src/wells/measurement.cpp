@@ -87,17 +87,18 @@ std::int32_t TimeWarn(std::string_view normalised_time, core::SysTime now) {
     return when > now + std::chrono::seconds(3600) ? 1 : 0;
 }
 
-DecodeWindow MakeDecodeWindow(std::string_view begin_time, std::string_view end_time) {
+DecodeWindow MakeDecodeWindow(const core::db::Dialect& dialect, std::string_view begin_time,
+                              std::string_view end_time) {
     DecodeWindow w{std::string(sql::kDecodeTable), {}};
     const char* joint = " WHERE ";
     if (!begin_time.empty()) {
         w.from.append(joint).append(sql::kAfter);
-        w.params.emplace_back(core::db::Dialect::DateTimeBound(begin_time));
+        w.params.emplace_back(dialect.DateTimeParam(begin_time));
         joint = " AND ";
     }
     if (!end_time.empty()) {
         w.from.append(joint).append(sql::kBefore);
-        w.params.emplace_back(core::db::Dialect::DateTimeBound(end_time));
+        w.params.emplace_back(dialect.DateTimeParam(end_time));
     }
     return w;
 }

@@ -8,6 +8,7 @@
 
 #include "core/clock.hpp"
 #include "core/db/db.hpp"
+#include "core/db/dialect.hpp"
 #include "core/lookup_tables.hpp"
 #include "model/settings.hpp"
 #include "model/wells.hpp"
@@ -75,9 +76,11 @@ struct DecodeWindow {
     std::string from;  ///< "DECODETABLE" or "DECODETABLE WHERE ..."
     core::db::Params params;
 };
-/// Both bounds exclusive, each only when given; bounds are canonical date-times. Throws
-/// core::db::Error when a bound is not a date-time, as the database refuses to compare it.
-DecodeWindow MakeDecodeWindow(std::string_view begin_time, std::string_view end_time);
+/// Both bounds exclusive, each only when given; bounds are canonical date-times in the form of
+/// `dialect`'s backend. Throws core::db::Error when a bound is not a date-time, as the database
+/// refuses to compare it.
+DecodeWindow MakeDecodeWindow(const core::db::Dialect& dialect, std::string_view begin_time,
+                              std::string_view end_time);
 
 /// The time of day of a stored time (its characters 12 to 19), or "00:00:00" when the text
 /// has fewer than 19 characters.

@@ -76,16 +76,15 @@ struct Query {
 /// Adds the well filter (whereSql) to the page, its parts in their fixed order. Throws Error for
 /// a time bound the database could not read as a date-time.
 void AddFilter(const core::Services& s, const View& view, const Query& q, core::db::ExclusionPage& page) {
-    using core::db::Dialect;
     if (!q.Wellname.empty()) page.Where("[WELLNameSource] like ?", {"%" + q.Wellname + "%"});
     if (view.family == Family::kEx1) {
-        if (!q.BeginTime.empty()) page.Where("[CreateTableTime] > ?", {Dialect::DateTimeBound(q.BeginTime)});
-        if (!q.EndTime.empty()) page.Where("[CreateTableTime] < ?", {Dialect::DateTimeBound(q.EndTime)});
+        if (!q.BeginTime.empty()) page.Where("[CreateTableTime] > ?", {s.dialect.DateTimeParam(q.BeginTime)});
+        if (!q.EndTime.empty()) page.Where("[CreateTableTime] < ?", {s.dialect.DateTimeParam(q.EndTime)});
         if (q.checked) page.Where("service_type=1");
         if (q.if_warn && view.lang == Lang::kZh) page.Where("[tool_status_warning]=1");
     } else if (!q.BeginTime.empty() && !q.EndTime.empty()) {
         page.Where("[CreateTableTime] > ? and [CreateTableTime] < ?",
-                   {Dialect::DateTimeBound(q.BeginTime), Dialect::DateTimeBound(q.EndTime)});
+                   {s.dialect.DateTimeParam(q.BeginTime), s.dialect.DateTimeParam(q.EndTime)});
     }
     if (const auto cloud = s.spe_user.CloudAccount(q.opuser)) page.Where("[ClOUDACCOUNT]=?", {*cloud});
     if (view.fixed) page.Where(view.fixed);

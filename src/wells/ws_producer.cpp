@@ -52,11 +52,11 @@ std::optional<LiveBatch> Poll(core::Services& s, core::db::Pool& pool, const std
     try {
         const std::string statement = "SELECT DISTINCT " + std::string(sql::kDecodeColumns) +
                                       " FROM DECODETABLE WHERE [4304] > ? ORDER BY [4304] ASC";
-        core::db::Rows rows = pool.QueryAll(statement, {core::db::Dialect::DateTimeBound(begin_time)});
+        core::db::Rows rows = pool.QueryAll(statement, {s.dialect.DateTimeParam(begin_time)});
         while (rows.Next()) {
             try {
                 batch.push_back(ScanLiveRow(rows, id, s.lookup, lang));
-                begin_time = batch.back().time;
+                begin_time = rows.DateTime(2);  // as stored, with its milliseconds
             } catch (const core::db::Error& e) {
                 s.log.Info("wsGetWellRealTimeData Query Error", e.what());
             }

@@ -42,7 +42,8 @@ LiveRow ScanLiveRow(const core::db::Rows& rows, const std::string& wellname, con
 }
 
 std::string ScanNewestTime(const core::db::Rows& rows) {
-    return core::NormalizeTime(ScanDecodedRow(rows, Scan::kExportEn64).time);
+    ScanDecodedRow(rows, Scan::kExportEn64);
+    return rows.DateTime(2);
 }
 
 std::string RowsLogText(const LiveBatch& rows) {

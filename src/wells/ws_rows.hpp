@@ -24,8 +24,8 @@ using LiveBatch = std::vector<LiveRow>;
 LiveRow ScanLiveRow(const core::db::Rows& rows, const std::string& wellname, const core::LookupTables& tables,
                     core::Lang lang);
 
-/// The normalised time of the current row's [4304] column (third column) after scanning the first
-/// six columns as a decoded row; throws core::db::Error like ScanLiveRow.
+/// The time of the current row's [4304] column (third column) as read, milliseconds kept, after
+/// scanning the first six columns as a decoded row; throws core::db::Error like ScanLiveRow.
 std::string ScanNewestTime(const core::db::Rows& rows);
 
 /// The rows as a log shows them: "[{v1 v2 ...} {...}]", field values in declaration order

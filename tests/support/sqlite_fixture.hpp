@@ -2,10 +2,12 @@
 // A fresh folder of SQLite database files per test, made from tests/schema and a scenario's seed
 // rows, with the settings and services that point the server at it.
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/config.hpp"
 #include "core/services.hpp"
@@ -19,9 +21,30 @@ std::filesystem::path SourcePath(std::string_view relative);
 /// Runs SQL text on a database file (created when missing); throws std::runtime_error on failure.
 void ExecSqlite(const std::filesystem::path& file, const std::string& sql);
 
-/// A temporary folder removed with the object, holding <name>.db files.
+/// The rows of a portable query on a fixture database (a <name>.db of a SqliteFolder), each value
+/// as text ("NULL" for NULL; on the T-SQL server date-times as "YYYY-MM-DD hh:mm:ss[.fff]").
+std::vector<std::vector<std::string>> QueryRows(const std::filesystem::path& file, const std::string& sql);
+
+/// True when the fixtures work on the T-SQL server of `./test.sh --tds` (backend sqlserver).
+bool OnTds();
+
+/// Portable INSERT statements for `count` rows, row i (from 0) given by `row(i)` as a VALUES tuple
+/// "(...)", at most 1000 rows a statement as SQL Server allows.
+std::string InsertRows(const std::string& into, int count, const std::function<std::string(int)>& row);
+
+/// The date-time "YYYY-MM-DD hh:mm:ss" that lies `seconds` after `base` (of the same form, UTC).
+std::string TimePlus(std::string_view base, long long seconds);
+
+/// A temporary folder removed with the object, holding <name>.db files. On the T-SQL test backend
+/// (support/tds.hpp) each <name>.db is an empty marker of the server's database <name>, which is
+/// made from tests/schema/sqlserver and dropped with the folder; ExecSqlite runs on that database.
 class SqliteFolder {
 public:
+    SqliteFolder() = default;
+    ~SqliteFolder();
+    SqliteFolder(const SqliteFolder&) = delete;
+    SqliteFolder& operator=(const SqliteFolder&) = delete;
+
     const std::filesystem::path& dir() const { return dir_.path(); }
 
     /// Creates <name>.db from tests/schema/main.sql and, when given, tests/data/<seed>.sql
@@ -30,7 +53,8 @@ public:
     /// Creates a well's <name>.db from tests/schema/well.sql and an optional seed.
     std::filesystem::path CreateWell(const std::string& name, std::string_view seed = {});
 
-    /// Settings of the sqlite backend on this folder with the given main database.
+    /// Settings of the sqlite backend on this folder with the given main database (on the T-SQL
+    /// test backend: backend sqlserver on the test server).
     core::Settings Settings(const std::string& database = "WellNameInformation") const;
 
 private:

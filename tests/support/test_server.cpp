@@ -35,7 +35,13 @@ void TestServer::StartUp(const std::function<void(SqliteFolder&)>& prepare) {
     fs::create_directories(folder() / "conf");
     {
         std::ofstream conf(folder() / "conf" / "app.conf");
-        conf << "[prod]\nbackend = sqlite\ndatabase = WellNameInformation\ndatadir = " << db_->dir().string() << "\n";
+        const core::Settings st = db_->Settings();
+        conf << "[prod]\nbackend = " << st.backend << "\ndatabase = WellNameInformation\ndatadir = " << db_->dir().string()
+             << "\n";
+        if (st.backend == "sqlserver") {
+            conf << "server = " << st.server << "\nport = " << st.port << "\nuser = " << st.user
+                 << "\npassword = " << st.password << "\n";
+        }
     }
     std::ofstream(folder() / "ipregion.xdb").close();  // an empty region file is accepted
 

@@ -10,6 +10,8 @@ namespace vesk::core::db {
 namespace {
 
 constexpr std::string_view kRegisterDatabase = "WellNameInformation";
+// The first year of SQL Server's DATETIME.
+constexpr int kMinYear = 1753;
 
 void CheckLimit(std::int64_t n) {
     if (n < 0) throw Error("A TOP N or LIMIT row count value may not be negative.", "42000");
@@ -89,7 +91,7 @@ std::string Dialect::DateTimeBound(std::string_view text) {
     while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
     while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
     if (text.empty()) return "1900-01-01 00:00:00";
-    int y = 0, mo = 0, d = 0, h = 0, mi = 0, sec = 0;
+    int y = 0, mo = 0, d = 0, h = 0, mi = 0, sec = 0, millis = 0;
     std::string_view s = text;
     if (s.size() >= 8 && s.find_first_not_of("0123456789") >= 8) {
         Number(s, 4, y);
@@ -111,16 +113,32 @@ std::string Dialect::DateTimeBound(std::string_view text) {
             if (!Number(s, 2, sec)) NotADateTime();
             if (Eat(s, '.')) {
                 int frac = 0;
+                const std::size_t before = s.size();
                 if (!Number(s, 9, frac)) NotADateTime();
+                for (std::size_t n = before - s.size(); n < 3; ++n) frac *= 10;
+                for (std::size_t n = before - s.size(); n > 3; --n) frac /= 10;
+                millis = frac;
             }
         }
         Eat(s, 'Z');
         if (!s.empty()) NotADateTime();
     }
-    if (y < 1 || mo < 1 || mo > 12 || d < 1 || d > DaysIn(y, mo) || h > 23 || mi > 59 || sec > 59) NotADateTime();
+    if (y < kMinYear || mo < 1 || mo > 12 || d < 1 || d > DaysIn(y, mo) || h > 23 || mi > 59 || sec > 59)
+        NotADateTime();
     char buf[32];
     std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", y, mo, d, h, mi, sec);
-    return buf;
+    std::string out = buf;
+    if (millis != 0) {
+        std::snprintf(buf, sizeof buf, ".%03d", millis);
+        out += buf;
+    }
+    return out;
+}
+
+std::string Dialect::DateTimeParam(std::string_view text) const {
+    std::string out = DateTimeBound(text);
+    if (backend_ == Backend::kSqlServer) out[10] = 'T';
+    return out;
 }
 
 }  // namespace vesk::core::db

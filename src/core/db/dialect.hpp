@@ -47,12 +47,17 @@ public:
     /// CAST(c AS REAL) (a plain comparison of a text with a number is textual there).
     std::string NumberAbove(std::string_view column, std::int64_t bound) const;
 
-    /// A date-time bound for a filter as "YYYY-MM-DD hh:mm:ss", so that the database compares it
-    /// the same way on both backends. Accepts a date with "-", "/" or "." (or 8 digits), an
-    /// optional time after a blank or "T" (seconds, a fraction and "Z" optional); an empty text is
-    /// SQL Server's zero date 1900-01-01 00:00:00. Throws Error (SQLSTATE 22007) for anything else,
-    /// as the server refuses to convert it.
+    /// A date-time bound for a filter as "YYYY-MM-DD hh:mm:ss" with ".fff" when it has milliseconds
+    /// (a longer fraction is cut to them), so that the database compares it the same way on both
+    /// backends. Accepts a date with "-", "/" or "." (or 8 digits), an optional time after a blank
+    /// or "T" (seconds, a fraction and "Z" optional); an empty text is SQL Server's zero date
+    /// 1900-01-01 00:00:00. Throws Error (SQLSTATE 22007) for anything else and for dates before
+    /// 1753-01-01, which SQL Server's DATETIME cannot hold, so both backends refuse them alike.
     static std::string DateTimeBound(std::string_view text);
+    /// DateTimeBound in the form this backend's date-time columns compare with: on SQL Server with
+    /// "T" between date and time (ISO 8601, read alike under every language and DATEFORMAT), on
+    /// SQLite as stored ("YYYY-MM-DD hh:mm:ss"). Throws as DateTimeBound.
+    std::string DateTimeParam(std::string_view text) const;
 
 private:
     Backend backend_ = Backend::kSqlServer;

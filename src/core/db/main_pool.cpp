@@ -48,7 +48,7 @@ void CheckFreeTdsValue(std::string_view name, std::string_view value) {
     }
 }
 
-ConnectionSpec SqlServerSpec(const Settings& st, const std::string& database, std::optional<long long> port) {
+ConnectionSpec SqlServerSpec(const Settings& st, const std::string& database, long long port) {
     const std::string driver = st.odbcdriver.empty() ? "FreeTDS" : st.odbcdriver;
     if (IsFreeTds(driver)) {
         CheckFreeTdsValue("server", st.server);
@@ -58,7 +58,7 @@ ConnectionSpec SqlServerSpec(const Settings& st, const std::string& database, st
     }
     std::string text = "DRIVER=" + Braced(driver);
     text += ";SERVER=" + Braced(st.server.empty() ? "localhost" : st.server);
-    if (port) text += ";PORT=" + Braced(std::to_string(*port));
+    text += ";PORT=" + Braced(std::to_string(port));
     text += ";UID=" + Braced(st.user);
     text += ";PWD=" + Braced(st.password);
     text += ";DATABASE=" + Braced(database);
@@ -89,6 +89,15 @@ ConnectionSpec SqliteSpec(const Settings& st, const std::string& database) {
     return setup;
 }
 
+// The configured port (0 is 1433). FreeTDS refuses a connection without one, so the wells'
+// databases use it too.
+long long ServerPort(const Settings& st) {
+    if (st.port < 0 || st.port > 65535) {
+        throw Error("invalid port " + std::to_string(st.port) + ": out of range 0 to 65535", "HY024");
+    }
+    return st.port == 0 ? 1433 : st.port;
+}
+
 }  // namespace
 
 ConnectionSpec MainConnectionSpec(const Settings& st) {
@@ -102,15 +111,12 @@ ConnectionSpec MainConnectionSpec(const Settings& st) {
         }
         return setup;
     }
-    if (st.port < 0 || st.port > 65535) {
-        throw Error("invalid port " + std::to_string(st.port) + ": out of range 0 to 65535", "HY024");
-    }
-    return SqlServerSpec(st, st.database, st.port == 0 ? 1433 : st.port);
+    return SqlServerSpec(st, st.database, ServerPort(st));
 }
 
 ConnectionSpec WellConnectionSpec(const Settings& st, const std::string& db) {
     if (st.backend == "sqlite") return SqliteSpec(st, db);
-    return SqlServerSpec(st, db, std::nullopt);
+    return SqlServerSpec(st, db, ServerPort(st));
 }
 
 bool InitSqlPool(Services& s) {

@@ -28,8 +28,8 @@ std::unique_ptr<Pool> GetOdbcConn(Services& s, const std::string& db, std::strin
 /// 65535).
 ConnectionSpec MainConnectionSpec(const Settings& settings);
 
-/// The connection of one well's database: the same server and login without a port, or the
-/// SQLite file <datadir>/<db>.db.
+/// The connection of one well's database: the same server, port and login as the main database,
+/// or the SQLite file <datadir>/<db>.db. Throws Error as MainConnectionSpec does.
 ConnectionSpec WellConnectionSpec(const Settings& settings, const std::string& db);
 
 }  // namespace vesk::core::db

@@ -60,6 +60,7 @@ class MainDatabaseFaults : public ::testing::Test {
 };
 
 TEST_F(MainDatabaseFaults, MissingTablesGiveFailureDefaultsUntilTheyAreBack) {
+    if (test::OnTds()) GTEST_SKIP() << "SQLite backend: tables renamed through SQLite's own statements";
     const json alice = Post("login", {{"username", "alice"}, {"password", "pw-alice"}});
     ASSERT_EQ(alice["r"], 0);
     const json save = {{"opuser", "alice"}, {"opuser_uuid", alice["uuid"]}, {"r1", "2"}, {"r2", "2"}};
@@ -87,6 +88,7 @@ TEST_F(MainDatabaseFaults, MissingTablesGiveFailureDefaultsUntilTheyAreBack) {
 }
 
 TEST_F(MainDatabaseFaults, ExclusiveLockHoldsOnlyTheWriterAndOthersAreServed) {
+    if (test::OnTds()) GTEST_SKIP() << "SQLite backend: a file lock held through SQLite";
     const json alice = Post("login", {{"username", "alice"}, {"password", "pw-alice"}});
     ASSERT_EQ(alice["r"], 0);
     SqliteHandle db(MainFile());

@@ -119,6 +119,7 @@ TEST_F(BatteryRecordRoutes, RatedLives) {
     EXPECT_EQ(Messages(), 3u);
 
     // A failed insert keeps the old row, answers nothing and sends nothing.
+    if (test::OnTds()) GTEST_SKIP() << "SQLite backend: the failure comes from a SQLite trigger";
     server_.Exec(
         "CREATE TRIGGER refuse_bad BEFORE INSERT ON battery_life WHEN NEW.b_life = 'bad' "
         "BEGIN SELECT RAISE(ABORT, 'refused'); END;");
@@ -214,6 +215,7 @@ TEST_F(BatteryRecordRoutes, BatteryToInstrument) {
     EXPECT_EQ(Messages(), 0u);
 
     // A failed insert keeps the record it would have replaced.
+    if (test::OnTds()) GTEST_SKIP() << "SQLite backend: the failure comes from a SQLite trigger";
     server_.Exec(
         "CREATE TRIGGER refuse_s9 BEFORE INSERT ON battery_base WHEN NEW.sid = 'S9' "
         "BEGIN SELECT RAISE(ABORT, 'refused'); END;");

@@ -95,6 +95,7 @@ TEST_F(RollUp, AFailingInsertKeepsTheLastTotals) {
     const auto before = server_.Rows(kTotals);
     ASSERT_EQ(before.size(), 2u);
 
+    if (test::OnTds()) GTEST_SKIP() << "SQLite backend: the failure comes from a SQLite trigger";
     server_.Exec(RunRow("A", "2024-07-03 08:00:00", 5) +
                  "CREATE TRIGGER refuse_a BEFORE INSERT ON analysis_battery WHEN NEW.battery_code = 'A' "
                  "BEGIN SELECT RAISE(ABORT, 'refused'); END;");

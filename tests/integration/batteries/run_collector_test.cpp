@@ -1,7 +1,6 @@
 // The run collector over real SQLite files: the server's start-up on a main database with the
 // register and change records, and the wells' own databases.
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <filesystem>
 #include <memory>
@@ -22,30 +21,12 @@ namespace fs = std::filesystem;
 
 /// The rows a query gives, each as its columns' texts joined by "|" (NULL as "NULL").
 std::vector<std::string> Select(const fs::path& file, const std::string& sql) {
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
-        sqlite3_close(db);
-        throw std::runtime_error("cannot open " + file.string());
-    }
-    sqlite3_busy_timeout(db, 10000);
-    sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK) {
-        const std::string error = sqlite3_errmsg(db);
-        sqlite3_close(db);
-        throw std::runtime_error(error);
-    }
     std::vector<std::string> out;
-    while (sqlite3_step(stmt) == SQLITE_ROW) {
+    for (const auto& columns : test::QueryRows(file, sql)) {
         std::string row;
-        for (int c = 0; c < sqlite3_column_count(stmt); ++c) {
-            if (c) row += '|';
-            const auto* text = sqlite3_column_text(stmt, c);
-            row += text ? reinterpret_cast<const char*>(text) : "NULL";
-        }
+        for (std::size_t c = 0; c < columns.size(); ++c) row += (c ? "|" : "") + columns[c];
         out.push_back(std::move(row));
     }
-    sqlite3_finalize(stmt);
-    sqlite3_close(db);
     return out;
 }
 
@@ -218,6 +199,8 @@ TEST_F(RunCollector, Variants) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        // SQL Server's DATETIME column cannot hold a text that names no date-time.
+        if (test::OnTds() && std::string_view(c.name).starts_with("stamps naming no date-time")) continue;
         Start(c.main_sql, c.well_sql);
         Pass();
         EXPECT_EQ(Runs(), c.runs);
@@ -263,6 +246,7 @@ TEST_F(RunCollector, UserRowsAndRemovalMarksWin) {
 }
 
 TEST_F(RunCollector, AFailingInsertLeavesTheWellAsItWas) {
+    if (test::OnTds()) GTEST_SKIP() << "SQLite backend: the failure comes from a SQLite trigger";
     StartW1(StoredRun("W1", "B0", 0) +
             "CREATE TRIGGER refuse_b2 BEFORE INSERT ON analysis_battery_well WHEN NEW.b_code = 'B2' "
             "BEGIN SELECT RAISE(ABORT, 'refused'); END;\n");

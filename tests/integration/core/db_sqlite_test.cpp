@@ -92,6 +92,7 @@ TEST_F(SqliteDb, WellNamesLoadLaterRowWinsAndNullRowSkipped) {
 }
 
 TEST_F(SqliteDb, WellNamesFromAttachedRegisterAndFailedQuery) {
+    if (test::OnTds()) GTEST_SKIP() << "SQLite backend: the register in an attached file";
     folder_.CreateMain("core/register");
     folder_.CreateMain({}, "Main2");
     CapturedServices s(folder_.Settings("Main2"));
@@ -139,6 +140,7 @@ TEST_F(SqliteDb, ExclusionPaging) {
 }
 
 TEST_F(SqliteDb, UnknownWellDatabaseFailsAtFirstQueryAndCreatesNothing) {
+    if (test::OnTds()) GTEST_SKIP() << "SQLite backend: database names as file names";
     auto& s = Open();
     folder_.CreateWell("GoodWell");
     for (const std::string name : {"NoSuchWell", "../WellNameInformation", "", "..", "a\\b"}) {
@@ -157,6 +159,7 @@ TEST_F(SqliteDb, UnknownWellDatabaseFailsAtFirstQueryAndCreatesNothing) {
 }
 
 TEST_F(SqliteDb, ParametersAndReads) {
+    if (test::OnTds()) GTEST_SKIP() << "SQLite backend: SQLite's own types and driver texts";
     auto& s = Open();
     test::ExecSqlite(folder_.dir() / "WellNameInformation.db",
                      "CREATE TABLE probe (ID INTEGER PRIMARY KEY AUTOINCREMENT, name NVARCHAR(50), at DATETIME, "

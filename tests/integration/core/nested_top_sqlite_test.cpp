@@ -26,10 +26,12 @@ TEST(NestedTopSqlite, PagesInTheRoutesOrder) {
     const auto file = folder.CreateWell("W");
     // 45 rows, code i at minute i; a duplicate of row 7 that DISTINCT folds away.
     test::ExecSqlite(file,
-                     "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 44) "
-                     "INSERT INTO DECODETABLE ([4305],[4304]) "
-                     "SELECT i, strftime('%Y-%m-%d %H:%M:%S', '2024-03-07 10:00:00', '+' || i || ' minutes') FROM n; "
-                     "INSERT INTO DECODETABLE ([4305],[4304]) VALUES (7, '2024-03-07 10:07:00');");
+                     test::InsertRows("DECODETABLE ([4305],[4304])", 45,
+                                      [](int i) {
+                                          return "(" + std::to_string(i) + ", '" +
+                                                 test::TimePlus("2024-03-07 10:00:00", i * 60) + "')";
+                                      }) +
+                         "INSERT INTO DECODETABLE ([4305],[4304]) VALUES (7, '2024-03-07 10:07:00');");
     test::CapturedServices s(folder.Settings());
     auto pool = GetOdbcConn(*s, "W");
     ASSERT_TRUE(pool);

@@ -226,6 +226,7 @@ TEST_F(AuthTest, DeleteRemovesOnlyTheRecordsOwnMirrorRows) {
 }
 
 TEST_F(AuthTest, RenewalStopsAtTheFirstFailureAndMirrorsOnlyDatesAndAuthorizer) {
+    if (OnTds()) GTEST_SKIP() << "SQLite backend: the failure comes from a SQLite trigger";
     for (int i = 1; i <= 5; ++i) {
         EXPECT_EQ(Add("S" + std::to_string(i), "I" + std::to_string(i), {{"longitude", "110"}, {"auth_mark", "5"}}), 0);
     }

@@ -104,8 +104,8 @@ TEST_F(DailyLines, ChangeFiltersLowFilterAndValueTexts) {
             Mud("2024-03-02 00:00:03", "0.0005", "0", "0", "0.002") + Mud("2024-03-02 00:00:04", "1", "1", "1", "1") +
             Mud("2024-03-02 00:00:05", "0.0005", "0", "0", "0.002") +
             Mud("2024-03-02 00:00:06", "1.001", "1", "1", "1") + Mud("2024-03-02 00:00:07", "1.004", "1", "1", "1") +
-            // beyond the 32-bit range: the row cannot be read
-            Mud("2024-03-02 00:00:08", "1e39", "1", "1", "1"));
+            // beyond the 32-bit range: the row cannot be read (SQL Server's REAL cannot even store it)
+            (test::OnTds() ? "" : Mud("2024-03-02 00:00:08", "1e39", "1", "1", "1")));
     std::vector<std::string> got;
     for (const auto& [time, context] : Lines(Post("get_cmr_record", R"({"wellname":"W"})"))) got.push_back(context);
     const std::vector<std::string> expected = {
@@ -126,7 +126,9 @@ TEST_F(DailyLines, ChangeFiltersLowFilterAndValueTexts) {
     auto sorted_expected = expected;
     std::sort(sorted_expected.end() - 2, sorted_expected.end());
     EXPECT_EQ(got, sorted_expected);
-    EXPECT_NE(LogText().find("get_cmr Query Error "), std::string::npos);
+    if (!test::OnTds()) {
+        EXPECT_NE(LogText().find("get_cmr Query Error "), std::string::npos);
+    }
 }
 
 TEST_F(DailyLines, FailedStatementsCutTheAnswerShort) {

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -24,17 +23,8 @@ constexpr const char* kAlreadyOnline = R"({"r":1,"uuid":"","level":0,"url":"main
 
 /// The first value of a query on the test database, as text ("NULL" for NULL, "" for no row).
 std::string Scalar(const std::filesystem::path& db, const std::string& sql) {
-    sqlite3* h = nullptr;
-    sqlite3_open(db.c_str(), &h);
-    sqlite3_stmt* st = nullptr;
-    std::string out;
-    if (sqlite3_prepare_v2(h, sql.c_str(), -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW) {
-        const auto* text = sqlite3_column_text(st, 0);
-        out = text ? reinterpret_cast<const char*>(text) : "NULL";
-    }
-    sqlite3_finalize(st);
-    sqlite3_close(h);
-    return out;
+    const auto rows = QueryRows(db, sql);
+    return rows.empty() ? "" : rows[0][0];
 }
 
 /// The server, started for real over the session test accounts, its clock on a fixed local time.
@@ -90,8 +80,8 @@ TEST_F(SessionRoutes, LoginOpensSessionCountsAndRecords) {
     EXPECT_EQ(Q("SELECT cnt FROM userinfo WHERE username='alice'"), "5");
     EXPECT_EQ(Q("SELECT login_time FROM userinfo WHERE username='alice'"), "2025-06-01 10:00:00");
     EXPECT_EQ(Q("SELECT COUNT(*) FROM user_op_history"), "1");
-    EXPECT_EQ(Q("SELECT username || '|' || time || '|' || op_type || '|' || op_text FROM user_op_history"),
-              "alice|2025-06-01 10:00:00|1|登录云平台系统");
+    EXPECT_EQ(QueryRows(main_db_, "SELECT username, time, op_type, op_text FROM user_op_history"),
+              (std::vector<std::vector<std::string>>{{"alice", "2025-06-01 10:00:00", "1", "登录云平台系统"}}));
     EXPECT_NE(LogText().find("Login recv req end, use time: "), std::string::npos);
 
     // A NULL count starts at 0; the system administrator's department is the other maintenance one.
@@ -135,6 +125,31 @@ TEST_F(SessionRoutes, SecondLoginOfLiveNonVisitorChecksPasswordThenAnswersOne) {
     EXPECT_EQ(Refresh("alice", first["uuid"]), -1);
     EXPECT_EQ(Refresh("alice", second["uuid"]), 0);
     EXPECT_EQ(Q("SELECT cnt FROM userinfo WHERE username='alice'"), "6");
+}
+
+// SQL Server finds an account whatever the case and trailing blanks of the typed name; the session
+// is kept under the stored name, so a second login under another spelling meets the live one.
+// SQLite compares names exactly and knows no such account.
+TEST_F(SessionRoutes, AnotherSpellingOfALiveAccountIsRefusedAsTheAccountItself) {
+    const auto first = Login("alice", "pw-alice");
+    Advance(3s);
+    const auto again = LoginRaw("ALICE ", "pw-alice");
+    if (!OnTds()) {
+        EXPECT_EQ(again, R"({"r":-1,"uuid":"","level":0,"url":"main.html","did":0,"err_text":""})");
+        return;
+    }
+    EXPECT_EQ(again, kAlreadyOnline);
+    EXPECT_EQ(Q("SELECT cnt FROM userinfo WHERE username='alice'"), "5");
+
+    // Once the first session is no longer live, the other spelling logs in as the stored name.
+    Advance(20s);
+    const auto second = Login("ALICE", "pw-alice");
+    EXPECT_EQ(second["r"], 0);
+    const auto stat = server_.services().sessions.Find("alice");
+    ASSERT_NE(stat, nullptr);
+    EXPECT_EQ(stat->Uuid, second["uuid"]);
+    EXPECT_EQ(server_.services().sessions.Find("ALICE"), nullptr);
+    EXPECT_NE(first["uuid"], second["uuid"]);
 }
 
 TEST_F(SessionRoutes, VisitorSharesLiveTokenAndIsNotCounted) {
@@ -207,7 +222,7 @@ TEST_F(SessionRoutes, PageSettingSavesOnlyForLiveSessionWithItsToken) {
     EXPECT_EQ(Post("page_setting", with("no-session"))["r"], -1);
     const std::string uuid = Login("alice", "pw-alice")["uuid"];
     EXPECT_EQ(Post("page_setting", with("other"))["r"], -1);
-    EXPECT_EQ(Q("SELECT COUNT(*) FROM page_setting WHERE user='alice'"), "0");
+    EXPECT_EQ(Q("SELECT COUNT(*) FROM page_setting WHERE [user]='alice'"), "0");
 
     Advance(6900ms);
     EXPECT_EQ(Post("page_setting", with(uuid))["r"], 0);
@@ -215,8 +230,8 @@ TEST_F(SessionRoutes, PageSettingSavesOnlyForLiveSessionWithItsToken) {
     auto later = with(uuid);
     later["r1"] = "1";
     EXPECT_EQ(Post("page_setting", later)["r"], -1);
-    EXPECT_EQ(Q("SELECT COUNT(*) FROM page_setting WHERE user='alice'"), "1");
-    EXPECT_EQ(Q("SELECT data FROM page_setting WHERE user='alice'"),
+    EXPECT_EQ(Q("SELECT COUNT(*) FROM page_setting WHERE [user]='alice'"), "1");
+    EXPECT_EQ(Q("SELECT data FROM page_setting WHERE [user]='alice'"),
               R"({"opuser":"alice","opuser_uuid":"","r1":"2","r2":"2","r3":"3","r4":true,"r5":"a"})");
 }
 
@@ -224,12 +239,12 @@ TEST_F(SessionRoutes, TwoSavesInsertThenUpdate) {
     const std::string uuid = Login("alice", "pw-alice")["uuid"];
     json body = {{"opuser", "alice"}, {"opuser_uuid", uuid}, {"r1", "2"}, {"r4", true}};
     EXPECT_EQ(Post("page_setting", body)["r"], 0);
-    const auto first_id = Q("SELECT ID FROM page_setting WHERE user='alice'");
+    const auto first_id = Q("SELECT ID FROM page_setting WHERE [user]='alice'");
     body["r3"] = "2";
     body["r5"] = "x";
     EXPECT_EQ(Post("page_setting", body)["r"], 0);
-    EXPECT_EQ(Q("SELECT COUNT(*) FROM page_setting WHERE user='alice'"), "1");
-    EXPECT_EQ(Q("SELECT ID FROM page_setting WHERE user='alice'"), first_id);
+    EXPECT_EQ(Q("SELECT COUNT(*) FROM page_setting WHERE [user]='alice'"), "1");
+    EXPECT_EQ(Q("SELECT ID FROM page_setting WHERE [user]='alice'"), first_id);
 
     EXPECT_EQ(PostRaw("get_page_setting", R"({"opuser":"alice"})"),
               R"({"r1":"2","r2":"","r3":"2","r4":true,"r5":"x"})");
@@ -276,8 +291,8 @@ TEST_F(SessionRoutes, ConcurrentSavesKeepOneRowThatMemoryAgreesWith) {
     for (auto& t : savers) t.join();
     for (int u = 0; u < kUsers; ++u) {
         const std::string user = "racer" + std::to_string(u);
-        EXPECT_EQ(Q("SELECT COUNT(*) FROM page_setting WHERE user='" + user + "'"), "1") << user;
-        const auto stored = json::parse(Q("SELECT data FROM page_setting WHERE user='" + user + "'"));
+        EXPECT_EQ(Q("SELECT COUNT(*) FROM page_setting WHERE [user]='" + user + "'"), "1") << user;
+        const auto stored = json::parse(Q("SELECT data FROM page_setting WHERE [user]='" + user + "'"));
         EXPECT_EQ(server_.services().page_settings.Get(user).r5, stored["r5"]) << user;
     }
 }

@@ -14,10 +14,10 @@ using nlohmann::json;
 
 // 45 distinct rows of code 1, one a minute from 10:00, the value being the row's number.
 const std::string k45Rows =
-    "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 44) "
-    "INSERT INTO DECODETABLE ([4301],[4303],[4304],[4305],[4306],[4307],[4311]) "
-    "SELECT 'N-1', 1000 + i, strftime('%Y-%m-%d %H:%M:%S', '2024-03-07 10:00:00', '+' || i || ' minutes'), "
-    "1, i, 0.5, 0 FROM n;";
+    test::InsertRows("DECODETABLE ([4301],[4303],[4304],[4305],[4306],[4307],[4311])", 45, [](int i) {
+        return "('N-1', " + std::to_string(1000 + i) + ", '" + test::TimePlus("2024-03-07 10:00:00", i * 60) +
+               "', 1, " + std::to_string(i) + ", 0.5, 0)";
+    });
 
 std::vector<int> Values(const json& answer) {
     std::vector<int> out;
@@ -138,7 +138,11 @@ TEST_F(WellHistory, UnknownWellAndMissingDatabase) {
     EXPECT_EQ(Post("getWellHistory", {{"id", "ghost"}, {"index", 1}, {"count", 20}}).body, "");
     const std::string log = LogText();
     EXPECT_NE(log.find("getRecordCount Query Error"), std::string::npos) << log;
-    EXPECT_NE(log.find("[4311] FROM DECODETABLE) AS counted err:Cannot open database"), std::string::npos) << log;
+    // The driver's own words: SQL Server's FreeTDS driver names the failed connection by its SQLSTATE.
+    EXPECT_NE(log.find(test::OnTds() ? "[4311] FROM DECODETABLE) AS counted err:{08"
+                                     : "[4311] FROM DECODETABLE) AS counted err:Cannot open database"),
+              std::string::npos)
+        << log;
     EXPECT_FALSE(Printed("getWellHistory recv req end"));
 
     const auto empty =

@@ -27,6 +27,7 @@ class WellFaults : public WellDataTest {
 };
 
 TEST_F(WellFaults, WellDatabaseThatDisappearsAndComesBack) {
+    if (test::OnTds()) GTEST_SKIP() << "SQLite backend: the well's database file is moved away";
     const nlohmann::json page_req = {{"id", "w"}, {"index", 1}, {"count", 20}};
     const auto page = PostJson("getWellHistory", page_req);
     ASSERT_EQ(page["total"], 2);

@@ -196,6 +196,21 @@ TEST_F(WsSubscription, PushesNewRowsOldestFirstUntilTheClientIsGone) {
     EXPECT_NE(LogText().find("ws send failed!"), std::string::npos);
 }
 
+// The bound of the next poll keeps the milliseconds of the newest row, so a row whose time has a
+// fraction of a second is pushed once, and the newest row at the start is not pushed at all.
+TEST_F(WsSubscription, ARowWithMillisecondsIsPushedOnce) {
+    Insert("W1_DB", "('7', 1, '2024-03-07 09:30:00.500', 1, 1, 1, 0)");
+    auto client = Subscribe(R"({"id":"W1","lang":"en"})");
+    EXPECT_EQ(BeatAndRead(*client), (std::multiset<std::string>{std::string(kHeartbeat), std::string(kEmptyBatch)}));
+
+    Insert("W1_DB", "('7', 1, '2024-03-07 10:00:00.250', 1, 1, 1, 0)");
+    auto got = BeatAndRead(*client);
+    ASSERT_EQ(got.erase(std::string(kHeartbeat)), 1u);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_NE(got.begin()->find(R"("time":"2024-03-07 10:00:00")"), std::string::npos) << *got.begin();
+    EXPECT_EQ(BeatAndRead(*client), (std::multiset<std::string>{std::string(kHeartbeat), std::string(kEmptyBatch)}));
+}
+
 TEST_F(WsSubscription, ChineseNamesUnlessTheLanguageIsExactlyEn) {
     auto client = Subscribe(R"({"id":"W1","lang":"EN"})");
     BeatAndRead(*client);
@@ -269,9 +284,11 @@ TEST_F(WsSubscription, ASendThatCannotFinishInTimeEndsTheSubscription) {
     BeatAndRead(*client);
     // The client reads nothing more while a batch of several megabytes is sent.
     test::ExecSqlite(server_.db().dir() / "W1_DB.db",
-                     "WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < 100000) "
-                     "INSERT INTO DECODETABLE ([4301],[4303],[4304],[4305],[4306],[4307],[4311]) "
-                     "SELECT '7', 1, datetime('2024-03-08 00:00:00', '+' || x || ' seconds'), 1, x, 1, 0 FROM n;");
+                     test::InsertRows("DECODETABLE ([4301],[4303],[4304],[4305],[4306],[4307],[4311])", 100000,
+                                      [](int x) {
+                                          return "('7', 1, '" + test::TimePlus("2024-03-08 00:00:00", x + 1) +
+                                                 "', 1, " + std::to_string(x + 1) + ", 1, 0)";
+                                      }));
     subs().BeatAll();
     EXPECT_TRUE(subs().WaitLive(0, 60s));
     EXPECT_NE(LogText().find("ws send failed!" + std::string(std::strerror(ETIMEDOUT))), std::string::npos);

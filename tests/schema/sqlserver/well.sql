@@ -1,4 +1,15 @@
--- One well's database in SQL Server's DDL, twins of tests/schema/well.sql.
+-- One well's database in SQL Server's DDL, twins of tests/schema/well.sql. The 32-bit readings are REAL (4 bytes).
+-- Decoded measurements.
+CREATE TABLE DECODETABLE (
+    ID INT IDENTITY(1,1) PRIMARY KEY,
+    [4301] NVARCHAR(50),
+    [4303] REAL,
+    [4304] DATETIME,
+    [4305] INT,
+    [4306] FLOAT,
+    [4307] REAL,
+    [4311] INT
+);
 CREATE TABLE ENGINEERSERVICES (
     ID INT IDENTITY(1,1) PRIMARY KEY,
     [6756] NVARCHAR(50),

@@ -1,6 +1,7 @@
 #include "core/console.hpp"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <map>
@@ -12,12 +13,15 @@
 namespace vesk::core {
 namespace {
 
+/// What has reached the file, read without moving the stream's position (the writer thread may
+/// be writing at it meanwhile).
 std::string Contents(std::FILE* f) {
     std::fflush(f);
-    std::rewind(f);
     std::string text;
     char buf[4096];
-    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) text.append(buf, n);
+    for (ssize_t n; (n = ::pread(::fileno(f), buf, sizeof buf, static_cast<off_t>(text.size()))) > 0;) {
+        text.append(buf, static_cast<std::size_t>(n));
+    }
     return text;
 }
 

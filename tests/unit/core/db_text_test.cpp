@@ -47,7 +47,11 @@ TEST(Dialect, DateTimeBound) {
         {"2024/03/07 09:05", "2024-03-07 09:05:00"},
         {"2024-03-07", "2024-03-07 00:00:00"},
         {"2024-03-07T09:05:01Z", "2024-03-07 09:05:01"},
-        {"2024-03-07 09:05:01.123", "2024-03-07 09:05:01"},
+        {"2024-03-07 09:05:01.123", "2024-03-07 09:05:01.123"},
+        {"2024-03-07T09:05:01.25Z", "2024-03-07 09:05:01.250"},
+        {"2024-03-07 09:05:01.1239", "2024-03-07 09:05:01.123"},
+        {"2024-03-07 09:05:01.000", "2024-03-07 09:05:01"},
+        {"1753-01-01", "1753-01-01 00:00:00"},
         {"20240307", "2024-03-07 00:00:00"},
         {" 2024.03.07 23:59:59 ", "2024-03-07 23:59:59"},
         {"2024-02-29 00:00:00", "2024-02-29 00:00:00"},
@@ -55,7 +59,7 @@ TEST(Dialect, DateTimeBound) {
     };
     for (const auto& [in, out] : ok) EXPECT_EQ(Dialect::DateTimeBound(in), out) << in;
     for (const char* bad : {"2023-02-29", "2024-13-01", "2024-03-07 24:00:00", "2024-03-07x", "abc",
-                            "2024-03-07 09:05:01' OR '1'='1", "2024-03/07", "07-03-2024"}) {
+                            "2024-03-07 09:05:01' OR '1'='1", "2024-03/07", "07-03-2024", "1752-12-31 23:59:59", "0001-01-01"}) {
         try {
             Dialect::DateTimeBound(bad);
             ADD_FAILURE() << bad;
@@ -94,6 +98,25 @@ TEST(ExclusionPage, StatementTexts) {
     EXPECT_NO_THROW(all.PageSql(0, 0));
 }
 
+// SQL Server reads "YYYY-MM-DD hh:mm:ss" by the login's language and DATEFORMAT (ydm under a dmy
+// language); the form with "T" reads alike under every setting.
+TEST(Dialect, DateTimeParamPerBackend) {
+    const Dialect server(Backend::kSqlServer, "WellNameInformation");
+    const Dialect sqlite(Backend::kSqlite, "WellNameInformation");
+    EXPECT_EQ(server.DateTimeParam("2024-03-09 10:00:00"), "2024-03-09T10:00:00");
+    EXPECT_EQ(server.DateTimeParam("2024/3/9 10:00:00.5"), "2024-03-09T10:00:00.500");
+    EXPECT_EQ(server.DateTimeParam(""), "1900-01-01T00:00:00");
+    EXPECT_EQ(sqlite.DateTimeParam("2024-03-09T10:00:00.25Z"), "2024-03-09 10:00:00.250");
+    for (const Dialect* d : {&server, &sqlite}) {
+        try {
+            d->DateTimeParam("1700-01-01");
+            ADD_FAILURE();
+        } catch (const Error& e) {
+            EXPECT_EQ(e.sqlstate(), "22007");
+        }
+    }
+}
+
 TEST(ConnectionText, SqlServer) {
     Settings st;
     st.server = "10.0.0.5";
@@ -105,16 +128,19 @@ TEST(ConnectionText, SqlServer) {
               "Encryption={off};ClientCharset={UTF-8};");
     EXPECT_EQ(MainConnectionSpec(st).secret, "p;w=x");
     EXPECT_EQ(WellConnectionSpec(st, "SB51").connection_string,
-              "DRIVER={FreeTDS};SERVER={10.0.0.5};UID={sa};PWD={p;w=x};DATABASE={SB51};"
+              "DRIVER={FreeTDS};SERVER={10.0.0.5};PORT={1433};UID={sa};PWD={p;w=x};DATABASE={SB51};"
               "Encryption={off};ClientCharset={UTF-8};");
     st.port = 14330;
     st.server = "";
     EXPECT_NE(MainConnectionSpec(st).connection_string.find("SERVER={localhost};PORT={14330};"), std::string::npos);
+    // The wells' databases are on the same server and port (FreeTDS refuses a connection without one).
+    EXPECT_NE(WellConnectionSpec(st, "SB51").connection_string.find("SERVER={localhost};PORT={14330};"),
+              std::string::npos);
 
     st.odbcdriver = "ODBC Driver 18 for SQL Server";
     st.password = "a}b";
     EXPECT_EQ(WellConnectionSpec(st, "W").connection_string,
-              "DRIVER={ODBC Driver 18 for SQL Server};SERVER={localhost};UID={sa};PWD={a}}b};DATABASE={W};"
+              "DRIVER={ODBC Driver 18 for SQL Server};SERVER={localhost};PORT={14330};UID={sa};PWD={a}}b};DATABASE={W};"
               "Encrypt={no};");
 
     st.odbcdriver = "FreeTDS";
@@ -128,6 +154,7 @@ TEST(ConnectionText, SqlServer) {
     for (long long port : {-1LL, 65536LL}) {
         st.port = port;
         EXPECT_THROW(MainConnectionSpec(st), Error) << port;
+        EXPECT_THROW(WellConnectionSpec(st, "SB51"), Error) << port;
     }
 }
 
