@@ -68,8 +68,8 @@ using model::CommonResp;
 
 /// The values a change sets, in the order of the statement's columns [6803] to [6813].
 core::db::Params AssetValues(const model::Dev_manage& d) {
-    return {d.sid, d.iid, d.ver, d.p_date, d.cal_date, d.total_wt, d.cur_wt, d.repair_cnt, d.region, d.location,
-            d.responsible};
+    return {d.sid,    d.iid,        d.ver,    d.p_date,   d.cal_date,   d.total_wt,
+            d.cur_wt, d.repair_cnt, d.region, d.location, d.responsible};
 }
 
 /// The change statement with its values and the ID, as standard output shows it.
@@ -124,8 +124,8 @@ void RegisterAssetRoutes(core::http::Router& router, core::Services& s) {
         return model::get_dev_manage_resp{GetDevManageInfo(s, req.opuser, req.wellname)};
     });
     // The writers check the session themselves: a refusal records no end line.
-    router.Json<model::add_dev_manage_req>(
-        "add_dev_manage", [&s](const model::add_dev_manage_req& req) { return AddDevManage(s, req); });
+    router.Json<model::add_dev_manage_req>("add_dev_manage",
+                                           [&s](const model::add_dev_manage_req& req) { return AddDevManage(s, req); });
     router.Json<model::add_dev_manage_req>(
         "update_dev_manage", [&s](const model::add_dev_manage_req& req) { return UpdateDevManage(s, req); });
     router.Json<model::add_dev_manage_req>(

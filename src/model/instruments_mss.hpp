@@ -20,12 +20,12 @@ struct GetMssReq {
     std::int32_t count = 0;
     bool checked = false;  ///< only wells of service type 1
     bool if_en = false;    ///< English texts
-    static constexpr auto kJson = std::make_tuple(
-        json::F("opuser", &GetMssReq::opuser), json::F("opuser_uuid", &GetMssReq::opuser_uuid),
-        json::F("series", &GetMssReq::series), json::F("instrument_id", &GetMssReq::instrument_id),
-        json::F("wellname", &GetMssReq::wellname), json::F("index", &GetMssReq::index),
-        json::F("count", &GetMssReq::count), json::F("checked", &GetMssReq::checked),
-        json::F("if_en", &GetMssReq::if_en));
+    static constexpr auto kJson =
+        std::make_tuple(json::F("opuser", &GetMssReq::opuser), json::F("opuser_uuid", &GetMssReq::opuser_uuid),
+                        json::F("series", &GetMssReq::series), json::F("instrument_id", &GetMssReq::instrument_id),
+                        json::F("wellname", &GetMssReq::wellname), json::F("index", &GetMssReq::index),
+                        json::F("count", &GetMssReq::count), json::F("checked", &GetMssReq::checked),
+                        json::F("if_en", &GetMssReq::if_en));
 };
 
 /// GetMssRespData: one maintenance-state row; every member a text.

@@ -70,14 +70,13 @@ TEST_F(AdvisoriesTest, UpgradeAdviceByVersionTexts) {
 }
 
 TEST_F(AdvisoriesTest, MaintenanceAdviceAboveOneThousandHours) {
-    EXPECT_EQ(Advice("get_well_instrument_timeout", {{"wellname", "W1"}}),
-              (Map{{"S-1", "建议进行维保"},
-                   {"S-2", "建议进行维保"},
-                   {"S-3", ""},
-                   {"S-4", ""},
-                   {"S-5", ""},
-                   {"S-6", ""},
-                   {"S-10", ""}}));
+    EXPECT_EQ(Advice("get_well_instrument_timeout", {{"wellname", "W1"}}), (Map{{"S-1", "建议进行维保"},
+                                                                                {"S-2", "建议进行维保"},
+                                                                                {"S-3", ""},
+                                                                                {"S-4", ""},
+                                                                                {"S-5", ""},
+                                                                                {"S-6", ""},
+                                                                                {"S-10", ""}}));
     EXPECT_EQ(Advice("get_well_instrument_timeout", {{"series", "S-2"}, {"if_en", true}}),
               (Map{{"S-2", "Suggest maintenance"}}));
 }

@@ -94,16 +94,15 @@ TEST_F(AssetsTest, WritersNeedTheSessionWithItsToken) {
 }
 
 TEST_F(AssetsTest, AddChangeAndRemove) {
-    const json add = {{"id", 99},         {"wellname", "W-C"}, {"sid", "S9"},     {"iid", "I9"},
-                      {"ver", "V1"},      {"p_date", ""},      {"cal_date", "c"}, {"total_wt", "5"},
-                      {"cur_wt", "6"},    {"repair_cnt", "7"}, {"region", "R"},   {"location", "L"},
-                      {"responsible", "P"}, {"flag", false}};
+    const json add = {{"id", 99},      {"wellname", "W-C"}, {"sid", "S9"},        {"iid", "I9"},   {"ver", "V1"},
+                      {"p_date", ""},  {"cal_date", "c"},   {"total_wt", "5"},    {"cur_wt", "6"}, {"repair_cnt", "7"},
+                      {"region", "R"}, {"location", "L"},   {"responsible", "P"}, {"flag", false}};
     EXPECT_EQ(Write("add_dev_manage", add, token_), json::parse(R"({"r":0})"));
     EXPECT_EQ(Write("add_dev_manage", add, token_), json::parse(R"({"r":0})"));
     const Table added = Stored("[6800]='W-C'");
     ASSERT_EQ(added.size(), 2u);  // no test for an existing record
-    EXPECT_EQ(added[0], (std::vector<std::string>{"W-C", "0", "S9", "I9", "V1", "", "c", "5", "6", "7", "R", "L",
-                                                  "P", "1"}));
+    EXPECT_EQ(added[0],
+              (std::vector<std::string>{"W-C", "0", "S9", "I9", "V1", "", "c", "5", "6", "7", "R", "L", "P", "1"}));
     EXPECT_EQ(added[1], added[0]);
     EXPECT_EQ(Occurrences(srv_.Lines(), "add_dev_manage recv req end"), 2u);
 
@@ -113,8 +112,8 @@ TEST_F(AssetsTest, AddChangeAndRemove) {
     change["wellname"] = "W-Z";
     change["flag"] = true;
     EXPECT_EQ(Write("update_dev_manage", change, token_), json::parse(R"({"r":0})"));
-    EXPECT_EQ(Stored("ID=4")[0], (std::vector<std::string>{"W-A", "8", "S9", "I9", "V1", "", "c", "5", "6", "7", "R",
-                                                           "L", "P", "0"}));
+    EXPECT_EQ(Stored("ID=4")[0],
+              (std::vector<std::string>{"W-A", "8", "S9", "I9", "V1", "", "c", "5", "6", "7", "R", "L", "P", "0"}));
     EXPECT_NE(srv_.Lines().find("UPDATE [EQUIPMENTASSETS] SET [6803]=?"), std::string::npos);
     EXPECT_NE(srv_.Lines().find("WHERE [ID]=? S9 I9 V1  c 5 6 7 R L P 4"), std::string::npos);
 

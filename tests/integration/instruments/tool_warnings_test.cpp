@@ -1,11 +1,12 @@
 // A well's instrument warnings through the server, in the user's date form and units, and the
 // repair records gathered for the instruments of a well.
+#include "instruments/tool_warnings.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "instruments/tool_warnings.hpp"
 #include "support/fake_clock.hpp"
 #include "support/users_server.hpp"
 
