@@ -11,10 +11,11 @@ dir=build
 args=()
 if [ "${1:-}" = "--sanitize" ]; then
     dir=build-sanitize
-    args+=(-DVESK_SANITIZE=ON)
+    args+=(-DVESK_SANITIZE=ON -DVESK_BENCH=OFF)
     export ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1
 fi
-if [ -n "${CI:-}" ]; then args+=(-DVESK_WERROR=ON); fi
+# Warnings are errors here as in CI, which also lets CI reuse these objects from the compiler cache.
+args+=(-DVESK_WERROR=ON)
 
 "$root/scripts/build.sh" "$dir" "${args[@]}"
 cd "$dir"

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Generates the benchmark data set on the embedded SQLite backend in <folder>/data:
-# a register of WELLS wells (default 500, each with a small database), one well "BIG" with
+# a register of WELLS wells (default 500, all online, each with a small database), one well "BIG" with
 # BIG_ROWS decoded rows (default 1,000,000) and ACCOUNTS accounts (default 10,000) whose
 # password is "pw-vis". Also writes <folder>/conf/app.conf and an empty region file.
 # Usage: bench/make_data.sh <folder>
@@ -15,7 +15,7 @@ mkdir -p "$dir/conf" "$dir/authfile" "$dir/logs" "$data"
 rm -f "$data"/*.db "$data"/*.db-wal "$data"/*.db-shm
 printf '[prod]\nbackend = sqlite\ndatadir = data\ndatabase = WellNameInformation\n' >"$dir/conf/app.conf"
 : >"$dir/ipregion.xdb"
-font=/usr/share/fonts/truetype/arphic-gbsn00lp/gbsn00lp.ttf
+font=/usr/share/fonts/truetype/arphic/uming.ttc
 [[ -f $dir/simsun.ttf || ! -f $font ]] || cp "$font" "$dir/simsun.ttf"
 
 # The hash of "pw-vis" from the session test accounts.
@@ -25,9 +25,11 @@ hash=$(grep -o "'vis', '[^']*'" "$root/tests/data/users/sessions.sql" | cut -d"'
     cat "$root/tests/schema/main.sql"
     cat <<SQL
 WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < $wells)
-INSERT INTO WellInformation (WELLNameSource, WELLName)
+INSERT INTO WellInformation (WELLNameSource, WELLName, stats, CreateTableTime, IPADDR, Operator, service_type)
 SELECT CASE x WHEN 1 THEN 'BIG' ELSE printf('W%04d', x) END,
-       CASE x WHEN 1 THEN 'BIG' ELSE printf('W%04d', x) END FROM n;
+       CASE x WHEN 1 THEN 'BIG' ELSE printf('W%04d', x) END,
+       1, strftime('%Y-%m-%d %H:%M:%S', 1700000000 + x * 3600, 'unixepoch'),
+       printf('10.0.%d.%d', x / 256, x % 256), '操作员', 1 FROM n;
 WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < $accounts)
 INSERT INTO userinfo (username, password, role, department, cnt, login_time)
 SELECT printf('user%05d', x), '$hash', '项目成员', '维保部', 0, '2024-01-01 00:00:00' FROM n;

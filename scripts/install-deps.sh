@@ -3,12 +3,12 @@
 set -euo pipefail
 
 packages=(
-    g++ cmake make pkg-config ccache
+    g++ cmake make ninja-build pkg-config ccache
     libboost-dev nlohmann-json3-dev
-    unixodbc unixodbc-dev tdsodbc libsqliteodbc sqlite3 libsqlite3-dev
+    unixodbc unixodbc-dev tdsodbc sqlite3 libsqlite3-dev
     libcairo2-dev libfreetype-dev libxlsxwriter-dev libsodium-dev
     libgtest-dev libgmock-dev
-    fonts-arphic-gbsn00lp poppler-utils python3-fonttools unzip
+    fonts-arphic-uming poppler-utils python3-fonttools unzip libxml2-utils
 )
 
 missing=()

@@ -91,7 +91,7 @@ int Serve(core::Services& s, const ServeOptions& options) {
     std::jthread sweeper_task([&sweeper](std::stop_token stop) { sweeper.Run(stop); });
 
     core::http::RegisterFileServer(s.router, s.downloads);
-    core::http::Listener downloads(s.router);
+    core::http::Listener downloads(s.router, s.settings.http);
     std::jthread download_task([&] {
         std::string error = downloads.Listen(options.address, options.download_port);
         if (error.empty()) error = downloads.Run();
@@ -101,7 +101,7 @@ int Serve(core::Services& s, const ServeOptions& options) {
     RegisterRoutes(s.router, s);
     s.console.Println("listen server ...");
 
-    core::http::Listener api(s.router);
+    core::http::Listener api(s.router, s.settings.http);
     if (const std::string error = api.Listen(options.address, options.api_port); error.empty()) api.Run();
     s.console.Println("服务器错误");
 

@@ -77,16 +77,12 @@ std::string Begin(std::span<const std::string> header) {
 
 bool WriteAndClose(DownloadFolder::ExportFile& file, std::string_view document, std::string& error) {
     errno = 0;
-    int failure = 0;
     if (std::fwrite(document.data(), 1, document.size(), file.file.get()) != document.size()) {
-        failure = errno != 0 ? errno : EIO;
+        error = "write " + file.final_path.string() + ": " + std::strerror(errno != 0 ? errno : EIO);
+        DiscardExportFile(file);
+        return false;
     }
-    if (std::fclose(file.file.release()) != 0 && failure == 0) failure = errno != 0 ? errno : EIO;
-    if (failure == 0) return true;
-    error = "write " + file.path.string() + ": " + std::strerror(failure);
-    std::error_code ignored;
-    std::filesystem::remove(file.path, ignored);
-    return false;
+    return CommitExportFile(file, &error);
 }
 
 std::optional<std::string> WriteExport(const DownloadFolder& folder, SysTime start, std::string_view document,
@@ -94,6 +90,66 @@ std::optional<std::string> WriteExport(const DownloadFolder& folder, SysTime sta
     auto file = folder.CreateExportFile(".csv", start, &error);
     if (!file || !WriteAndClose(*file, document, error)) return std::nullopt;
     return file->name;
+}
+
+struct ExportWriter::State {
+    DownloadFolder::ExportFile file;
+    std::string record;  // one record's text, its buffer reused
+    int failure = 0;     // errno of the first failed write
+    bool finished = false;
+};
+
+std::optional<ExportWriter> ExportWriter::Create(const DownloadFolder& folder, SysTime start,
+                                                 std::span<const std::string> header, std::string& error) {
+    auto file = folder.CreateExportFile(".csv", start, &error);
+    if (!file) return std::nullopt;
+    // A large buffer: a record is a few dozen bytes, written in blocks.
+    std::setvbuf(file->file.get(), nullptr, _IOFBF, 1 << 18);
+    auto state = std::make_unique<State>();
+    state->file = std::move(*file);
+    ExportWriter writer(std::move(state));
+    writer.state_->record = kBom;
+    AppendRecord(writer.state_->record, header);
+    errno = 0;
+    if (std::fwrite(writer.state_->record.data(), 1, writer.state_->record.size(), writer.state_->file.file.get()) !=
+        writer.state_->record.size()) {
+        writer.state_->failure = errno != 0 ? errno : EIO;
+    }
+    return writer;
+}
+
+ExportWriter::ExportWriter(std::unique_ptr<State> state) : state_(std::move(state)) {}
+ExportWriter::ExportWriter(ExportWriter&&) noexcept = default;
+ExportWriter& ExportWriter::operator=(ExportWriter&&) noexcept = default;
+
+ExportWriter::~ExportWriter() {
+    if (!state_ || state_->finished) return;
+    state_->file.file.reset();
+    std::error_code ignored;
+    std::filesystem::remove(state_->file.path, ignored);
+}
+
+void ExportWriter::Record(std::span<const std::string> fields) {
+    State& st = *state_;
+    if (st.failure != 0) return;
+    st.record.clear();
+    AppendRecord(st.record, fields);
+    errno = 0;
+    if (std::fwrite(st.record.data(), 1, st.record.size(), st.file.file.get()) != st.record.size()) {
+        st.failure = errno != 0 ? errno : EIO;
+    }
+}
+
+std::optional<std::string> ExportWriter::Finish(std::string& error) {
+    State& st = *state_;
+    st.finished = true;
+    errno = 0;
+    if (std::fclose(st.file.file.release()) != 0 && st.failure == 0) st.failure = errno != 0 ? errno : EIO;
+    if (st.failure == 0) return st.file.name;
+    error = "write " + st.file.path.string() + ": " + std::strerror(st.failure);
+    std::error_code ignored;
+    std::filesystem::remove(st.file.path, ignored);
+    return std::nullopt;
 }
 
 }  // namespace vesk::core::csv

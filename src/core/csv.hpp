@@ -1,6 +1,7 @@
 #pragma once
 // The CSV form of every export: comma separator, LF line ends, a UTF-8 byte order mark first,
 // and quotes only where a reader would otherwise misread the field.
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -37,5 +38,29 @@ bool WriteAndClose(DownloadFolder::ExportFile& file, std::string_view document, 
 /// cannot be created or completely written.
 std::optional<std::string> WriteExport(const DownloadFolder& folder, SysTime start, std::string_view document,
                                        std::string& error);
+
+/// An export file written record by record while the rows are read, so that the memory of an
+/// export does not grow with its rows. A writer that is not finished removes its partial file.
+class ExportWriter {
+  public:
+    /// Creates the export file named by the handler's start time and writes the byte order mark
+    /// and the header. nullopt, with the reason in `error`, when the file cannot be created.
+    static std::optional<ExportWriter> Create(const DownloadFolder& folder, SysTime start,
+                                              std::span<const std::string> header, std::string& error);
+    ExportWriter(ExportWriter&&) noexcept;
+    ExportWriter& operator=(ExportWriter&&) noexcept;
+    ~ExportWriter();
+
+    /// Appends one record. A failed write is remembered and reported by Finish.
+    void Record(std::span<const std::string> fields);
+    /// Writes what is buffered and closes the file. Its name, or nullopt with the reason in
+    /// `error` when it could not be completely written or closed (the partial file is removed).
+    std::optional<std::string> Finish(std::string& error);
+
+  private:
+    struct State;
+    explicit ExportWriter(std::unique_ptr<State> state);
+    std::unique_ptr<State> state_;
+};
 
 }  // namespace vesk::core::csv

@@ -59,7 +59,8 @@ Reply<GetHisWellResp> WellHistory(core::Services& s, const GetHisWellReq& req, c
     std::vector<model::GetHisWellRespdata> data;
     std::string first_time;  // normalised time of the page's first row in the route's order
     try {
-        const core::db::NestedTopQuery q{sql::kDecodeColumns, window.from, sql::kTimeColumn, req.if_asc};
+        const core::db::NestedTopQuery q{sql::kDecodeColumns, window.from, sql::kTimeColumn, req.if_asc,
+                                         sql::kDecodeTieBreak};
         auto rows = pool->Query(core::db::NestedTopSql(s.dialect, q, page), window.params);
         while (rows.Next()) {
             try {

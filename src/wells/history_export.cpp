@@ -1,10 +1,14 @@
 // Every decoded measurement of a well's time window as a CSV file in the download folder.
-#include <cstdio>
+#include <charconv>
+#include <memory>
+#include <optional>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "core/csv.hpp"
 #include "core/db/main_pool.hpp"
+#include "core/db/nested_top.hpp"
 #include "core/display.hpp"
 #include "core/http/router.hpp"
 #include "core/services.hpp"
@@ -22,35 +26,52 @@ using model::GetHisWellReq;
 const std::vector<std::string> kHeaderZh = {"时间", "井深", "参数名", "解码值", "单位", "精度", "备注"};
 const std::vector<std::string> kHeaderEn = {"Time", "Depth", "Parameters", "Decoding value", "Unit", "Accuracy"};
 
-std::string Fixed(double v, const char* format) {
+/// The value with `decimals` decimals, as printf's "%.Nf" writes it (exact rounding of the double).
+void Fixed(std::string& out, double v, int decimals) {
     char buf[400];
-    std::snprintf(buf, sizeof buf, format, v);
-    return buf;
+    const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, decimals);
+    out.assign(buf, r.ec == std::errc() ? r.ptr : buf);
 }
 
-/// Reads every row of the window in the requested order and appends its record to `csv`.
-/// Failures are logged with the route's label and leave the rows read so far.
-void AppendRows(core::Services& s, const GetHisWellReq& req, core::Lang lang, const std::string& label,
-                std::string& csv) {
-    const bool en = lang == core::Lang::kEn;
+/// The well's pool and its rows of the window in the requested order. Failures are logged with the
+/// route's label and leave `rows` empty (an export without rows).
+struct Source {
+    std::unique_ptr<core::db::Pool> pool;
+    std::optional<core::db::Rows> rows;
+};
+
+Source OpenRows(core::Services& s, const GetHisWellReq& req, bool en, const std::string& label) {
+    Source src;
     const auto db_name = s.well_names.DbName(req.id);
     if (!db_name) {
         s.log.Info(label + " wellsourcename: %s not exist!", req.id);
-        return;
+        return src;
     }
-    auto pool = core::db::GetOdbcConn(s, *db_name);
-    if (!pool) {
+    src.pool = core::db::GetOdbcConn(s, *db_name);
+    if (!src.pool) {
         s.log.Info(label + " Connecting Error", "sql open failed");
-        return;
+        return src;
     }
-    const RowStyle style = MakeRowStyle(s, req.opuser, lang);
-    std::vector<std::string> record(en ? kHeaderEn.size() : kHeaderZh.size());
     try {
         const DecodeWindow window = MakeDecodeWindow(req.beginTime, req.endTime);
         std::string statement = "SELECT DISTINCT ";
         statement.append(en ? sql::kDecodeColumnsNoFlag : sql::kDecodeColumns).append(" FROM ").append(window.from);
-        statement.append(" ORDER BY ").append(sql::kTimeColumn).append(req.if_asc ? " ASC" : " DESC");
-        auto rows = pool->Query(statement, window.params);
+        statement += core::db::OrderByClause(sql::kTimeColumn, en ? sql::kDecodeTieBreakNoFlag : sql::kDecodeTieBreak,
+                                             req.if_asc);
+        src.rows.emplace(src.pool->Query(statement, window.params));
+    } catch (const core::db::Error& e) {
+        s.log.Info(label + " Query Error", e.what());
+    }
+    return src;
+}
+
+/// Writes a record for each row as it is read, so the export's memory does not grow with its
+/// rows. A failed read is logged with the route's label and leaves the records written so far.
+void WriteRows(core::Services& s, const GetHisWellReq& req, bool en, const std::string& label, core::db::Rows& rows,
+               core::csv::ExportWriter& out) {
+    const RowStyle style = MakeRowStyle(s, req.opuser, en ? core::Lang::kEn : core::Lang::kZh);
+    std::vector<std::string> record(en ? kHeaderEn.size() : kHeaderZh.size());
+    try {
         while (rows.Next()) {
             DecodedRow row;
             try {
@@ -61,13 +82,13 @@ void AppendRows(core::Services& s, const GetHisWellReq& req, core::Lang lang, co
             }
             FormattedValue f = FormatValue(row.code, row.value, style);
             record[0] = core::DoTimeByPs(s.lookup, core::NormalizeTime(row.time), style.ps);
-            record[1] = Fixed(row.welldepth, "%.3f");
+            Fixed(record[1], row.welldepth, 3);
             record[2] = std::move(f.name);
             record[3] = std::move(f.value);
             record[4] = std::move(f.unit);
-            record[5] = Fixed(row.precision, "%.2f");
+            Fixed(record[5], row.precision, 2);
             if (!en) record[6] = row.if_warning == 1 ? "误码" : "";
-            core::csv::AppendRecord(csv, record);
+            out.Record(record);
         }
     } catch (const core::db::Error& e) {
         s.log.Info(label + " Query Error", e.what());
@@ -76,13 +97,20 @@ void AppendRows(core::Services& s, const GetHisWellReq& req, core::Lang lang, co
 
 exportWellHisResp ExportHistory(core::Services& s, const GetHisWellReq& req, const core::http::CallContext& ctx,
                                 core::Lang lang) {
-    const std::string label = lang == core::Lang::kEn ? "exportWellHistory_en" : "exportWellHistory";
-    std::string csv = core::csv::Begin(lang == core::Lang::kEn ? kHeaderEn : kHeaderZh);
-    AppendRows(s, req, lang, label, csv);
-
+    const bool en = lang == core::Lang::kEn;
+    const std::string label = en ? "exportWellHistory_en" : "exportWellHistory";
+    // The query runs first; the file is made once its rows can be read, and each row goes to it
+    // as it comes.
+    Source src = OpenRows(s, req, en, label);
     exportWellHisResp resp;
     std::string error;
-    if (auto name = core::csv::WriteExport(s.downloads, ctx.start, csv, error)) {
+    auto out = core::csv::ExportWriter::Create(s.downloads, ctx.start, en ? kHeaderEn : kHeaderZh, error);
+    if (!out) {
+        s.log.Error(error);
+        return resp;
+    }
+    if (src.rows) WriteRows(s, req, en, label, *src.rows, *out);
+    if (auto name = out->Finish(error)) {
         resp.fileId = std::move(*name);
     } else {
         s.log.Error(error);

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "core/db/main_pool.hpp"
+#include "core/db/nested_top.hpp"
 #include "core/decimal.hpp"
 #include "core/display.hpp"
 #include "core/http/router.hpp"
@@ -58,7 +59,8 @@ Reply<getWellRealTimeDataResp> RealTimeData(core::Services& s, const getWellReal
     try {
         std::string statement = "SELECT DISTINCT " + s.dialect.Top(req.count);
         statement.append(sql::kDecodeColumns).append(" FROM ").append(sql::kDecodeTable);
-        statement.append(" ORDER BY ").append(sql::kTimeColumn).append(" DESC").append(s.dialect.Limit(req.count));
+        statement += core::db::OrderByClause(sql::kTimeColumn, sql::kDecodeTieBreak, false);
+        statement += s.dialect.Limit(req.count);
         auto rows = pool->Query(statement);
         const RowStyle style = MakeRowStyle(s, req.opuser, lang);
         while (rows.Next()) {

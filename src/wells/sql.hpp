@@ -10,6 +10,10 @@ inline constexpr std::string_view kDecodeColumns = "[4301],[4303],[4304],[4305],
 inline constexpr std::string_view kDecodeColumnsNoFlag = "[4301],[4303],[4304],[4305],[4306],[4307]";
 inline constexpr std::string_view kDecodeTable = "DECODETABLE";
 inline constexpr std::string_view kTimeColumn = "[4304]";
+/// The columns after the time that order rows of equal time, so that pages split one total order.
+inline constexpr std::string_view kDecodeTieBreak = "[4301],[4303],[4305],[4306],[4307],[4311]";
+/// The same without the bit-error flag (the English export).
+inline constexpr std::string_view kDecodeTieBreakNoFlag = "[4301],[4303],[4305],[4306],[4307]";
 inline constexpr std::string_view kAfter = "[4304] > ?";
 inline constexpr std::string_view kBefore = "[4304] < ?";
 

@@ -9,6 +9,8 @@ CREATE TABLE DECODETABLE (
     [4307] REAL,
     [4311] INT
 );
+-- The time order of the paged, counted and exported reads, ties broken by the other columns.
+CREATE INDEX IX_DECODETABLE_TIME ON DECODETABLE ([4304], [4301], [4303], [4305], [4306], [4307], [4311]);
 -- Engineering-service readings: [6752] the time; depth, inclination and temperature; drilling values.
 -- [6756], [6757] the reported coordinates.
 CREATE TABLE ENGINEERSERVICES (

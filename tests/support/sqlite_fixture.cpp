@@ -5,6 +5,8 @@
 
 #include <stdexcept>
 
+#include "core/db/sqlite.hpp"
+
 namespace vesk::test {
 namespace {
 
@@ -21,6 +23,7 @@ std::filesystem::path SourcePath(std::string_view relative) {
 }
 
 void ExecSqlite(const std::filesystem::path& file, const std::string& sql) {
+    core::db::sqlite::Configure();  // the server's options hold only when set before any use
     sqlite3* db = nullptr;
     if (sqlite3_open(file.c_str(), &db) != SQLITE_OK) {
         const std::string msg = db ? sqlite3_errmsg(db) : "out of memory";

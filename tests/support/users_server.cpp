@@ -5,6 +5,7 @@
 #include <memory>
 #include <stdexcept>
 
+#include "core/db/sqlite.hpp"
 #include "core/sessions.hpp"
 #include "support/temp_dir.hpp"
 
@@ -23,6 +24,7 @@ UsersServer::UsersServer(std::string_view seed)
 void UsersServer::Exec(const std::string& sql) const { ExecSqlite(main_file_, sql); }
 
 std::vector<std::vector<std::string>> UsersServer::Rows(const std::string& sql) const {
+    core::db::sqlite::Configure();  // the server's options hold only when set before any use
     sqlite3* db = nullptr;
     if (sqlite3_open(main_file_.c_str(), &db) != SQLITE_OK) {
         sqlite3_close(db);

@@ -1,5 +1,6 @@
 #pragma once
-// Database access over ODBC: the main pool, well pools, parameters and typed reads.
+// Database access: the main pool, well pools, parameters and typed reads, on SQL Server over ODBC
+// or on SQLite files through SQLite's own library.
 // Statement text is ASCII; every request value and every non-ASCII text is a bound parameter.
 #include <chrono>
 #include <cstdint>
@@ -15,7 +16,7 @@
 
 namespace vesk::core::db {
 
-/// A failed ODBC call: the driver's diagnostics with their SQLSTATE.
+/// A failed database call: the diagnostics with their SQLSTATE.
 class Error : public std::runtime_error {
 public:
     Error(std::string message, std::string sqlstate = {})
@@ -26,7 +27,8 @@ private:
     std::string sqlstate_;
 };
 
-/// A bound parameter: NULL, an integer, a real or a UTF-8 text (bound as UTF-16).
+/// A bound parameter: NULL, an integer, a real or a UTF-8 text (bound whole, NUL included; as UTF-16
+/// over ODBC).
 using Param = std::variant<std::nullptr_t, std::int64_t, double, std::string>;
 using Params = std::vector<Param>;
 
@@ -68,11 +70,15 @@ private:
     std::unique_ptr<Impl> impl_;
 };
 
-/// How connections are made: the connection text (never logged) for the ODBC driver manager.
+/// How connections are made: the connection text (never logged) for the ODBC driver manager, or
+/// the SQLite database file.
 struct ConnectionSpec {
     std::string connection_string;
     std::chrono::seconds login_timeout{10};
-    bool sqlite = false;  ///< busy timeout and WAL are set on each new connection
+    /// A SQLite database file instead of an ODBC data source; each new connection gets the busy
+    /// timeout and WAL.
+    bool sqlite = false;
+    std::chrono::milliseconds busy_timeout{10000};  ///< sqlite: how long a locked file is waited for
     /// The password: replaced by "***" wherever a driver message would show it.
     std::string secret;
     /// sqlite: the database file, which must exist when a connection is made. A missing file (or an
@@ -83,7 +89,7 @@ struct ConnectionSpec {
     std::vector<std::pair<std::string, Params>> on_connect;
 };
 
-/// A pool of ODBC connections with a bounded number of open and idle connections. A caller that
+/// A pool of database connections with a bounded number of open and idle connections. A caller that
 /// finds every connection busy waits (at most `wait`, then Error).
 class Pool {
 public:

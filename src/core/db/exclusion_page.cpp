@@ -42,7 +42,10 @@ std::string ExclusionPage::PageSql(std::int32_t index, std::int32_t count) const
     const std::int64_t excluded = (static_cast<std::int64_t>(index) - 1) * static_cast<std::int64_t>(count);
     const std::int64_t size = count;
     const std::string filter = Filter();
-    const std::string order = " ORDER BY " + order_ + (descending_ ? " DESC" : " ASC");
+    // Rows of equal order value (a time) are ordered by their ID, so that the excluded rows and the
+    // page follow one total order and no row is on two pages or on none.
+    const std::string dir = descending_ ? " DESC" : " ASC";
+    const std::string order = " ORDER BY " + order_ + dir + (order_ == id_ ? "" : ", " + id_ + dir);
     const std::string where = filter.empty() ? "" : " WHERE " + filter;
     const std::string exclusion = dialect_.Select(excluded, id_, "FROM " + from_ + where + order);
     return dialect_.Select(size, columns_,

@@ -24,7 +24,7 @@ public:
 
     /// Adds a filter condition (ASCII statement text with "?" for each bound value); all conditions must hold.
     ExclusionPage& Where(std::string condition, Params values = {});
-    /// The order of the list (default: ID ascending).
+    /// The order of the list (default: ID ascending); rows of equal value follow their ID.
     ExclusionPage& OrderBy(std::string column, bool descending);
     /// The ID column (default "ID"; a qualified name when `from` joins tables).
     ExclusionPage& IdColumn(std::string column);

@@ -16,7 +16,6 @@ constexpr int kMainMaxIdle = 5;
 constexpr int kWellMaxOpen = 2;
 constexpr int kWellMaxIdle = 1;
 constexpr std::string_view kRegisterDatabase = "WellNameInformation";
-constexpr int kSqliteBusyMs = 10000;
 
 // A connection-text value in braces, with "}" doubled.
 std::string Braced(std::string_view value) {
@@ -82,16 +81,11 @@ bool PlainFileName(const std::string& name) {
            name.find('\0') == std::string::npos;
 }
 
-// The SQLite driver reads a value up to the next ";" and knows no quoting, so a file whose path
-// holds ";" cannot be named and counts as unknown.
 ConnectionSpec SqliteSpec(const Settings& st, const std::string& database) {
     ConnectionSpec setup;
     setup.sqlite = true;
     setup.database_name = database;
     if (PlainFileName(database)) setup.database_file = st.datadir / (database + ".db");
-    if (setup.database_file.string().find(';') != std::string::npos) setup.database_file.clear();
-    setup.connection_string = "DRIVER=" + Braced("SQLite3") + ";Database=" + setup.database_file.string() +
-                             ";NoCreat=1;Timeout=" + std::to_string(kSqliteBusyMs) + ";JournalMode=WAL";
     return setup;
 }
 

@@ -9,16 +9,25 @@ NestedTopPage NestedTopCounts(std::int64_t index, std::int64_t count, std::int64
     return p;
 }
 
-std::string NestedTopSql(const Dialect& dialect, const NestedTopQuery& q, const NestedTopPage& page) {
-    const std::string inner_dir = q.ascending ? " ASC" : " DESC";
-    const std::string outer_dir = q.ascending ? " DESC" : " ASC";
-    std::string inner = "SELECT DISTINCT " + dialect.Top(page.query_cnt);
-    inner.append(q.columns).append(" FROM ").append(q.from).append(" ORDER BY ").append(q.order_column);
-    inner += inner_dir + dialect.Limit(page.query_cnt);
+std::string OrderByClause(std::string_view order_column, std::string_view tie_break, bool ascending) {
+    const std::string_view dir = ascending ? " ASC" : " DESC";
+    std::string out = " ORDER BY ";
+    out.append(order_column).append(dir);
+    while (!tie_break.empty()) {
+        const auto comma = tie_break.find(',');
+        out.append(", ").append(tie_break.substr(0, comma)).append(dir);
+        tie_break = comma == std::string_view::npos ? std::string_view{} : tie_break.substr(comma + 1);
+    }
+    return out;
+}
 
-    std::string sql = "SELECT DISTINCT " + dialect.Top(page.cnt) + "* FROM (" + inner + ") AS paged ORDER BY ";
-    sql.append(q.order_column);
-    sql += outer_dir + dialect.Limit(page.cnt);
+std::string NestedTopSql(const Dialect& dialect, const NestedTopQuery& q, const NestedTopPage& page) {
+    std::string inner = "SELECT DISTINCT " + dialect.Top(page.query_cnt);
+    inner.append(q.columns).append(" FROM ").append(q.from);
+    inner += OrderByClause(q.order_column, q.tie_break, q.ascending) + dialect.Limit(page.query_cnt);
+
+    std::string sql = "SELECT DISTINCT " + dialect.Top(page.cnt) + "* FROM (" + inner + ") AS paged";
+    sql += OrderByClause(q.order_column, q.tie_break, !q.ascending) + dialect.Limit(page.cnt);
     return sql;
 }
 

@@ -3,7 +3,8 @@
 #include <sqlucode.h>
 
 #include <algorithm>
-#include <filesystem>
+#include <charconv>
+#include <cstdio>
 #include <system_error>
 
 #include "model/utf8.hpp"
@@ -22,13 +23,6 @@ SQLHENV Environment() {
         return e;
     }();
     return env;
-}
-
-bool IsAscii(std::string_view text) {
-    for (unsigned char c : text) {
-        if (c >= 0x80) return false;
-    }
-    return true;
 }
 
 void ReplaceAll(std::string& text, const std::string& what, std::string_view with) {
@@ -93,17 +87,7 @@ Error Diagnose(SQLSMALLINT handle_type, SQLHANDLE handle, std::string_view what,
     return Error(std::move(message), std::move(first_state));
 }
 
-bool IsConnectionState(const std::string& sqlstate) {
-    return sqlstate.rfind("08", 0) == 0 || sqlstate == "HYT01";
-}
-
-Connection::Connection(const ConnectionSpec& setup) : cuts_text_at_nul_(setup.sqlite) {
-    if (setup.sqlite) {
-        std::error_code ec;
-        if (setup.database_file.empty() || !std::filesystem::is_regular_file(setup.database_file, ec)) {
-            throw Error("Cannot open database \"" + setup.database_name + "\": no such database", "08004");
-        }
-    }
+Connection::Connection(const ConnectionSpec& setup) {
     if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_DBC, Environment(), &dbc_))) {
         throw Error("cannot allocate an ODBC connection", "HY001");
     }
@@ -134,7 +118,7 @@ bool Connection::Dead() const {
     return SQL_SUCCEEDED(rc) && dead == SQL_CD_TRUE;
 }
 
-Statement::Statement(Connection& connection) : refuse_nul_(connection.CutsTextAtNul()) {
+Statement::Statement(Connection& connection) {
     if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, connection.handle(), &stmt_))) {
         throw Diagnose(SQL_HANDLE_DBC, connection.handle(), "SQLAllocHandle");
     }
@@ -177,9 +161,6 @@ void Statement::Execute(std::string_view sql, const Params& params) {
                                   &indicators_.back());
         } else {
             const auto& text = std::get<std::string>(p);
-            if (refuse_nul_ && text.find('\0') != std::string::npos) {
-                throw Error("a text parameter holds a NUL character, which this driver would cut off", "22018");
-            }
             texts_.push_back(Utf8ToUtf16(text));
             const auto& t = texts_.back();
             indicators_.push_back(static_cast<SQLLEN>(t.size() * sizeof(char16_t)));
@@ -194,6 +175,188 @@ void Statement::Execute(std::string_view sql, const Params& params) {
     const SQLRETURN rc =
         SQLExecDirect(stmt_, reinterpret_cast<SQLCHAR*>(const_cast<char*>(text.c_str())), SQL_NTS);
     if (rc != SQL_NO_DATA && !SQL_SUCCEEDED(rc)) throw Diagnose(SQL_HANDLE_STMT, stmt_, "SQLExecDirect");
+}
+
+namespace {
+
+using Kind = Cell::Kind;
+
+enum class Read { kIntText, kReal, kReal32, kDecimal, kTimestamp, kBinary, kText };
+
+Read ReadOf(SQLSMALLINT sql_type) {
+    switch (sql_type) {
+        case SQL_BIT:
+        case SQL_TINYINT:
+        case SQL_SMALLINT:
+        case SQL_INTEGER:
+        case SQL_BIGINT:
+            return Read::kIntText;
+        case SQL_REAL:
+            return Read::kReal32;
+        case SQL_FLOAT:
+        case SQL_DOUBLE:
+            return Read::kReal;
+        case SQL_DECIMAL:
+        case SQL_NUMERIC:
+            return Read::kDecimal;
+        case SQL_TYPE_TIMESTAMP:
+        case SQL_TIMESTAMP:
+        case SQL_TYPE_DATE:
+        case SQL_DATE:
+            return Read::kTimestamp;
+        case SQL_BINARY:
+        case SQL_VARBINARY:
+        case SQL_LONGVARBINARY:
+            return Read::kBinary;
+        default:
+            return Read::kText;
+    }
+}
+
+// A whole text as an integer; a leading '+' is allowed.
+bool ParseInt(std::string_view text, std::int64_t& out) {
+    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+    if (text.empty()) return false;
+    const auto r = std::from_chars(text.data(), text.data() + text.size(), out);
+    return r.ec == std::errc() && r.ptr == text.data() + text.size();
+}
+
+// Reads a character or binary column in pieces; false for NULL.
+bool GetLong(SQLHSTMT stmt, SQLUSMALLINT col, bool wide, std::string& out, std::string& error) {
+    std::u16string wtext;
+    out.clear();
+    char buf[8192];
+    for (;;) {
+        SQLLEN ind = 0;
+        const SQLRETURN rc = SQLGetData(stmt, col, wide ? SQL_C_WCHAR : SQL_C_BINARY, buf, sizeof buf, &ind);
+        if (rc == SQL_NO_DATA) break;
+        if (!SQL_SUCCEEDED(rc)) {
+            error = Diagnose(SQL_HANDLE_STMT, stmt, "SQLGetData").what();
+            return true;
+        }
+        if (ind == SQL_NULL_DATA) return false;
+        const std::size_t room = wide ? sizeof buf - sizeof(char16_t) : sizeof buf;
+        const std::size_t got =
+            (ind == SQL_NO_TOTAL || static_cast<std::size_t>(ind) > room) ? room : static_cast<std::size_t>(ind);
+        if (wide) {
+            wtext.append(reinterpret_cast<const char16_t*>(buf), got / sizeof(char16_t));
+        } else {
+            out.append(buf, got);
+        }
+        if (rc == SQL_SUCCESS) break;
+    }
+    if (wide) out = Utf16ToUtf8(wtext);
+    return true;
+}
+
+// The result of one executed statement; the statement is freed with it.
+class OdbcCursor : public Cursor {
+  public:
+    explicit OdbcCursor(std::unique_ptr<Statement> stmt) : stmt_(std::move(stmt)) {}
+
+    std::vector<std::string> ColumnNames() override {
+        SQLSMALLINT count = 0;
+        if (!SQL_SUCCEEDED(SQLNumResultCols(stmt_->handle(), &count))) {
+            throw Diagnose(SQL_HANDLE_STMT, stmt_->handle(), "SQLNumResultCols");
+        }
+        std::vector<std::string> names(count < 0 ? 0 : count);
+        types_.assign(names.size(), 0);
+        for (SQLSMALLINT c = 0; c < count; ++c) {
+            SQLWCHAR name[256] = {};
+            SQLSMALLINT name_len = 0;
+            SQLSMALLINT type = 0;
+            SQLULEN size = 0;
+            SQLSMALLINT digits = 0;
+            SQLSMALLINT nullable = 0;
+            if (!SQL_SUCCEEDED(SQLDescribeColW(stmt_->handle(), static_cast<SQLUSMALLINT>(c + 1), name, 256, &name_len,
+                                               &type, &size, &digits, &nullable))) {
+                throw Diagnose(SQL_HANDLE_STMT, stmt_->handle(), "SQLDescribeCol");
+            }
+            const auto n = std::min<SQLSMALLINT>(name_len, 255);
+            names[c] = Utf16ToUtf8(std::u16string_view(reinterpret_cast<const char16_t*>(name), n));
+            types_[c] = type;
+        }
+        return names;
+    }
+
+    bool Fetch(std::vector<Cell>& out) override {
+        const SQLHSTMT h = stmt_->handle();
+        const SQLRETURN rc = SQLFetch(h);
+        if (rc == SQL_NO_DATA) return false;
+        if (!SQL_SUCCEEDED(rc)) throw Diagnose(SQL_HANDLE_STMT, h, "SQLFetch");
+        out.resize(types_.size());
+        for (std::size_t c = 0; c < types_.size(); ++c) {
+            Cell& cell = out[c];
+            cell.s.clear();
+            const auto col = static_cast<SQLUSMALLINT>(c + 1);
+            SQLLEN ind = 0;
+            SQLRETURN r = SQL_SUCCESS;
+            const Read how = ReadOf(types_[c]);
+            switch (how) {
+                case Read::kReal:
+                    r = SQLGetData(h, col, SQL_C_DOUBLE, &cell.d, sizeof cell.d, &ind);
+                    cell.kind = Kind::kReal;
+                    break;
+                case Read::kReal32:
+                    r = SQLGetData(h, col, SQL_C_FLOAT, &cell.f, sizeof cell.f, &ind);
+                    cell.kind = Kind::kReal32;
+                    break;
+                case Read::kTimestamp: {
+                    SQL_TIMESTAMP_STRUCT ts{};
+                    r = SQLGetData(h, col, SQL_C_TYPE_TIMESTAMP, &ts, sizeof ts, &ind);
+                    cell.kind = Kind::kTimestamp;
+                    cell.ts = Timestamp{ts.year, ts.month, ts.day, ts.hour, ts.minute, ts.second, ts.fraction};
+                    break;
+                }
+                case Read::kBinary:
+                case Read::kText:
+                case Read::kIntText:
+                case Read::kDecimal: {
+                    std::string error;
+                    if (!GetLong(h, col, how != Read::kBinary, cell.s, error)) {
+                        cell.kind = Kind::kNull;
+                    } else if (!error.empty()) {
+                        cell.kind = Kind::kError;
+                        cell.s = error;
+                    } else if (how == Read::kBinary) {
+                        cell.kind = Kind::kBinary;
+                    } else if (how == Read::kDecimal) {
+                        cell.kind = Kind::kDecimal;
+                    } else if (how == Read::kIntText && ParseInt(cell.s, cell.i)) {
+                        cell.kind = Kind::kInt;
+                    } else {
+                        cell.kind = Kind::kText;
+                    }
+                    continue;
+                }
+            }
+            if (!SQL_SUCCEEDED(r)) {
+                cell.kind = Kind::kError;
+                cell.s = Diagnose(SQL_HANDLE_STMT, h, "SQLGetData").what();
+            } else if (ind == SQL_NULL_DATA) {
+                cell.kind = Kind::kNull;
+            }
+        }
+        return true;
+    }
+
+    std::int64_t RowCount() override {
+        SQLLEN count = 0;
+        if (!SQL_SUCCEEDED(SQLRowCount(stmt_->handle(), &count))) count = 0;
+        return count < 0 ? 0 : static_cast<std::int64_t>(count);
+    }
+
+  private:
+    std::unique_ptr<Statement> stmt_;
+    std::vector<SQLSMALLINT> types_;
+};
+
+}  // namespace
+
+std::unique_ptr<Cursor> Connection::Execute(std::string_view sql, const Params& params) {
+    auto stmt = std::make_unique<Statement>(*this);
+    stmt->Execute(sql, params);
+    return std::make_unique<OdbcCursor>(std::move(stmt));
 }
 
 }  // namespace vesk::core::db::odbc

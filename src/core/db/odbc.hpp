@@ -1,14 +1,16 @@
 #pragma once
-// The thin RAII layer over the unixODBC driver manager used by the pool and the result sets.
+// The SQL Server connection: a thin RAII layer over the unixODBC driver manager.
 // Only files of core/db include this header.
 #include <sql.h>
 #include <sqlext.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "core/db/connection.hpp"
 #include "core/db/db.hpp"
 
 namespace vesk::core::db::odbc {
@@ -22,29 +24,23 @@ std::string Utf16ToUtf8(std::u16string_view text);
 /// Every occurrence of a non-empty `secret` in the driver's text is replaced by "***".
 Error Diagnose(SQLSMALLINT handle_type, SQLHANDLE handle, std::string_view what, const std::string& secret = {});
 
-/// True for a SQLSTATE of a lost or refused connection (class 08, or a communication link failure).
-bool IsConnectionState(const std::string& sqlstate);
-
 /// One connection to a data source, disconnected and freed on destruction.
-class Connection {
+class Connection : public db::Connection {
 public:
     /// Connects with the setup's connection text and login timeout; throws Error.
     explicit Connection(const ConnectionSpec& setup);
-    ~Connection();
+    ~Connection() override;
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
 
     SQLHDBC handle() const { return dbc_; }
     /// Asks the driver whether the connection is known to be lost.
-    bool Dead() const;
-    /// The driver ends a bound text at its first NUL (the SQLite driver), so such a text would
-    /// reach the database as a different value.
-    bool CutsTextAtNul() const { return cuts_text_at_nul_; }
+    bool Dead() const override;
+    std::unique_ptr<Cursor> Execute(std::string_view sql, const Params& params) override;
 
 private:
     SQLHDBC dbc_ = SQL_NULL_HDBC;
     bool connected_ = false;
-    bool cuts_text_at_nul_ = false;
 };
 
 /// One statement on a connection, with its bound parameter buffers kept alive while it runs.
@@ -61,7 +57,6 @@ public:
 
 private:
     SQLHSTMT stmt_ = SQL_NULL_HSTMT;
-    bool refuse_nul_ = false;
     std::vector<std::u16string> texts_;
     std::vector<std::int64_t> ints_;
     std::vector<double> reals_;

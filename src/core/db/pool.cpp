@@ -5,9 +5,9 @@
 
 namespace vesk::core::db {
 
-void PoolState::Release(std::unique_ptr<odbc::Connection> conn, bool broken) {
+void PoolState::Release(std::unique_ptr<Connection> conn, bool broken) {
     if (!broken && conn->Dead()) broken = true;
-    std::unique_ptr<odbc::Connection> to_close;
+    std::unique_ptr<Connection> to_close;
     {
         std::lock_guard lock(mu);
         if (broken || static_cast<int>(idle.size()) >= max_idle) {
@@ -41,13 +41,10 @@ struct Pool::Impl {
                 ++state->open;
                 const ConnectionSpec setup = state->setup;
                 lock.unlock();
-                std::unique_ptr<odbc::Connection> conn;
+                std::unique_ptr<Connection> conn;
                 try {
-                    conn = std::make_unique<odbc::Connection>(setup);
-                    for (const auto& [sql, params] : setup.on_connect) {
-                        odbc::Statement stmt(*conn);
-                        stmt.Execute(sql, params);
-                    }
+                    conn = Connect(setup);
+                    for (const auto& [sql, params] : setup.on_connect) conn->Execute(sql, params);
                 } catch (...) {
                     conn.reset();
                     {
@@ -71,21 +68,21 @@ struct Pool::Impl {
     template <class F>
     auto Run(std::string_view sql, const Params& params, F&& then) {
         Lease lease = Acquire();
-        auto stmt = std::make_unique<odbc::Statement>(*lease.conn);
+        std::unique_ptr<Cursor> cursor;
         try {
-            stmt->Execute(sql, params);
+            cursor = lease.conn->Execute(sql, params);
         } catch (const Error& e) {
-            if (odbc::IsConnectionState(e.sqlstate())) lease.broken = true;
+            if (IsConnectionState(e.sqlstate())) lease.broken = true;
             throw;
         }
-        return then(std::move(lease), std::move(stmt));
+        return then(std::move(lease), std::move(cursor));
     }
 
     Rows Open(std::string_view sql, const Params& params, bool buffer) {
-        return Run(sql, params, [buffer](Lease lease, std::unique_ptr<odbc::Statement> stmt) {
+        return Run(sql, params, [buffer](Lease lease, std::unique_ptr<Cursor> cursor) {
             auto rows = std::make_unique<Rows::Impl>();
             rows->lease = std::move(lease);
-            rows->stmt = std::move(stmt);
+            rows->cursor = std::move(cursor);
             rows->Describe();
             if (buffer) rows->Buffer();
             return Rows(std::move(rows));
@@ -96,7 +93,7 @@ struct Pool::Impl {
 Pool::Pool() : impl_(std::make_unique<Impl>()) {}
 
 Pool::~Pool() {
-    std::vector<std::unique_ptr<odbc::Connection>> idle;
+    std::vector<std::unique_ptr<Connection>> idle;
     {
         std::lock_guard lock(impl_->state->mu);
         idle.swap(impl_->state->idle);
@@ -105,7 +102,7 @@ Pool::~Pool() {
 }
 
 void Pool::Configure(ConnectionSpec setup, int max_open, int max_idle, std::chrono::milliseconds wait) {
-    std::vector<std::unique_ptr<odbc::Connection>> idle;
+    std::vector<std::unique_ptr<Connection>> idle;
     {
         std::lock_guard lock(impl_->state->mu);
         auto& st = *impl_->state;
@@ -133,27 +130,24 @@ Rows Pool::Query(std::string_view sql, const Params& params) { return impl_->Ope
 Rows Pool::QueryAll(std::string_view sql, const Params& params) { return impl_->Open(sql, params, true); }
 
 std::int64_t Pool::Exec(std::string_view sql, const Params& params) {
-    return impl_->Run(sql, params, [](Lease lease, std::unique_ptr<odbc::Statement> stmt) {
-        SQLLEN count = 0;
-        if (!SQL_SUCCEEDED(SQLRowCount(stmt->handle(), &count))) count = 0;
-        stmt.reset();
+    return impl_->Run(sql, params, [](Lease lease, std::unique_ptr<Cursor> cursor) {
+        const std::int64_t count = cursor->RowCount();
+        cursor.reset();
         (void)lease;
-        return static_cast<std::int64_t>(count < 0 ? 0 : count);
+        return count;
     });
 }
 
 namespace {
 
 // Runs a statement on a held connection; a connection lost on the way is not pooled again.
-std::unique_ptr<odbc::Statement> ExecuteOn(Lease& lease, std::string_view sql, const Params& params) {
-    auto stmt = std::make_unique<odbc::Statement>(*lease.conn);
+std::unique_ptr<Cursor> ExecuteOn(Lease& lease, std::string_view sql, const Params& params) {
     try {
-        stmt->Execute(sql, params);
+        return lease.conn->Execute(sql, params);
     } catch (const Error& e) {
-        if (odbc::IsConnectionState(e.sqlstate())) lease.broken = true;
+        if (IsConnectionState(e.sqlstate())) lease.broken = true;
         throw;
     }
-    return stmt;
 }
 
 }  // namespace
@@ -184,16 +178,13 @@ Transaction::~Transaction() {
 
 std::int64_t Transaction::Exec(std::string_view sql, const Params& params) {
     impl_->RequireOpen();
-    auto stmt = ExecuteOn(impl_->lease, sql, params);
-    SQLLEN count = 0;
-    if (!SQL_SUCCEEDED(SQLRowCount(stmt->handle(), &count))) count = 0;
-    return static_cast<std::int64_t>(count < 0 ? 0 : count);
+    return ExecuteOn(impl_->lease, sql, params)->RowCount();
 }
 
 Rows Transaction::QueryAll(std::string_view sql, const Params& params) {
     impl_->RequireOpen();
     auto rows = std::make_unique<Rows::Impl>();  // no lease of its own: the connection stays here
-    rows->stmt = ExecuteOn(impl_->lease, sql, params);
+    rows->cursor = ExecuteOn(impl_->lease, sql, params);
     rows->Describe();
     rows->Buffer();
     return Rows(std::move(rows));

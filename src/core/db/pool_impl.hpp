@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "core/db/connection.hpp"
 #include "core/db/db.hpp"
-#include "core/db/odbc.hpp"
 
 namespace vesk::core::db {
 
@@ -23,16 +23,16 @@ struct PoolState {
     int max_idle = 0;
     std::chrono::milliseconds wait{0};
     int open = 0;
-    std::vector<std::unique_ptr<odbc::Connection>> idle;
+    std::vector<std::unique_ptr<Connection>> idle;
 
     /// Takes back a connection: kept idle when there is room and it is sound, else closed.
-    void Release(std::unique_ptr<odbc::Connection> conn, bool broken);
+    void Release(std::unique_ptr<Connection> conn, bool broken);
 };
 
 /// One pooled connection on loan; returned to its pool on destruction.
 struct Lease {
     Lease() = default;
-    Lease(std::shared_ptr<PoolState> p, std::unique_ptr<odbc::Connection> c, bool r)
+    Lease(std::shared_ptr<PoolState> p, std::unique_ptr<Connection> c, bool r)
         : pool(std::move(p)), conn(std::move(c)), reused(r) {}
     Lease(Lease&&) = default;
     Lease& operator=(Lease&& other) noexcept {
@@ -49,31 +49,15 @@ struct Lease {
     }
 
     std::shared_ptr<PoolState> pool;
-    std::unique_ptr<odbc::Connection> conn;
+    std::unique_ptr<Connection> conn;
     bool reused = false;  ///< taken from the idle list
     bool broken = false;
 };
 
-/// One value of a fetched row.
-struct Cell {
-    enum class Kind { kNull, kInt, kReal, kReal32, kText, kDecimal, kBinary, kTimestamp, kError };
-    Kind kind = Kind::kNull;
-    std::int64_t i = 0;
-    double d = 0;
-    float f = 0;
-    std::string s;  ///< text (UTF-8), decimal digits, bytes, or the read error
-    SQL_TIMESTAMP_STRUCT ts{};
-};
-
-struct ColumnInfo {
-    std::string name;
-    SQLSMALLINT sql_type = 0;
-};
-
 struct Rows::Impl {
     Lease lease;  // first member: released after the statement is freed
-    std::unique_ptr<odbc::Statement> stmt;
-    std::vector<ColumnInfo> columns;
+    std::unique_ptr<Cursor> cursor;
+    std::vector<std::string> columns;
     std::vector<Cell> row;
     bool has_row = false;
     bool done = false;

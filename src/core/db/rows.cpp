@@ -1,9 +1,9 @@
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <limits>
 #include <system_error>
 
+#include "core/db/connection.hpp"
 #include "core/db/db.hpp"
 #include "core/db/number_text.hpp"
 #include "core/db/pool_impl.hpp"
@@ -12,38 +12,6 @@ namespace vesk::core::db {
 namespace {
 
 using Kind = Cell::Kind;
-
-enum class Read { kIntText, kReal, kReal32, kDecimal, kTimestamp, kBinary, kText };
-
-Read ReadOf(SQLSMALLINT sql_type) {
-    switch (sql_type) {
-        case SQL_BIT:
-        case SQL_TINYINT:
-        case SQL_SMALLINT:
-        case SQL_INTEGER:
-        case SQL_BIGINT:
-            return Read::kIntText;
-        case SQL_REAL:
-            return Read::kReal32;
-        case SQL_FLOAT:
-        case SQL_DOUBLE:
-            return Read::kReal;
-        case SQL_DECIMAL:
-        case SQL_NUMERIC:
-            return Read::kDecimal;
-        case SQL_TYPE_TIMESTAMP:
-        case SQL_TIMESTAMP:
-        case SQL_TYPE_DATE:
-        case SQL_DATE:
-            return Read::kTimestamp;
-        case SQL_BINARY:
-        case SQL_VARBINARY:
-        case SQL_LONGVARBINARY:
-            return Read::kBinary;
-        default:
-            return Read::kText;
-    }
-}
 
 // A whole text as a number (an integer or a floating-point one, by T); a leading '+' is allowed.
 template <class T>
@@ -54,46 +22,41 @@ bool ParseNumber(std::string_view text, T& out) {
     return r.ec == std::errc() && r.ptr == text.data() + text.size();
 }
 
-// Reads a character or binary column in pieces; false for NULL.
-bool GetLong(SQLHSTMT stmt, SQLUSMALLINT col, bool wide, std::string& out, std::string& error) {
-    std::u16string wtext;
-    out.clear();
-    char buf[8192];
-    for (;;) {
-        SQLLEN ind = 0;
-        const SQLRETURN rc = SQLGetData(stmt, col, wide ? SQL_C_WCHAR : SQL_C_BINARY, buf, sizeof buf, &ind);
-        if (rc == SQL_NO_DATA) break;
-        if (!SQL_SUCCEEDED(rc)) {
-            error = odbc::Diagnose(SQL_HANDLE_STMT, stmt, "SQLGetData").what();
-            return true;
-        }
-        if (ind == SQL_NULL_DATA) return false;
-        const std::size_t room = wide ? sizeof buf - sizeof(char16_t) : sizeof buf;
-        const std::size_t got = (ind == SQL_NO_TOTAL || static_cast<std::size_t>(ind) > room) ? room
-                                                                                              : static_cast<std::size_t>(ind);
-        if (wide) {
-            wtext.append(reinterpret_cast<const char16_t*>(buf), got / sizeof(char16_t));
-        } else {
-            out.append(buf, got);
-        }
-        if (rc == SQL_SUCCESS) break;
-    }
-    if (wide) out = odbc::Utf16ToUtf8(wtext);
-    return true;
+// Appends the number with at least `width` digits, zero-padded.
+void AppendPadded(std::string& out, unsigned v, int width) {
+    char buf[16];
+    int n = 0;
+    do {
+        buf[n++] = static_cast<char>('0' + v % 10);
+        v /= 10;
+    } while (v != 0);
+    for (; n < width; --width) out.push_back('0');
+    while (n > 0) out.push_back(buf[--n]);
 }
 
-std::string FormatTimestamp(const SQL_TIMESTAMP_STRUCT& ts) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%04d-%02u-%02uT%02u:%02u:%02u", static_cast<int>(ts.year), ts.month % 100u,
-                  ts.day % 100u, ts.hour % 100u, ts.minute % 100u, ts.second % 100u);
-    std::string out = buf;
+// "2024-03-07T09:05:01Z", with the fraction of a second when there is one ("...01.25Z").
+std::string FormatTimestamp(const Timestamp& ts) {
+    std::string out;
+    out.reserve(32);
+    if (ts.year < 0) out.push_back('-');
+    AppendPadded(out, static_cast<unsigned>(ts.year < 0 ? -ts.year : ts.year), 4);
+    out.push_back('-');
+    AppendPadded(out, ts.month % 100u, 2);
+    out.push_back('-');
+    AppendPadded(out, ts.day % 100u, 2);
+    out.push_back('T');
+    AppendPadded(out, ts.hour % 100u, 2);
+    out.push_back(':');
+    AppendPadded(out, ts.minute % 100u, 2);
+    out.push_back(':');
+    AppendPadded(out, ts.second % 100u, 2);
     if (ts.fraction != 0) {
-        std::snprintf(buf, sizeof buf, ".%09u", static_cast<unsigned>(ts.fraction % 1000000000u));
-        std::string frac = buf;
-        while (frac.back() == '0') frac.pop_back();
-        out += frac;
+        out.push_back('.');
+        AppendPadded(out, ts.fraction % 1000000000u, 9);
+        while (out.back() == '0') out.pop_back();
     }
-    return out + "Z";
+    out.push_back('Z');
+    return out;
 }
 
 const char* KindName(Kind k) {
@@ -115,98 +78,27 @@ const char* KindName(Kind k) {
 }  // namespace
 
 void Rows::Impl::Describe() {
-    SQLSMALLINT count = 0;
-    if (!SQL_SUCCEEDED(SQLNumResultCols(stmt->handle(), &count))) {
-        throw odbc::Diagnose(SQL_HANDLE_STMT, stmt->handle(), "SQLNumResultCols");
-    }
-    columns.resize(count < 0 ? 0 : count);
-    for (SQLSMALLINT c = 0; c < count; ++c) {
-        SQLWCHAR name[256] = {};
-        SQLSMALLINT name_len = 0;
-        SQLSMALLINT type = 0;
-        SQLULEN size = 0;
-        SQLSMALLINT digits = 0;
-        SQLSMALLINT nullable = 0;
-        if (!SQL_SUCCEEDED(SQLDescribeColW(stmt->handle(), static_cast<SQLUSMALLINT>(c + 1), name, 256, &name_len,
-                                           &type, &size, &digits, &nullable))) {
-            throw odbc::Diagnose(SQL_HANDLE_STMT, stmt->handle(), "SQLDescribeCol");
-        }
-        const auto n = std::min<SQLSMALLINT>(name_len, 255);
-        columns[c].name = odbc::Utf16ToUtf8(std::u16string_view(reinterpret_cast<const char16_t*>(name), n));
-        columns[c].sql_type = type;
-    }
+    columns = cursor->ColumnNames();
     if (columns.empty()) Finish();
 }
 
 bool Rows::Impl::Fetch(std::vector<Cell>& out) {
     if (done) return false;
-    const SQLHSTMT h = stmt->handle();
-    const SQLRETURN rc = SQLFetch(h);
-    if (rc == SQL_NO_DATA) {
+    bool more = false;
+    try {
+        more = cursor->Fetch(out);
+    } catch (const Error& e) {
+        if (IsConnectionState(e.sqlstate())) lease.broken = true;
         Finish();
-        return false;
+        throw;
     }
-    if (!SQL_SUCCEEDED(rc)) {
-        Error e = odbc::Diagnose(SQL_HANDLE_STMT, h, "SQLFetch");
-        if (odbc::IsConnectionState(e.sqlstate())) lease.broken = true;
-        Finish();
-        throw e;
-    }
-    out.assign(columns.size(), Cell{});
-    for (std::size_t c = 0; c < columns.size(); ++c) {
-        Cell& cell = out[c];
-        const auto col = static_cast<SQLUSMALLINT>(c + 1);
-        SQLLEN ind = 0;
-        SQLRETURN r = SQL_SUCCESS;
-        switch (ReadOf(columns[c].sql_type)) {
-            case Read::kReal:
-                r = SQLGetData(h, col, SQL_C_DOUBLE, &cell.d, sizeof cell.d, &ind);
-                cell.kind = Kind::kReal;
-                break;
-            case Read::kReal32:
-                r = SQLGetData(h, col, SQL_C_FLOAT, &cell.f, sizeof cell.f, &ind);
-                cell.kind = Kind::kReal32;
-                break;
-            case Read::kTimestamp:
-                r = SQLGetData(h, col, SQL_C_TYPE_TIMESTAMP, &cell.ts, sizeof cell.ts, &ind);
-                cell.kind = Kind::kTimestamp;
-                break;
-            case Read::kBinary:
-            case Read::kText:
-            case Read::kIntText:
-            case Read::kDecimal: {
-                const Read how = ReadOf(columns[c].sql_type);
-                std::string error;
-                if (!GetLong(h, col, how != Read::kBinary, cell.s, error)) {
-                    cell.kind = Kind::kNull;
-                } else if (!error.empty()) {
-                    cell.kind = Kind::kError;
-                    cell.s = error;
-                } else if (how == Read::kBinary) {
-                    cell.kind = Kind::kBinary;
-                } else if (how == Read::kDecimal) {
-                    cell.kind = Kind::kDecimal;
-                } else if (how == Read::kIntText && ParseNumber(cell.s, cell.i)) {
-                    cell.kind = Kind::kInt;
-                } else {
-                    cell.kind = Kind::kText;
-                }
-                continue;
-            }
-        }
-        if (!SQL_SUCCEEDED(r)) {
-            cell.kind = Kind::kError;
-            cell.s = odbc::Diagnose(SQL_HANDLE_STMT, h, "SQLGetData").what();
-        } else if (ind == SQL_NULL_DATA) {
-            cell.kind = Kind::kNull;
-        }
-    }
-    return true;
+    if (!more) Finish();
+    return more;
 }
 
 void Rows::Impl::Finish() {
     done = true;
-    stmt.reset();
+    cursor.reset();
     lease.Return();
 }
 
@@ -256,8 +148,7 @@ const Cell& At(const Rows::Impl& m, int col) {
 }
 
 [[noreturn]] void ScanError(const Rows::Impl& m, int col, const std::string& what) {
-    throw Error("Scan error on column index " + std::to_string(col) + ", name \"" + m.columns[col].name +
-                "\": " + what);
+    throw Error("Scan error on column index " + std::to_string(col) + ", name \"" + m.columns[col] + "\": " + what);
 }
 
 [[noreturn]] void Unconvertible(const Rows::Impl& m, int col, const Cell& cell, const char* to) {

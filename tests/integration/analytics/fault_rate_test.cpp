@@ -8,8 +8,8 @@ namespace {
 
 using nlohmann::json;
 
-const std::string kHeaderZh = "仪器系列号,维修次数,总进尺(万米),故障率\n";
-const std::string kHeaderEn =
+const std::string kFaultRateHeaderZh = "仪器系列号,维修次数,总进尺(万米),故障率\n";
+const std::string kFaultRateHeaderEn =
     "Instrument Series No.,Maintenance Times,\"Total foot(10,000m)\",\"Failure Rate(maintenance frequency/10,000m)\"\n";
 
 class FaultRateRoutes : public AnalyticsTest {
@@ -34,11 +34,11 @@ TEST_F(FaultRateRoutes, FootageAndRateOnThePageAndInTheExport) {
               R"({"series":"c6","repairCnt":1,"total_footage":"0.0000","rate":"1e+07"},)"
               R"({"series":"c7","repairCnt":2,"total_footage":"0","rate":"0"}],"total":7})");
     EXPECT_NE(LogText().find("getFaultRate scan err: "), std::string::npos);
-    EXPECT_EQ(Export("exportfr", {}), kBom + kHeaderZh +
+    EXPECT_EQ(Export("exportfr", {}), kBom + kFaultRateHeaderZh +
                                           "c1,3,1.2346,2.43\nc2,7,3.5000,2\nc3,1,20.0000,0.05\nc4,1,25.0000,0.04\n"
                                           "c5,0,0.5000,0\nc6,1,0.0000,1e+07\nc7,2,0,0\n");
     EXPECT_NE(LogText().find("getFaultRateCsv scan err: "), std::string::npos);
-    EXPECT_EQ(Export("exportfr_en", {{"series", "c2"}}), kBom + kHeaderEn + "c2,7,3.5000,2\n");
+    EXPECT_EQ(Export("exportfr_en", {{"series", "c2"}}), kBom + kFaultRateHeaderEn + "c2,7,3.5000,2\n");
     EXPECT_NE(LogText().find("getFaultRateCsv_en scan err: "), std::string::npos);
 }
 
@@ -73,16 +73,16 @@ TEST_F(FaultRateRoutes, MergedUnderTheUsersFaultRateSettingsOnly) {
               R"({"data":[)" + a1 + R"(],"total":1})");
     EXPECT_EQ(Page({{"op_user", "fr"}, {"series", "N"}, {"index", 1}, {"count", 5}}), R"({"data":null,"total":0})");
     EXPECT_EQ(Call("getfr", {{"op_user", "ms"}, {"index", 1}, {"count", 5}})["total"], 3);
-    EXPECT_EQ(Export("exportfr", {{"op_user", "fr"}}), kBom + kHeaderZh + "N,3,1.5000,2\nB,1,1.0000,1\n");
+    EXPECT_EQ(Export("exportfr", {{"op_user", "fr"}}), kBom + kFaultRateHeaderZh + "N,3,1.5000,2\nB,1,1.0000,1\n");
 }
 
 TEST_F(FaultRateRoutes, FailedQuery) {
     srv_.Exec("DROP TABLE fault_rate_analysis_result;");
     EXPECT_EQ(Page({{"index", 1}, {"count", 10}}), R"({"data":null,"total":0})");
     EXPECT_NE(LogText().find("getFaultRate query err: "), std::string::npos);
-    EXPECT_EQ(Export("exportfr", {}), kBom + kHeaderZh);
+    EXPECT_EQ(Export("exportfr", {}), kBom + kFaultRateHeaderZh);
     EXPECT_NE(LogText().find("getFaultRateCsv query err: "), std::string::npos);
-    EXPECT_EQ(Export("exportfr_en", {}), kBom + kHeaderEn);
+    EXPECT_EQ(Export("exportfr_en", {}), kBom + kFaultRateHeaderEn);
     EXPECT_NE(LogText().find("getFaultRateCsv_en query err: "), std::string::npos);
 }
 

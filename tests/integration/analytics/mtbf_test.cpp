@@ -9,8 +9,8 @@ namespace {
 
 using nlohmann::json;
 
-const std::string kHeaderZh = "系列号,维修次数,总工作时间(h),MTBF时间(h)\n";
-const std::string kHeaderEn = "Instrument Series No.,Maintenance Times,Total Working Time(h),MTBF\n";
+const std::string kMtbfHeaderZh = "系列号,维修次数,总工作时间(h),MTBF时间(h)\n";
+const std::string kMtbfHeaderEn = "Instrument Series No.,Maintenance Times,Total Working Time(h),MTBF\n";
 
 class Mtbf : public AnalyticsTest {
   protected:
@@ -67,18 +67,18 @@ TEST_F(Mtbf, MergedByTheUsersSettingsThenFilteredAndPaged) {
 }
 
 TEST_F(Mtbf, ExportsHoldEveryMergedRow) {
-    EXPECT_EQ(Export("getMsCsv", {{"op_user", "u1"}}), kBom + kHeaderZh + "N,3,11,3\nP,0,30,30\nQ,3,100,40\n");
-    EXPECT_EQ(Export("getMsCsv_en", {{"op_user", "u2"}, {"seriesNum", "B"}}), kBom + kHeaderEn + "B,1,4,4\n");
-    EXPECT_EQ(Export("getMsCsv_en", {{"op_user", "u1"}, {"seriesNum", "A"}}), kBom + kHeaderEn);
+    EXPECT_EQ(Export("getMsCsv", {{"op_user", "u1"}}), kBom + kMtbfHeaderZh + "N,3,11,3\nP,0,30,30\nQ,3,100,40\n");
+    EXPECT_EQ(Export("getMsCsv_en", {{"op_user", "u2"}, {"seriesNum", "B"}}), kBom + kMtbfHeaderEn + "B,1,4,4\n");
+    EXPECT_EQ(Export("getMsCsv_en", {{"op_user", "u1"}, {"seriesNum", "A"}}), kBom + kMtbfHeaderEn);
 }
 
 TEST_F(Mtbf, FailedQuery) {
     srv_.Exec("DROP TABLE mtbf_analysis_result;");
     EXPECT_EQ(Raw("getMs", {{"index", 1}, {"count", 10}}), R"({"data":null,"total":0})");
     EXPECT_NE(LogText().find("getMs select data err: "), std::string::npos);
-    EXPECT_EQ(Export("getMsCsv", {}), kBom + kHeaderZh);
+    EXPECT_EQ(Export("getMsCsv", {}), kBom + kMtbfHeaderZh);
     EXPECT_NE(LogText().find("getMsCsv select data err: "), std::string::npos);
-    EXPECT_EQ(Export("getMsCsv_en", {}), kBom + kHeaderEn);
+    EXPECT_EQ(Export("getMsCsv_en", {}), kBom + kMtbfHeaderEn);
     EXPECT_NE(LogText().find("getMsCsv_en select data err: "), std::string::npos);
 }
 

@@ -10,8 +10,9 @@ namespace {
 
 using nlohmann::json;
 
-const std::string kHeaderZh = "井名称,操作人员,施工状态,开始上传时间,上井数据起始时间,上井数据结束时间,工作时间\n";
-const std::string kHeaderEn =
+const std::string kWorkingHoursHeaderZh =
+    "井名称,操作人员,施工状态,开始上传时间,上井数据起始时间,上井数据结束时间,工作时间\n";
+const std::string kWorkingHoursHeaderEn =
     "Well Name,Users,Service Status,Upload Time,Start Time Of Drilling,End Time Of Drilling,Working Time\n";
 
 class WorkingHours : public AnalyticsTest {
@@ -125,21 +126,21 @@ TEST_F(WorkingHours, RowsWithANullAreNeitherListedNorCounted) {
 }
 
 TEST_F(WorkingHours, Exports) {
-    EXPECT_EQ(Export("getMhCsv", {}), kBom + kHeaderZh +
+    EXPECT_EQ(Export("getMhCsv", {}), kBom + kWorkingHoursHeaderZh +
                                           "顺北A,张工,完井,2024-03-06 08:00:00,2024-03-01 09:00:00,2024-03-05 10:00:00,"
                                           "3天5小时\n"
                                           "顺北B,Li,施工中,2024-03-05 08:00:00,2024-04-01 00:00:00,,12小时\n"
                                           "塔河E,Zhao,完井,,2024-01-01 00:00:00,,2天\n"
                                           "F_1,Qian,完井,2024-03-01 08:00:00,2023-12-01 00:00:00,2023-12-02 00:00:00,"
                                           "0小时\n");
-    EXPECT_EQ(
-        Export("getMhCsv_en", {{"wellname", "顺北"}, {"checked", true}}),
-        kBom + kHeaderEn + "顺北A,张工,完井,2024-03-06 08:00:00,2024-03-01 09:00:00,2024-03-05 10:00:00,3d5hrs\n");
+    EXPECT_EQ(Export("getMhCsv_en", {{"wellname", "顺北"}, {"checked", true}}),
+              kBom + kWorkingHoursHeaderEn +
+                  "顺北A,张工,完井,2024-03-06 08:00:00,2024-03-01 09:00:00,2024-03-05 10:00:00,3d5hrs\n");
     EXPECT_EQ(Export("getMhCsv", {{"opuser", "320009"}, {"if_all", true}, {"endTime", "2024-02-02 12:00:00"}}),
-              kBom + kHeaderZh +
+              kBom + kWorkingHoursHeaderZh +
                   "塔河C,,完井,2024-03-04 08:00:00,2024-02-01 00:00:00,2024-02-02 00:00:00,1天\n"
                   "塔河E,Zhao,完井,,2024-01-01 00:00:00,,2天\n");
-    EXPECT_EQ(Export("getMhCsv", {{"beginTime", "2023-01-01 00:00:00"}}), kBom + kHeaderZh);
+    EXPECT_EQ(Export("getMhCsv", {{"beginTime", "2023-01-01 00:00:00"}}), kBom + kWorkingHoursHeaderZh);
     EXPECT_EQ(Occurrences(Console(), "getMhCsv recv req end, use time: "), 3u);
     EXPECT_EQ(Occurrences(Console(), "getMhCsv_en recv req end, use time: "), 1u);
     EXPECT_EQ(LogText().find("err:"), std::string::npos) << LogText();
@@ -148,7 +149,7 @@ TEST_F(WorkingHours, Exports) {
 TEST_F(WorkingHours, FailedQuery) {
     srv_.Exec("DROP TABLE analysis_result_mh;");
     EXPECT_EQ(Raw("getMh_en", {{"index", 1}, {"count", 10}}), R"({"data":[],"total":0})");
-    EXPECT_EQ(Export("getMhCsv", {}), kBom + kHeaderZh);
+    EXPECT_EQ(Export("getMhCsv", {}), kBom + kWorkingHoursHeaderZh);
     const std::string log = LogText();
     EXPECT_NE(log.find("getMh_en query: SELECT [wellname],"), std::string::npos) << log;
     EXPECT_NE(log.find("ORDER BY [wellCreateTime] DESC  err: "), std::string::npos) << log;

@@ -1,7 +1,9 @@
-// The data access layer on real SQLite files through the SQLite ODBC driver.
+// The data access layer on real SQLite files.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <atomic>
+#include <limits>
 #include <thread>
 #include <vector>
 
@@ -197,6 +199,103 @@ TEST_F(SqliteDb, ParametersAndReads) {
     } catch (const Error& e) {
         EXPECT_FALSE(e.sqlstate().empty());
     }
+}
+
+TEST_F(SqliteDb, ValuesReadAsStoredAndTextBoundWhole) {
+    auto& s = Open();
+    test::ExecSqlite(folder_.dir() / "WellNameInformation.db",
+                     "CREATE TABLE probe (ID INTEGER PRIMARY KEY AUTOINCREMENT, name NVARCHAR(50), at DATETIME, "
+                     "note NVARCHAR(50), f FLOAT, n BIGINT)");
+    // Doubles that 15 significant digits do not hold, and the ends of the 64-bit integers.
+    const double reals[] = {0.30000000000000004, 1.0000000000000002, 123.45678901234567, 5e-324,
+                            -1.7976931348623157e308};
+    for (const double d : reals) {
+        EXPECT_EQ(s->main.Exec("INSERT INTO probe (f) VALUES (?)", {d}), 1);
+    }
+    EXPECT_EQ(s->main.Exec("INSERT INTO probe (n) VALUES (?), (?)",
+                           {std::numeric_limits<std::int64_t>::max(), std::numeric_limits<std::int64_t>::min()}),
+              2);
+    {
+        Rows rows = s->main.Query("SELECT f FROM probe WHERE f IS NOT NULL ORDER BY ID");
+        for (const double d : reals) {
+            ASSERT_TRUE(rows.Next());
+            EXPECT_EQ(rows.Real(0), d);
+        }
+        EXPECT_FALSE(rows.Next());
+        Rows ints = s->main.Query("SELECT n FROM probe WHERE n IS NOT NULL ORDER BY ID");
+        ASSERT_TRUE(ints.Next());
+        EXPECT_EQ(ints.Int(0), std::numeric_limits<std::int64_t>::max());
+        ASSERT_TRUE(ints.Next());
+        EXPECT_EQ(ints.Text(0), "-9223372036854775808");
+    }
+
+    // A text holding NUL is one value, stored and compared whole.
+    const std::string with_nul("a\0b", 3);
+    EXPECT_EQ(s->main.Exec("INSERT INTO probe (name) VALUES (?)", {with_nul}), 1);
+    Rows found = s->main.QueryAll("SELECT name FROM probe WHERE name = ?", {with_nul});
+    ASSERT_TRUE(found.Next());
+    EXPECT_EQ(found.Text(0), with_nul);
+    EXPECT_FALSE(found.Next());
+    Rows cut = s->main.QueryAll("SELECT COUNT(*) FROM probe WHERE name = ?", {std::string("a")});
+    ASSERT_TRUE(cut.Next());
+    EXPECT_EQ(cut.Int(0), 0);
+
+    // Text that is not UTF-8 is bound with U+FFFD in place of the stray bytes, as over ODBC.
+    EXPECT_EQ(s->main.Exec("INSERT INTO probe (name) VALUES (?)", {std::string("x\xff")}), 1);
+    Rows repaired = s->main.QueryAll("SELECT COUNT(*) FROM probe WHERE name = ?", {std::string("x\xEF\xBF\xBD")});
+    ASSERT_TRUE(repaired.Next());
+    EXPECT_EQ(repaired.Int(0), 1);
+
+    // A parameter missing or left over is refused before the statement runs.
+    EXPECT_THROW(s->main.Exec("INSERT INTO probe (name, note) VALUES (?, ?)", {std::string("x")}), Error);
+    EXPECT_THROW(s->main.Query("SELECT 1", {std::int64_t{1}}), Error);
+    EXPECT_THROW(s->main.Exec("INSERT INTO probe (name) VALUES ('a'); DELETE FROM probe"), Error);
+    Rows count = s->main.QueryAll("SELECT COUNT(*) FROM probe WHERE name = 'a'");
+    ASSERT_TRUE(count.Next());
+    EXPECT_EQ(count.Int(0), 0);
+}
+
+TEST_F(SqliteDb, DateTimeColumnsInTheClientForm) {
+    auto& s = Open();
+    test::ExecSqlite(folder_.dir() / "WellNameInformation.db",
+                     "CREATE TABLE probe (ID INTEGER PRIMARY KEY AUTOINCREMENT, at DATETIME, note NVARCHAR(50))");
+    const std::pair<const char*, const char*> forms[] = {
+        {"2024-03-07 09:05:01", "2024-03-07T09:05:01Z"},  {"2024-03-07 09:05:01.250", "2024-03-07T09:05:01.25Z"},
+        {"2024-03-07T09:05:01Z", "2024-03-07T09:05:01Z"}, {"2024-03-07", "2024-03-07T00:00:00Z"},
+        {"2024-03-07 09:05", "2024-03-07T09:05:00Z"},
+    };
+    for (const auto& [stored, read] : forms) {
+        s->main.Exec("INSERT INTO probe (at, note) VALUES (?, ?)", {std::string(stored), std::string(stored)});
+    }
+    s->main.Exec("INSERT INTO probe (at, note) VALUES ('2024-02-30 00:00:00', 'bad')");
+    Rows rows = s->main.Query("SELECT at, note, MAX(at) OVER () FROM probe ORDER BY ID");
+    for (const auto& [stored, read] : forms) {
+        ASSERT_TRUE(rows.Next());
+        EXPECT_EQ(rows.DateTime(0), read) << stored;
+        EXPECT_EQ(rows.DateTime(1), stored);  // a text column holding a time is read as stored
+    }
+    ASSERT_TRUE(rows.Next());
+    EXPECT_THROW(rows.DateTime(0), Error);  // not a date: this value cannot be read, the row can
+    EXPECT_EQ(rows.Text(1), "bad");
+    EXPECT_EQ(rows.Text(2), "2024-03-07T09:05:01Z") << "an expression of a date-time column is text";
+    EXPECT_FALSE(rows.Next());
+}
+
+TEST_F(SqliteDb, RowsStreamAndAnAbandonedResultFreesItsConnection) {
+    Open();
+    Pool pool;
+    pool.Configure(MainConnectionSpec(folder_.Settings()), 1, 1, std::chrono::milliseconds(0));
+    for (int round = 0; round < 3; ++round) {
+        // Endless: only a result read row by row from the engine gives its first rows.
+        Rows rows = pool.Query("WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n) SELECT x FROM n");
+        for (std::int64_t want = 1; want <= 1000; ++want) {
+            ASSERT_TRUE(rows.Next());
+            ASSERT_EQ(rows.Int(0), want);
+        }
+    }
+    EXPECT_EQ(pool.Exec("SELECT 1"), 0);
+    // No memory statistics: they would take one process-wide lock on every allocation.
+    EXPECT_EQ(sqlite3_memory_used(), 0);
 }
 
 TEST_F(SqliteDb, MoreWorkersThanConnectionsAllFinish) {

@@ -11,23 +11,12 @@
 #include "core/services.hpp"
 #include "integration/fieldservice/fieldservice_fixture.hpp"
 #include "support/temp_dir.hpp"
+#include "support/text_search.hpp"
 
 namespace vesk::test {
 namespace {
 
 using nlohmann::json;
-
-bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
-
-/// The first line of the text that holds `part`, empty when none does.
-std::string LineWith(const std::string& text, const std::string& part) {
-    const auto at = text.find(part);
-    if (at == std::string::npos) return {};
-    const auto newline = text.rfind('\n', at);
-    const auto start = newline == std::string::npos ? 0 : newline + 1;
-    const auto end = text.find('\n', at);
-    return text.substr(start, end == std::string::npos ? std::string::npos : end - start);
-}
 
 /// One WORKHOURS row; values are SQL literals (NULL allowed).
 struct Visit {

@@ -8,13 +8,12 @@
 
 #include "core/services.hpp"
 #include "integration/fieldservice/fieldservice_fixture.hpp"
+#include "support/text_search.hpp"
 
 namespace vesk::test {
 namespace {
 
 using nlohmann::json;
-
-bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 /// The answer of a record whose members are all empty but those given, keys in answer order.
 std::string Record(const json& values) {

@@ -8,14 +8,13 @@
 
 #include "core/services.hpp"
 #include "integration/fieldservice/fieldservice_fixture.hpp"
+#include "support/text_search.hpp"
 #include "support/xlsx_reader.hpp"
 
 namespace vesk::test {
 namespace {
 
 using nlohmann::json;
-
-bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 std::vector<std::string> Texts(const std::vector<XlsxCell>& row) {
     std::vector<std::string> out;

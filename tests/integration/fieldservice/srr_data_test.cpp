@@ -10,6 +10,7 @@
 #include "core/services.hpp"
 #include "fieldservice/well_db_name.hpp"
 #include "integration/fieldservice/fieldservice_fixture.hpp"
+#include "support/text_search.hpp"
 
 namespace vesk::test {
 namespace {
@@ -22,18 +23,6 @@ std::string Crew(const std::string& servicer_sql, const std::string& state_sql, 
                  const std::string& time_sql) {
     return "INSERT INTO EQUIPMENTRECORDS ([5202], [5203], [5205], [5219]) VALUES (" + servicer_sql + ", " + state_sql +
            ", " + run_sql + ", " + time_sql + ");\n";
-}
-
-bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
-
-/// The first line of the text that holds `part`, empty when none does.
-std::string LineWith(const std::string& text, const std::string& part) {
-    const auto at = text.find(part);
-    if (at == std::string::npos) return {};
-    const auto newline = text.rfind('\n', at);
-    const auto start = newline == std::string::npos ? 0 : newline + 1;
-    const auto end = text.find('\n', at);
-    return text.substr(start, end == std::string::npos ? std::string::npos : end - start);
 }
 
 class SrrData : public FieldServiceTest {};

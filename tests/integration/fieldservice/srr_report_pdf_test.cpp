@@ -21,7 +21,7 @@ using reports::CanvasOp;
 using Kind = CanvasOp::Kind;
 using ::testing::HasSubstr;
 
-constexpr double kFy = 805.9953;
+constexpr double kPageFy = 805.9953;
 
 struct Word {
     int page = 0;
@@ -94,7 +94,7 @@ std::vector<Placed> ExpectedWords(const std::vector<CanvasOp>& ops, reports::Can
     return out;
 }
 
-std::string Repeat(const std::string& s, int n) {
+std::string Repeated(const std::string& s, int n) {
     std::string out;
     for (int i = 0; i < n; ++i) out += s;
     return out;
@@ -106,7 +106,7 @@ std::vector<model::Srr_state> States(int n) {
     std::vector<model::Srr_state> out;
     for (int i = 0; i < n; ++i) {
         const int len = (i * 7) % 34;
-        std::string servicer = i % 5 == 3 ? "Wang " + Repeat("李", len) : Repeat("张", len);
+        std::string servicer = i % 5 == 3 ? "Wang " + Repeated("李", len) : Repeated("张", len);
         out.push_back({.bt = "2024-03-07 09:0" + std::to_string(i % 10) + ":00",
                        .et = "2024-03-08 10:00:00",
                        .servicer = servicer,
@@ -202,7 +202,7 @@ TEST_F(SrrReportPdf, EveryWordOfTheFileStandsWhereItWasDrawn) {
         const std::string last = std::to_string(pages) + "/" + std::to_string(pages);
         double descent_share = 0;
         for (const Word& w : words) {
-            if (w.page == pages && w.text == last) descent_share = (w.y_max - kFy) / 14;
+            if (w.page == pages && w.text == last) descent_share = (w.y_max - kPageFy) / 14;
         }
         ASSERT_GT(descent_share, 0);
         std::vector<bool> used(words.size());

@@ -11,11 +11,10 @@
 #include "integration/fieldservice/fieldservice_fixture.hpp"
 #include "support/http_client.hpp"
 #include "support/temp_dir.hpp"
+#include "support/text_search.hpp"
 
 namespace vesk::test {
 namespace {
-
-bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 class WellFiles : public FieldServiceTest {
   protected:

@@ -30,7 +30,7 @@ std::string Logins() {
     return sql + ";";
 }
 
-std::vector<std::string> Names(const json& data) {
+std::vector<std::string> LoginNames(const json& data) {
     std::vector<std::string> out;
     if (data.is_null()) return out;
     for (const auto& d : data) out.push_back(d["username"]);
@@ -59,7 +59,7 @@ TEST_F(LoginStatsTest, PagesTheCountsInMemoryByNameDescending) {
     for (const auto& c : cases) {
         const json resp = srv_.Call("getUserLoginCnt", {{"index", c.index}, {"count", c.count}});
         EXPECT_EQ(resp["total"], 25) << c.index << "/" << c.count;
-        EXPECT_EQ(Names(resp["data"]), c.names) << c.index << "/" << c.count;
+        EXPECT_EQ(LoginNames(resp["data"]), c.names) << c.index << "/" << c.count;
         if (c.names.empty()) {
             EXPECT_TRUE(resp["data"].is_null());
         }

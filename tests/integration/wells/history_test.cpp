@@ -1,4 +1,5 @@
 // The history page over loopback HTTP on SQLite files.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -92,6 +93,38 @@ TEST_F(WellHistory, AscendingAndWindow) {
     page = Page(3, 20, false, "2024-03-07 10:04:00");
     EXPECT_TRUE(page["data"].is_null());
     EXPECT_EQ(page["total"], 40);
+}
+
+// Rows of equal time are ordered by the other columns, so pages of any size split one order:
+// every row is on exactly one page.
+TEST_F(WellHistory, RowsOfEqualTimeAreOnExactlyOnePage) {
+    // Three times with three rows each; at each time the values 1..3 (code 1) and the row order of
+    // insertion does not follow them.
+    std::string rows;
+    for (const char* time : {"2024-03-07 10:00:00", "2024-03-07 10:00:01", "2024-03-07 10:00:02"}) {
+        for (const char* value : {"2", "3", "1"}) rows += Row(time, 1, value);
+    }
+    AddWell("ties", "TIES", rows);
+    for (const bool asc : {false, true}) {
+        for (const int count : {2, 4, 5}) {
+            std::vector<std::string> seen;
+            for (int index = 1; (index - 1) * count < 9; ++index) {
+                const json page =
+                    PostJson("getWellHistory", {{"id", "ties"}, {"index", index}, {"count", count}, {"if_asc", asc}});
+                ASSERT_TRUE(page["data"].is_array()) << index << " x " << count;
+                for (const auto& row : page["data"]) {
+                    seen.push_back(row["time"].get<std::string>().substr(17) + "/" +
+                                   row["decodevalue"].get<std::string>());
+                }
+            }
+            std::vector<std::string> want;
+            for (const char* second : {"00", "01", "02"}) {
+                for (const char* value : {"1.00", "2.00", "3.00"}) want.push_back(std::string(second) + "/" + value);
+            }
+            if (!asc) std::reverse(want.begin(), want.end());
+            EXPECT_EQ(seen, want) << (asc ? "ascending" : "descending") << ", pages of " << count;
+        }
+    }
 }
 
 TEST_F(WellHistory, UnknownWellAndMissingDatabase) {

@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
+
+#include "support/temp_dir.hpp"
 
 namespace csv = vesk::core::csv;
 
@@ -46,4 +51,37 @@ TEST(Csv, DocumentStartsWithBomAndEndsRecordsWithLf) {
     const std::vector<std::string> row = {"", "a\"b", "x"};
     csv::AppendRecord(doc, row);
     EXPECT_EQ(doc, "\xEF\xBB\xBFTime,Depth,Decoding value\n,\"a\"\"b\",x\n");
+}
+
+TEST(Csv, ExportWriterStreamsRecordsAndLeavesNoPartialFile) {
+    vesk::test::TempDir tmp;
+    vesk::core::DownloadFolder folder;
+    folder.Set(tmp.path());
+    const vesk::core::SysTime start{
+        std::chrono::duration_cast<std::chrono::system_clock::duration>(std::chrono::nanoseconds(1700000000123456789))};
+    const std::vector<std::string> header = {"Time", "Depth"};
+    std::string error;
+
+    auto out = csv::ExportWriter::Create(folder, start, header, error);
+    ASSERT_TRUE(out) << error;
+    for (int i = 0; i < 3; ++i) out->Record(std::vector<std::string>{std::to_string(i), "a,b"});
+    const auto name = out->Finish(error);
+    ASSERT_EQ(name, "1700000000123456789.csv") << error;
+    std::ifstream in(tmp.path() / *name, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    EXPECT_EQ(text.str(), "\xEF\xBB\xBFTime,Depth\n0,\"a,b\"\n1,\"a,b\"\n2,\"a,b\"\n");
+
+    // An export abandoned before it is finished takes its file with it.
+    {
+        auto abandoned = csv::ExportWriter::Create(folder, start, header, error);
+        ASSERT_TRUE(abandoned);
+        abandoned->Record(header);
+    }
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(tmp.path()), {}), 1);
+
+    vesk::core::DownloadFolder missing;
+    missing.Set(tmp.path() / "absent");
+    EXPECT_FALSE(csv::ExportWriter::Create(missing, start, header, error));
+    EXPECT_FALSE(error.empty());
 }

@@ -76,6 +76,12 @@ TEST(ExclusionPage, StatementTexts) {
     EXPECT_EQ(page.PageParams(), (Params{std::string("%a%"), std::string("r"), std::string("%a%"), std::string("r")}));
     EXPECT_EQ(page.CountParams().size(), 2u);
 
+    // Ordered by a time: rows of equal time follow their ID in both selections.
+    ExclusionPage by_time(kServer, "t", "a");
+    by_time.OrderBy("[at]", true).IdColumn("[ID]");
+    EXPECT_EQ(by_time.PageSql(2, 5), "SELECT TOP(5) a FROM t WHERE [ID] NOT IN (SELECT TOP(5) [ID] FROM t ORDER BY "
+                                     "[at] DESC, [ID] DESC) ORDER BY [at] DESC, [ID] DESC");
+
     ExclusionPage all(kLite, "WellInformation", "*");
     EXPECT_EQ(all.CountSql(), "SELECT COUNT(ID) FROM WellInformation");
     EXPECT_EQ(all.PageSql(1, 5),
@@ -133,13 +139,13 @@ TEST(ConnectionText, Sqlite) {
     const ConnectionSpec main = MainConnectionSpec(st);
     EXPECT_TRUE(main.sqlite);
     EXPECT_EQ(main.database_file, "/data/WellNameInformation.db");
-    EXPECT_NE(main.connection_string.find("Database=/data/WellNameInformation.db;NoCreat=1;"), std::string::npos);
     EXPECT_EQ(WellConnectionSpec(st, "SB51").database_file, "/data/SB51.db");
     for (const char* bad : {"", ".", "..", "../x", "a/b", "a\\b"}) {
         EXPECT_TRUE(WellConnectionSpec(st, bad).database_file.empty()) << bad;
     }
-    st.datadir = "/da;ta";
-    EXPECT_TRUE(WellConnectionSpec(st, "SB51").database_file.empty());
+    // The file is opened by its path, so any character a folder name may hold is fine.
+    st.datadir = "/da;ta}";
+    EXPECT_EQ(WellConnectionSpec(st, "SB51").database_file, "/da;ta}/SB51.db");
 }
 
 TEST(NumberText, LikeTheDatabaseClient) {

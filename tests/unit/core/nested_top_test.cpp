@@ -47,6 +47,14 @@ TEST(NestedTop, StatementTextOnBothBackends) {
               "AS paged ORDER BY [t] DESC");
 }
 
+TEST(NestedTop, TieBreakColumnsFollowTheOrderColumnInEachDirection) {
+    const db::NestedTopQuery q{"[a],[t],[b]", "T", "[t]", false, "[a],[b]"};
+    EXPECT_EQ(db::NestedTopSql(db::Dialect(db::Backend::kSqlServer, "X"), q, db::NestedTopPage{60, 5}),
+              "SELECT DISTINCT TOP(5) * FROM (SELECT DISTINCT TOP(60) [a],[t],[b] FROM T ORDER BY [t] DESC, [a] DESC, "
+              "[b] DESC) AS paged ORDER BY [t] ASC, [a] ASC, [b] ASC");
+    EXPECT_EQ(db::OrderByClause("[t]", "", true), " ORDER BY [t] ASC");
+}
+
 TEST(NestedTop, NegativeLimitsFailBeforeTheStatementRuns) {
     const db::NestedTopQuery q{"[a],[t]", "T", "[t]", false};
     const db::Dialect d(db::Backend::kSqlite, "X");

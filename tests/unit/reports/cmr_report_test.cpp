@@ -19,13 +19,13 @@ using Kind = CanvasOp::Kind;
 
 constexpr double kMl = 54.1167;
 
-class FixedClock final : public core::Clock {
+class ReportClock final : public core::Clock {
   public:
     core::SysTime Now() const override { return core::SysTime(std::chrono::seconds(1709802301)); }
 };
 
 // A text placed on a page: its page number, position and text.
-struct Placed {
+struct PlacedLine {
     int page = 0;
     double x = 0;
     double y = 0;
@@ -54,8 +54,8 @@ class CmrReportTest : public ::testing::Test {
     }
 
     // The texts of the last recording, with their pages.
-    std::vector<Placed> Texts(std::size_t recording) const {
-        std::vector<Placed> out;
+    std::vector<PlacedLine> Texts(std::size_t recording) const {
+        std::vector<PlacedLine> out;
         int page = 1;
         for (const CanvasOp& op : *recordings_.at(recording)) {
             if (op.kind == Kind::kAddPage) ++page;
@@ -73,8 +73,8 @@ class CmrReportTest : public ::testing::Test {
         return out;
     }
 
-    const Placed* Find(const std::vector<Placed>& texts, const std::string& text) const {
-        for (const Placed& p : texts) {
+    const PlacedLine* Find(const std::vector<PlacedLine>& texts, const std::string& text) const {
+        for (const PlacedLine& p : texts) {
             if (p.text == text) return &p;
         }
         return nullptr;
@@ -82,14 +82,14 @@ class CmrReportTest : public ::testing::Test {
 
     std::vector<std::string> Footers(std::size_t recording) const {
         std::vector<std::string> out;
-        for (const Placed& p : Texts(recording)) {
+        for (const PlacedLine& p : Texts(recording)) {
             if (std::abs(p.y - 805.9953) < 1e-9) out.push_back(p.text);
         }
         return out;
     }
 
     test::TempDir folder_;
-    FixedClock clock_;
+    ReportClock clock_;
     core::LookupTables tables_;
     core::Console console_;
     std::string printed_;
@@ -98,7 +98,7 @@ class CmrReportTest : public ::testing::Test {
     std::vector<std::shared_ptr<const std::vector<CanvasOp>>> recordings_;
 };
 
-void ExpectTexts(const std::vector<Placed>& got, const std::vector<Placed>& want) {
+void ExpectTexts(const std::vector<PlacedLine>& got, const std::vector<PlacedLine>& want) {
     ASSERT_EQ(got.size(), want.size());
     for (std::size_t i = 0; i < got.size(); ++i) {
         SCOPED_TRACE("text " + std::to_string(i) + ": " + want[i].text);
@@ -196,29 +196,29 @@ TEST_F(CmrReportTest, EmptyEnglishRecordTakesTwoPages) {
     };
     for (const auto& [text, y] : lines) {
         SCOPED_TRACE(text);
-        const Placed* p = Find(texts, text);
+        const PlacedLine* p = Find(texts, text);
         ASSERT_NE(p, nullptr);
         EXPECT_EQ(p->page, 1);
         EXPECT_NEAR(p->y, y, 1e-9);
         EXPECT_NEAR(p->x, kMl, 1e-9);
     }
     // The completion text wraps at its last blank before the overflow.
-    const Placed* first = Find(texts, "Length of horizontal sections：m Total working time of the");
+    const PlacedLine* first = Find(texts, "Length of horizontal sections：m Total working time of the");
     ASSERT_NE(first, nullptr);
     EXPECT_NEAR(first->y, 732.0094, 1e-9);
-    const Placed* second = Find(texts, "instrument：h Total Footage：m Drilling Rate：%");
+    const PlacedLine* second = Find(texts, "instrument：h Total Footage：m Drilling Rate：%");
     ASSERT_NE(second, nullptr);
     EXPECT_NEAR(second->y, 752.0094, 1e-9);
     // The summary heading passes the foot: it opens page 2.
-    const Placed* summary = Find(texts, "Drilling Completion Summary：");
+    const PlacedLine* summary = Find(texts, "Drilling Completion Summary：");
     ASSERT_NE(summary, nullptr);
     EXPECT_EQ(summary->page, 2);
     EXPECT_NEAR(summary->y, 72.0094, 1e-9);
-    const Placed* region = Find(texts, "area：");
+    const PlacedLine* region = Find(texts, "area：");
     ASSERT_NE(region, nullptr);
     EXPECT_NEAR(region->x, kMl + 225, 1e-9);
     EXPECT_NEAR(region->y, 122.0094, 1e-9);
-    const Placed* upload = Find(texts, "Upload Account：");
+    const PlacedLine* upload = Find(texts, "Upload Account：");
     ASSERT_NE(upload, nullptr);
     EXPECT_NEAR(upload->y, 152.0094, 1e-9);
     EXPECT_NE(Find(texts, "Print Account：u1"), nullptr);
@@ -233,8 +233,8 @@ TEST_F(CmrReportTest, FirstPageHoldsTwentySixInstrumentLinesInChineseAndTwentyFi
         data_.cmr.Device_data.emplace();
         for (int i = 1; i <= 30; ++i) data_.cmr.Device_data->push_back({"L", "D", "S" + std::to_string(i), "I", "5"});
         CountCmrReportPages(env_, lang, data_);
-        std::vector<Placed> pieces;
-        for (const Placed& p : Texts(0)) {
+        std::vector<PlacedLine> pieces;
+        for (const PlacedLine& p : Texts(0)) {
             if (std::abs(p.x - 1.5 * kMl) < 1e-9) pieces.push_back(p);
         }
         ASSERT_GT(pieces.size(), static_cast<std::size_t>(fit));
@@ -256,10 +256,10 @@ TEST_F(CmrReportTest, FirstPageHoldsTwentySixInstrumentLinesInChineseAndTwentyFi
 }
 
 // The texts of a recording from the first one equal to `from` up to, not including, `to`.
-std::vector<Placed> Between(const std::vector<Placed>& texts, const std::string& from, const std::string& to) {
-    std::vector<Placed> out;
+std::vector<PlacedLine> Between(const std::vector<PlacedLine>& texts, const std::string& from, const std::string& to) {
+    std::vector<PlacedLine> out;
     bool in = false;
-    for (const Placed& p : texts) {
+    for (const PlacedLine& p : texts) {
         if (p.text == from) in = true;
         if (p.text == to) break;
         if (in) out.push_back(p);
@@ -308,7 +308,7 @@ TEST_F(CmrReportTest, RunsInHoleWrapAndShareLines) {
     EXPECT_NEAR(rules[4], 692.0094, 1e-9);
     EXPECT_NEAR(rules[5], 762.0094, 1e-9);
     const auto zh_texts = Texts(0);
-    const Placed* daily = Find(zh_texts, "每日录入信息：");
+    const PlacedLine* daily = Find(zh_texts, "每日录入信息：");
     ASSERT_NE(daily, nullptr);
     EXPECT_EQ(daily->page, 2);
     EXPECT_NEAR(daily->y, 72.0094, 1e-9);
@@ -330,7 +330,7 @@ TEST_F(CmrReportTest, RunsInHoleWrapAndShareLines) {
                     {1, kMl, 702.0094, "Next steps plan：n"},
                 });
     const auto en_texts = Texts(0);
-    const Placed* title = Find(en_texts, "Working Condition Information：");
+    const PlacedLine* title = Find(en_texts, "Working Condition Information：");
     ASSERT_NE(title, nullptr);
     EXPECT_NEAR(title->y, 732.0094, 1e-9);
 }

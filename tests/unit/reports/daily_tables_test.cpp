@@ -16,7 +16,7 @@ using Row = model::Cmr_input_record_ex;
 using test::CellOp;
 using test::LineOp;
 
-constexpr double kMl = 54.1167;
+constexpr double kDailyMl = 54.1167;
 
 model::page_setting_req Settings(std::string r2, std::string r3 = "1", bool r4 = false) {
     model::page_setting_req ps;
@@ -139,21 +139,21 @@ TEST_F(DailyTablesTest, ColumnsAndHeadersOfBothLanguages) {
         DrawDailyTables(*frame, Rows(1, "25.555"), Rows(1), Rows(1), c.lang, Settings(c.r2));
         const auto& ops = frames_.ops();
         const char* heading = c.lang == Lang::kZh ? "每日录入信息：" : "Daily Input Of Information：";
-        EXPECT_TRUE(Near(ops.front(), test::TextOp(kMl, 172.0094, heading)));
+        EXPECT_TRUE(Near(ops.front(), test::TextOp(kDailyMl, 172.0094, heading)));
         for (const HeaderCell& h : c.cells) {
             SCOPED_TRACE(h.text);
-            EXPECT_TRUE(Has(ops, CellOp(kMl + h.x, h.y, h.w, 20, h.text)));
+            EXPECT_TRUE(Has(ops, CellOp(kDailyMl + h.x, h.y, h.w, 20, h.text)));
         }
         for (double x : c.depth_rules) EXPECT_TRUE(Has(ops, LineOp(x, 192.0094, x, 212.0094)));
         const double temp_x = c.lang == Lang::kZh ? 405 : 320;
         const double temp_w = c.lang == Lang::kZh ? 105 : 200;
-        EXPECT_TRUE(Has(ops, CellOp(kMl + temp_x, 212.0094, temp_w, 20, c.r2 == "2" ? "78.01" : "25.56")));
+        EXPECT_TRUE(Has(ops, CellOp(kDailyMl + temp_x, 212.0094, temp_w, 20, c.r2 == "2" ? "78.01" : "25.56")));
         // No rule divides the English mud header's two lines.
         if (c.lang == Lang::kEn) {
-            EXPECT_FALSE(Has(ops, LineOp(kMl, 332.0094, kMl + c.right_edge, 332.0094)));
+            EXPECT_FALSE(Has(ops, LineOp(kDailyMl, 332.0094, kDailyMl + c.right_edge, 332.0094)));
         }
-        EXPECT_TRUE(Has(ops, LineOp(kMl, 312.0094, kMl + c.right_edge, 312.0094)));
-        EXPECT_TRUE(Near(ops.back(), LineOp(kMl, c.separator, 540.8833, c.separator)));
+        EXPECT_TRUE(Has(ops, LineOp(kDailyMl, 312.0094, kDailyMl + c.right_edge, 312.0094)));
+        EXPECT_TRUE(Near(ops.back(), LineOp(kDailyMl, c.separator, 540.8833, c.separator)));
         EXPECT_NEAR(frame->base, c.separator, 1e-9);
     }
 }
@@ -251,7 +251,7 @@ TEST_F(DailyTablesTest, ExporterAndDryRunDifferOnlyInTimeCells) {
         }
         EXPECT_EQ(echo.str(), want_echo);
 
-        exporter->Close({{kMl, "end"}});
+        exporter->Close({{kDailyMl, "end"}});
         const std::string name = exporter->Write();
         ASSERT_FALSE(name.empty());
         const std::string info = test::RunCommand("pdfinfo " + (frames_.folder() / (name + ".pdf")).string());

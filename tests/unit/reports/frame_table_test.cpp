@@ -16,7 +16,7 @@ using test::LineOp;
 using test::TextOp;
 using test::ValueOp;
 
-constexpr double kMl = 54.1167;  // margin_left of the portrait page
+constexpr double kFrameMl = 54.1167;  // margin_left of the portrait page
 
 double JustAbove(double v) { return std::nextafter(v, 1e9); }
 
@@ -60,16 +60,16 @@ TEST_F(FrameTableTest, BreakBetweenRowsRepeatsTheHeaderAtTheTopWithoutGap) {
     layout.lead = 3;
     DrawTable(*frame, layout, {{"a1", "b1"}, {"a2", "b2"}, {"a3", "b3"}});
 
-    const auto rule = [](double y) { return LineOp(kMl, y, kMl + 160, y); };
+    const auto rule = [](double y) { return LineOp(kFrameMl, y, kFrameMl + 160, y); };
     const auto band = [&](double top, const std::string& a, const std::string& b) {
         return std::vector<CanvasOp>{
             ValueOp(Kind::kLineWidth, 0.1),
             rule(top),
-            LineOp(kMl, top, kMl, top + 20),
-            LineOp(kMl + 100, top, kMl + 100, top + 20),
-            LineOp(kMl + 160, top, kMl + 160, top + 20),
-            CellOp(kMl, top, 100, 20, a),
-            CellOp(kMl + 100, top, 50, 20, b),
+            LineOp(kFrameMl, top, kFrameMl, top + 20),
+            LineOp(kFrameMl + 100, top, kFrameMl + 100, top + 20),
+            LineOp(kFrameMl + 160, top, kFrameMl + 160, top + 20),
+            CellOp(kFrameMl, top, 100, 20, a),
+            CellOp(kFrameMl + 100, top, 50, 20, b),
             rule(top + 20),
         };
     };
@@ -175,25 +175,26 @@ TEST_F(FrameTableTest, WrappedRowsTakeTheirLinesAndAreNeverSplit) {
         const std::size_t header_ops = 8;
         DrawTable(*frame, layout, {{"", "u"}, {"aaa bbb ccc", "t"}});
         const double plain_h = plain == PlainCells::kWholeRow ? 60 : 20;
-        const auto rule = [](double y) { return LineOp(kMl, y, kMl + 100, y); };
+        const auto rule = [](double y) { return LineOp(kFrameMl, y, kFrameMl + 100, y); };
         const auto verticals = [](double top, double bottom) {
-            return std::vector<CanvasOp>{LineOp(kMl, top, kMl, bottom), LineOp(kMl + 40, top, kMl + 40, bottom),
-                                         LineOp(kMl + 100, top, kMl + 100, bottom)};
+            return std::vector<CanvasOp>{LineOp(kFrameMl, top, kFrameMl, bottom),
+                                         LineOp(kFrameMl + 40, top, kFrameMl + 40, bottom),
+                                         LineOp(kFrameMl + 100, top, kFrameMl + 100, bottom)};
         };
         std::vector<CanvasOp> want{ValueOp(Kind::kLineWidth, 0.1), rule(700)};
         auto v = verticals(700, 720);
         want.insert(want.end(), v.begin(), v.end());
-        want.push_back(CellOp(kMl + 40, 700, 60, 20, "u"));  // an empty wrapping text gives no line
+        want.push_back(CellOp(kFrameMl + 40, 700, 60, 20, "u"));  // an empty wrapping text gives no line
         want.push_back(rule(720));
         // The second row passes the row test (740) and is drawn whole past the limit.
         want.push_back(ValueOp(Kind::kLineWidth, 0.1));
         want.push_back(rule(720));
         v = verticals(720, 780);
         want.insert(want.end(), v.begin(), v.end());
-        want.push_back(CellOp(kMl, 720, 30, 20, "aaa"));
-        want.push_back(CellOp(kMl, 740, 30, 20, "bbb"));
-        want.push_back(CellOp(kMl, 760, 30, 20, "ccc"));
-        want.push_back(CellOp(kMl + 40, 720, 60, plain_h, "t"));
+        want.push_back(CellOp(kFrameMl, 720, 30, 20, "aaa"));
+        want.push_back(CellOp(kFrameMl, 740, 30, 20, "bbb"));
+        want.push_back(CellOp(kFrameMl, 760, 30, 20, "ccc"));
+        want.push_back(CellOp(kFrameMl + 40, 720, 60, plain_h, "t"));
         want.push_back(rule(780));
         ExpectOps(frames_.OpsFrom(header_ops), want);
         EXPECT_EQ(frame->cur_page, 1);
