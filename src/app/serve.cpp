@@ -69,11 +69,11 @@ void RegisterRoutes(core::http::Router& router, core::Services& s) {
     // Battery usage.
     batteries::RegisterBatteryRecordRoutes(router, s);  // get_b_life, add_b_life, remove_blife, *_battery_base
     // Fleet analytics.
-    analytics::RegisterSeriesMergeRoutes(router, s);      // getMsSetting, postMsSetting, getFrSetting, postFrSetting
-    analytics::RegisterMtbfRoutes(router, s);             // getMs, getMsCsv, getMsCsv_en
-    analytics::RegisterFaultRateRoutes(router, s);        // getfr, exportfr, exportfr_en
-    analytics::RegisterTestTypeRoutes(router, s);         // getwtt(_en), getWellTypeCsv(_en)
-    analytics::RegisterWorkingTimeRoutes(router, s);      // get_mt_analysis(_en)
+    analytics::RegisterSeriesMergeRoutes(router, s);  // getMsSetting, postMsSetting, getFrSetting, postFrSetting
+    analytics::RegisterMtbfRoutes(router, s);         // getMs, getMsCsv, getMsCsv_en
+    analytics::RegisterFaultRateRoutes(router, s);    // getfr, exportfr, exportfr_en
+    analytics::RegisterTestTypeRoutes(router, s);     // getwtt(_en), getWellTypeCsv(_en)
+    analytics::RegisterWorkingTimeRoutes(router, s);  // get_mt_analysis(_en)
     analytics::RegisterTempIntervalRoutes(router, s);     // getts, getts_details(_en), exportts(_en)
     analytics::RegisterWorkingHoursRoutes(router, s);     // getMh(_en), getMhCsv(_en)
     analytics::RegisterConstructionLogRoutes(router, s);  // getMhS, getMhSCsv(_en)
