@@ -123,10 +123,7 @@ ExportWriter::ExportWriter(ExportWriter&&) noexcept = default;
 ExportWriter& ExportWriter::operator=(ExportWriter&&) noexcept = default;
 
 ExportWriter::~ExportWriter() {
-    if (!state_ || state_->finished) return;
-    state_->file.file.reset();
-    std::error_code ignored;
-    std::filesystem::remove(state_->file.path, ignored);
+    if (state_ && !state_->finished) DiscardExportFile(state_->file);
 }
 
 void ExportWriter::Record(std::span<const std::string> fields) {
@@ -143,13 +140,13 @@ void ExportWriter::Record(std::span<const std::string> fields) {
 std::optional<std::string> ExportWriter::Finish(std::string& error) {
     State& st = *state_;
     st.finished = true;
-    errno = 0;
-    if (std::fclose(st.file.file.release()) != 0 && st.failure == 0) st.failure = errno != 0 ? errno : EIO;
-    if (st.failure == 0) return st.file.name;
-    error = "write " + st.file.path.string() + ": " + std::strerror(st.failure);
-    std::error_code ignored;
-    std::filesystem::remove(st.file.path, ignored);
-    return std::nullopt;
+    if (st.failure != 0) {
+        error = "write " + st.file.final_path.string() + ": " + std::strerror(st.failure);
+        DiscardExportFile(st.file);
+        return std::nullopt;
+    }
+    if (!CommitExportFile(st.file, &error)) return std::nullopt;
+    return st.file.name;
 }
 
 }  // namespace vesk::core::csv
