@@ -63,6 +63,9 @@ void RegisterRoutes(core::http::Router& router, core::Services& s) {
     instruments::RegisterLcmRoutes(router, s);           // postLcm, getLcm, postLcm_ex, getLcm_ex
     instruments::RegisterLcmDeviceRoutes(router, s);     // postLcmDevice, getLcmDevice
     instruments::RegisterLcmMssRoutes(router, s);        // getLcmMss
+    instruments::RegisterAssetRoutes(router, s);         // get_dev_manage, add/update/remove_dev_manage
+    instruments::RegisterToolWarningRoutes(router, s);   // get_tool_warning, get_tool_warning_en
+    instruments::RegisterAdvisoryRoutes(router, s);      // get_well_ver_timeout, get_well_instrument_timeout
     // Battery usage.
     batteries::RegisterBatteryRecordRoutes(router, s);  // get_b_life, add_b_life, remove_blife, *_battery_base
     // Fleet analytics.

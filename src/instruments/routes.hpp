@@ -15,5 +15,11 @@ void RegisterLcmRoutes(core::http::Router& router, core::Services& s);
 void RegisterLcmDeviceRoutes(core::http::Router& router, core::Services& s);
 /// getLcmMss: the wells an instrument served.
 void RegisterLcmMssRoutes(core::http::Router& router, core::Services& s);
+/// get_dev_manage, add_dev_manage, update_dev_manage, remove_dev_manage: a well's equipment assets.
+void RegisterAssetRoutes(core::http::Router& router, core::Services& s);
+/// get_tool_warning, get_tool_warning_en: a well's instrument warnings in the user's units.
+void RegisterToolWarningRoutes(core::http::Router& router, core::Services& s);
+/// get_well_ver_timeout, get_well_instrument_timeout: the firmware-upgrade and maintenance advice.
+void RegisterAdvisoryRoutes(core::http::Router& router, core::Services& s);
 
 }  // namespace vesk::instruments

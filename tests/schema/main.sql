@@ -297,3 +297,32 @@ CREATE TABLE fault_rate_analysis_result (
     depth NVARCHAR(50),
     fault_rate FLOAT
 );
+
+-- The equipment asset register: rows of another program beside the rows this system adds
+-- ([6820] "1"); [6802] ranks the rows of one instrument and is written only by the other program.
+CREATE TABLE EQUIPMENTASSETS (
+    ID INTEGER PRIMARY KEY AUTOINCREMENT,
+    [6800] NVARCHAR(100),
+    [6802] INT DEFAULT 0,
+    [6803] NVARCHAR(100),
+    [6804] NVARCHAR(100),
+    [6805] NVARCHAR(100),
+    [6806] NVARCHAR(50),
+    [6807] NVARCHAR(50),
+    [6808] NVARCHAR(50),
+    [6809] NVARCHAR(50),
+    [6810] NVARCHAR(50),
+    [6811] NVARCHAR(100),
+    [6812] NVARCHAR(200),
+    [6813] NVARCHAR(100),
+    [6820] NVARCHAR(10)
+);
+-- Instrument warnings of the wells that the analysis job writes, in Chinese and English.
+CREATE TABLE analysis_tool_warning (
+    ID INTEGER PRIMARY KEY AUTOINCREMENT,
+    [time] DATETIME,
+    err_level NVARCHAR(50),
+    context NVARCHAR(1000),
+    context_en NVARCHAR(1000),
+    wellname NVARCHAR(100)
+);

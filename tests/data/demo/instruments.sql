@@ -22,3 +22,11 @@ INSERT INTO analysis_result_mss (wellname, series, instrument_id, saveTime, ver,
   ('顺北5-1', 'NB2301', 'NB-0001', '2024-01-20 08:00:00', 'V2.3.0', 'V2.3.1', '620', '620', '离线', '1', 812.45, 0, 1, 'VO_acount'),
   ('塔河12-3', 'NB2301', 'NB-0001', '2024-03-15 18:00:00', 'V2.3.1', 'V2.3.1', '1104', '1724', '在线', '2', 1534.5, 0, 0, 'cloudA'),
   ('Demo-7', 'RS2210', 'RS-0107', '2024-03-25 12:00:00', 'V1.8.0', 'V1.9.0', '230', '230', '在线', '1', 402.3, 0, 1, 'VO_acount');
+-- Equipment assets of two instruments of 顺北5-1 (one ranked twice by the other program) and the well's instrument warnings.
+INSERT INTO EQUIPMENTASSETS ([6800], [6802], [6803], [6804], [6805], [6806], [6807], [6808], [6809], [6810], [6811], [6812], [6813], [6820]) VALUES
+  ('顺北5-1', 3, 'NB2301', 'NB-0001', 'V2.3.0', '2023-05-01', '2024-01-10', '1724', '620', '2', '西北', '井场', '张工', '1'),
+  ('顺北5-1', 1, 'NB2301', 'NB-0001', 'V2.2.0', '2023-05-01', '2023-06-01', '1100', '0', '1', '西北', '库房', '张工', '0'),
+  ('顺北5-1', 2, 'RS2210', 'RS-0107', 'V1.8.0', '2022-11-20', '2024-02-15', '230', '230', '1', '西北', '井场', '李工', '0');
+INSERT INTO analysis_tool_warning ([time], err_level, context, context_en, wellname) VALUES
+  ('2024-01-20 09:15:00', '一级', '环空压力超限 P=25.3(MPa)', 'Annular pressure over limit P=25.3(MPa)', '顺北5-1'),
+  ('2024-01-20 11:40:00', '二级', '仪器温度过高 T=125.5(℃)', 'Tool temperature high T=125.5(℃)', '顺北5-1');

@@ -1,0 +1,135 @@
+// The equipment asset register: a well's list (get_dev_manage) and its writers (add_dev_manage,
+// update_dev_manage, remove_dev_manage), each writer for the holder of a live session.
+#include "instruments/assets.hpp"
+
+#include <cstdint>
+#include <optional>
+#include <set>
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "core/display.hpp"
+#include "core/http/router.hpp"
+#include "core/sessions.hpp"
+#include "instruments/routes.hpp"
+#include "instruments/sql.hpp"
+#include "model/common.hpp"
+
+namespace vesk::instruments {
+
+std::vector<model::Dev_manage> GetDevManageInfo(core::Services& s, const std::string& user,
+                                                const std::string& wellname) {
+    const model::page_setting_req ps = s.page_settings.Get(user);
+    std::vector<model::Dev_manage> list;
+    // One record per instrument, keyed by the pair: a joined text would let A1/20007 hide A12/0007.
+    std::set<std::pair<std::string, std::string>> seen;
+    try {
+        auto rows = s.main.Query(sql::kAssetList, {wellname});
+        while (rows.Next()) {
+            model::Dev_manage d;
+            std::string flag;
+            try {
+                d.id = rows.Int(0);
+                d.sid = rows.Text(1);
+                d.iid = rows.Text(2);
+                d.ver = rows.Text(3);
+                d.p_date = rows.Text(4);
+                d.cal_date = rows.Text(5);
+                d.total_wt = rows.Text(6);
+                d.cur_wt = rows.Text(7);
+                d.repair_cnt = rows.Text(8);
+                d.region = rows.Text(9);
+                d.location = rows.Text(10);
+                d.responsible = rows.Text(11);
+                flag = rows.Text(12);
+            } catch (const core::db::Error& e) {
+                s.log.Error("get_dev_manage_info scan upload err:%s", e.what());
+                continue;
+            }
+            d.flag = flag == "1";
+            d.p_date = core::DoDateTimeByPs(s.lookup, d.p_date, ps);
+            d.cal_date = core::DoDateTimeByPs(s.lookup, d.cal_date, ps);
+            d.wellname = wellname;
+            if (!seen.emplace(d.sid, d.iid).second) continue;
+            list.push_back(std::move(d));
+        }
+    } catch (const core::db::Error&) {
+        // A failed query lists nothing, silently; the rows read so far are kept.
+    }
+    return list;
+}
+
+namespace {
+
+using core::http::Reply;
+using model::CommonResp;
+
+/// The values a change sets, in the order of the statement's columns [6803] to [6813].
+core::db::Params AssetValues(const model::Dev_manage& d) {
+    return {d.sid,    d.iid,        d.ver,    d.p_date,   d.cal_date,   d.total_wt,
+            d.cur_wt, d.repair_cnt, d.region, d.location, d.responsible};
+}
+
+/// The change statement with its values and the ID, as standard output shows it.
+std::string StatementLine(const char* statement, const core::db::Params& params) {
+    std::string line = statement;
+    for (const auto& p : params) {
+        line += ' ';
+        if (const auto* text = std::get_if<std::string>(&p)) {
+            line += *text;
+        } else if (const auto* n = std::get_if<std::int64_t>(&p)) {
+            line += std::to_string(*n);
+        }
+    }
+    return line;
+}
+
+/// The shared path of the three writers: the session with its token, one statement, {"r":0}. A
+/// refused session answers {"r":-1}; a failed statement no body; neither records an end line.
+Reply<CommonResp> WriteAsset(core::Services& s, const char* route, const model::add_dev_manage_req& req,
+                             const char* statement, const core::db::Params& params, bool print) {
+    if (!core::CheckUserTokenOnline(s, req.opuser, req.opuser_uuid)) return {CommonResp{}, false};
+    try {
+        if (print) s.console.Println(StatementLine(statement, params));
+        s.main.Exec(statement, params);
+    } catch (const core::db::Error& e) {
+        s.log.Error(std::string(route) + " exec Error", e.what());
+        return {std::nullopt, false};
+    }
+    return {CommonResp{0}};
+}
+
+Reply<CommonResp> AddDevManage(core::Services& s, const model::add_dev_manage_req& req) {
+    core::db::Params params = AssetValues(req.data);
+    params.insert(params.begin(), req.data.wellname);
+    return WriteAsset(s, "add_dev_manage", req, sql::kAssetInsert, params, false);
+}
+
+Reply<CommonResp> UpdateDevManage(core::Services& s, const model::add_dev_manage_req& req) {
+    core::db::Params params = AssetValues(req.data);
+    params.emplace_back(req.data.id);
+    return WriteAsset(s, "update_dev_manage", req, sql::kAssetUpdate, params, true);
+}
+
+Reply<CommonResp> RemoveDevManage(core::Services& s, const model::add_dev_manage_req& req) {
+    return WriteAsset(s, "remove_dev_manage", req, sql::kAssetDelete, {req.data.id}, false);
+}
+
+}  // namespace
+
+void RegisterAssetRoutes(core::http::Router& router, core::Services& s) {
+    router.Json<model::get_dev_manage_req>("get_dev_manage", [&s](const model::get_dev_manage_req& req) {
+        return model::get_dev_manage_resp{GetDevManageInfo(s, req.opuser, req.wellname)};
+    });
+    // The writers check the session themselves: a refusal records no end line.
+    router.Json<model::add_dev_manage_req>("add_dev_manage",
+                                           [&s](const model::add_dev_manage_req& req) { return AddDevManage(s, req); });
+    router.Json<model::add_dev_manage_req>(
+        "update_dev_manage", [&s](const model::add_dev_manage_req& req) { return UpdateDevManage(s, req); });
+    router.Json<model::add_dev_manage_req>(
+        "remove_dev_manage", [&s](const model::add_dev_manage_req& req) { return RemoveDevManage(s, req); });
+}
+
+}  // namespace vesk::instruments

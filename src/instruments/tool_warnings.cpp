@@ -1,0 +1,113 @@
+// A well's instrument warnings (get_tool_warning, get_tool_warning_en) and the repair records of
+// the instruments that worked in it.
+#include "instruments/tool_warnings.hpp"
+
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/display.hpp"
+#include "core/http/router.hpp"
+#include "instruments/lcm_records.hpp"
+#include "instruments/routes.hpp"
+#include "instruments/sql.hpp"
+#include "instruments/warning_text.hpp"
+
+namespace vesk::instruments {
+namespace {
+
+std::vector<model::Tool_warning> ReadWarnings(core::Services& s, const char* reader, const char* statement,
+                                              const std::string& user, const std::string& wellname) {
+    const model::page_setting_req ps = s.page_settings.Get(user);
+    std::vector<model::Tool_warning> list;
+    try {
+        auto rows = s.main.Query(statement, {wellname});
+        while (rows.Next()) {
+            model::Tool_warning w;
+            try {
+                w.Time = rows.DateTime(0);
+                w.Err_level = rows.Text(1);
+                w.Context = rows.Text(2);
+            } catch (const core::db::Error& e) {
+                s.log.Error(std::string(reader) + " scan upload err:%s", e.what());
+                continue;
+            }
+            if (w.Time.size() > 18) w.Time = core::DoTimeByPs(s.lookup, core::NormalizeTime(w.Time), ps);
+            w.Context = ShowWarningText(std::move(w.Context), ps);
+            list.push_back(std::move(w));
+        }
+    } catch (const core::db::Error&) {
+        // A failed query answers no warning, silently.
+    }
+    return list;
+}
+
+}  // namespace
+
+std::vector<model::Tool_warning> GetToolWarningInfo(core::Services& s, const std::string& user,
+                                                    const std::string& wellname) {
+    return ReadWarnings(s, "get_tool_warning_info", sql::kToolWarnings, user, wellname);
+}
+
+std::vector<model::Tool_warning> GetToolWarningInfoEn(core::Services& s, const std::string& user,
+                                                      const std::string& wellname) {
+    return ReadWarnings(s, "get_tool_warning_info_en", sql::kToolWarningsEn, user, wellname);
+}
+
+std::vector<model::GetLcmRespData> GetToolLcmFromWell(core::Services& s, const std::string& opuser,
+                                                      const std::string& wellname) {
+    const model::page_setting_req ps = s.page_settings.Get(opuser);
+    const core::SysTime now = s.clock.Now();
+
+    // The instruments first, read whole, so that no two results are open at once.
+    std::vector<model::tool_data> tools;
+    std::set<std::pair<std::string, std::string>> seen;
+    try {
+        auto rows = s.main.QueryAll(sql::kWellInstruments, {wellname});
+        while (rows.Next()) {
+            model::tool_data t;
+            try {
+                t.Series = rows.Text(0);
+                t.InstrumentID = rows.Text(1);
+            } catch (const core::db::Error&) {
+                continue;  // a pair with a NULL is skipped, silently
+            }
+            if (seen.emplace(t.Series, t.InstrumentID).second) tools.push_back(std::move(t));
+        }
+    } catch (const core::db::Error&) {
+        return {};
+    }
+
+    std::vector<model::GetLcmRespData> records;
+    for (const auto& t : tools) {
+        try {
+            auto rows = s.main.QueryAll(sql::kInstrumentRepairs, {t.Series, t.InstrumentID});
+            while (rows.Next()) {
+                try {
+                    model::GetLcmRespData d = ReadRepairRecord(rows, s.lookup, ps, now);
+                    d.id.clear();
+                    d.series.clear();
+                    d.instrument_id.clear();
+                    records.push_back(std::move(d));
+                } catch (const core::db::Error& e) {
+                    s.log.Error("get_tool_lcm_from_well scan Error", e.what());
+                }
+            }
+        } catch (const core::db::Error&) {
+            // That instrument has no records, silently.
+        }
+    }
+    return records;
+}
+
+void RegisterToolWarningRoutes(core::http::Router& router, core::Services& s) {
+    router.Json<model::get_tool_warning_req>("get_tool_warning", [&s](const model::get_tool_warning_req& req) {
+        return model::get_tool_warning_resp{GetToolWarningInfo(s, req.OpUser, req.Wellname)};
+    });
+    router.Json<model::get_tool_warning_req>("get_tool_warning_en", [&s](const model::get_tool_warning_req& req) {
+        return model::get_tool_warning_resp{GetToolWarningInfoEn(s, req.OpUser, req.Wellname)};
+    });
+}
+
+}  // namespace vesk::instruments
