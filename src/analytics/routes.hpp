@@ -15,5 +15,11 @@ void RegisterFaultRateRoutes(core::http::Router& router, core::Services& s);
 void RegisterTestTypeRoutes(core::http::Router& router, core::Services& s);
 /// get_mt_analysis, get_mt_analysis_en.
 void RegisterWorkingTimeRoutes(core::http::Router& router, core::Services& s);
+/// getts, getts_details(_en), exportts(_en).
+void RegisterTempIntervalRoutes(core::http::Router& router, core::Services& s);
+/// getMh(_en), getMhCsv(_en).
+void RegisterWorkingHoursRoutes(core::http::Router& router, core::Services& s);
+/// getMhS, getMhSCsv(_en).
+void RegisterConstructionLogRoutes(core::http::Router& router, core::Services& s);
 
 }  // namespace vesk::analytics

@@ -72,6 +72,9 @@ void RegisterRoutes(core::http::Router& router, core::Services& s) {
     analytics::RegisterFaultRateRoutes(router, s);    // getfr, exportfr, exportfr_en
     analytics::RegisterTestTypeRoutes(router, s);     // getwtt(_en), getWellTypeCsv(_en)
     analytics::RegisterWorkingTimeRoutes(router, s);  // get_mt_analysis(_en)
+    analytics::RegisterTempIntervalRoutes(router, s);     // getts, getts_details(_en), exportts(_en)
+    analytics::RegisterWorkingHoursRoutes(router, s);     // getMh(_en), getMhCsv(_en)
+    analytics::RegisterConstructionLogRoutes(router, s);  // getMhS, getMhSCsv(_en)
 }
 
 int Serve(core::Services& s) { return Serve(s, ServeOptions{}); }

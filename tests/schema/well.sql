@@ -27,7 +27,7 @@ CREATE TABLE ENGINEERSERVICES (
 );
 -- Site records: [5209] to [5212] mud density, viscosity, flow rate and sand content; [5219] the time.
 -- [5202] crew member, [5203] work state, [5205] run number.
--- [5213] the tool combination.
+-- [5213] the tool combination; [5200] the well's name and [5204] a note of the construction log.
 CREATE TABLE EQUIPMENTRECORDS (
     ID INTEGER PRIMARY KEY AUTOINCREMENT,
     [5202] NVARCHAR(50),
@@ -38,7 +38,9 @@ CREATE TABLE EQUIPMENTRECORDS (
     [5210] REAL,
     [5211] REAL,
     [5212] REAL,
-    [5219] NVARCHAR(50)
+    [5219] NVARCHAR(50),
+    [5200] NVARCHAR(50),
+    [5204] NVARCHAR(200)
 );
 -- Pump events: [6823] the time, [6824] the pump state ("0" stopped, "1" started).
 CREATE TABLE PUMPSTATUS (

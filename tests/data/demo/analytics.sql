@@ -12,3 +12,15 @@ INSERT INTO fault_rate_analysis_result (series_num, fault_cnt, depth, fault_rate
     ('RS-300', 1, '250000', 0.04);
 INSERT INTO user_ms_setting ([user], old_series_num, new_series_num) VALUES ('admin', 'AG-100,AG-110', 'AG-1XX');
 INSERT INTO user_fr_setting ([user], old_series_num, new_series_num) VALUES ('admin', 'AG-100,AG-110', 'AG-1XX');
+-- Demo temperature intervals of the instruments and the working hours of the evaluated wells.
+INSERT INTO temp_analysis_result (wellname, series_num, instrument_id, temp_section, work_time, bt, seconds, if_available, ClOUDACCOUNT) VALUES
+    ('顺北5-1', 'S1024', 'MWD-7', '60~90', '5小时12分钟30秒', '2024-07-01 08:00:00', 18750, 0, 'VO_acount'),
+    ('顺北5-1', 'S1024', 'MWD-7', '90~120', '20小时5分钟', '2024-07-01 13:12:30', 72300, 0, 'VO_acount'),
+    ('顺北5-1', 'S1024', 'MWD-7', '120~150', '3小时20分钟5秒', '2024-07-02 09:17:30', 12005, 0, 'VO_acount'),
+    ('顺北5-1', 'NB-200', 'NB-3', '90~120', '18小时', '2024-07-01 09:00:00', 64800, 0, 'VO_acount'),
+    ('塔河12-3', 'AG-100', 'AG-11', '30~60', '45分钟', '2024-03-09 15:00:00', 2700, 0, 'cloudA'),
+    ('塔河12-3', 'AG-100', 'AG-11', '60~90', '2小时', '2024-03-09 15:45:00', 7200, 1, 'cloudA');
+INSERT INTO analysis_result_mh (wellname, wellCreateTime, welloper, state, wellBeginTime, wellEndTime, wellWorkTime, if_available, service_type, ClOUDACCOUNT) VALUES
+    ('顺北5-1', '2024-03-07 09:05:01', '张工', '施工中', '2024-03-07 08:00:00', '2024-03-08 11:20:00', '1天3小时', 0, 1, 'VO_acount'),
+    ('塔河12-3', '2024-03-09 14:30:00', 'Li', '完井', '2024-03-09 15:00:00', '2024-03-09 18:40:00', '3小时', 0, 0, 'cloudA'),
+    ('Demo-7', '2024-02-01 08:00:00', '', '未开始', '', '', '', 0, 1, 'cloudA');

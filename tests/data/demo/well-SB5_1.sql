@@ -61,3 +61,6 @@ INSERT INTO EQUIPMENTRECORDS ([5203], [5213], [5209], [5210], [5211], [5212], [5
     ('其他', '伽马,上悬挂', 1.2, 45, 30, 0.3, '2024-07-02 23:30:00'),
     ('下钻', '伽马,上悬挂', 1.2, 45, 30, 0.3, '2024-07-04 08:10:00'),
     ('钻进', '伽马,上悬挂', 1.2, 45, 30, 0.3, '2024-07-04 08:40:00');
+-- The crew's entries form the construction log: they carry the well's name, one a note.
+UPDATE EQUIPMENTRECORDS SET [5200] = '顺北5-1' WHERE [5202] IS NOT NULL;
+UPDATE EQUIPMENTRECORDS SET [5204] = '井漏, 已堵漏' WHERE [5219] = '2024-03-08 06:10:00';

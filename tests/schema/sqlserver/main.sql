@@ -16,6 +16,33 @@ CREATE TABLE mt_analysis_result (
     total_worktime NVARCHAR(50),
     if_available INT
 );
+-- Time an instrument worked in a well within a temperature interval ("lower~upper" in whole ℃).
+CREATE TABLE temp_analysis_result (
+    ID INT IDENTITY(1,1) PRIMARY KEY,
+    wellname NVARCHAR(100),
+    series_num NVARCHAR(100),
+    instrument_id NVARCHAR(100),
+    temp_section NVARCHAR(50),
+    work_time NVARCHAR(50),
+    bt NVARCHAR(50),
+    seconds INT,
+    if_available INT,
+    ClOUDACCOUNT NVARCHAR(100)
+);
+-- Working hours of each evaluated well; every time is a text "YYYY-MM-DD hh:mm:ss" or empty.
+CREATE TABLE analysis_result_mh (
+    ID INT IDENTITY(1,1) PRIMARY KEY,
+    wellname NVARCHAR(100),
+    wellCreateTime NVARCHAR(50),
+    welloper NVARCHAR(100),
+    state NVARCHAR(50),
+    wellBeginTime NVARCHAR(50),
+    wellEndTime NVARCHAR(50),
+    wellWorkTime NVARCHAR(50),
+    if_available INT,
+    service_type INT,
+    ClOUDACCOUNT NVARCHAR(100)
+);
 -- The main database's tables in SQL Server's DDL, twins of tests/schema/main.sql.
 CREATE TABLE WORKHOURS (
     ID INT IDENTITY(1,1) PRIMARY KEY,

@@ -1,0 +1,149 @@
+// getMhS, getMhSCsv(_en): the construction log of one well, read from the well's own database.
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "analytics/routes.hpp"
+#include "analytics/ts_mh_rules.hpp"
+#include "core/csv.hpp"
+#include "core/db/exclusion_page.hpp"
+#include "core/db/main_pool.hpp"
+#include "core/display.hpp"
+#include "model/analytics.hpp"
+#include "model/analytics_ts_mh.hpp"
+
+namespace vesk::analytics {
+namespace {
+
+using core::Lang;
+using model::GetMhSRespData;
+
+constexpr const char* kLogTable = "[EQUIPMENTRECORDS]";
+/// The entries that belong to the log.
+constexpr const char* kLogEntries = "[5203] <> '' AND [5200] <> ''";
+
+/// [5200], then [5202], [5203], [5219], [5204], each empty where it is missing.
+std::string LogColumns(const core::db::Dialect& d) {
+    return "[5200]," + d.Coalesce("[5202]", "''") + "," + d.Coalesce("[5203]", "''") + "," +
+           d.Coalesce("[5219]", "''") + "," + d.Coalesce("[5204]", "''");
+}
+
+/// The pool of the named well's database, or null (logged) when the well is unknown or the pool
+/// cannot be made. The name table's lock is released before the pool is opened.
+std::unique_ptr<core::db::Pool> OpenWellLog(core::Services& s, const std::string& name) {
+    const auto db = s.well_names.DbName(name);
+    if (!db) {
+        s.log.Info("wellsourcename: %s not exist!", name);
+        return nullptr;
+    }
+    std::string error;
+    auto pool = core::db::GetOdbcConn(s, *db, &error);
+    if (!pool) s.log.Info("Connecting Error", error);
+    return pool;
+}
+
+/// Reads the lines of a result, each save time formed for the page or the file. Lines that
+/// cannot be read are logged and left out.
+std::vector<GetMhSRespData> ReadLines(core::Services& s, core::db::Rows& rows, const model::page_setting_req& ps,
+                                      bool page) {
+    std::vector<GetMhSRespData> lines;
+    while (NextOrStop(rows)) {
+        GetMhSRespData line;
+        try {
+            line.wellname = rows.Text(0);
+            line.welloper = rows.Text(1);
+            line.workState = rows.Text(2);
+            line.saveTime = rows.DateTime(3);
+            line.note = rows.Text(4);
+        } catch (const core::db::Error& e) {
+            s.log.Info("scan Error", e.what());
+            continue;
+        }
+        line.saveTime = LogSaveTime(s.lookup, line.saveTime, ps, page);
+        lines.push_back(std::move(line));
+    }
+    return lines;
+}
+
+model::GetMhSResp GetMhS(core::Services& s, const model::CommonReq& req) {
+    model::GetMhSResp resp;
+    const auto ps = s.page_settings.Get(req.opuser);
+    const auto pool = OpenWellLog(s, req.id);
+    if (!pool) return resp;
+
+    core::db::ExclusionPage page(s.dialect, kLogTable, LogColumns(s.dialect));
+    page.Where(kLogEntries).OrderBy("[5219]", true);
+    const auto count = page.Count(*pool, s.log);
+    if (count.error) {
+        s.log.Error("%s err:%v", page.CountSql(), *count.error);
+        return resp;
+    }
+    try {
+        auto rows = page.Page(*pool, req.index, req.count);
+        resp.data = ReadLines(s, rows, ps, true);
+    } catch (const core::db::Error& e) {
+        s.log.Info("Query Error", e.what());
+        return resp;
+    }
+    resp.total = static_cast<std::int32_t>(count.count);
+    return resp;
+}
+
+/// The query-first export: every line of the log is read, then the file is made.
+model::MhExportResp GetMhSCsv(core::Services& s, const model::MhExportReq& req, const core::http::CallContext& ctx,
+                              Lang lang) {
+    const std::string label = lang == Lang::kEn ? "getMhSCsv_en" : "getMhSCsv";
+    const auto ps = s.page_settings.Get(req.opuser);
+    std::string document = core::csv::Begin(
+        lang == Lang::kEn
+            ? std::vector<std::string>{"Well Name", "Users", "Service Status", "Saved Time", "Special Case"}
+            : std::vector<std::string>{"井名称", "操作人员", "工作状态", "保存时间", "特殊情况"});
+    if (const auto pool = OpenWellLog(s, req.wellname)) {
+        const std::string statement = "SELECT " + LogColumns(s.dialect) + " FROM " + kLogTable + " WHERE " +
+                                      kLogEntries + " ORDER BY [5219] DESC";
+        try {
+            auto rows = pool->Query(statement);
+            for (const auto& line : ReadLines(s, rows, ps, false)) {
+                const std::string fields[] = {line.wellname, line.welloper, line.workState, line.saveTime, line.note};
+                core::csv::AppendRecord(document, fields);
+            }
+        } catch (const core::db::Error& e) {
+            s.log.Info("Query Error", e.what());
+        }
+    }
+
+    model::MhExportResp resp;
+    std::string error;
+    auto file = s.downloads.CreateExportFile(".csv", ctx.start, &error);
+    if (!file) {
+        s.console.Println(error);
+        return resp;
+    }
+    if (!core::csv::WriteAndClose(*file, document, error)) {
+        s.log.Error(label + " write err:", error);
+        return resp;
+    }
+    resp.fileId = file->name;
+    return resp;
+}
+
+}  // namespace
+
+void RegisterConstructionLogRoutes(core::http::Router& router, core::Services& s) {
+    using core::http::CallContext;
+    using core::http::JsonOptions;
+    using core::http::Lines;
+    router.Json<model::CommonReq>(
+        "getMhS", [&s](const model::CommonReq& req) { return GetMhS(s, req); },
+        JsonOptions<model::CommonReq>{Lines::kStdout, "getMhS", {}});
+    for (const Lang lang : {Lang::kZh, Lang::kEn}) {
+        const std::string suffix = lang == Lang::kEn ? "_en" : "";
+        router.Json<model::MhExportReq>(
+            "getMhSCsv" + suffix,
+            [&s, lang](const model::MhExportReq& req, const CallContext& ctx) { return GetMhSCsv(s, req, ctx, lang); },
+            JsonOptions<model::MhExportReq>{Lines::kStdout, "getMhSCsv" + suffix, {}});
+    }
+}
+
+}  // namespace vesk::analytics

@@ -1,0 +1,196 @@
+// getts, getts_details(_en), exportts(_en): how long instruments worked in each temperature interval.
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "analytics/common.hpp"
+#include "analytics/csv_export.hpp"
+#include "analytics/routes.hpp"
+#include "analytics/ts_mh_rules.hpp"
+#include "core/db/count.hpp"
+#include "core/db/exclusion_page.hpp"
+#include "core/display.hpp"
+#include "model/analytics_ts_mh.hpp"
+
+namespace vesk::analytics {
+namespace {
+
+using core::Lang;
+using model::tsData;
+
+constexpr const char* kTable = "[temp_analysis_result]";
+
+/// One condition of the temperature filter with its bound values.
+struct Condition {
+    std::string text;
+    core::db::Params values;
+};
+
+/// The temperature filter: the request's texts only as bound values.
+std::vector<Condition> TsFilter(const core::Services& s, const std::string& opuser, const std::string& wellname,
+                                const std::string& series, const std::string& instrument_id) {
+    std::vector<Condition> filter;
+    if (!wellname.empty()) filter.push_back({"[wellname] = ?", {wellname}});
+    if (!series.empty()) filter.push_back({"[series_num] LIKE ?", {"%" + series + "%"}});
+    if (!instrument_id.empty()) filter.push_back({"[instrument_id] LIKE ?", {"%" + instrument_id + "%"}});
+    if (const auto cloud = s.spe_user.CloudAccount(opuser)) filter.push_back({"[ClOUDACCOUNT] = ?", {*cloud}});
+    filter.push_back({"[if_available] <> 1", {}});  // NULL does not qualify either
+    return filter;
+}
+
+/// " WHERE a AND b ..." with the values appended to `params`.
+std::string WhereClause(const std::vector<Condition>& filter, core::db::Params& params) {
+    std::string where;
+    for (const auto& c : filter) {
+        where += where.empty() ? " WHERE " : " AND ";
+        where += c.text;
+        params.insert(params.end(), c.values.begin(), c.values.end());
+    }
+    return where;
+}
+
+model::GetTsResp GetTs(core::Services& s, const model::GetTsReq& req) {
+    model::GetTsResp resp;
+    core::db::Params params;
+    const std::string distinct =
+        std::string("SELECT DISTINCT [wellname],[series_num],[instrument_id] FROM ") + kTable +
+        WhereClause(TsFilter(s, req.opuser, req.wellname, req.series, req.instrument_id), params);
+    // COUNT of a column leaves out the combinations without a well name.
+    resp.total =
+        core::db::GetRecordCount(s.main, "SELECT COUNT(t.wellname) FROM (" + distinct + ") t", params, s.log).count;
+
+    std::vector<tsData> combos;
+    try {
+        auto rows = s.main.Query(distinct + " ORDER BY [wellname] DESC", params);
+        while (NextOrStop(rows)) {
+            tsData combo;
+            try {
+                combo.wellname = rows.Text(0);
+                combo.series = rows.Text(1);
+                combo.instrument_id = rows.Text(2);
+            } catch (const core::db::Error&) {
+                continue;  // takes no position
+            }
+            combos.push_back(std::move(combo));
+        }
+    } catch (const core::db::Error& e) {
+        s.log.Error("getTs err:", e.what());
+        return resp;
+    }
+    resp.data = PageInMemory(std::move(combos), req.index, req.count);
+    return resp;
+}
+
+model::GetTsResp GetTsDetails(core::Services& s, const model::GetTsReq& req, Lang lang) {
+    const std::string label = lang == Lang::kEn ? "getTsDetails_en" : "getTsDetails";
+    const auto ps = s.page_settings.Get(req.opuser);
+    model::GetTsResp resp;
+    core::db::ExclusionPage page(s.dialect, kTable,
+                                 "[wellname],[series_num],[instrument_id],[temp_section],[work_time],[bt]");
+    for (auto& c : TsFilter(s, req.opuser, req.wellname, req.series, req.instrument_id)) {
+        page.Where(std::move(c.text), std::move(c.values));
+    }
+    resp.total = page.Count(s.main, s.log).count;
+
+    std::vector<tsData> records;
+    try {
+        auto rows = page.Page(s.main, req.index, req.count);
+        while (NextOrStop(rows)) {
+            tsData r;
+            try {
+                r.wellname = rows.Text(0);
+                r.series = rows.Text(1);
+                r.instrument_id = rows.Text(2);
+                r.temp_section = rows.Text(3);
+                r.work_time = rows.Text(4);
+                r.bt = rows.DateTime(5);
+            } catch (const core::db::Error&) {
+                continue;
+            }
+            if (lang == Lang::kEn) r.work_time = EnglishDuration(std::move(r.work_time));
+            r.bt = core::DoTimeByPs(s.lookup, r.bt, ps);
+            r.temp_section = ConvertTempSection(r.temp_section, ps.r2);
+            records.push_back(std::move(r));
+        }
+    } catch (const core::db::Error& e) {
+        s.log.Error(label + " err:", e.what());
+        return resp;
+    }
+    if (!records.empty()) resp.data = std::move(records);
+    return resp;
+}
+
+core::http::Reply<model::MhExportResp> GetTsCsv(core::Services& s, const model::TsExportReq& req,
+                                                const core::http::CallContext& ctx, Lang lang) {
+    const bool en = lang == Lang::kEn;
+    const auto ps = s.page_settings.Get(req.opuser);
+    return CreateFirstCsv(s, ctx, en ? "getTsCsv_en" : "getTsCsv", [&](CsvTable& table) {
+        const bool fahrenheit = ps.r2 == "2";
+        table.header = en ? std::vector<std::string>{"Well Name",
+                                                     "Instrument Series No.",
+                                                     "Instrument Serial No.",
+                                                     fahrenheit ? "Temperature Interval(℉)" : "Temperature Interval(℃)",
+                                                     "Start time",
+                                                     "Working time(s)"}
+                          : std::vector<std::string>{"井名称",   "仪器系列号",
+                                                     "仪器编码", fahrenheit ? "温度区间(℉)" : "温度区间(℃)",
+                                                     "开始时间", "工作时长(s)"};
+        core::db::Params params;
+        const std::string statement =
+            std::string("SELECT [wellname],[series_num],[instrument_id],[temp_section],[bt],[seconds] FROM ") + kTable +
+            WhereClause(TsFilter(s, req.opuser, req.wellname, req.series, req.instrument_id), params);
+        std::vector<tsData> records;  // all held until the query is done
+        try {
+            auto rows = s.main.Query(statement, params);
+            while (NextOrStop(rows)) {
+                tsData r;
+                try {
+                    r.wellname = rows.Text(0);
+                    r.series = rows.Text(1);
+                    r.instrument_id = rows.Text(2);
+                    r.temp_section = rows.Text(3);
+                    r.bt = rows.DateTime(4);
+                    r.wt = rows.Int(5);
+                } catch (const core::db::Error&) {
+                    continue;
+                }
+                records.push_back(std::move(r));
+            }
+        } catch (const core::db::Error& e) {
+            s.log.Error("export tmp db query err:", e.what());
+            return;
+        }
+        for (const auto& r : records) {
+            const std::string fields[] = {r.wellname,
+                                          r.series,
+                                          r.instrument_id,
+                                          ConvertTempSection(r.temp_section, ps.r2),
+                                          core::DoTimeByPs(s.lookup, r.bt, ps),
+                                          std::to_string(r.wt)};
+            table.Add(fields);
+        }
+    });
+}
+
+}  // namespace
+
+void RegisterTempIntervalRoutes(core::http::Router& router, core::Services& s) {
+    using core::http::CallContext;
+    using core::http::JsonOptions;
+    using core::http::Lines;
+    router.Json<model::GetTsReq>(
+        "getts", [&s](const model::GetTsReq& req) { return GetTs(s, req); },
+        JsonOptions<model::GetTsReq>{Lines::kStdout, "getTs", {}});
+    for (const Lang lang : {Lang::kZh, Lang::kEn}) {
+        const std::string suffix = lang == Lang::kEn ? "_en" : "";
+        router.Json<model::GetTsReq>(
+            "getts_details" + suffix, [&s, lang](const model::GetTsReq& req) { return GetTsDetails(s, req, lang); },
+            JsonOptions<model::GetTsReq>{Lines::kStdout, "getTsDetails" + suffix, {}});
+        router.Json<model::TsExportReq>(
+            "exportts" + suffix,
+            [&s, lang](const model::TsExportReq& req, const CallContext& ctx) { return GetTsCsv(s, req, ctx, lang); },
+            JsonOptions<model::TsExportReq>{Lines::kStdout, "getTsCsv" + suffix, {}});
+    }
+}
+
+}  // namespace vesk::analytics

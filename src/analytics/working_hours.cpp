@@ -1,0 +1,147 @@
+// getMh(_en), getMhCsv(_en): the working hours of every well the analysis job has evaluated.
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "analytics/common.hpp"
+#include "analytics/csv_export.hpp"
+#include "analytics/routes.hpp"
+#include "analytics/ts_mh_rules.hpp"
+#include "core/display.hpp"
+#include "model/analytics_ts_mh.hpp"
+
+namespace vesk::analytics {
+namespace {
+
+using core::Lang;
+using model::GetMhRespData;
+
+/// What the page and the export select by.
+struct MhFilter {
+    const std::string& opuser;
+    const std::string& name;  ///< part of the well name
+    const std::string& begin;
+    const std::string& end;
+    bool if_all;
+    bool checked;
+};
+
+/// The selection statement and its bound values.
+std::pair<std::string, core::db::Params> MhSelect(const core::Services& s, const MhFilter& f) {
+    std::string statement =
+        "SELECT [wellname],[welloper],[wellCreateTime],[wellBeginTime],[wellEndTime],[wellWorkTime],[state] "
+        "FROM [analysis_result_mh] WHERE [if_available] <> 1";
+    core::db::Params params;
+    if (!f.name.empty()) {
+        statement += " AND [wellname] LIKE ?";
+        params.emplace_back("%" + f.name + "%");
+    }
+    // Either bound brings in both, each compared as the request gives it (an empty one included),
+    // so a request with only a begin time lists nothing.
+    if (!f.begin.empty() || !f.end.empty()) {
+        statement += " AND [wellBeginTime] > ? AND [wellEndTime] < ?";
+        params.emplace_back(f.begin);
+        params.emplace_back(f.end);
+    }
+    if (!f.if_all) statement += " AND [wellBeginTime] <> '' AND [welloper] <> ''";
+    if (f.checked) statement += " AND [service_type] = 1";
+    if (const auto cloud = s.spe_user.CloudAccount(f.opuser)) {
+        statement += " AND [ClOUDACCOUNT] = ?";
+        params.emplace_back(*cloud);
+    }
+    statement += " ORDER BY [wellCreateTime] DESC";
+    return {std::move(statement), std::move(params)};
+}
+
+/// The selected wells in order, their times in the user's form and, for English, the working time
+/// in English words (`page`: the page's form, else the file's). nullopt when the query fails.
+std::optional<std::vector<GetMhRespData>> SelectWells(core::Services& s, const MhFilter& f, const std::string& label,
+                                                      Lang lang, bool page) {
+    const auto ps = s.page_settings.Get(f.opuser);
+    const auto [statement, params] = MhSelect(s, f);
+    std::vector<GetMhRespData> wells;
+    try {
+        auto rows = s.main.Query(statement, params);
+        while (NextOrStop(rows)) {
+            GetMhRespData w;
+            try {
+                w.wellname = rows.Text(0);
+                w.welloper = rows.Text(1);
+                w.wellCreateTime = rows.Text(2);
+                w.wellBeginTime = rows.Text(3);
+                w.wellEndTime = rows.Text(4);
+                w.wellWorkTime = rows.Text(5);
+                w.state = rows.Text(6);
+            } catch (const core::db::Error& e) {
+                s.log.Error(label + " scan err:", e.what());
+                continue;
+            }
+            w.wellCreateTime = core::DoTimeByPs(s.lookup, w.wellCreateTime, ps);
+            w.wellBeginTime = core::DoTimeByPs(s.lookup, w.wellBeginTime, ps);
+            w.wellEndTime = core::DoTimeByPs(s.lookup, w.wellEndTime, ps);
+            if (lang == Lang::kEn) w.wellWorkTime = EnglishWorkTime(std::move(w.wellWorkTime), page);
+            wells.push_back(std::move(w));
+        }
+    } catch (const core::db::Error& e) {
+        s.log.Error(label + " query:", statement, " err:", e.what());
+        return std::nullopt;
+    }
+    return wells;
+}
+
+model::GetMhResp GetMh(core::Services& s, const model::GetMhReq& req, Lang lang) {
+    const std::string label = lang == Lang::kEn ? "getMh_en" : "getMh";
+    model::GetMhResp resp;
+    auto wells =
+        SelectWells(s, {req.opuser, req.id, req.beginTime, req.endTime, req.if_all, req.checked}, label, lang, true);
+    if (!wells) return resp;
+    resp.total = static_cast<std::int32_t>(wells->size());
+    if (auto page = PageInMemory(std::move(*wells), req.index, req.count)) resp.data = std::move(*page);
+    return resp;
+}
+
+core::http::Reply<model::MhExportResp> GetMhCsv(core::Services& s, const model::MhExportReq& req,
+                                                const core::http::CallContext& ctx, Lang lang) {
+    const std::string label = lang == Lang::kEn ? "getMhCsv_en" : "getMhCsv";
+    return CreateFirstCsv(s, ctx, label, [&](CsvTable& table) {
+        table.header = lang == Lang::kEn ? std::vector<std::string>{"Well Name",
+                                                                    "Users",
+                                                                    "Service Status",
+                                                                    "Upload Time",
+                                                                    "Start Time Of Drilling",
+                                                                    "End Time Of Drilling",
+                                                                    "Working Time"}
+                                         : std::vector<std::string>{
+                                               "井名称",           "操作人员",         "施工状态", "开始上传时间",
+                                               "上井数据起始时间", "上井数据结束时间", "工作时间"};
+        const auto wells = SelectWells(
+            s, {req.opuser, req.wellname, req.beginTime, req.endTime, req.if_all, req.checked}, label, lang, false);
+        if (!wells) return;
+        for (const auto& w : *wells) {
+            const std::string fields[] = {w.wellname,      w.welloper,    w.state,       w.wellCreateTime,
+                                          w.wellBeginTime, w.wellEndTime, w.wellWorkTime};
+            table.Add(fields);
+        }
+    });
+}
+
+}  // namespace
+
+void RegisterWorkingHoursRoutes(core::http::Router& router, core::Services& s) {
+    using core::http::CallContext;
+    using core::http::JsonOptions;
+    using core::http::Lines;
+    for (const Lang lang : {Lang::kZh, Lang::kEn}) {
+        const std::string suffix = lang == Lang::kEn ? "_en" : "";
+        router.Json<model::GetMhReq>(
+            "getMh" + suffix, [&s, lang](const model::GetMhReq& req) { return GetMh(s, req, lang); },
+            JsonOptions<model::GetMhReq>{Lines::kStdout, "getMh" + suffix, {}});
+        router.Json<model::MhExportReq>(
+            "getMhCsv" + suffix,
+            [&s, lang](const model::MhExportReq& req, const CallContext& ctx) { return GetMhCsv(s, req, ctx, lang); },
+            JsonOptions<model::MhExportReq>{Lines::kStdout, "getMhCsv" + suffix, {}});
+    }
+}
+
+}  // namespace vesk::analytics
