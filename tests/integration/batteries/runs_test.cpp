@@ -2,7 +2,10 @@
 // queue messages, the two run lists and the replacement advice.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "batteries/collector.hpp"
@@ -153,6 +156,20 @@ TEST_F(BatteryRuns, RemoveLeavesAMark) {
     EXPECT_EQ(Messages(), 3u);
     EXPECT_EQ(Count("remove_nb_his recv req end"), 3u);
     EXPECT_EQ(server_.Call("get_nb_his", {{"b_code", "K1"}})["data"].size(), 1u);
+}
+
+TEST_F(BatteryRuns, AFullQueueHoldsTheAnswer) {
+    using namespace std::chrono_literals;
+    for (int i = 0; i < 100; ++i) s_.ch_battery_info.Send({});
+    auto answer = std::async(std::launch::async, [&] { return Remove(1); });
+    // The mark is written before the message is sent; wait for that event.
+    while (Runs("ID = 1 AND op_flag = 2").empty() && answer.wait_for(0s) == std::future_status::timeout) {
+        std::this_thread::yield();
+    }
+    EXPECT_EQ(answer.wait_for(0s), std::future_status::timeout);
+    ASSERT_TRUE(s_.ch_battery_info.TryReceive());
+    EXPECT_EQ(answer.get(), (json{{"r", 0}}));
+    EXPECT_EQ(Messages(), 100u);
 }
 
 TEST_F(BatteryRuns, ChangesNeedTheSessionToken) {
