@@ -20,7 +20,7 @@ datadir = data
 database = WellNameInformation
 CONF
 cp "$build/veskora" "$dir/veskora"
-cp /usr/share/fonts/truetype/arphic-gbsn00lp/gbsn00lp.ttf "$dir/simsun.ttf"
+cp /usr/share/fonts/truetype/arphic/uming.ttc "$dir/simsun.ttf"
 "$build/veskora-xdbgen" "$dir/ipregion.xdb" 10.0.0.0 10.255.255.255 "内网|0|0|内网IP|内网IP"
 
 sqlite3 "$dir/data/WellNameInformation.db" < "$root/tests/schema/main.sql"

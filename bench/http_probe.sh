@@ -26,11 +26,19 @@ wait_port "$vesk_port"
 start_nginx "$nginx_port"
 
 run() {
-    wrk -t"$threads" -c"$connections" -d"$duration" "$1" | tee /dev/stderr | awk '/^Requests\/sec:/ {print $2}'
+    wrk -t"$threads" -c"$connections" -d"$duration" "$@" | tee /dev/stderr | awk '/^Requests\/sec:/ {print $2}'
+}
+ratio() {
+    awk -v v="$2" -v n="$3" \
+        'BEGIN { printf "%s: veskora /test: %.0f req/s; nginx static: %.0f req/s; ratio veskora/nginx: %.2f\n", ARGV[1], v, n, v / n }' "$1"
 }
 echo "machine: $(nproc) CPUs, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ *//')"
-echo "load: wrk -t$threads -c$connections -d$duration (keep-alive, loopback)"
-vesk_rate=$(run "http://127.0.0.1:$vesk_port/test")
-nginx_rate=$(run "http://127.0.0.1:$nginx_port/probe.txt")
-awk -v v="$vesk_rate" -v n="$nginx_rate" \
-    'BEGIN { printf "veskora /test: %.0f req/s; nginx static: %.0f req/s; ratio veskora/nginx: %.2f\n", v, n, v / n }'
+echo "load before: $(uptime)"
+echo "load: wrk -t$threads -c$connections -d$duration (loopback), keep-alive, then a new connection per request"
+vesk_keep=$(run "http://127.0.0.1:$vesk_port/test")
+nginx_keep=$(run "http://127.0.0.1:$nginx_port/probe.txt")
+vesk_close=$(run -H "Connection: close" "http://127.0.0.1:$vesk_port/test")
+nginx_close=$(run -H "Connection: close" "http://127.0.0.1:$nginx_port/probe.txt")
+echo "load after: $(uptime)"
+ratio keep-alive "$vesk_keep" "$nginx_keep"
+ratio "new connection per request" "$vesk_close" "$nginx_close"

@@ -1,8 +1,15 @@
 # Shared pieces of the bench scripts; source it after setting `root`.
 
-# need_tools TOOL...: stops with a hint when a tool is missing.
+# need_tools TOOL...: installs the Debian package of a missing bench tool (wrk, nginx) when run
+# as root, else stops with a hint.
 need_tools() {
     for tool in "$@"; do
+        command -v "$tool" >/dev/null && continue
+        local package=
+        case $tool in wrk) package=wrk ;; nginx) package=nginx-light ;; esac
+        if [[ -n $package && $(id -u) == 0 ]]; then
+            DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "$package" >/dev/null
+        fi
         command -v "$tool" >/dev/null || { echo "$tool is needed (apt-get install wrk nginx-light sqlite3 curl python3)" >&2; exit 1; }
     done
 }

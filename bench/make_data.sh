@@ -15,7 +15,7 @@ mkdir -p "$dir/conf" "$dir/authfile" "$dir/logs" "$data"
 rm -f "$data"/*.db "$data"/*.db-wal "$data"/*.db-shm
 printf '[prod]\nbackend = sqlite\ndatadir = data\ndatabase = WellNameInformation\n' >"$dir/conf/app.conf"
 : >"$dir/ipregion.xdb"
-font=/usr/share/fonts/truetype/arphic-gbsn00lp/gbsn00lp.ttf
+font=/usr/share/fonts/truetype/arphic/uming.ttc
 [[ -f $dir/simsun.ttf || ! -f $font ]] || cp "$font" "$dir/simsun.ttf"
 
 # The hash of "pw-vis" from the session test accounts.

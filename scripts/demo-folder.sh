@@ -13,8 +13,8 @@ datadir = data
 database = WellNameInformation
 CONF
 fi
-font=/usr/share/fonts/truetype/arphic-gbsn00lp/gbsn00lp.ttf
-[ -f "$dir/simsun.ttf" ] || cp "$font" "$dir/simsun.ttf"
+font=/usr/share/fonts/truetype/arphic/uming.ttc
+cmp -s "$font" "$dir/simsun.ttf" || cp "$font" "$dir/simsun.ttf"
 # A couple of address ranges, so the region lookup has something to find.
 xdbgen=${XDBGEN:-$dir/veskora-xdbgen}
 if [ ! -f "$dir/ipregion.xdb" ]; then

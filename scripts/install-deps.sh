@@ -8,7 +8,7 @@ packages=(
     unixodbc unixodbc-dev tdsodbc libsqliteodbc sqlite3 libsqlite3-dev
     libcairo2-dev libfreetype-dev libxlsxwriter-dev libsodium-dev
     libgtest-dev libgmock-dev
-    fonts-arphic-gbsn00lp poppler-utils python3-fonttools unzip
+    fonts-arphic-uming poppler-utils python3-fonttools unzip libxml2-utils
 )
 
 missing=()

@@ -61,6 +61,9 @@ void RegisterRoutes(core::http::Router& router, core::Services& s) {
     // Instrument records.
     instruments::RegisterAuthRoutes(router, s);          // postAuth, batchAuth, getAuth
     instruments::RegisterAuthPositionRoutes(router, s);  // getAuthHisPos, getAuthorizePosCsv
+    instruments::RegisterLcmRoutes(router, s);           // postLcm, getLcm, postLcm_ex, getLcm_ex
+    instruments::RegisterLcmDeviceRoutes(router, s);     // postLcmDevice, getLcmDevice
+    instruments::RegisterLcmMssRoutes(router, s);        // getLcmMss
     // Battery usage.
     batteries::RegisterBatteryRecordRoutes(router, s);  // get_b_life, add_b_life, remove_blife, *_battery_base
     batteries::RegisterBatteryRunRoutes(router, s);     // add/update/remove_nb_his, get_nb_his(_ex, _en)
@@ -89,7 +92,7 @@ int Serve(core::Services& s, const ServeOptions& options) {
     std::jthread sweeper_task([&sweeper](std::stop_token stop) { sweeper.Run(stop); });
 
     core::http::RegisterFileServer(s.router, s.downloads);
-    core::http::Listener downloads(s.router);
+    core::http::Listener downloads(s.router, s.settings.http);
     std::jthread download_task([&] {
         std::string error = downloads.Listen(options.address, options.download_port);
         if (error.empty()) error = downloads.Run();
@@ -99,7 +102,7 @@ int Serve(core::Services& s, const ServeOptions& options) {
     RegisterRoutes(s.router, s);
     s.console.Println("listen server ...");
 
-    core::http::Listener api(s.router);
+    core::http::Listener api(s.router, s.settings.http);
     if (const std::string error = api.Listen(options.address, options.api_port); error.empty()) api.Run();
     s.console.Println("服务器错误");
 

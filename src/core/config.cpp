@@ -1,5 +1,6 @@
 #include "core/config.hpp"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cstdlib>
@@ -198,6 +199,16 @@ Settings Settings::From(const Config& config) {
     keep_default(s.cloud_198688, "cloud_198688");
     keep_default(s.notify_all_user1, "notify_all_user1");
     keep_default(s.notify_all_user2, "notify_all_user2");
+    if (const long long v = config.Int("max_body"); v > 0) s.http.max_body = static_cast<std::uint64_t>(v);
+    if (const long long v = config.Int("max_connections"); v > 0) s.http.max_connections = static_cast<std::size_t>(v);
+    const auto seconds = [&config](std::chrono::milliseconds& setting, std::string_view key) {
+        constexpr long long kMaxSeconds = 365LL * 24 * 3600;
+        if (const long long v = config.Int(key); v > 0) setting = std::chrono::seconds(std::min(v, kMaxSeconds));
+    };
+    seconds(s.http.header_timeout, "header_timeout");
+    seconds(s.http.body_timeout, "body_timeout");
+    seconds(s.http.keepalive_timeout, "keepalive_timeout");
+    seconds(s.http.ws_command_timeout, "ws_command_timeout");
     return s;
 }
 

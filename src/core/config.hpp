@@ -1,4 +1,6 @@
 #pragma once
+#include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -41,6 +43,16 @@ private:
     std::map<std::string, std::map<std::string, std::string>> sections_;  // lower-case names
 };
 
+/// Limits of both HTTP listeners, with nginx's time limits as defaults.
+struct HttpLimits {
+    std::uint64_t max_body = std::uint64_t{1} << 20;  ///< bytes; a larger request body is refused with 413
+    std::size_t max_connections = 10000;  ///< connections served at once per listener; more are closed at once
+    std::chrono::milliseconds header_timeout{60000};      ///< a request's head must arrive within this
+    std::chrono::milliseconds body_timeout{60000};        ///< and its body within this
+    std::chrono::milliseconds keepalive_timeout{75000};   ///< an idle keep-alive connection is closed after this
+    std::chrono::milliseconds ws_command_timeout{60000};  ///< a WebSocket must send its command within this
+};
+
 /// The settings the process reads once at start-up.
 struct Settings {
     bool config_found = false;
@@ -57,6 +69,10 @@ struct Settings {
     /// The two users who get every notification, unfiltered.
     std::string notify_all_user1 = "admin";
     std::string notify_all_user2 = "sysadmin";
+    /// `max_body` (bytes), `max_connections`, and `header_timeout`, `body_timeout`,
+    /// `keepalive_timeout`, `ws_command_timeout` (seconds); a value that is not a positive
+    /// integer keeps the default.
+    HttpLimits http;
 
     /// Reads the settings (keys of the same names; the cloud accounts under `cloud_320009` and
     /// `cloud_198688`, the notification users under `notify_all_user1` and

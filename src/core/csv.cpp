@@ -77,16 +77,12 @@ std::string Begin(std::span<const std::string> header) {
 
 bool WriteAndClose(DownloadFolder::ExportFile& file, std::string_view document, std::string& error) {
     errno = 0;
-    int failure = 0;
     if (std::fwrite(document.data(), 1, document.size(), file.file.get()) != document.size()) {
-        failure = errno != 0 ? errno : EIO;
+        error = "write " + file.final_path.string() + ": " + std::strerror(errno != 0 ? errno : EIO);
+        DiscardExportFile(file);
+        return false;
     }
-    if (std::fclose(file.file.release()) != 0 && failure == 0) failure = errno != 0 ? errno : EIO;
-    if (failure == 0) return true;
-    error = "write " + file.path.string() + ": " + std::strerror(failure);
-    std::error_code ignored;
-    std::filesystem::remove(file.path, ignored);
-    return false;
+    return CommitExportFile(file, &error);
 }
 
 std::optional<std::string> WriteExport(const DownloadFolder& folder, SysTime start, std::string_view document,

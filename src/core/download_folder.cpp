@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <charconv>
 #include <condition_variable>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <vector>
@@ -62,34 +63,131 @@ std::string ExportFileName(SysTime time, std::string_view ext) {
     return std::to_string(Nanoseconds(time)) + std::string(ext);
 }
 
-std::optional<DownloadFolder::ExportFile> DownloadFolder::CreateExportFile(std::string_view ext, SysTime time,
-                                                                           std::string* error) const {
-    if (folder_.empty()) {
-        if (error) *error = error_;
-        return std::nullopt;
-    }
-    constexpr int kAttempts = 1000;
+namespace {
+
+constexpr std::string_view kTemporarySuffix = ".part";
+constexpr int kNameAttempts = 1000;
+
+std::string TemporaryName(std::string_view final_name) {
+    return "." + std::string(final_name) + std::string(kTemporarySuffix);
+}
+
+std::string ErrnoText(std::string_view what, const fs::path& path, int err) {
+    return std::string(what) + " " + path.string() + ": " + std::strerror(err);
+}
+
+/// Moves `from` to `to` unless `to` exists. Answers 0 or the errno.
+int RenameNoReplace(const fs::path& from, const fs::path& to) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+    if (errno != EINVAL && errno != ENOSYS) return errno;
+    // A file system without the flag: a hard link cannot replace either.
+    if (::link(from.c_str(), to.c_str()) != 0) return errno;
+    ::unlink(from.c_str());
+    return 0;
+}
+
+void SyncFolder(const fs::path& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+}  // namespace
+
+bool IsExportTemporary(std::string_view name) {
+    return name.size() > 1 + kTemporarySuffix.size() && name.front() == '.' && name.ends_with(kTemporarySuffix);
+}
+
+std::optional<DownloadFolder::ExportFile> CreateExportFileIn(const fs::path& folder, std::string_view ext, SysTime time,
+                                                             std::string* error) {
     std::int64_t ns = Nanoseconds(time);
-    for (int attempt = 0; attempt < kAttempts; ++attempt, ++ns) {
-        ExportFile out;
+    for (int attempt = 0; attempt < kNameAttempts; ++attempt, ++ns) {
+        DownloadFolder::ExportFile out;
         out.name = std::to_string(ns) + std::string(ext);
-        out.path = folder_ / out.name;
+        out.final_path = folder / out.name;
+        out.path = folder / TemporaryName(out.name);
+        std::error_code exists_ec;
+        if (fs::exists(fs::symlink_status(out.final_path, exists_ec))) continue;
         const int fd = ::open(out.path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
         if (fd < 0) {
             if (errno == EEXIST) continue;
-            if (error) *error = "open " + out.path.string() + ": " + std::strerror(errno);
+            if (error) *error = ErrnoText("open", out.final_path, errno);
             return std::nullopt;
         }
         out.file.reset(::fdopen(fd, "wb"));
         if (!out.file) {
-            if (error) *error = "open " + out.path.string() + ": " + std::strerror(errno);
+            if (error) *error = ErrnoText("open", out.final_path, errno);
             ::close(fd);
+            ::unlink(out.path.c_str());
             return std::nullopt;
         }
         return out;
     }
     if (error) *error = "no free export file name near " + std::to_string(Nanoseconds(time));
     return std::nullopt;
+}
+
+std::optional<DownloadFolder::ExportFile> DownloadFolder::CreateExportFile(std::string_view ext, SysTime time,
+                                                                           std::string* error) const {
+    if (folder_.empty()) {
+        if (error) *error = error_;
+        return std::nullopt;
+    }
+    return CreateExportFileIn(folder_, ext, time, error);
+}
+
+bool CommitExportFile(DownloadFolder::ExportFile& file, std::string* error) {
+    int failure = 0;
+    if (file.file) {
+        std::FILE* f = file.file.release();
+        if (std::fflush(f) != 0) failure = errno != 0 ? errno : EIO;
+        if (failure == 0 && ::fsync(::fileno(f)) != 0) failure = errno;
+        if (std::fclose(f) != 0 && failure == 0) failure = errno != 0 ? errno : EIO;
+    } else {
+        // Written by a library under the temporary's path.
+        const int fd = ::open(file.path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) {
+            failure = errno;
+        } else {
+            if (::fsync(fd) != 0) failure = errno;
+            ::close(fd);
+        }
+    }
+    if (failure != 0) {
+        if (error) *error = ErrnoText("write", file.final_path, failure);
+        ::unlink(file.path.c_str());
+        return false;
+    }
+    const fs::path folder = file.final_path.parent_path();
+    const std::string ext = file.final_path.extension().string();
+    std::int64_t ns = 0;
+    {
+        const std::string stem = file.final_path.stem().string();
+        std::from_chars(stem.data(), stem.data() + stem.size(), ns);
+    }
+    for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+        const int err = RenameNoReplace(file.path, file.final_path);
+        if (err == 0) {
+            SyncFolder(folder);
+            return true;
+        }
+        if (err != EEXIST) {
+            if (error) *error = ErrnoText("rename", file.final_path, err);
+            ::unlink(file.path.c_str());
+            return false;
+        }
+        file.name = std::to_string(++ns) + ext;
+        file.final_path = folder / file.name;
+    }
+    if (error) *error = "no free export file name for " + file.path.string();
+    ::unlink(file.path.c_str());
+    return false;
+}
+
+void DiscardExportFile(DownloadFolder::ExportFile& file) {
+    file.file.reset();
+    ::unlink(file.path.c_str());
 }
 
 std::optional<fs::path> DownloadFolder::Resolve(std::string_view name) const {
@@ -110,6 +208,7 @@ std::optional<fs::path> DownloadFolder::Resolve(std::string_view name) const {
     if (ec) return std::nullopt;
     const fs::path target = fs::canonical(folder_ / fs::path(std::string(name)), ec);
     if (ec || !IsWithin(target, base)) return std::nullopt;
+    if (IsExportTemporary(target.filename().string())) return std::nullopt;  // an export being written
     return target;
 }
 
@@ -144,6 +243,17 @@ bool Sweeper::Sweep() {
     std::sort(names.begin(), names.end());
     const std::int64_t now_seconds = std::chrono::floor<std::chrono::seconds>(clock_.Now()).time_since_epoch().count();
     for (const auto& name : names) {
+        if (IsExportTemporary(name)) {
+            // Left by an export that never completed (or one still being written, whose time
+            // of last write is recent).
+            const auto written = fs::last_write_time(folder / name, ec);
+            if (ec) continue;
+            const auto written_sys = std::chrono::file_clock::to_sys(written);
+            const std::int64_t written_seconds =
+                std::chrono::floor<std::chrono::seconds>(written_sys).time_since_epoch().count();
+            if (now_seconds - written_seconds > kMaxAgeSeconds) fs::remove(folder / name, ec);
+            continue;
+        }
         const auto dot = name.find('.');
         if (dot == std::string::npos) continue;
         const auto ns = ParseInt64(std::string_view(name).substr(0, dot));

@@ -35,16 +35,19 @@ class DownloadFolder {
             if (f) std::fclose(f);
         }
     };
-    /// A new export file, created and open for writing.
+    /// A new export file, created under a temporary name and open for writing. Only
+    /// CommitExportFile gives it its final name, so that a process killed during an export
+    /// leaves no cut file under a name that /file/ serves.
     struct ExportFile {
-        std::string name;  ///< the name answered in `fileId` and served under /file/
-        std::filesystem::path path;
-        std::unique_ptr<std::FILE, FileCloser> file;  ///< reset it to close the file
+        std::string name;                             ///< the final name, answered in `fileId` and served under /file/
+        std::filesystem::path path;                   ///< the temporary file being written
+        std::filesystem::path final_path;             ///< where CommitExportFile puts it
+        std::unique_ptr<std::FILE, FileCloser> file;  ///< reset it to close the file early
     };
     /// Creates the export file named by `time` (nanoseconds since 1970) and `ext` (".csv",
-    /// ".xlsx", ".pdf"). The name is taken exclusively: when it exists already, the next
-    /// nanosecond is tried, so two exports never share a file. nullopt, with the reason in
-    /// `error`, when the file cannot be created.
+    /// ".xlsx", ".pdf"). The name is taken exclusively: when it (or its temporary) exists
+    /// already, the next nanosecond is tried, so two exports never share a file. nullopt, with
+    /// the reason in `error`, when the file cannot be created.
     std::optional<ExportFile> CreateExportFile(std::string_view ext, SysTime time, std::string* error = nullptr) const;
 
     /// The entry of the folder that a name under /file/ names ("" is the folder itself), or
@@ -60,6 +63,20 @@ class DownloadFolder {
 /// The export file name: decimal nanoseconds since 1970 followed by the extension.
 std::string ExportFileName(SysTime time, std::string_view ext);
 
+/// CreateExportFile in any folder (the report writers hold the folder's path).
+std::optional<DownloadFolder::ExportFile> CreateExportFileIn(const std::filesystem::path& folder, std::string_view ext,
+                                                             SysTime time, std::string* error = nullptr);
+/// Completes an export: flushes the file to disk, closes it (when still open) and renames it
+/// to its final name (the next free nanosecond, should that name have been taken meanwhile, so
+/// `name` may change). On failure the temporary is removed and `error` says why.
+bool CommitExportFile(DownloadFolder::ExportFile& file, std::string* error = nullptr);
+/// Abandons an export: closes and removes its temporary file.
+void DiscardExportFile(DownloadFolder::ExportFile& file);
+
+/// True for the temporary name of an export being written (".<final name>.part"): /file/
+/// neither serves nor lists it.
+bool IsExportTemporary(std::string_view name);
+
 /// The export sweeper (`checkFileExpired`): a timer ticks every 180 seconds; the task looks
 /// for a waiting tick, sweeping when there is one and sleeping 60 seconds otherwise.
 class Sweeper {
@@ -69,7 +86,8 @@ class Sweeper {
 
     static constexpr std::chrono::seconds kTick{180};
     static constexpr std::chrono::seconds kLook{60};
-    /// A file is removed when the sweep's whole second minus its name's second exceeds this.
+    /// A file is removed when the sweep's whole second minus its name's second exceeds this; a
+    /// temporary when this long has passed since it was last written.
     static constexpr std::int64_t kMaxAgeSeconds = 60;
 
     /// `sleep` defaults to a real sleep that a stop request ends at once.

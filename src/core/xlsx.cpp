@@ -2,9 +2,11 @@
 
 #include <xlsxwriter.h>
 
+#include <algorithm>
 #include <system_error>
 
 #include "core/services.hpp"
+#include "model/utf8.hpp"
 
 namespace vesk::core {
 
@@ -12,10 +14,33 @@ namespace {
 
 std::string ErrorText(lxw_error err) { return lxw_strerror(err); }
 
+bool IsXmlChar(char32_t cp) {
+    return cp == 0x9 || cp == 0xA || cp == 0xD || (cp >= 0x20 && cp <= 0xD7FF) || (cp >= 0xE000 && cp <= 0xFFFD) ||
+           (cp >= 0x10000 && cp <= 0x10FFFF);
+}
+
+}  // namespace
+
+std::string XlsxCellText(std::string_view text) {
+    const bool plain = std::all_of(text.begin(), text.end(), [](char c) {
+        const auto b = static_cast<unsigned char>(c);
+        return (b >= 0x20 && b < 0x80) || b == '\t' || b == '\n' || b == '\r';
+    });
+    if (plain) return std::string(text);
+    std::u32string cps = model::DecodeUtf8(text);
+    for (char32_t& cp : cps) {
+        if (!IsXmlChar(cp)) cp = model::kReplacementChar;
+    }
+    return model::EncodeUtf8(cps);
+}
+
+namespace {
+
 lxw_error WriteRow(lxw_worksheet* sheet, lxw_row_t row, const std::vector<std::string>& cells, lxw_format* style) {
     lxw_col_t col = 0;
     for (const auto& text : cells) {
-        if (const lxw_error err = worksheet_write_string(sheet, row, col, text.c_str(), style); err != LXW_NO_ERROR) {
+        const std::string cell = XlsxCellText(text);
+        if (const lxw_error err = worksheet_write_string(sheet, row, col, cell.c_str(), style); err != LXW_NO_ERROR) {
             return err;
         }
         ++col;
@@ -70,13 +95,16 @@ std::string ExportXlsx(Services& s, SysTime start, const XlsxTable& table, std::
         s.log.Error(error_text, error);
         return {};
     }
-    // The name is reserved; the writer replaces the empty file by its path when it saves.
+    // The name is reserved; the writer replaces the empty temporary by its path when it saves.
     file->file.reset();
     error = WriteXlsx(file->path, table);
     if (!error.empty()) {
         s.log.Error(error_text, error);
-        std::error_code ignored;
-        std::filesystem::remove(file->path, ignored);
+        DiscardExportFile(*file);
+        return {};
+    }
+    if (!CommitExportFile(*file, &error)) {
+        s.log.Error(error_text, error);
         return {};
     }
     return file->name;

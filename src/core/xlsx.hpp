@@ -26,6 +26,11 @@ struct XlsxTable {
     XlsxAlign align = XlsxAlign::kNone;
 };
 
+/// A cell's text as the workbook stores it: characters that XML 1.0 forbids (controls other than
+/// tab, line feed and carriage return, U+FFFE, U+FFFF) and bytes that are not UTF-8 become U+FFFD,
+/// so that every workbook stays readable.
+std::string XlsxCellText(std::string_view text);
+
 /// Writes the table as a workbook at `path`, replacing what is there. Returns the error text, or
 /// an empty text when the workbook was saved.
 std::string WriteXlsx(const std::filesystem::path& path, const XlsxTable& table);

@@ -9,5 +9,11 @@ namespace vesk::instruments {
 void RegisterAuthRoutes(core::http::Router& router, core::Services& s);
 /// getAuthHisPos, getAuthorizePosCsv: the authorizations with their places of use.
 void RegisterAuthPositionRoutes(core::http::Router& router, core::Services& s);
+/// postLcm, getLcm, postLcm_ex, getLcm_ex: the repair and note records of the life-cycle view.
+void RegisterLcmRoutes(core::http::Router& router, core::Services& s);
+/// postLcmDevice, getLcmDevice: the firmware-version records with their version warning check.
+void RegisterLcmDeviceRoutes(core::http::Router& router, core::Services& s);
+/// getLcmMss: the wells an instrument served.
+void RegisterLcmMssRoutes(core::http::Router& router, core::Services& s);
 
 }  // namespace vesk::instruments

@@ -43,23 +43,40 @@ bool IsValidUtf8(std::string_view s) {
     return true;
 }
 
+/// Builds the value tree. With a list of member names, only the root object's members of those
+/// names (as FindKey matches them) are kept: the values of other members, and a root that is not
+/// an object, are parsed but not stored, so that memory and time follow what the record takes
+/// rather than the body's size.
 class TreeBuilder : public nlohmann::json_sax<nlohmann::json> {
   public:
-    bool null() override { return Add(Value::Kind::kNull) != nullptr; }
-    bool boolean(bool val) override { return Add(val ? Value::Kind::kTrue : Value::Kind::kFalse) != nullptr; }
+    TreeBuilder(const char* const* names, std::size_t count) : names_(names), count_(count) {}
+
+    bool null() override {
+        Add(Value::Kind::kNull);
+        return true;
+    }
+    bool boolean(bool val) override {
+        Add(val ? Value::Kind::kTrue : Value::Kind::kFalse);
+        return true;
+    }
     bool number_integer(number_integer_t val) override { return AddNumber(val); }
     bool number_unsigned(number_unsigned_t val) override { return AddNumber(val); }
     bool number_float(number_float_t, const string_t& literal) override {
-        Add(Value::Kind::kNumber)->text = literal;
+        if (Value* v = Add(Value::Kind::kNumber)) v->text = literal;
         return true;
     }
     bool string(string_t& val) override {
-        Add(Value::Kind::kString)->text = std::move(val);
+        if (Value* v = Add(Value::Kind::kString)) v->text = std::move(val);
         return true;
     }
     bool binary(binary_t&) override { return false; }
     bool start_object(std::size_t) override { return Open(Value::Kind::kObject); }
     bool key(string_t& val) override {
+        if (skip_depth_ > 0) return true;
+        if (names_ && stack_.size() == 1 && FindKey(names_, count_, val) == count_) {
+            skip_next_ = true;
+            return true;
+        }
         key_ = std::move(val);
         return true;
     }
@@ -71,7 +88,13 @@ class TreeBuilder : public nlohmann::json_sax<nlohmann::json> {
     std::optional<Value>& Root() { return root_; }
 
   private:
+    /// The slot of a new value, or null when the value is not kept.
     Value* Add(Value::Kind kind) {
+        if (skip_depth_ > 0) return nullptr;
+        if (skip_next_) {
+            skip_next_ = false;
+            return nullptr;
+        }
         Value* slot = nullptr;
         if (stack_.empty()) {
             slot = &root_.emplace();
@@ -86,26 +109,47 @@ class TreeBuilder : public nlohmann::json_sax<nlohmann::json> {
 
     template <class N>
     bool AddNumber(N val) {
-        char buf[24];
-        const auto res = std::to_chars(buf, buf + sizeof buf, val);
-        Add(Value::Kind::kNumber)->text.assign(buf, res.ptr);
+        if (Value* v = Add(Value::Kind::kNumber)) {
+            char buf[24];
+            const auto res = std::to_chars(buf, buf + sizeof buf, val);
+            v->text.assign(buf, res.ptr);
+        }
         return true;
     }
 
     bool Open(Value::Kind kind) {
-        if (stack_.size() >= kMaxDepth) return false;
+        if (stack_.size() + skip_depth_ >= kMaxDepth) return false;
+        if (skip_depth_ > 0 || skip_next_) {
+            skip_next_ = false;
+            ++skip_depth_;
+            return true;
+        }
+        if (names_ && stack_.empty() && kind != Value::Kind::kObject) {
+            // A record is decoded from an object only: an empty root of the same kind stands in.
+            root_.emplace().kind = kind;
+            skip_depth_ = 1;
+            return true;
+        }
         stack_.push_back(Add(kind));
         return true;
     }
 
     bool Close() {
+        if (skip_depth_ > 0) {
+            --skip_depth_;
+            return true;
+        }
         stack_.pop_back();
         return true;
     }
 
+    const char* const* names_;
+    std::size_t count_;
     std::optional<Value> root_;
     std::vector<Value*> stack_;  // the open containers; only the innermost grows
     std::string key_;
+    bool skip_next_ = false;      // the value of the member just named is not kept
+    std::size_t skip_depth_ = 0;  // inside a value that is not kept: its open containers
 };
 
 /// Whether a number literal that the reader found out of range lies below 1 in magnitude (an
@@ -224,7 +268,9 @@ bool EqualFold(std::string_view a, std::string_view b) {
 
 }  // namespace
 
-std::optional<Value> Parse(std::string_view body) {
+std::optional<Value> Parse(std::string_view body) { return Parse(body, nullptr, 0); }
+
+std::optional<Value> Parse(std::string_view body, const char* const* names, std::size_t count) {
     // A leading byte order mark is not JSON.
     if (body.starts_with("\xEF\xBB\xBF")) return std::nullopt;
     std::string repaired;
@@ -232,7 +278,7 @@ std::optional<Value> Parse(std::string_view body) {
         repaired = ReplaceInvalidUtf8(body);
         body = repaired;
     }
-    TreeBuilder builder;
+    TreeBuilder builder(names, count);
     if (!nlohmann::json::sax_parse(body.begin(), body.end(), &builder)) return std::nullopt;
     return std::move(builder.Root());
 }

@@ -28,6 +28,9 @@ struct Value {
 
 /// Parses a whole document; nullopt when it is not JSON.
 std::optional<Value> Parse(std::string_view body);
+/// Parses a whole document for a record with these member names: only the root object's members
+/// that the record takes are kept (a root of another kind is kept empty).
+std::optional<Value> Parse(std::string_view body, const char* const* names, std::size_t count);
 
 /// Reads an integer literal ("1.0", "1e2" and values out of range are refused).
 bool ParseInt(std::string_view literal, std::int64_t& out);
@@ -205,7 +208,13 @@ namespace vesk::model {
 
 template <class T>
 bool DecodeInto(T& value, std::string_view body) {
-    const auto root = json::detail::Parse(body);
+    std::optional<json::detail::Value> root;
+    if constexpr (json::detail::Record<T>) {
+        static constexpr auto kNames = json::detail::KeyNames<T>();
+        root = json::detail::Parse(body, kNames.data(), kNames.size());
+    } else {
+        root = json::detail::Parse(body);
+    }
     if (!root) return false;
     json::detail::DecodeValue(*root, value);
     return true;

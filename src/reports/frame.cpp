@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "core/download_folder.hpp"
 #include "core/log.hpp"
 #include "reports/pdf_canvas.hpp"
 #include "reports/text_split.hpp"
@@ -168,28 +169,22 @@ bool WriteAll(int fd, std::string_view bytes) {
 
 std::string WriteNewReportFile(const std::filesystem::path& folder, const core::Clock& clock, std::string_view bytes,
                                std::string& error) {
-    constexpr int kMaxTries = 1000;
-    long long n = std::chrono::duration_cast<std::chrono::nanoseconds>(clock.Now().time_since_epoch()).count();
-    for (int attempt = 0; attempt < kMaxTries; ++attempt, ++n) {
-        const std::string name = std::to_string(n);
-        const std::filesystem::path path = folder / (name + ".pdf");
-        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-        if (fd < 0) {
-            if (errno == EEXIST) continue;
-            error = "write report " + path.string() + ": " + std::strerror(errno);
-            return {};
-        }
-        const bool written = WriteAll(fd, bytes);
-        int err = written ? 0 : errno;
-        if (::close(fd) != 0 && written) err = errno;
-        if (err == 0) return name;
-        error = "write report " + path.string() + ": " + std::strerror(err);
-        std::error_code ignored;
-        std::filesystem::remove(path, ignored);
+    std::string why;
+    auto file = core::CreateExportFileIn(folder, ".pdf", clock.Now(), &why);
+    if (!file) {
+        error = "write report " + why;
         return {};
     }
-    error = "write report: no free file name in " + folder.string();
-    return {};
+    if (!WriteAll(::fileno(file->file.get()), bytes)) {
+        error = "write report " + file->final_path.string() + ": " + std::strerror(errno);
+        core::DiscardExportFile(*file);
+        return {};
+    }
+    if (!core::CommitExportFile(*file, &why)) {
+        error = "write report " + why;
+        return {};
+    }
+    return file->final_path.stem().string();
 }
 
 }  // namespace vesk::reports

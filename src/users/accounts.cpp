@@ -148,7 +148,10 @@ model::addUserByVeskResp UserAuth(core::Services& s, const model::PostUserReq& r
         s.log.Error("userAuth::getUserInfo err:", *info.error);
         return resp;
     }
-    if (info.data.userid == 0) return resp;
+    if (info.data.userid == 0) {
+        VerifyAgainstDummy(req.password);
+        return resp;
+    }
     if (VerifyPassword(req.password, info.data.password) != PasswordMatch::kWrong) resp.ret = 0;
     return resp;
 }

@@ -44,7 +44,8 @@ void RecordLogin(core::Services& s, const model::GetUsersRespdata& account, core
     }
 }
 
-/// Replaces a legacy clear-text password with its hash, unless the row changed meanwhile.
+/// Replaces a legacy clear-text password, or a hash of older parameters, with a new hash, unless
+/// the row changed meanwhile.
 void RehashPassword(core::Services& s, const model::GetUsersRespdata& account, std::string_view typed) {
     try {
         s.main.Exec(sql::kRehashPassword, {HashPassword(typed), account.userid, account.password});
@@ -79,6 +80,7 @@ LoginOutcome Login(core::Services& s, const model::LoginReq& req) {
         s.log.Error("login::getUserInfo err:", *info.error);
     } else if (account.userid == 0) {
         resp.r = -1;
+        VerifyAgainstDummy(req.password);
         s.log.Error("无该用户信息：%s", req.username);
     } else {
         std::string token;
@@ -113,7 +115,7 @@ LoginOutcome Login(core::Services& s, const model::LoginReq& req) {
             stat->UserRole = account.userrole;
             s.sessions.Put(std::move(stat));
             resp.uuid = token;
-            if (match == PasswordMatch::kClear) RehashPassword(s, account, req.password);
+            if (NeedsRewrite(match)) RehashPassword(s, account, req.password);
             if (account.userrole != core::kRoleVisitor) RecordLogin(s, account, login_time);
         }
     }

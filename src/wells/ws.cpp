@@ -46,6 +46,8 @@ class WsSocket {
     executor_type get_executor() { return socket_.get_executor(); }
     tcp::socket& socket() { return socket_; }
     void set_deadline(std::chrono::steady_clock::time_point deadline) { deadline_ = deadline; }
+    /// Reads that wait past this fail with a time-out.
+    void set_read_deadline(std::chrono::steady_clock::time_point deadline) { read_deadline_ = deadline; }
 
     template <class MutableBuffers>
     std::size_t read_some(const MutableBuffers& buffers, error_code& ec) {
@@ -54,6 +56,21 @@ class WsSocket {
             pending_.consume(n);
             ec = {};
             return n;
+        }
+        for (;;) {
+            const auto left =
+                std::chrono::ceil<std::chrono::milliseconds>(read_deadline_ - std::chrono::steady_clock::now());
+            if (left.count() <= 0) {
+                ec = error_code(ETIMEDOUT, boost::system::system_category());
+                return 0;
+            }
+            pollfd p{socket_.native_handle(), POLLIN, 0};
+            const int ready = ::poll(&p, 1, static_cast<int>(std::min<std::int64_t>(left.count(), 60000)));
+            if (ready > 0) break;
+            if (ready < 0 && errno != EINTR) {
+                ec = error_code(errno, boost::system::system_category());
+                return 0;
+            }
         }
         return socket_.read_some(buffers, ec);
     }
@@ -116,6 +133,7 @@ class WsSocket {
     tcp::socket& socket_;
     beast::flat_buffer& pending_;
     std::chrono::steady_clock::time_point deadline_ = std::chrono::steady_clock::time_point::max();
+    std::chrono::steady_clock::time_point read_deadline_ = std::chrono::steady_clock::time_point::max();
 };
 
 /// Closing a subscription's connection: no more writes; the server closes the socket.
@@ -220,6 +238,8 @@ void ServeWs(core::Services& s, const core::http::Request& req, core::http::Upgr
     error_code ec;
     ws.accept(ctx.request, ec);
     if (ec) return;
+    // A client that sends no command in time is closed.
+    ws.next_layer().set_read_deadline(std::chrono::steady_clock::now() + ctx.first_message_timeout);
     HandleSubscribe(s, ws);
 }
 

@@ -219,6 +219,53 @@ CREATE TABLE analysis_result_authorize (
     y NVARCHAR(50) NULL
 );
 
+-- Instrument life-cycle registers: repair records, note records and firmware-version records.
+CREATE TABLE life_cycle_manager (
+    ID INTEGER PRIMARY KEY AUTOINCREMENT,
+    sid NVARCHAR(100),
+    iid NVARCHAR(100),
+    repair_cnt INT,
+    repair_level INT,
+    repair_context NVARCHAR(1000),
+    [time] DATETIME,
+    [user] NVARCHAR(100)
+);
+CREATE TABLE life_cycle_manager_ex (
+    ID INTEGER PRIMARY KEY AUTOINCREMENT,
+    sid NVARCHAR(100),
+    iid NVARCHAR(100),
+    note NVARCHAR(1000),
+    [time] DATETIME,
+    op_user NVARCHAR(100)
+);
+CREATE TABLE life_cycle_manager_device (
+    ID INTEGER PRIMARY KEY AUTOINCREMENT,
+    sid NVARCHAR(100),
+    iid NVARCHAR(100),
+    ver NVARCHAR(100),
+    op_user NVARCHAR(100),
+    op_time DATETIME,
+    if_warning INT DEFAULT 0
+);
+-- Maintenance results that the analysis job stores per instrument and well run.
+CREATE TABLE analysis_result_mss (
+    ID INTEGER PRIMARY KEY AUTOINCREMENT,
+    wellname NVARCHAR(100),
+    series NVARCHAR(100),
+    instrument_id NVARCHAR(100),
+    saveTime DATETIME,
+    ver NVARCHAR(50),
+    lastVer NVARCHAR(50),
+    workTime NVARCHAR(50),
+    totalWorkTime NVARCHAR(50),
+    state NVARCHAR(50),
+    repairCnt NVARCHAR(50),
+    total_footage REAL,
+    if_available INT,
+    service_type INT,
+    ClOUDACCOUNT NVARCHAR(100)
+);
+
 -- Series-merge settings of each user: MTBF merges and fault-rate merges, old series numbers
 -- joined by "," under one new series number.
 CREATE TABLE user_ms_setting (

@@ -11,6 +11,7 @@
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
+#include <cerrno>
 #include <stdexcept>
 
 namespace vesk::test {
@@ -95,6 +96,7 @@ std::string RawConnection::ReadUntil(std::string_view marker) {
     char buf[65536];
     while (received_.find(marker) == std::string::npos) {
         const auto n = ::recv(fd_, buf, sizeof buf, 0);
+        if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) peer_closed_ = true;
         if (n <= 0) break;
         received_.append(buf, static_cast<size_t>(n));
     }
@@ -105,6 +107,7 @@ std::string RawConnection::ReadAll() {
     char buf[65536];
     for (;;) {
         const auto n = ::recv(fd_, buf, sizeof buf, 0);
+        if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) peer_closed_ = true;
         if (n <= 0) break;
         received_.append(buf, static_cast<size_t>(n));
     }

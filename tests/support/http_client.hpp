@@ -35,9 +35,12 @@ class RawConnection {
     std::string ReadUntil(std::string_view marker);
     /// Reads until the peer closes the connection (or 10 s pass).
     std::string ReadAll();
+    /// True once a read saw the peer close the connection (rather than the 10 s running out).
+    bool PeerClosed() const { return peer_closed_; }
 
   private:
     int fd_ = -1;
+    bool peer_closed_ = false;
     std::string received_;
 };
 

@@ -43,7 +43,7 @@ void InstallTestFont(const fs::path& folder) {
     fs::copy_file(TestFontFile(), folder / "simsun.ttf", fs::copy_options::overwrite_existing);
 }
 
-fs::path SystemCjkFontFile() { return "/usr/share/fonts/truetype/arphic-gbsn00lp/gbsn00lp.ttf"; }
+fs::path SystemCjkFontFile() { return "/usr/share/fonts/truetype/arphic/uming.ttc"; }
 
 void InstallSystemCjkFont(const fs::path& folder) {
     fs::copy_file(SystemCjkFontFile(), folder / "simsun.ttf", fs::copy_options::overwrite_existing);

@@ -18,7 +18,8 @@ std::filesystem::path TestFontFile();
 /// Copies the generated test font into folder as simsun.ttf.
 void InstallTestFont(const std::filesystem::path& folder);
 
-/// The CJK system font (AR PL SungtiL GB) that the PDF checks use.
+/// The CJK system font that the PDF checks and the demo use: AR PL UMing (its first face, CN),
+/// which has a glyph for every character the reports print (℉ and ℃ among them).
 std::filesystem::path SystemCjkFontFile();
 
 /// Copies the system CJK font into folder as simsun.ttf.

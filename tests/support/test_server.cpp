@@ -84,8 +84,8 @@ void TestServer::MakeServices() {
 }
 
 void TestServer::StartListeners() {
-    api_ = std::make_unique<core::http::Listener>(services_->router);
-    download_ = std::make_unique<core::http::Listener>(services_->router);
+    api_ = std::make_unique<core::http::Listener>(services_->router, services_->settings.http);
+    download_ = std::make_unique<core::http::Listener>(services_->router, services_->settings.http);
     for (auto* listener : {api_.get(), download_.get()}) {
         if (const auto error = listener->Listen("127.0.0.1", 0); !error.empty()) throw std::runtime_error(error);
     }

@@ -75,6 +75,12 @@ std::string Dialect::RegisterTable() const {
     return "WellNameInformation.WellInformation";
 }
 
+std::string Dialect::NumberAbove(std::string_view column, std::int64_t bound) const {
+    const std::string cast = backend_ == Backend::kSqlServer ? "TRY_CAST(" + std::string(column) + " AS float)"
+                                                             : "CAST(" + std::string(column) + " AS REAL)";
+    return cast + " > " + std::to_string(bound);
+}
+
 std::string Dialect::Coalesce(std::string_view expr, std::string_view fallback) const {
     return "COALESCE(" + std::string(expr) + ", " + std::string(fallback) + ")";
 }

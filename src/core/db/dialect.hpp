@@ -41,6 +41,12 @@ public:
     /// The first non-NULL of two expressions (COALESCE on both backends).
     std::string Coalesce(std::string_view expr, std::string_view fallback) const;
 
+    /// "<column> > <bound>" with the column's text compared as a number by the database: a text
+    /// that is no number matches nothing and fails nothing. SQL Server: TRY_CAST(c AS float)
+    /// (a plain comparison converts to int and fails the whole statement on "1000.5"); SQLite:
+    /// CAST(c AS REAL) (a plain comparison of a text with a number is textual there).
+    std::string NumberAbove(std::string_view column, std::int64_t bound) const;
+
     /// A date-time bound for a filter as "YYYY-MM-DD hh:mm:ss", so that the database compares it
     /// the same way on both backends. Accepts a date with "-", "/" or "." (or 8 digits), an
     /// optional time after a blank or "T" (seconds, a fraction and "Z" optional); an empty text is

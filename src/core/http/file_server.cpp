@@ -95,6 +95,7 @@ void ListFolder(const fs::path& folder, Response& resp) {
     std::vector<std::string> names;
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
         std::string name = it->path().filename().string();
+        if (IsExportTemporary(name)) continue;  // an export being written
         std::error_code type_ec;
         if (it->is_directory(type_ec)) name += '/';
         names.push_back(std::move(name));

@@ -14,7 +14,7 @@
 namespace vesk::core::http {
 
 void RegisterTestRoute(Router& router, Console& console) {
-    router.Add("/test", [&console](const Request&, Response& resp) {
+    router.AddQuick("/test", [&console](const Request&, Response& resp) {
         console.Println("recv test req");
         resp.status = 200;
         resp.headers = {{"Access-Control-Allow-Origin", "*"},

@@ -31,6 +31,14 @@ void Router::Add(std::string path, Handler handler) {
     }
 }
 
+void Router::AddQuick(std::string path, Handler handler) {
+    {
+        std::unique_lock lock(mu_);
+        quick_[path] = true;
+    }
+    Add(std::move(path), std::move(handler));
+}
+
 void Router::AddUpgrade(std::string path, UpgradeHandler handler) {
     std::unique_lock lock(mu_);
     upgrades_[std::move(path)] = std::move(handler);
@@ -64,6 +72,10 @@ Match Router::Route(std::string_view path) const {
         }
     }
     match.handler = Find(path);
+    if (match.handler) {
+        std::shared_lock lock(mu_);
+        match.quick = quick_.contains(std::string(path));
+    }
     return match;
 }
 

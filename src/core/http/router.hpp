@@ -34,6 +34,7 @@ struct Match {
     const Handler* handler = nullptr;
     const UpgradeHandler* upgrade = nullptr;
     std::string redirect;  ///< when not empty: answer 301 to this path
+    bool quick = false;    ///< the handler never blocks: it may run on the thread that read the request
 };
 
 /// Where a handler records its begin and end lines.
@@ -74,7 +75,13 @@ class Router {
 public:
     Router(Log& log, Console& console, const Clock& clock) : log_(log), console_(console), clock_(clock) {}
 
+    /// The process log (the listeners record refused requests and connections there).
+    Log& log() const { return log_; }
+
     void Add(std::string path, Handler handler);
+    /// Registers a handler that never blocks and returns at once (the probe route): the server may
+    /// run it on the thread that read the request, without a hand-over.
+    void AddQuick(std::string path, Handler handler);
     /// Registers a handler that takes over the connection of a request on exactly this path.
     void AddUpgrade(std::string path, UpgradeHandler handler);
     /// The handler for a path, or null.
@@ -101,6 +108,7 @@ private:
     mutable std::shared_mutex mu_;
     std::unordered_map<std::string, Handler> exact_;
     std::unordered_map<std::string, UpgradeHandler> upgrades_;
+    std::unordered_map<std::string, bool> quick_;
     std::map<std::string, Handler> prefixes_;
 };
 

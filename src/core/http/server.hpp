@@ -3,15 +3,20 @@
 #include <memory>
 #include <string>
 
+#include "core/config.hpp"
+
 namespace vesk::core::http {
 
 class Router;
 
-/// One listening address serving the shared route table over plain HTTP/1.1: one thread per
-/// connection, keep-alive, no time limits on reading or writing.
+/// One listening address serving the shared route table over plain HTTP/1.1 with keep-alive.
+/// Requests are read asynchronously on a few accept threads, under the time limits and the
+/// body limit of `limits`; handlers (and WebSocket sessions) run on reused threads, started as
+/// needed. At most `limits.max_connections` connections are open at once; beyond that a new
+/// connection is closed at once.
 class Listener {
   public:
-    explicit Listener(const Router& router);
+    explicit Listener(const Router& router, const HttpLimits& limits = {});
     /// Stops and joins everything still running.
     ~Listener();
     Listener(const Listener&) = delete;
@@ -28,6 +33,8 @@ class Listener {
     /// Closes the listening socket and every open connection, waits for Run() to return and
     /// joins the connection threads. Safe to call from any thread, more than once.
     void Stop();
+    /// Connections open now (accepted and not yet closed).
+    std::size_t OpenConnections() const;
 
   private:
     struct Impl;

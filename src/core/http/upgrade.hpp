@@ -5,6 +5,7 @@
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/http/message.hpp>
 #include <boost/beast/http/string_body.hpp>
+#include <chrono>
 
 #include "core/http/router.hpp"
 
@@ -16,6 +17,8 @@ struct UpgradeContext {
     boost::beast::http::request<boost::beast::http::string_body>& request;
     /// Bytes already read past the request.
     boost::beast::flat_buffer& buffer;
+    /// How long the client may take to send its first message after the upgrade.
+    std::chrono::milliseconds first_message_timeout;
 };
 
 }  // namespace vesk::core::http

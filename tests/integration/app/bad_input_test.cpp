@@ -45,7 +45,8 @@ std::string Normalized(std::string body) {
 std::string Nested(size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); }
 
 TEST_F(BadInput, BodiesThatDecodeToNothingGetTheEmptyRequestAnswer) {
-    const std::string huge_text(24u << 20, 'a');
+    // Just under the default body limit of 1 MiB (larger bodies are refused with 413).
+    const std::string huge_text((1u << 20) - 16, 'a');
     const std::vector<std::pair<std::string, std::string>> bodies = {
         {"not json", "<html>hello</html>"},
         {"truncated", R"({"username":"alice","password":"pw-al)"},
@@ -97,7 +98,7 @@ TEST_F(BadInput, BodiesThatDecodeToNothingGetTheEmptyRequestAnswer) {
 
     for (const auto& [name, body] : bodies) {
         // The huge bodies go to two routes only, to keep the test quick.
-        const size_t route_count = body.size() > (1u << 20) ? 2 : routes.size();
+        const size_t route_count = body.size() > (512u << 10) ? 2 : routes.size();
         for (size_t i = 0; i < route_count; ++i) {
             SCOPED_TRACE(name + " to " + routes[i]);
             const auto reply = server_.Call("POST", "/veskora/" + routes[i], body);
@@ -121,7 +122,7 @@ TEST_F(BadInput, OddTextsReachTheDatabaseAsValues) {
         {R"(vis\ufffd)", "vis\xff\xfe"},
         {"vis' OR '1'='1", "vis' OR '1'='1"},
         {R"(\udbff\udfff)", "\xed\xa0\x80"},
-        {std::string(1u << 20, 'v'), std::string(1u << 20, 'v')},
+        {std::string(1u << 18, 'v'), std::string(1u << 18, 'v')},
         {R"(\u00e9\u4e2d\ud83d\ude00)", "\xc3\xa9\xe4\xb8\xad\xf0\x9f\x98\x80"},
     };
     for (const auto& [escaped, raw] : names) {
@@ -167,7 +168,8 @@ TEST_F(BadInput, OddPathsAndMethods) {
          "HTTP/1.1 400 Bad Request\r\n"},
         {"POST /test HTTP/1.1\r\nHost: x\r\nContent-Length: -1\r\n\r\n", "HTTP/1.1 400 Bad Request\r\n"},
         {"POST /veskora/login HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\n", ""},
-        {"POST /veskora/login HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\nffffffffffffffff\r\n", ""},
+        {"POST /veskora/login HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\nffffffffffffffff\r\n",
+         "HTTP/1.1 413 Payload Too Large\r\n"},
         {"POST /veskora/login HTTP/1.1\r\nHost: x\r\nContent-Length: 100\r\n\r\n{\"username\":", ""},
         {"\r\n\r\n\r\n", "HTTP/1.1 400 Bad Request\r\n"},
         {std::string(1000, '\0'), "HTTP/1.1 400 Bad Request\r\n"},

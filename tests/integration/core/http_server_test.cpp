@@ -99,8 +99,8 @@ TEST(HttpServer, ContinueAnsweredAtOnceAndConnectionKeptAlive) {
 TEST(HttpServer, OddRequests) {
     TestServer server;
     const std::pair<std::string, std::string> cases[] = {
-        // over the 64 MiB body cap: the connection is closed without an answer
-        {"POST /test HTTP/1.1\r\nHost: x\r\nContent-Length: 67108865\r\n\r\nabc", ""},
+        // over the body limit: refused before the body is read
+        {"POST /test HTTP/1.1\r\nHost: x\r\nContent-Length: 67108865\r\n\r\nabc", "HTTP/1.1 413 Payload Too Large\r\n"},
         {"GARBAGE\r\n\r\n", "HTTP/1.1 400 Bad Request\r\n"},
         {"GET /te%zzst HTTP/1.1\r\nHost: x\r\n\r\n", "HTTP/1.1 400 Bad Request\r\n"},
         {"GET /test HTTP/1.1\r\nHost: x\r\nX-Big: " + std::string(2 << 20, 'a') + "\r\n\r\n",
@@ -189,17 +189,22 @@ class ThreadsCannotStart {
 
 TEST(Listener, ConnectionWithoutThreadIsClosedAndServingGoesOn) {
     TestServer server;
+    // A handler that may block runs on a thread of its own; the probe route needs none.
+    server.services().router.Add("/plain", [](const core::http::Request&, core::http::Response& resp) {
+        resp.body = "plain";
+    });
     core::http::Listener listener(server.services().router);
     ASSERT_EQ(listener.Listen("127.0.0.1", 0), "");
     std::string run_result = "not returned";
     std::thread runner([&] { run_result = listener.Run(); });
     {
         ThreadsCannotStart no_threads;
-        EXPECT_EQ(RawExchange(listener.Port(), "GET /test HTTP/1.1\r\nHost: x\r\n\r\n"), "");
+        EXPECT_EQ(RawExchange(listener.Port(), "GET /plain HTTP/1.1\r\nHost: x\r\n\r\n"), "");
     }
     const std::string got =
-        RawExchange(listener.Port(), "GET /test HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
+        RawExchange(listener.Port(), "GET /plain HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
     EXPECT_TRUE(got.starts_with("HTTP/1.1 200 OK\r\n")) << got;
+    EXPECT_TRUE(got.ends_with("\r\n\r\nplain")) << got;
     listener.Stop();
     runner.join();
     EXPECT_EQ(run_result, "");

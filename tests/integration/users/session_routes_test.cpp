@@ -183,6 +183,20 @@ TEST_F(SessionRoutes, LegacyClearPasswordIsHashedAfterLogin) {
     EXPECT_EQ(Q("SELECT password FROM userinfo WHERE username='legacy'"), stored);
 }
 
+TEST_F(SessionRoutes, HashOfOlderParametersIsRewrittenAfterLogin) {
+    const std::string old = Q("SELECT password FROM userinfo WHERE username='alice'");
+    ASSERT_NE(old.find("$m=65536,t=2,p=1$"), std::string::npos) << old;
+    EXPECT_EQ(Login("alice", "wrong")["r"], -1);
+    EXPECT_EQ(Q("SELECT password FROM userinfo WHERE username='alice'"), old);  // only a success rewrites
+    EXPECT_EQ(Login("alice", "pw-alice")["r"], 0);
+    const auto stored = Q("SELECT password FROM userinfo WHERE username='alice'");
+    EXPECT_NE(stored.find("$argon2id$v=19$m=19456,t=2,p=1$"), std::string::npos) << stored;
+    EXPECT_EQ(users::VerifyPassword("pw-alice", stored), users::PasswordMatch::kHashed);
+    Advance(7s);
+    EXPECT_EQ(Login("alice", "pw-alice")["r"], 0);
+    EXPECT_EQ(Q("SELECT password FROM userinfo WHERE username='alice'"), stored);
+}
+
 TEST_F(SessionRoutes, PageSettingSavesOnlyForLiveSessionWithItsToken) {
     const json save = {{"opuser", "alice"}, {"r1", "2"}, {"r2", "2"}, {"r3", "3"}, {"r4", true}, {"r5", "a"}};
     auto with = [&](const std::string& uuid) {

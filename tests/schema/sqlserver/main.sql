@@ -65,6 +65,12 @@ CREATE TABLE UPLOADFILES (
 CREATE TABLE AUTHINFO (ID INT IDENTITY(1,1) PRIMARY KEY, [6500] NVARCHAR(100), [6501] NVARCHAR(100), [6502] DATETIME, [6503] DATETIME, [6504] INT, [6505] NVARCHAR(100), [6506] NVARCHAR(50), [6507] NVARCHAR(50), [6508] INT, [6509] NVARCHAR(50), [6510] NVARCHAR(100), [6511] NVARCHAR(100), [6512] NVARCHAR(500));
 -- Authorizations mirrored from AUTHINFO beside the place of use that another program fills in.
 CREATE TABLE analysis_result_authorize (ID INT NOT NULL PRIMARY KEY, series NVARCHAR(100), instrument_id NVARCHAR(100), auth_date DATETIME, expire_date DATETIME, longitude NVARCHAR(50), latitude NVARCHAR(50), auth_mark INT, authorizer NVARCHAR(100), report_longitude NVARCHAR(50) NULL, report_latitude NVARCHAR(50) NULL, wellname NVARCHAR(100) NULL, x NVARCHAR(50) NULL, y NVARCHAR(50) NULL);
+-- Instrument life-cycle registers: repair records, note records and firmware-version records.
+CREATE TABLE life_cycle_manager (ID INT IDENTITY(1,1) PRIMARY KEY, sid NVARCHAR(100), iid NVARCHAR(100), repair_cnt INT, repair_level INT, repair_context NVARCHAR(1000), [time] DATETIME, [user] NVARCHAR(100));
+CREATE TABLE life_cycle_manager_ex (ID INT IDENTITY(1,1) PRIMARY KEY, sid NVARCHAR(100), iid NVARCHAR(100), note NVARCHAR(1000), [time] DATETIME, op_user NVARCHAR(100));
+CREATE TABLE life_cycle_manager_device (ID INT IDENTITY(1,1) PRIMARY KEY, sid NVARCHAR(100), iid NVARCHAR(100), ver NVARCHAR(100), op_user NVARCHAR(100), op_time DATETIME, if_warning INT DEFAULT 0);
+-- Maintenance results that the analysis job stores per instrument and well run.
+CREATE TABLE analysis_result_mss (ID INT IDENTITY(1,1) PRIMARY KEY, wellname NVARCHAR(100), series NVARCHAR(100), instrument_id NVARCHAR(100), saveTime DATETIME, ver NVARCHAR(50), lastVer NVARCHAR(50), workTime NVARCHAR(50), totalWorkTime NVARCHAR(50), state NVARCHAR(50), repairCnt NVARCHAR(50), total_footage REAL, if_available INT, service_type INT, ClOUDACCOUNT NVARCHAR(100));
 -- The main database on SQL Server (the T-SQL test pass): the same tables as ../main.sql.
 -- One statement per table, each ending with ";" at the end of a line.
 

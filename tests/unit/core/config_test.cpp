@@ -124,5 +124,26 @@ TEST(Settings, ReadsConnectionAndOwnSettings) {
     EXPECT_EQ(s.cloud_198688, "198688");
 }
 
+TEST(Settings, HttpLimitsDefaultAndOverride) {
+    using std::chrono::milliseconds;
+    const Settings empty = Settings::From(Config());
+    EXPECT_EQ(empty.http.max_body, 1048576u);
+    EXPECT_EQ(empty.http.max_connections, 10000u);
+    EXPECT_EQ(empty.http.header_timeout, milliseconds(60000));
+    EXPECT_EQ(empty.http.body_timeout, milliseconds(60000));
+    EXPECT_EQ(empty.http.keepalive_timeout, milliseconds(75000));
+    EXPECT_EQ(empty.http.ws_command_timeout, milliseconds(60000));
+
+    const Settings s = Settings::From(
+        Config::Parse("[prod]\nmax_body = 4096\nmax_connections = 0\nheader_timeout = 5\nbody_timeout = x\n"
+                      "keepalive_timeout = 7\nws_command_timeout = -3\n"));
+    EXPECT_EQ(s.http.max_body, 4096u);
+    EXPECT_EQ(s.http.max_connections, 10000u);  // not positive: the default
+    EXPECT_EQ(s.http.header_timeout, milliseconds(5000));
+    EXPECT_EQ(s.http.body_timeout, milliseconds(60000));
+    EXPECT_EQ(s.http.keepalive_timeout, milliseconds(7000));
+    EXPECT_EQ(s.http.ws_command_timeout, milliseconds(60000));
+}
+
 }  // namespace
 }  // namespace vesk::core

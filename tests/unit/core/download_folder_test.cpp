@@ -36,8 +36,19 @@ TEST(DownloadFolder, ExportNamesNeverCollide) {
     EXPECT_EQ(first->name, "1700000000123456789.csv");
     EXPECT_EQ(second->name, "1700000000123456790.csv");
     EXPECT_EQ(third->name, "1700000000123456792.pdf");
+    EXPECT_EQ(first->path.filename(), ".1700000000123456789.csv.part");
     std::fputs("a,b\n", first->file.get());
-    first->file.reset();
+    // Written, but not complete yet: nothing under the final name.
+    EXPECT_FALSE(fs::exists(tmp.path() / first->name));
+    ASSERT_TRUE(CommitExportFile(*first));
+    EXPECT_FALSE(fs::exists(first->path));
+    // A name taken between creation and completion: the next free one.
+    std::ofstream(tmp.path() / second->name) << "taken meanwhile";
+    ASSERT_TRUE(CommitExportFile(*second));
+    EXPECT_EQ(second->name, "1700000000123456791.csv");
+    DiscardExportFile(*third);
+    EXPECT_FALSE(fs::exists(third->path));
+    EXPECT_FALSE(fs::exists(tmp.path() / third->name));
     std::ifstream in(tmp.path() / first->name);
     std::string line;
     std::getline(in, line);
@@ -98,6 +109,23 @@ TEST(Sweeper, RemovesNamesOlderThanSixtySeconds) {
     for (const auto& [name, removed] : cases) EXPECT_EQ(!fs::exists(f.tmp.path() / name), removed) << name;
     EXPECT_TRUE(fs::exists(f.tmp.path() / "1.full"));
     EXPECT_EQ(f.printed, "");
+}
+
+TEST(Sweeper, RemovesTemporariesNotWrittenForSixtySeconds) {
+    SweepFixture f;
+    test::FakeClock clock;
+    const auto now = clock.Now();
+    const std::pair<std::string, seconds> cases[] = {{".1700000000000000000.csv.part", seconds(61)},
+                                                     {".1700000000000000001.pdf.part", seconds(59)}};
+    for (const auto& [name, age] : cases) {
+        std::ofstream(f.tmp.path() / name) << "cut";
+        fs::last_write_time(f.tmp.path() / name,
+                            std::chrono::file_clock::from_sys(std::chrono::floor<seconds>(now) - age));
+    }
+    Sweeper sweeper(f.folder, f.console, clock);
+    EXPECT_TRUE(sweeper.Sweep());
+    EXPECT_FALSE(fs::exists(f.tmp.path() / cases[0].first));
+    EXPECT_TRUE(fs::exists(f.tmp.path() / cases[1].first));
 }
 
 TEST(Sweeper, FailureLines) {

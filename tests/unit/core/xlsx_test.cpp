@@ -2,11 +2,45 @@
 
 #include <gtest/gtest.h>
 
+#include "support/process.hpp"
 #include "support/temp_dir.hpp"
 #include "support/xlsx_reader.hpp"
 
 namespace vesk::core {
 namespace {
+
+TEST(Xlsx, CharactersXmlForbidsBecomeReplacementCharacters) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"plain <&>", "plain <&>"},
+        {"tab\tline\ncr\r", "tab\tline\ncr\r"},
+        {"user\xEF\xBF\xBF", "user\xEF\xBF\xBD"},  // U+FFFF
+        {"\xEF\xBF\xBEx", "\xEF\xBF\xBDx"},        // U+FFFE
+        {std::string("a\0b\x01\x1F", 5),
+         "a\xEF\xBF\xBD"
+         "b\xEF\xBF\xBD\xEF\xBF\xBD"},
+        {"bad \xFF", "bad \xEF\xBF\xBD"},
+        {"\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // an encoded surrogate
+        {"\xEF\xBF\xBD \xE4\xB8\xAD \xF0\x9F\x98\x80", "\xEF\xBF\xBD \xE4\xB8\xAD \xF0\x9F\x98\x80"},
+    };
+    for (const auto& [in, out] : cases) EXPECT_EQ(XlsxCellText(in), out) << in;
+
+    // The workbook of such texts is well-formed XML for a strict reader.
+    test::TempDir dir;
+    const auto file = dir.path() / "book.xlsx";
+    XlsxTable table{{"用户\xEF\xBF\xBF", "次数"}, {{"name\xEF\xBF\xBF\xEF\xBF\xBE", "1"}, {"a\x01", "2"}}};
+    ASSERT_EQ(WriteXlsx(file, table), "");
+    for (const std::string part : {"xl/sharedStrings.xml", "xl/worksheets/sheet1.xml"}) {
+        const auto unzip = test::RunProcess(
+            {"/usr/bin/sh", "-c", "unzip -p book.xlsx " + part + " | xmllint --noout - 2>&1"}, dir.path());
+        EXPECT_EQ(unzip.exit_code, 0) << part << ": " << unzip.out;
+        EXPECT_EQ(unzip.out, "") << part;
+    }
+    const auto book = test::ReadXlsx(file);
+    ASSERT_EQ(book.rows.size(), 3u);
+    EXPECT_EQ(book.rows[0][0].text, "用户\xEF\xBF\xBD");
+    EXPECT_EQ(book.rows[1][0].text, "name\xEF\xBF\xBD\xEF\xBF\xBD");
+    EXPECT_EQ(book.rows[2][0].text, "a\xEF\xBF\xBD");
+}
 
 struct AlignCase {
     const char* name;

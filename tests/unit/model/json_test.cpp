@@ -131,6 +131,28 @@ TEST(JsonDecode, DeepNestingIsRefusedWithoutCrashing) {
     EXPECT_EQ(Decode<Rec>(nested).wellname, "a");
 }
 
+TEST(JsonDecode, MembersTheRecordDoesNotTakeAreSkipped) {
+    // Unknown members of every kind, large and nested, even holding known names, leave the
+    // record's members to the root's own keys.
+    std::string many = "[";
+    for (int i = 0; i < 100000; ++i) many += "{\"wellname\":\"inner\"},";
+    many += "1]";
+    const std::string body = R"({"x":)" + many + R"(,"y":{"wellname":"inner","tags":["no"]},"WELLNAME":"outer",)" +
+                             R"("tags":["a","b"],"z":"long text","index":3,"q":null,"w":true,"v":1.5})";
+    const Rec rec = Decode<Rec>(body);
+    EXPECT_EQ(rec.wellname, "outer");
+    EXPECT_EQ(rec.tags, (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(rec.index, 3);
+
+    // A root that is not an object is valid JSON that sets nothing.
+    Rec kept;
+    kept.wellname = "kept";
+    EXPECT_TRUE(DecodeInto(kept, many));
+    EXPECT_TRUE(DecodeInto(kept, "\"text\""));
+    EXPECT_EQ(kept.wellname, "kept");
+    EXPECT_FALSE(DecodeInto(kept, "{\"x\":[1,}"));
+}
+
 TEST(JsonDecode, StringsAndNumbersReadExactly) {
     EXPECT_EQ(Decode<Rec>(R"({"wellname":"\u00e9\ud83d\ude00\"\\\/\n<"})").wellname,
               "\xC3\xA9\xF0\x9F\x98\x80\"\\/\n<");

@@ -15,6 +15,21 @@ TEST(Password, HashVerifiesOnlyItsPassword) {
     EXPECT_EQ(VerifyPassword(hash, hash), PasswordMatch::kWrong);
 }
 
+TEST(Password, NewHashesUseTheCurrentParametersAndOlderOnesAskForARewrite) {
+    EXPECT_TRUE(HashPassword("s3cret").starts_with("$argon2id$v=19$m=19456,t=2,p=1$"));
+    // Made with 64 MiB, as hashes were before.
+    const std::string old =
+        "$argon2id$v=19$m=65536,t=2,p=1$nESRz43nCn1jfsI2+zPuow$bu6/l3mOKM5pze2HGcYBkOHml60ztONamPzIzoBOEQQ";
+    EXPECT_EQ(VerifyPassword("pw-alice", old), PasswordMatch::kOutdated);
+    EXPECT_EQ(VerifyPassword("pw-alicE", old), PasswordMatch::kWrong);
+    EXPECT_TRUE(NeedsRewrite(PasswordMatch::kOutdated));
+    EXPECT_TRUE(NeedsRewrite(PasswordMatch::kClear));
+    EXPECT_FALSE(NeedsRewrite(PasswordMatch::kHashed));
+    EXPECT_FALSE(NeedsRewrite(PasswordMatch::kWrong));
+    EXPECT_GE(PasswordHashSlots(), 2u);
+    VerifyAgainstDummy("anything");  // refuses quietly
+}
+
 TEST(Password, LegacyClearTextMatchesExactly) {
     EXPECT_FALSE(IsPasswordHash("s3cret"));
     EXPECT_EQ(VerifyPassword("s3cret", "s3cret"), PasswordMatch::kClear);

@@ -1,0 +1,183 @@
+// The firmware-version register of the life-cycle view: one record per instrument, kept by
+// postLcmDevice with its background version warning check, and paged by getLcmDevice.
+#include <cstdint>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/clock.hpp"
+#include "core/db/count.hpp"
+#include "core/db/exclusion_page.hpp"
+#include "core/display.hpp"
+#include "core/http/router.hpp"
+#include "core/services.hpp"
+#include "core/sessions.hpp"
+#include "instruments/lcm_sql.hpp"
+#include "instruments/numbers.hpp"
+#include "instruments/routes.hpp"
+#include "model/common.hpp"
+#include "model/instruments_lcm.hpp"
+
+namespace vesk::instruments {
+namespace {
+
+namespace sql = lcm_sql;
+using core::http::Reply;
+using model::CommonResp;
+
+constexpr std::int32_t kAdd = 1;
+constexpr std::int32_t kUpdate = 2;
+constexpr std::int32_t kDelete = 3;
+
+/// Working hours above which a maintenance result raises the version warning.
+constexpr std::int64_t kWarningHours = 1000;
+
+/// Held from the duplicate count to the end of the write it guards, so that two requests for one
+/// instrument cannot both pass the count.
+struct DeviceLock {
+    std::mutex post;
+};
+
+/// The version warning check of one pair: raises if_warning on the pair's records when a
+/// maintenance result of the pair ran more than 1000 hours. Never lowers it; reports nothing.
+void CheckVersionWarning(core::Services& s, const std::string& series, const std::string& instrument_id) {
+    try {
+        const std::string statement =
+            std::string(sql::kMssLongRunsCount) + s.dialect.NumberAbove("[workTime]", kWarningHours);
+        s.console.Println(statement);
+        const auto count = core::db::GetRecordCount(s.main, statement, {series, instrument_id}, s.log);
+        if (count.error || count.count == 0) return;
+        s.main.Exec(sql::kDeviceRaiseWarning, {series, instrument_id});
+    } catch (...) {
+        // The task's outcome is nobody's concern; it must only never escape.
+    }
+}
+
+Reply<CommonResp> PostLcmDevice(core::Services& s, DeviceLock& lock, const model::postLcmDeviceReq& req) {
+    if (!core::CheckUserTokenOnline(s, req.opuser, req.opuser_uuid)) return {CommonResp{}, false};
+    CommonResp resp;
+    const std::int64_t id = WholeOrZero(req.id);
+    if ((req.oper_type == kUpdate || req.oper_type == kDelete) && id == 0) {
+        s.log.Info("update lcm device req id ==0");
+        return {resp};
+    }
+    if ((req.oper_type == kAdd || req.oper_type == kUpdate) && req.series.empty() && req.instrument_id.empty()) {
+        s.log.Info("add or update lcm device req Series InstrumentID is null");
+        return {resp};
+    }
+    if (req.oper_type != kAdd && req.oper_type != kUpdate && req.oper_type != kDelete) return {resp};
+
+    model::postLcmDeviceReq done = req;
+    {
+        std::lock_guard guard(lock.post);
+        if (req.oper_type != kDelete) {
+            const bool add = req.oper_type == kAdd;
+            const char* statement = add ? sql::kDevicePairCount : sql::kDeviceOtherPairCount;
+            core::db::Params params{req.series, req.instrument_id};
+            if (!add) params.emplace_back(id);
+            s.console.Println(statement);
+            const auto count = core::db::GetRecordCount(s.main, statement, params, s.log);
+            if (count.error) {
+                s.log.Error("%s err:%v", statement, *count.error);
+                return {resp};
+            }
+            if (count.count > 0) {
+                resp.r = 1;
+                return {resp};
+            }
+        }
+        done.op_time = core::FormatLocalDateTime(s.clock.Now());
+        try {
+            const char* statement = sql::kDeviceDelete;
+            core::db::Params params{id};
+            if (req.oper_type != kDelete) {
+                statement = req.oper_type == kAdd ? sql::kDeviceInsert : sql::kDeviceUpdate;
+                params = {done.series, done.instrument_id, done.ver, done.op_user, done.op_time};
+                if (req.oper_type == kUpdate) params.emplace_back(id);
+            }
+            s.console.Println(statement);
+            s.main.Exec(statement, params);
+        } catch (const std::exception& e) {
+            s.log.Info("postLcmDevice Exec Error:", e.what());
+            return {resp};
+        }
+    }
+    resp.r = 0;
+    if (req.oper_type != kDelete) {
+        s.tasks.Start([&s, copy = std::move(done)] { CheckVersionWarning(s, copy.series, copy.instrument_id); });
+    }
+    return {resp};
+}
+
+Reply<model::GetLcmDeviceResp> GetLcmDevice(core::Services& s, const model::getLcmDeviceReq& req) {
+    const model::page_setting_req ps = s.page_settings.Get(req.opuser);
+    core::db::ExclusionPage page(s.dialect, sql::kDeviceTable, sql::kDeviceColumns);
+    core::db::RecordCount total;
+    try {
+        // A bound that is no date-time is refused as the database would refuse it.
+        if (!req.beginTime.empty()) {
+            page.Where(sql::kDeviceTimeAfter, {core::db::Dialect::DateTimeBound(req.beginTime)});
+        }
+        if (!req.endTime.empty()) page.Where(sql::kDeviceTimeBefore, {core::db::Dialect::DateTimeBound(req.endTime)});
+        if (!req.sid.empty()) page.Where(sql::kSidLike, {"%" + req.sid + "%"});
+        if (!req.iid.empty()) page.Where(sql::kIidLike, {"%" + req.iid + "%"});
+        page.OrderBy("[op_time]", true).IdColumn("[ID]");
+        total = page.Count(s.main, s.log);
+    } catch (const core::db::Error& e) {
+        total.error = e.what();
+    }
+    if (total.error) {
+        s.log.Error("getLcmDevice count Query Error", *total.error);
+        return {std::nullopt, false};
+    }
+    std::vector<model::GetLcmDeviceRespData> data;
+    try {
+        const std::string statement = page.PageSql(req.index, req.count);
+        s.console.Println(statement);
+        auto rows = s.main.QueryAll(statement, page.PageParams());
+        while (rows.Next()) {
+            try {
+                model::GetLcmDeviceRespData d;
+                d.id = std::to_string(rows.Int(0));
+                d.series = rows.Text(1);
+                d.instrument_id = rows.Text(2);
+                d.ver = rows.Text(3);
+                d.op_user = rows.Text(4);
+                d.op_time = rows.DateTime(5);
+                d.if_warning = rows.Int(6) == 1;
+                if (d.op_time.size() > 18) d.op_time = core::DoTimeByPs(s.lookup, core::NormalizeTime(d.op_time), ps);
+                data.push_back(std::move(d));
+            } catch (const core::db::Error& e) {
+                s.log.Error("getLcmDevice scan Error", e.what());
+            }
+        }
+    } catch (const core::db::Error& e) {
+        s.log.Error("getLcmDevice Query Error", e.what());
+        return {std::nullopt, false};
+    }
+    model::GetLcmDeviceResp resp;
+    resp.total = total.count;
+    if (!data.empty()) resp.data = std::move(data);
+    return {resp};
+}
+
+}  // namespace
+
+void RegisterLcmDeviceRoutes(core::http::Router& router, core::Services& s) {
+    auto lock = std::make_shared<DeviceLock>();
+    core::http::JsonOptions<model::postLcmDeviceReq> post;
+    post.lines = core::http::Lines::kStdout;
+    router.Json<model::postLcmDeviceReq>(
+        "postLcmDevice", [&s, lock](const model::postLcmDeviceReq& req) { return PostLcmDevice(s, *lock, req); },
+        std::move(post));
+    core::http::JsonOptions<model::getLcmDeviceReq> list;
+    list.lines = core::http::Lines::kStdout;
+    router.Json<model::getLcmDeviceReq>(
+        "getLcmDevice", [&s](const model::getLcmDeviceReq& req) { return GetLcmDevice(s, req); }, std::move(list));
+}
+
+}  // namespace vesk::instruments

@@ -1,0 +1,99 @@
+// The wells an instrument served: its maintenance results, newest first, with the working hours,
+// the footage and the service personnel of each well (getLcmMss).
+#include <algorithm>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/db/exclusion_page.hpp"
+#include "core/decimal.hpp"
+#include "core/http/router.hpp"
+#include "core/services.hpp"
+#include "instruments/lcm_records.hpp"
+#include "instruments/lcm_sql.hpp"
+#include "instruments/routes.hpp"
+#include "model/instruments_lcm.hpp"
+#include "reports/cmr.hpp"
+#include "wells/well_register.hpp"
+
+namespace vesk::instruments {
+namespace {
+
+namespace sql = lcm_sql;
+using core::http::Reply;
+
+Reply<model::GetLcmMssResp> GetLcmMss(core::Services& s, const model::GetLcmMssReq& req) {
+    // Well name to operator; of two wells with one name the older (later in this order) wins.
+    std::map<std::string, std::string> operators;
+    for (const auto& w : wells::GetWellData(s, true).wells) operators[w.wellNameSource] = w.welloperator;
+
+    core::db::ExclusionPage page(s.dialect, sql::kMssTable, sql::kMssColumns);
+    page.Where(sql::kMssAvailable);
+    if (!req.sid.empty()) page.Where(sql::kMssSeries, {req.sid});
+    if (!req.iid.empty()) page.Where(sql::kMssInstrument, {req.iid});
+    page.OrderBy("[saveTime]", true).IdColumn("[ID]");
+
+    const auto total = page.Count(s.main, s.log);
+    if (total.error) {
+        s.log.Error("%s err:%v", page.CountSql(), *total.error);
+        return {model::GetLcmMssResp{}, false};
+    }
+
+    // The page holds `count` rows, or on the last page the rows that remain, none when it starts
+    // at or beyond the end. The statement's own limit is `count`; the rows are cut to the size.
+    std::int64_t size = req.count;
+    const std::int64_t index = req.index;
+    if (total.count < index * req.count) size = total.count - (index - 1) * req.count;
+    size = std::max<std::int64_t>(size, 0);  // a negative count is refused by the page statement itself
+
+    std::vector<model::GetLcmMssRespData> data;
+    try {
+        const std::string statement = page.PageSql(req.index, req.count);
+        s.console.Println(statement);
+        auto rows = s.main.QueryAll(statement, page.PageParams());
+        for (std::int64_t taken = 0; taken < size && rows.Next(); ++taken) {
+            try {
+                rows.Int(0);
+                model::GetLcmMssRespData d;
+                d.wellname = rows.Text(1);
+                d.workTime = rows.Text(2);
+                d.totalWorkTime = rows.Text(3);
+                d.totalFootage = static_cast<float>(core::RoundHalfAway(core::ShortestF32Value(rows.Real32(4)), 2));
+                data.push_back(std::move(d));
+            } catch (const core::db::Error&) {
+                // An unreadable row is left out; the total still counts it.
+            }
+        }
+    } catch (const core::db::Error& e) {
+        s.log.Error("getLcmMss db query err:%s", e.what());
+        return {model::GetLcmMssResp{}, false};
+    }
+
+    // Only now, with the page read and its connection free, the construction records.
+    for (auto& d : data) {
+        const model::Cmr cmr = reports::GetCmrData(s, req.opuser, d.wellname);
+        if (auto servicer = LatestServicer(cmr.Drilling_data)) {
+            d.sp = std::move(*servicer);
+        } else if (const auto it = operators.find(d.wellname); it != operators.end()) {
+            d.sp = it->second;
+        }
+    }
+    model::GetLcmMssResp resp;
+    resp.total = total.count;
+    if (!data.empty()) resp.data = std::move(data);
+    return {resp};
+}
+
+}  // namespace
+
+void RegisterLcmMssRoutes(core::http::Router& router, core::Services& s) {
+    core::http::JsonOptions<model::GetLcmMssReq> options;
+    options.lines = core::http::Lines::kStdout;
+    router.Json<model::GetLcmMssReq>(
+        "getLcmMss", [&s](const model::GetLcmMssReq& req) { return GetLcmMss(s, req); }, std::move(options));
+}
+
+}  // namespace vesk::instruments
