@@ -8,6 +8,7 @@
 #include "app/app.hpp"
 #include "batteries/collector.hpp"
 #include "batteries/record_routes.hpp"
+#include "batteries/run_routes.hpp"
 #include "core/http/file_server.hpp"
 #include "core/http/probe_routes.hpp"
 #include "core/http/router.hpp"
@@ -68,6 +69,9 @@ void RegisterRoutes(core::http::Router& router, core::Services& s) {
     instruments::RegisterAdvisoryRoutes(router, s);      // get_well_ver_timeout, get_well_instrument_timeout
     // Battery usage.
     batteries::RegisterBatteryRecordRoutes(router, s);  // get_b_life, add_b_life, remove_blife, *_battery_base
+    batteries::RegisterBatteryRunRoutes(router, s);     // add/update/remove_nb_his, get_nb_his(_ex, _en)
+    batteries::RegisterBatteryTotalRoutes(router, s);   // get_nb, get_well_nb
+    batteries::RegisterBatteryCsvRoutes(router, s);     // get_nb_csv(_en), get_nb_warning_csv(_en)
     // Fleet analytics.
     analytics::RegisterSeriesMergeRoutes(router, s);  // getMsSetting, postMsSetting, getFrSetting, postFrSetting
     analytics::RegisterMtbfRoutes(router, s);         // getMs, getMsCsv, getMsCsv_en

@@ -20,8 +20,9 @@ inline constexpr const char* kCountOffline = "select count([ID]) from [WellInfor
 inline constexpr const char* kOnlineNames = "select [WELLNameSource] from [WellInformation] where [stats]=1";
 /// Fleet summary: test-type masks of one well.
 inline constexpr const char* kWellTypes = "select [well_type] from [well_type_t] where [well_name]=?";
-/// Fleet summary: the distinct battery codes that served one well.
-inline constexpr const char* kWellBatteries = "select distinct [b_code] from [analysis_battery_well] where wellname=?";
+/// Fleet summary: the distinct battery codes that served one well (runs that users removed left out).
+inline constexpr const char* kWellBatteries =
+    "select distinct [b_code] from [analysis_battery_well] where wellname=? and COALESCE([op_flag],0)<>2";
 /// Fleet summary: hours of use of one battery.
 inline constexpr const char* kBatteryUse = "select [use_t] from [analysis_battery] where [battery_code]=?";
 

@@ -1,0 +1,202 @@
+// Battery runs: users add, change and remove runs (each change asks the collector for a full
+// pass through ch_battery_info) and list them. A removed run stays as a mark (op_flag 2) that the
+// collector respects and every reader leaves out. A refusal or a failed statement records no end
+// line.
+#include "batteries/run_routes.hpp"
+
+#include <algorithm>
+#include <exception>
+#include <map>
+#include <string>
+#include <utility>
+
+#include "batteries/runs.hpp"
+#include "batteries/runs_sql.hpp"
+#include "core/db/exclusion_page.hpp"
+#include "core/decimal.hpp"
+#include "core/display.hpp"
+#include "core/http/router.hpp"
+#include "core/services.hpp"
+#include "core/sessions.hpp"
+#include "model/battery_runs.hpp"
+#include "model/common.hpp"
+#include "wells/well_register.hpp"
+
+namespace vesk::batteries {
+namespace {
+
+using core::http::Reply;
+using model::CommonResp;
+
+Reply<CommonResp> Answer(std::int32_t r, bool end_line) { return Reply<CommonResp>{CommonResp{r}, end_line}; }
+template <class Resp>
+Reply<Resp> NoBody() {
+    return Reply<Resp>{std::nullopt, false};
+}
+
+/// Dates as stored with every "/" written as "-".
+std::string Dashed(std::string text) {
+    std::replace(text.begin(), text.end(), '/', '-');
+    return text;
+}
+
+/// The checks of a run change: -1 without a live session of this token, 1 when the begin is
+/// greater than the end (compared byte by byte as received), 0 when the change may go ahead.
+std::int32_t CheckChange(const core::Services& s, const std::string& opuser, const std::string& uuid,
+                         const std::string& bt, const std::string& et) {
+    if (!core::CheckUserTokenOnline(s, opuser, uuid)) return -1;
+    if (bt > et) return 1;
+    return 0;
+}
+
+model::battery_info Message(const std::string& b_id, const std::string& b_code, float uset,
+                            const std::string& wellname) {
+    model::battery_info message;
+    message.b_id = b_id;
+    message.b_code = b_code;
+    message.uset = uset;
+    message.wellname = wellname;
+    return message;
+}
+
+Reply<CommonResp> AddRun(core::Services& s, const model::add_nb_his_req& req) {
+    if (const auto r = CheckChange(s, req.opuser, req.opuser_uuid, req.bt, req.et); r != 0) return Answer(r, false);
+    try {
+        s.main.Exec(sql::kInsertUserRun, {req.wellname, req.sid, req.iid, req.b_code, Dashed(req.bt), Dashed(req.et),
+                                          core::ShortestF32Value(req.uset)});
+    } catch (const std::exception& e) {
+        s.log.Error("add_nb_his exec Error", e.what());
+        return NoBody<CommonResp>();
+    }
+    s.ch_battery_info.Send(Message(req.b_id, req.b_code, req.uset, req.wellname));
+    return Answer(0, true);
+}
+
+Reply<CommonResp> UpdateRun(core::Services& s, const model::update_nb_his_req& req) {
+    if (const auto r = CheckChange(s, req.opuser, req.opuser_uuid, req.bt, req.et); r != 0) return Answer(r, false);
+    try {
+        s.main.Exec(sql::kUpdateUserRun, {req.wellname, req.sid, req.iid, req.b_code, Dashed(req.bt), Dashed(req.et),
+                                          core::ShortestF32Value(req.uset), req.id});
+    } catch (const std::exception& e) {
+        s.log.Error("update_nb_his exec Error", e.what());
+        return NoBody<CommonResp>();
+    }
+    s.ch_battery_info.Send(Message(req.b_id, req.b_code, req.uset, req.wellname));
+    return Answer(0, true);
+}
+
+Reply<CommonResp> RemoveRun(core::Services& s, const model::remove_nb_his_req& req) {
+    if (!core::CheckUserTokenOnline(s, req.opuser, req.opuser_uuid)) return Answer(-1, false);
+    try {
+        s.main.Exec(sql::kMarkRunRemoved, {req.id});
+    } catch (const std::exception& e) {
+        s.log.Error("remove_nb_his exec Error", e.what());
+        return NoBody<CommonResp>();
+    }
+    s.ch_battery_info.Send(Message(req.b_id, req.b_code, 0, {}));
+    return Answer(0, true);
+}
+
+/// A stored run as the lists show it, its dates in the user's date form.
+model::battery_his_info Listed(const core::Services& s, StoredRun run, const model::page_setting_req& ps) {
+    model::battery_his_info info;
+    info.id = run.id;
+    info.wellname = std::move(run.wellname);
+    info.sid = std::move(run.sid);
+    info.iid = std::move(run.iid);
+    info.b_code = std::move(run.b_code);
+    info.uset = run.use_t;
+    info.bt = core::DoDateTimeByPs(s.lookup, run.bt, ps);
+    info.et = core::DoDateTimeByPs(s.lookup, run.et, ps);
+    info.flag = run.op_flag;
+    return info;
+}
+
+Reply<model::get_nb_his_resp> RunsOfBattery(core::Services& s, const model::get_nb_his_req& req) {
+    using Resp = model::get_nb_his_resp;
+    // A restricted account sees the runs of the wells that the register gives its account; where
+    // a name is registered twice the older registration (read later) counts.
+    const auto account = s.spe_user.CloudAccount(req.opuser);
+    std::map<std::string, std::string> well_map;
+    if (account) {
+        for (auto& well : wells::GetWellData(s, true).wells) {
+            well_map[well.wellNameSource] = std::move(well.Cloud_account);
+        }
+    }
+    const auto ps = s.page_settings.Get(req.opuser);
+    if (req.b_code.empty()) {
+        s.log.Error("get_nb_his param is null");
+        return NoBody<Resp>();
+    }
+    Resp resp;
+    try {
+        auto rows = s.main.QueryAll(std::string("select ") + kRunColumns + sql::kRunsOfCodeTail, {req.b_code});
+        while (rows.Next()) {
+            StoredRun run;
+            try {
+                run = ReadRun(rows);
+            } catch (const core::db::Error& e) {
+                s.log.Error(e.what());
+                continue;
+            }
+            if (account) {
+                const auto it = well_map.find(run.wellname);
+                if ((it == well_map.end() ? std::string() : it->second) != *account) continue;
+            }
+            if (!resp.data) resp.data.emplace();
+            resp.data->push_back(Listed(s, std::move(run), ps));
+        }
+    } catch (const std::exception& e) {
+        s.log.Error("get_nb_his Query Error", e.what());
+        return NoBody<Resp>();
+    }
+    return Reply<Resp>{std::move(resp), true};
+}
+
+Reply<model::get_nb_his_resp> RunsPage(core::Services& s, const model::get_nb_his_ex_req& req) {
+    using Resp = model::get_nb_his_resp;
+    const auto ps = s.page_settings.Get(req.opuser);
+    core::db::ExclusionPage page(s.dialect, sql::kRunTable, kRunColumns);
+    for (auto& [condition, values] : RunScope(s.spe_user, req.opuser, req.wellname, req.checked)) {
+        page.Where(std::move(condition), std::move(values));
+    }
+    page.OrderBy("[bt]", true).IdColumn("[ID]");
+
+    const auto total = page.Count(s.main, s.log);
+    if (total.error) {
+        s.log.Error("get_nb_his_ex count Query Error", *total.error);
+        return NoBody<Resp>();
+    }
+    Resp resp;
+    resp.total = total.count;
+    try {
+        auto rows = page.Page(s.main, req.index, req.count);
+        while (rows.Next()) {
+            try {
+                auto run = ReadRun(rows);
+                if (!resp.data) resp.data.emplace();
+                resp.data->push_back(Listed(s, std::move(run), ps));
+            } catch (const core::db::Error& e) {
+                s.log.Error(e.what());
+            }
+        }
+    } catch (const std::exception& e) {
+        s.log.Error("get_nb_his_ex Query Error", e.what());
+        return NoBody<Resp>();
+    }
+    return Reply<Resp>{std::move(resp), true};
+}
+
+}  // namespace
+
+void RegisterBatteryRunRoutes(core::http::Router& router, core::Services& s) {
+    router.Json<model::add_nb_his_req>("add_nb_his", [&s](const auto& req) { return AddRun(s, req); });
+    router.Json<model::update_nb_his_req>("update_nb_his", [&s](const auto& req) { return UpdateRun(s, req); });
+    router.Json<model::remove_nb_his_req>("remove_nb_his", [&s](const auto& req) { return RemoveRun(s, req); });
+    router.Json<model::get_nb_his_req>("get_nb_his", [&s](const auto& req) { return RunsOfBattery(s, req); });
+    router.Json<model::get_nb_his_ex_req>("get_nb_his_ex", [&s](const auto& req) { return RunsPage(s, req); });
+    // Reads nothing, records nothing: status 200 with an empty body.
+    router.Add("/veskora/get_nb_his_en", [](const core::http::Request&, core::http::Response&) {});
+}
+
+}  // namespace vesk::batteries

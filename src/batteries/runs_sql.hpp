@@ -1,0 +1,37 @@
+#pragma once
+// Statements of the battery run routes, the per-battery totals and their exports. Every value
+// compared or stored is a bound parameter.
+namespace vesk::batteries::sql {
+
+// --- Battery runs (analysis_battery_well); a removal mark (op_flag 2) counts as no row ---
+
+inline constexpr const char* kInsertUserRun =
+    "insert into [analysis_battery_well] ([wellname],[sid],[iid],[b_code],[bt],[et],[use_t],[op_flag]) "
+    "values (?,?,?,?,?,?,?,1)";
+inline constexpr const char* kUpdateUserRun =
+    "update [analysis_battery_well] set [wellname]=?,[sid]=?,[iid]=?,[b_code]=?,[bt]=?,[et]=?,[use_t]=?,"
+    "[op_flag]=1 where [ID]=? and COALESCE([op_flag],0)<>2";
+/// A removed run stays as a mark, so that the collector does not write it again.
+inline constexpr const char* kMarkRunRemoved =
+    "update [analysis_battery_well] set [op_flag]=2 where [ID]=? and COALESCE([op_flag],0)<>2";
+inline constexpr const char* kRunTable = "[analysis_battery_well]";
+/// The runs of one code: this head, kRunColumns, kRunsOfCodeTail.
+inline constexpr const char* kRunsOfCodeTail =
+    " from [analysis_battery_well] where [b_code]=? and COALESCE([op_flag],0)<>2 order by [bt] desc";
+/// The codes of the runs under a filter: this head, then the WHERE clause, then kByCode.
+inline constexpr const char* kDistinctRunCodes = "select distinct [b_code] from [analysis_battery_well]";
+inline constexpr const char* kByCode = " order by [b_code]";
+
+// --- Per-battery totals (analysis_battery) ---
+
+inline constexpr const char* kTotalsTable = "[analysis_battery]";
+inline constexpr const char* kTotalColumns = "[ID],[battery_sid],[battery_code],[use_t],[remaining_t],[b_life]";
+inline constexpr const char* kSeriesLike = "[battery_sid] like ?";
+inline constexpr const char* kCodeLike = "[battery_code] like ?";
+/// The hours used of one code, each row of it.
+inline constexpr const char* kUseOfCode = "select [use_t] from [analysis_battery] where [battery_code]=? order by [ID]";
+/// Every total for the exports, newest row first.
+inline constexpr const char* kExportTotals =
+    "select [battery_sid],[battery_code],[use_t] from [analysis_battery] order by [ID] desc";
+
+}  // namespace vesk::batteries::sql

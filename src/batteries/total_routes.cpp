@@ -1,0 +1,137 @@
+// Per-battery totals (get_nb) with the share of life left, and the replacement advice of the
+// batteries that ran in a well (get_well_nb). Both only read.
+#include <cstdio>
+#include <exception>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "batteries/run_routes.hpp"
+#include "batteries/runs.hpp"
+#include "batteries/runs_sql.hpp"
+#include "core/db/exclusion_page.hpp"
+#include "core/http/router.hpp"
+#include "core/services.hpp"
+#include "model/battery_runs.hpp"
+
+namespace vesk::batteries {
+namespace {
+
+using core::http::Reply;
+
+/// Hours of use above which a battery is due for replacement.
+constexpr double kReplaceAfterHours = 600;
+constexpr const char* kReplaceAdvice = "建议更换电池";
+
+template <class Resp>
+Reply<Resp> NoBody() {
+    return Reply<Resp>{std::nullopt, false};
+}
+
+/// The share of hours left in percent, computed in 32 bits.
+std::string RemainingShare(float remaining_t, float uset) {
+    const float share = remaining_t / (remaining_t + uset) * 100.0f;
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%0.2f", static_cast<double>(share));
+    return buf;
+}
+
+Reply<model::get_nb_resp> Totals(core::Services& s, const model::get_nb_req& req) {
+    using Resp = model::get_nb_resp;
+    core::db::ExclusionPage page(s.dialect, sql::kTotalsTable, sql::kTotalColumns);
+    // The request's text stands in the pattern as given: its wildcards keep their meaning.
+    if (!req.series_id.empty()) page.Where(sql::kSeriesLike, {"%" + req.series_id + "%"});
+    if (!req.num.empty()) page.Where(sql::kCodeLike, {"%" + req.num + "%"});
+    page.OrderBy("[ID]", false).IdColumn("[ID]");
+
+    const auto total = page.Count(s.main, s.log);
+    if (total.error) {
+        s.log.Error("get_nb count Query Error", *total.error);
+        return NoBody<Resp>();
+    }
+    Resp resp;
+    resp.total = total.count;
+    try {
+        auto rows = page.Page(s.main, req.index, req.count);
+        while (rows.Next()) {
+            model::battery_info info;
+            try {
+                rows.Int(0);
+                info.b_id = rows.Text(1);
+                info.b_code = rows.Text(2);
+                info.uset = rows.Real32(3);
+                info.remaining_t = rows.Real32(4);
+                info.b_life = rows.Text(5);
+            } catch (const core::db::Error& e) {
+                s.log.Error(e.what());
+                continue;
+            }
+            if (info.b_life == "-0.00") {
+                info.b_life = "0.00";
+            } else if (!info.b_life.empty() && info.remaining_t > 0.0f) {
+                info.remaining_t1 = RemainingShare(info.remaining_t, info.uset);
+            }
+            if (!resp.data) resp.data.emplace();
+            resp.data->push_back(std::move(info));
+        }
+    } catch (const std::exception& e) {
+        s.log.Error("get_nb Query Error", e.what());
+        return NoBody<Resp>();
+    }
+    return Reply<Resp>{std::move(resp), true};
+}
+
+Reply<model::get_nb_his_resp> ReplacementAdvice(core::Services& s, const model::get_nb_his_ex_req& req) {
+    using Resp = model::get_nb_his_resp;
+    core::db::Params params;
+    const std::string statement = sql::kDistinctRunCodes +
+                                  WhereClause(RunScope(s.spe_user, req.opuser, req.wellname, req.checked), params) +
+                                  sql::kByCode;
+    std::vector<std::string> codes;
+    try {
+        auto rows = s.main.QueryAll(statement, params);
+        while (rows.Next()) {
+            try {
+                codes.push_back(rows.Text(0));
+            } catch (const core::db::Error& e) {
+                s.log.Error(e.what());
+            }
+        }
+    } catch (const std::exception& e) {
+        s.log.Error("get_well_nb Query Error", e.what());
+        return NoBody<Resp>();
+    }
+
+    Resp resp;
+    resp.data.emplace();
+    for (auto& code : codes) {
+        model::battery_his_info entry;
+        entry.b_code = std::move(code);
+        try {
+            auto rows = s.main.QueryAll(sql::kUseOfCode, {entry.b_code});
+            while (rows.Next()) {
+                double used = 0;
+                try {
+                    used = rows.Real(0);
+                } catch (const core::db::Error&) {
+                    continue;
+                }
+                entry.uset = static_cast<float>(used);
+                if (used > kReplaceAfterHours) entry.action = kReplaceAdvice;
+            }
+        } catch (const std::exception&) {
+            // Without its total the code is listed with 0 hours and no advice.
+        }
+        resp.data->push_back(std::move(entry));
+    }
+    return Reply<Resp>{std::move(resp), true};
+}
+
+}  // namespace
+
+void RegisterBatteryTotalRoutes(core::http::Router& router, core::Services& s) {
+    router.Json<model::get_nb_req>("get_nb", [&s](const auto& req) { return Totals(s, req); });
+    router.Json<model::get_nb_his_ex_req>("get_well_nb", [&s](const auto& req) { return ReplacementAdvice(s, req); });
+}
+
+}  // namespace vesk::batteries
