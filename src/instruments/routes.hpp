@@ -21,5 +21,7 @@ void RegisterAssetRoutes(core::http::Router& router, core::Services& s);
 void RegisterToolWarningRoutes(core::http::Router& router, core::Services& s);
 /// get_well_ver_timeout, get_well_instrument_timeout: the firmware-upgrade and maintenance advice.
 void RegisterAdvisoryRoutes(core::http::Router& router, core::Services& s);
+/// get_dev_manage_pdf(_en), get_tool_warning_pdf(_en): the equipment asset and instrument status reports.
+void RegisterInstrumentReportRoutes(core::http::Router& router, core::Services& s);
 
 }  // namespace vesk::instruments

@@ -1,0 +1,72 @@
+// The equipment asset and instrument status report routes.
+#include <string>
+
+#include "core/services.hpp"
+#include "fieldservice/srr_data.hpp"
+#include "instruments/assets.hpp"
+#include "instruments/reports.hpp"
+#include "instruments/routes.hpp"
+#include "instruments/tool_warnings.hpp"
+#include "model/cmr_report.hpp"
+
+namespace vesk::instruments {
+namespace {
+
+using core::Lang;
+
+InstrumentReportEnv ReportEnv(core::Services& s) {
+    InstrumentReportEnv env;
+    if (!s.exe_folder.empty()) env.context.font_file = s.exe_folder / "simsun.ttf";
+    env.context.download_folder = s.downloads.Path();
+    env.context.clock = &s.clock;
+    env.context.log = &s.log;
+    env.tables = &s.lookup;
+    env.console = &s.console;
+    return env;
+}
+
+InstrumentReportHead ReportHead(core::Services& s, const model::get_cmr_pdf_req& req) {
+    InstrumentReportHead head;
+    head.opuser = req.opuser;
+    head.ps = s.page_settings.Get(req.opuser);
+    head.base = fieldservice::GetSrrBaseinfo(s, req.wellname);
+    return head;
+}
+
+model::get_cmr_pdf_resp Answer(const std::string& name) {
+    model::get_cmr_pdf_resp resp;
+    if (!name.empty()) resp.fileId = name + ".pdf";
+    return resp;
+}
+
+model::get_cmr_pdf_resp GetDevManagePdf(core::Services& s, const model::get_cmr_pdf_req& req, Lang lang) {
+    const InstrumentReportHead head = ReportHead(s, req);
+    const auto data = GetDevManageInfo(s, req.opuser, req.wellname);
+    return Answer(ExportDevManagePdf(ReportEnv(s), lang, head, data));
+}
+
+model::get_cmr_pdf_resp GetToolWarningPdf(core::Services& s, const model::get_cmr_pdf_req& req, Lang lang) {
+    const InstrumentReportHead head = ReportHead(s, req);
+    const auto warnings = lang == Lang::kEn ? GetToolWarningInfoEn(s, req.opuser, req.wellname)
+                                            : GetToolWarningInfo(s, req.opuser, req.wellname);
+    const auto lcm = GetToolLcmFromWell(s, req.opuser, req.wellname);
+    if (lang == Lang::kZh) s.console.Println("99 " + FormatLcmList(lcm));
+    return Answer(ExportToolWarningPdf(ReportEnv(s), lang, head, warnings, lcm));
+}
+
+}  // namespace
+
+void RegisterInstrumentReportRoutes(core::http::Router& router, core::Services& s) {
+    router.Json<model::get_cmr_pdf_req>(
+        "get_dev_manage_pdf", [&s](const model::get_cmr_pdf_req& req) { return GetDevManagePdf(s, req, Lang::kZh); });
+    router.Json<model::get_cmr_pdf_req>("get_dev_manage_pdf_en", [&s](const model::get_cmr_pdf_req& req) {
+        return GetDevManagePdf(s, req, Lang::kEn);
+    });
+    router.Json<model::get_cmr_pdf_req>(
+        "get_tool_warning_pdf", [&s](const model::get_cmr_pdf_req& req) { return GetToolWarningPdf(s, req, Lang::kZh); });
+    router.Json<model::get_cmr_pdf_req>("get_tool_warning_pdf_en", [&s](const model::get_cmr_pdf_req& req) {
+        return GetToolWarningPdf(s, req, Lang::kEn);
+    });
+}
+
+}  // namespace vesk::instruments
