@@ -49,6 +49,24 @@ model::Tool_warning WarningOfLines(int lines, int i) {
     return w;
 }
 
+model::Dev_manage AssetSI() {
+    model::Dev_manage d;
+    d.sid = "S";
+    d.iid = "I";
+    return d;
+}
+
+model::GetLcmRespData RepairRecord(const std::string& cnt, const std::string& level, const std::string& by,
+                                   const std::string& note, const std::string& time) {
+    model::GetLcmRespData r;
+    r.repair_cnt = cnt;
+    r.repair_level = level;
+    r.applicanter = by;
+    r.note = note;
+    r.time = time;
+    return r;
+}
+
 class InstrumentReportTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -153,7 +171,7 @@ TEST_F(InstrumentReportTest, AssetParagraphJoinsSeriesAndIdAndLeavesTheRepairCou
 
 // 30 instruments of two lines each: 60 + 30 x 50 + 20 = 1580 over 697.9811 gives three pages.
 TEST_F(InstrumentReportTest, AssetEstimateMatchesThePagesAndCarriesTheOvershoot) {
-    model::Dev_manage two{.sid = "S", .iid = "I"};  // the Chinese paragraph of empty fields takes two lines
+    const model::Dev_manage two = AssetSI();  // the Chinese paragraph of empty fields takes two lines
     std::vector<model::Dev_manage> data(30, two);
     ExpectWritten(ExportDevManagePdf(env_, Lang::kZh, head_, data));
     EXPECT_THAT(printed_, ::testing::MatchesRegex("仪器报告： 2\\.263[67][0-9]* 3\n"));
@@ -170,7 +188,7 @@ TEST_F(InstrumentReportTest, AssetEstimateMatchesThePagesAndCarriesTheOvershoot)
 
 TEST_F(InstrumentReportTest, AssetRuleCrossingTheLimitOpensTheNextPage) {
     // Nine paragraphs of two lines, two of three and a twelfth of two: its rule falls at 772.0094.
-    model::Dev_manage two{.sid = "S", .iid = "I"};
+    const model::Dev_manage two = AssetSI();
     model::Dev_manage three = two;
     three.responsible = std::string(40, 'x');
     std::vector<model::Dev_manage> data(9, two);
@@ -203,8 +221,7 @@ TEST_F(InstrumentReportTest, EmptyStatusReport) {
 }
 
 TEST_F(InstrumentReportTest, StatusReportTextsInEnglish) {
-    const model::GetLcmRespData r{.repair_cnt = "3", .repair_level = "1", .applicanter = "ap", .note = "nt",
-                                  .time = "tm"};
+    const model::GetLcmRespData r = RepairRecord("3", "1", "ap", "nt", "tm");
     ExpectWritten(ExportToolWarningPdf(env_, Lang::kEn, head_, {WarningOfLines(1, 0)}, {r}));
     std::vector<std::string> texts;
     for (const CanvasOp& op : Body()) {
@@ -224,7 +241,7 @@ TEST_F(InstrumentReportTest, StatusEstimateEqualsPagesDrawn) {
         int repairs;  // one line each
         int pages;  // 0: ceil((140 + 20 x lines) / 697.9811)
     };
-    const model::GetLcmRespData one{.repair_cnt = "1"};
+    const model::GetLcmRespData one = RepairRecord("1", "", "", "", "");
     for (const Mix& mix : std::vector<Mix>{{{}, 27, 1}, {{}, 28, 2}, {{27}, 0, 1}, {{14, 14}, 0, 2},
                                            {{1, 2, 3}, 40, 0}, {{30, 1, 5}, 60, 0}, {{}, 0, 1}, {{1}, 110, 0}}) {
         std::vector<model::Tool_warning> warnings;
@@ -265,9 +282,12 @@ TEST_F(InstrumentReportTest, MissingFontWritesNothing) {
 
 TEST(InstrumentReportLcmList, PrintsEveryMemberInOrder) {
     EXPECT_EQ(FormatLcmList({}), "[]");
-    const model::GetLcmRespData r{.repair_cnt = "3", .repair_level = "1", .applicanter = "维修组", .note = "换电池",
-                                  .time = "2024-03-07 09:05:01"};
-    model::GetLcmRespData full{.id = "1", .series = "s", .instrument_id = "i", .if_show_op = true};
+    const model::GetLcmRespData r = RepairRecord("3", "1", "维修组", "换电池", "2024-03-07 09:05:01");
+    model::GetLcmRespData full = RepairRecord("", "", "", "", "");
+    full.id = "1";
+    full.series = "s";
+    full.instrument_id = "i";
+    full.if_show_op = true;
     EXPECT_EQ(FormatLcmList({r, full}), "[{   3 1 维修组 换电池 2024-03-07 09:05:01 false} {1 s i      true}]");
 }
 
