@@ -66,8 +66,9 @@ void RegisterRoutes(core::http::Router& router, core::Services& s) {
     instruments::RegisterLcmMssRoutes(router, s);        // getLcmMss
     instruments::RegisterAssetRoutes(router, s);         // get_dev_manage, add/update/remove_dev_manage
     instruments::RegisterToolWarningRoutes(router, s);   // get_tool_warning, get_tool_warning_en
-    instruments::RegisterInstrumentReportRoutes(router, s);  // get_dev_manage_pdf(_en), get_tool_warning_pdf(_en)
     instruments::RegisterAdvisoryRoutes(router, s);      // get_well_ver_timeout, get_well_instrument_timeout
+    // Instrument reports: get_dev_manage_pdf(_en), get_tool_warning_pdf(_en).
+    instruments::RegisterInstrumentReportRoutes(router, s);
     // Battery usage.
     batteries::RegisterBatteryRecordRoutes(router, s);  // get_b_life, add_b_life, remove_blife, *_battery_base
     batteries::RegisterBatteryRunRoutes(router, s);     // add/update/remove_nb_his, get_nb_his(_ex, _en)

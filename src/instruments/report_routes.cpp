@@ -62,8 +62,9 @@ void RegisterInstrumentReportRoutes(core::http::Router& router, core::Services& 
     router.Json<model::get_cmr_pdf_req>("get_dev_manage_pdf_en", [&s](const model::get_cmr_pdf_req& req) {
         return GetDevManagePdf(s, req, Lang::kEn);
     });
-    router.Json<model::get_cmr_pdf_req>(
-        "get_tool_warning_pdf", [&s](const model::get_cmr_pdf_req& req) { return GetToolWarningPdf(s, req, Lang::kZh); });
+    router.Json<model::get_cmr_pdf_req>("get_tool_warning_pdf", [&s](const model::get_cmr_pdf_req& req) {
+        return GetToolWarningPdf(s, req, Lang::kZh);
+    });
     router.Json<model::get_cmr_pdf_req>("get_tool_warning_pdf_en", [&s](const model::get_cmr_pdf_req& req) {
         return GetToolWarningPdf(s, req, Lang::kEn);
     });

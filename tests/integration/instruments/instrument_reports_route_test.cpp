@@ -22,7 +22,8 @@ class InstrumentReportRoute : public ::testing::Test {
     InstrumentReportRoute() {
         reports::test::InstallSystemCjkFont(srv_.server().folder());
         srv_.clock().Set(LocalTime(2024, 4, 1, 9, 0, 0));
-        srv_.Exec("INSERT INTO WellInformation (WELLNameSource, WELLName, ClOUDACCOUNT) VALUES ('W1', 'W1db', ' acc ');");
+        srv_.Exec(
+            "INSERT INTO WellInformation (WELLNameSource, WELLName, ClOUDACCOUNT) VALUES ('W1', 'W1db', ' acc ');");
     }
 
     std::string FileId(const std::string& route) const {
@@ -88,8 +89,8 @@ TEST_F(InstrumentReportRoute, StatusReportPrintsTheRepairRecords) {
     const std::string en = FileId("get_tool_warning_pdf_en");
     ASSERT_THAT(en, MatchesRegex("[0-9]+\\.pdf"));
     const std::string en_text = Pdf("pdftotext -layout", en);
-    for (const char* part : {"Instrument Status Report", "Risk warning：", "pressure high", "Maintenance records:",
-                             "maintenance frequency:3"}) {
+    for (const char* part : {"Instrument Status Report", "Risk warning：", "pressure high",
+                             "Maintenance records:", "maintenance frequency:3"}) {
         EXPECT_THAT(en_text, HasSubstr(part));
     }
     EXPECT_THAT(srv_.server().ConsoleText().substr(console_before.size()), ::testing::Not(HasSubstr("99 ")));
@@ -100,8 +101,8 @@ TEST_F(InstrumentReportRoute, StatusReportPrintsTheRepairRecords) {
 
 TEST_F(InstrumentReportRoute, WithoutTheFontNoRouteWritesAFile) {
     fs::remove(srv_.server().folder() / "simsun.ttf");
-    for (const char* route : {"get_dev_manage_pdf", "get_dev_manage_pdf_en", "get_tool_warning_pdf",
-                              "get_tool_warning_pdf_en"}) {
+    for (const char* route :
+         {"get_dev_manage_pdf", "get_dev_manage_pdf_en", "get_tool_warning_pdf", "get_tool_warning_pdf_en"}) {
         EXPECT_EQ(srv_.CallRaw(route, R"({"opuser":"u1","wellname":"W1"})").body, R"({"fileId":""})") << route;
     }
     if (fs::exists(srv_.server().download_folder())) {

@@ -1,8 +1,6 @@
 // The equipment asset and instrument status reports drawn on the recording back end with the
 // generated test font (ASCII 500 and CJK 1000 units per em: at 14 points a line of 486.7667
 // holds 69 ASCII characters).
-#include "instruments/reports.hpp"
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -13,6 +11,7 @@
 #include "core/console.hpp"
 #include "core/display.hpp"
 #include "core/log.hpp"
+#include "instruments/reports.hpp"
 #include "reports/recording_canvas.hpp"
 #include "support/canvas_ops.hpp"
 #include "support/report_fonts.hpp"
@@ -138,10 +137,10 @@ TEST_F(InstrumentReportTest, EmptyAssetReportClosesBelowTheHead) {
     EXPECT_EQ(ops[1].text, "设备资产管理报告");
     EXPECT_EQ(ops[3].text, "报告时间：" + time);
     EXPECT_EQ(ops[4].text, "报告编号：W-1+D0001");
-    reports::test::ExpectOps(Body(), {TextOp(kRepMl, kRepMt + 80, "仪器数量：0"),
-                                      TextOp(3 * kRepMl, kRepMt + 80, "上传账号： acc "),
-                                      TextOp(6 * kRepMl, kRepMt + 80, "打印账号：u1"),
-                                      TextOp(9 * kRepMl, kRepMt + 80, "V1.0.0"), TextOp(kRepFx, kRepFy, "1/1")});
+    reports::test::ExpectOps(
+        Body(), {TextOp(kRepMl, kRepMt + 80, "仪器数量：0"), TextOp(3 * kRepMl, kRepMt + 80, "上传账号： acc "),
+                 TextOp(6 * kRepMl, kRepMt + 80, "打印账号：u1"), TextOp(9 * kRepMl, kRepMt + 80, "V1.0.0"),
+                 TextOp(kRepFx, kRepFy, "1/1")});
     EXPECT_THAT(printed_, ::testing::MatchesRegex("仪器报告： 0\\.1146[0-9]* 1\n"));
 
     printed_.clear();
@@ -154,9 +153,20 @@ TEST_F(InstrumentReportTest, EmptyAssetReportClosesBelowTheHead) {
 }
 
 TEST_F(InstrumentReportTest, AssetParagraphJoinsSeriesAndIdAndLeavesTheRepairCountOut) {
-    const model::Dev_manage d{.id = 7, .wellname = "W-1", .sid = "A12", .iid = "0007", .ver = "v2", .p_date = "pd",
-                              .cal_date = "cd", .total_wt = "11", .cur_wt = "22", .repair_cnt = "99",
-                              .region = "rg", .location = "lc", .responsible = "rp", .flag = true};
+    const model::Dev_manage d{.id = 7,
+                              .wellname = "W-1",
+                              .sid = "A12",
+                              .iid = "0007",
+                              .ver = "v2",
+                              .p_date = "pd",
+                              .cal_date = "cd",
+                              .total_wt = "11",
+                              .cur_wt = "22",
+                              .repair_cnt = "99",
+                              .region = "rg",
+                              .location = "lc",
+                              .responsible = "rp",
+                              .flag = true};
     ExpectWritten(ExportDevManagePdf(env_, Lang::kEn, head_, {d}));
     std::string text;
     for (const CanvasOp& op : Body()) {
@@ -199,12 +209,12 @@ TEST_F(InstrumentReportTest, AssetRuleCrossingTheLimitOpensTheNextPage) {
     const std::vector<CanvasOp> body = Body();
     auto page2 = std::find_if(body.begin(), body.end(), [](const CanvasOp& op) { return op.kind == Kind::kAddPage; });
     ASSERT_NE(page2, body.end());
-    reports::test::ExpectOps({page2 + 1, body.end()},
-                             {ValueOp(Kind::kLineWidth, 0.1), LineOp(kRepMl, kRepCarried, kRepW - kRepMl, kRepCarried),
-                              TextOp(kRepMl, kRepCarried + 20, "仪器数量：12"),
-                              TextOp(3 * kRepMl, kRepCarried + 20, "上传账号： acc "),
-                              TextOp(6 * kRepMl, kRepCarried + 20, "打印账号：u1"),
-                              TextOp(9 * kRepMl, kRepCarried + 20, "V1.0.0"), TextOp(kRepFx, kRepFy, "2/2")});
+    reports::test::ExpectOps(
+        {page2 + 1, body.end()},
+        {ValueOp(Kind::kLineWidth, 0.1), LineOp(kRepMl, kRepCarried, kRepW - kRepMl, kRepCarried),
+         TextOp(kRepMl, kRepCarried + 20, "仪器数量：12"), TextOp(3 * kRepMl, kRepCarried + 20, "上传账号： acc "),
+         TextOp(6 * kRepMl, kRepCarried + 20, "打印账号：u1"), TextOp(9 * kRepMl, kRepCarried + 20, "V1.0.0"),
+         TextOp(kRepFx, kRepFy, "2/2")});
 }
 
 TEST_F(InstrumentReportTest, EmptyStatusReport) {
@@ -212,11 +222,12 @@ TEST_F(InstrumentReportTest, EmptyStatusReport) {
     EXPECT_EQ((*ops_)[1].text, "仪器状态报告");
     EXPECT_EQ((*ops_)[4].text, "报告编号：W-1+B0001");
     reports::test::ExpectOps(
-        Body(), {TextOp(kRepMl, kRepMt + 80, "本口井仪器工作正常。"), ValueOp(Kind::kLineWidth, 0.1),
-                 LineOp(kRepMl, kRepMt + 90, kRepW - kRepMl, kRepMt + 90), TextOp(kRepMl, kRepMt + 110, "维保记录："),
-                 ValueOp(Kind::kLineWidth, 0.1), LineOp(kRepMl, kRepMt + 120, kRepW - kRepMl, kRepMt + 120),
-                 TextOp(kRepMl, kRepMt + 140, "上传账号： acc "), TextOp(kRepW * 0.5 - kRepMl, kRepMt + 140, "打印账号：u1"),
-                 TextOp(kRepW - 2 * kRepMl, kRepMt + 140, "V1.0.0"), TextOp(kRepFx, kRepFy, "1/1")});
+        Body(),
+        {TextOp(kRepMl, kRepMt + 80, "本口井仪器工作正常。"), ValueOp(Kind::kLineWidth, 0.1),
+         LineOp(kRepMl, kRepMt + 90, kRepW - kRepMl, kRepMt + 90), TextOp(kRepMl, kRepMt + 110, "维保记录："),
+         ValueOp(Kind::kLineWidth, 0.1), LineOp(kRepMl, kRepMt + 120, kRepW - kRepMl, kRepMt + 120),
+         TextOp(kRepMl, kRepMt + 140, "上传账号： acc "), TextOp(kRepW * 0.5 - kRepMl, kRepMt + 140, "打印账号：u1"),
+         TextOp(kRepW - 2 * kRepMl, kRepMt + 140, "V1.0.0"), TextOp(kRepFx, kRepFy, "1/1")});
     EXPECT_THAT(printed_, ::testing::MatchesRegex("0\\.200[56][0-9]*\n1\n"));
 }
 
@@ -227,11 +238,10 @@ TEST_F(InstrumentReportTest, StatusReportTextsInEnglish) {
     for (const CanvasOp& op : Body()) {
         if (op.kind == Kind::kText) texts.push_back(op.text);
     }
-    EXPECT_THAT(texts, ::testing::ElementsAre(
-                           "Risk warning：", "t0 l：c", "Maintenance records: ",
-                           "maintenance frequency:3 maintenance level:1 maintenance personnel:ap",
-                           "maintenance content:nt maintenance time:tm", "Upload Account： acc ", "Print Account：u1", "V1.0.0",
-                           "1/1"));
+    EXPECT_THAT(texts, ::testing::ElementsAre("Risk warning：", "t0 l：c", "Maintenance records: ",
+                                              "maintenance frequency:3 maintenance level:1 maintenance personnel:ap",
+                                              "maintenance content:nt maintenance time:tm", "Upload Account： acc ",
+                                              "Print Account：u1", "V1.0.0", "1/1"));
 }
 
 // The estimate equals the pages drawn for mixes of warning and repair lines; 27 lines fit one page.
@@ -239,11 +249,17 @@ TEST_F(InstrumentReportTest, StatusEstimateEqualsPagesDrawn) {
     struct Mix {
         std::vector<int> warning_lines;
         int repairs;  // one line each
-        int pages;  // 0: ceil((140 + 20 x lines) / 697.9811)
+        int pages;    // 0: ceil((140 + 20 x lines) / 697.9811)
     };
     const model::GetLcmRespData one = RepairRecord("1", "", "", "", "");
-    for (const Mix& mix : std::vector<Mix>{{{}, 27, 1}, {{}, 28, 2}, {{27}, 0, 1}, {{14, 14}, 0, 2},
-                                           {{1, 2, 3}, 40, 0}, {{30, 1, 5}, 60, 0}, {{}, 0, 1}, {{1}, 110, 0}}) {
+    for (const Mix& mix : std::vector<Mix>{{{}, 27, 1},
+                                           {{}, 28, 2},
+                                           {{27}, 0, 1},
+                                           {{14, 14}, 0, 2},
+                                           {{1, 2, 3}, 40, 0},
+                                           {{30, 1, 5}, 60, 0},
+                                           {{}, 0, 1},
+                                           {{1}, 110, 0}}) {
         std::vector<model::Tool_warning> warnings;
         for (std::size_t i = 0; i < mix.warning_lines.size(); ++i) {
             warnings.push_back(WarningOfLines(mix.warning_lines[i], static_cast<int>(i)));
