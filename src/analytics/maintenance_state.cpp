@@ -1,6 +1,8 @@
 // The maintenance state of every instrument run: the paged views with their warning codes and the
 // CSV exports (getMss(_en), getMssCsv(_en)), the overdue-maintenance CSV (get_tool_WarningCsv) and
 // the workbook of maintenance warnings and outdated firmware (getSeriesWarningCsv(_en)).
+#include "analytics/maintenance_state.hpp"
+
 #include <chrono>
 #include <cstdint>
 #include <limits>
@@ -13,7 +15,6 @@
 #include <vector>
 
 #include "analytics/csv_export.hpp"
-#include "analytics/maintenance_state.hpp"
 #include "analytics/routes.hpp"
 #include "core/db/exclusion_page.hpp"
 #include "core/display.hpp"
@@ -44,13 +45,14 @@ std::int64_t WholeNumberOrZero(std::string_view text) {
         if (value > (limit - digit) / 10) return 0;  // out of range counts as not a number
         value = value * 10 + digit;
     }
-    if (negative) return value == (std::uint64_t{1} << 63) ? std::numeric_limits<std::int64_t>::min()
-                                                            : -static_cast<std::int64_t>(value);
+    if (negative)
+        return value == (std::uint64_t{1} << 63) ? std::numeric_limits<std::int64_t>::min()
+                                                 : -static_cast<std::int64_t>(value);
     return static_cast<std::int64_t>(value);
 }
 
-std::string MssWarnType(core::SysTime now, std::string_view save_time, std::string_view work_time,
-                        std::string_view ver, std::string_view last_ver) {
+std::string MssWarnType(core::SysTime now, std::string_view save_time, std::string_view work_time, std::string_view ver,
+                        std::string_view last_ver) {
     const core::SysTime saved = core::Convert2Time(core::NormalizeTime(save_time));
     if (saved == core::kZeroTime) return "";
     const double age_hours = std::chrono::duration<double, std::ratio<3600>>(now - saved).count();
@@ -172,7 +174,7 @@ Reply<model::GetMssResp> GetMss(core::Services& s, const model::GetMssReq& req, 
                 d.wellname = rows.Text(1);
                 d.series = rows.Text(2);
                 d.instrument_id = rows.Text(3);
-                d.saveTime = rows.DateTime(4);
+                d.saveTime = core::NormalizeTime(rows.Text(4));
                 d.ver = rows.Text(5);
                 d.lastVer = rows.Text(6);
                 d.workTime = rows.Text(7);
@@ -200,19 +202,13 @@ Reply<model::MhExportResp> GetMssCsv(core::Services& s, const model::MssExportRe
     const std::string label = lang == Lang::kEn ? "getMssCsv_en" : "getMssCsv";
     const auto ps = s.page_settings.Get(req.opuser);
     return CreateFirstCsv(s, ctx, label, [&](CsvTable& table) {
-        table.header = lang == Lang::kEn
-                           ? std::vector<std::string>{"Well Name",
-                                                      "Instrument Series No.",
-                                                      "Instrument Serial No.",
-                                                      "Saved Time",
-                                                      "Total Working Time(h)",
-                                                      "Current Working Time(h)",
-                                                      "Maintenance Times",
-                                                      "Current firmware version",
-                                                      "Latest firmware version"}
-                           : std::vector<std::string>{"井名称",     "仪器系列号", "仪器编码",
-                                                      "保存时间",   "出厂总工时", "当次总工时",
-                                                      "故障次数",   "固件版本信息", "最新固件版本信息"};
+        table.header =
+            lang == Lang::kEn
+                ? std::vector<std::string>{"Well Name",         "Instrument Series No.",    "Instrument Serial No.",
+                                           "Saved Time",        "Total Working Time(h)",    "Current Working Time(h)",
+                                           "Maintenance Times", "Current firmware version", "Latest firmware version"}
+                : std::vector<std::string>{"井名称",     "仪器系列号", "仪器编码",     "保存时间",        "出厂总工时",
+                                           "当次总工时", "故障次数",   "固件版本信息", "最新固件版本信息"};
         const auto [statement, params] =
             MssSelect(MssFilter(s, req.opuser, req.wellname, req.series, req.instrument_id, req.checked),
                       "[wellname],[series],[instrument_id],[saveTime],[totalWorkTime],[workTime],[repairCnt],[ver],"
@@ -222,7 +218,8 @@ Reply<model::MhExportResp> GetMssCsv(core::Services& s, const model::MssExportRe
             while (rows.Next()) {
                 std::vector<std::string> fields;
                 try {
-                    for (int col = 0; col < 9; ++col) fields.push_back(col == 3 ? rows.DateTime(col) : rows.Text(col));
+                    for (int col = 0; col < 9; ++col)
+                        fields.push_back(col == 3 ? core::NormalizeTime(rows.Text(col)) : rows.Text(col));
                 } catch (const core::db::Error&) {
                     continue;
                 }
@@ -241,8 +238,7 @@ Reply<model::MhExportResp> GetToolWarningCsv(core::Services& s, const model::Mss
         table.header = {"仪器系列号", "仪器编码", "出厂总工时", "维保次数"};
         try {
             auto conditions = MssFilter(s, req.opuser, req.wellname, req.series, req.instrument_id, req.checked);
-            const std::string since =
-                core::FormatLocalDateTime(s.clock.Now() - std::chrono::hours(2160));
+            const std::string since = core::FormatLocalDateTime(s.clock.Now() - std::chrono::hours(2160));
             conditions.push_back({"[saveTime] > ?", {s.dialect.DateTimeParam(since)}});
             const auto [statement, params] =
                 MssSelect(conditions, "[series],[instrument_id],[totalWorkTime],[repairCnt]");
@@ -331,10 +327,14 @@ Reply<model::GetAuthPosCsvResp> GetSeriesWarningCsv(core::Services& s, const mod
 
     core::XlsxTable table;
     table.align = core::XlsxAlign::kRightCentre;
-    table.header = en ? std::vector<std::string>{"Well name",          "Instrument Series No.",
-                                                 "Instrument Serial No.", "Current Working Time",
-                                                 "Instrument Name",    "Maintenance level",
-                                                 "Warning time",       "Special condition warning"}
+    table.header = en ? std::vector<std::string>{"Well name",
+                                                 "Instrument Series No.",
+                                                 "Instrument Serial No.",
+                                                 "Current Working Time",
+                                                 "Instrument Name",
+                                                 "Maintenance level",
+                                                 "Warning time",
+                                                 "Special condition warning"}
                       : std::vector<std::string>{"井名称",   "仪器系列号", "仪器编码", "工作时间",
                                                  "仪器名称", "维保等级",   "预警时间", "特殊条件预警"};
     for (const auto& w : warnings) {
@@ -347,17 +347,16 @@ Reply<model::GetAuthPosCsvResp> GetSeriesWarningCsv(core::Services& s, const mod
     // The instruments whose firmware is older than the latest, each once with its newest row.
     try {
         const core::SysTime now = s.clock.Now();
-        const core::db::Params params{
-            s.dialect.DateTimeParam(core::FormatLocalDateTime(now - std::chrono::hours(720))),
-            s.dialect.DateTimeParam(core::FormatLocalDateTime(now))};
+        const core::db::Params params{s.dialect.DateTimeParam(core::FormatLocalDateTime(now - std::chrono::hours(720))),
+                                      s.dialect.DateTimeParam(core::FormatLocalDateTime(now))};
         auto rows = s.main.Query(kOutdatedFirmware, params);
         std::vector<std::vector<std::string>> firmware;
         firmware.push_back({});
         firmware.push_back({});
-        firmware.push_back(en ? std::vector<std::string>{"Well name", "Series No.", "Instrument No.",
-                                                         "Version Number", "Latest Version Number"}
-                              : std::vector<std::string>{"井名称", "仪器系列号", "仪器编码", "固件当前版本",
-                                                         "固件最新版本"});
+        firmware.push_back(
+            en ? std::vector<std::string>{"Well name", "Series No.", "Instrument No.", "Version Number",
+                                          "Latest Version Number"}
+               : std::vector<std::string>{"井名称", "仪器系列号", "仪器编码", "固件当前版本", "固件最新版本"});
         // Keyed by the pair, so that series AB with id 1 and series A with id B1 stay apart.
         std::set<std::pair<std::string, std::string>> written;
         while (rows.Next()) {
@@ -393,9 +392,7 @@ void RegisterMaintenanceStateRoutes(core::http::Router& router, core::Services& 
             JsonOptions<model::GetMssReq>{Lines::kStdout, "getMss" + suffix, {}});
         router.Json<model::MssExportReq>(
             "getMssCsv" + suffix,
-            [&s, lang](const model::MssExportReq& req, const CallContext& ctx) {
-                return GetMssCsv(s, req, ctx, lang);
-            },
+            [&s, lang](const model::MssExportReq& req, const CallContext& ctx) { return GetMssCsv(s, req, ctx, lang); },
             JsonOptions<model::MssExportReq>{Lines::kStdout, "getMssCsv" + suffix, {}});
         router.Json<model::getSeriesWarningCsv_req>(
             "getSeriesWarningCsv" + suffix,

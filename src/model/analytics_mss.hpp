@@ -15,11 +15,10 @@ struct MssExportReq {
     std::string series;         ///< part of the series number
     std::string instrument_id;  ///< part of the instrument id
     bool checked = false;       ///< only wells of service type 1
-    static constexpr auto kJson =
-        std::make_tuple(json::F("opuser", &MssExportReq::opuser), json::F("opuser_uuid", &MssExportReq::opuser_uuid),
-                        json::F("wellname", &MssExportReq::wellname), json::F("series", &MssExportReq::series),
-                        json::F("instrument_id", &MssExportReq::instrument_id),
-                        json::F("checked", &MssExportReq::checked));
+    static constexpr auto kJson = std::make_tuple(
+        json::F("opuser", &MssExportReq::opuser), json::F("opuser_uuid", &MssExportReq::opuser_uuid),
+        json::F("wellname", &MssExportReq::wellname), json::F("series", &MssExportReq::series),
+        json::F("instrument_id", &MssExportReq::instrument_id), json::F("checked", &MssExportReq::checked));
 };
 
 }  // namespace vesk::model
