@@ -92,7 +92,8 @@ TEST_F(TempIntervals, DetailFilterAndExclusionPaging) {
         {{{"index", 4}, {"count", 3}}, "null /9"},
         {{{"index", 1}, {"count", 0}}, "null /9"},
         {{{"wellname", "W2"}, {"index", 1}, {"count", 9}}, "I-3|I-3|I-4 /3"},
-        {{{"wellname", "w2"}, {"index", 1}, {"count", 9}}, "null /0"},
+        // SQL Server compares names without regard to case.
+        {{{"wellname", "w2"}, {"index", 1}, {"count", 9}}, test::OnTds() ? "I-3|I-3|I-4 /3" : "null /0"},
         {{{"wellname", "W"}, {"index", 1}, {"count", 9}}, "null /0"},         // the whole name only
         {{{"series", "S_3"}, {"index", 1}, {"count", 9}}, "I-4|I-5|I-5 /3"},  // "_" keeps its LIKE meaning
         {{{"series", "300"}, {"instrument_id", "5"}, {"index", 1}, {"count", 9}}, "I-5|I-5 /2"},

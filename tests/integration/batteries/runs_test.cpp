@@ -190,6 +190,7 @@ TEST_F(BatteryRuns, ChangesNeedTheSessionToken) {
 }
 
 TEST_F(BatteryRuns, FailedStatementsAnswerNothing) {
+    if (test::OnTds()) GTEST_SKIP() << "SQLite backend: the failure comes from a SQLite trigger";
     server_.Exec(
         "CREATE TRIGGER refuse_insert BEFORE INSERT ON analysis_battery_well BEGIN SELECT RAISE(ABORT, 'no insert'); "
         "END;"

@@ -205,6 +205,7 @@ TEST_F(SqliteDb, ParametersAndReads) {
 }
 
 TEST_F(SqliteDb, ValuesReadAsStoredAndTextBoundWhole) {
+    if (test::OnTds()) GTEST_SKIP() << "SQLite backend: SQLite's own storage types and statements";
     auto& s = Open();
     test::ExecSqlite(folder_.dir() / "WellNameInformation.db",
                      "CREATE TABLE probe (ID INTEGER PRIMARY KEY AUTOINCREMENT, name NVARCHAR(50), at DATETIME, "
@@ -259,6 +260,7 @@ TEST_F(SqliteDb, ValuesReadAsStoredAndTextBoundWhole) {
 }
 
 TEST_F(SqliteDb, DateTimeColumnsInTheClientForm) {
+    if (test::OnTds()) GTEST_SKIP() << "SQLite backend: SQLite's own storage types and statements";
     auto& s = Open();
     test::ExecSqlite(folder_.dir() / "WellNameInformation.db",
                      "CREATE TABLE probe (ID INTEGER PRIMARY KEY AUTOINCREMENT, at DATETIME, note NVARCHAR(50))");
@@ -285,6 +287,7 @@ TEST_F(SqliteDb, DateTimeColumnsInTheClientForm) {
 }
 
 TEST_F(SqliteDb, RowsStreamAndAnAbandonedResultFreesItsConnection) {
+    if (test::OnTds()) GTEST_SKIP() << "SQLite backend: SQLite's own storage types and statements";
     Open();
     Pool pool;
     pool.Configure(MainConnectionSpec(folder_.Settings()), 1, 1, std::chrono::milliseconds(0));

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/sessions.hpp"
 #include "support/users_server.hpp"
 
 namespace vesk::test {
@@ -80,7 +81,7 @@ TEST_F(AssetsTest, EmptyListIsNeverNull) {
 TEST_F(AssetsTest, WritersNeedTheSessionWithItsToken) {
     const Table before = Stored("1=1");
     const json row = {{"id", 2}, {"wellname", "W-A"}, {"sid", "Z"}, {"iid", "Z"}};
-    const std::string other = UsersServer{}.Session("eng", "区域工程师");  // a token of another table
+    const std::string other = core::GetUuid();  // a well-formed token that is not the session's
     for (const char* route : {"add_dev_manage", "update_dev_manage", "remove_dev_manage"}) {
         const std::string end = std::string(route) + " recv req end";
         for (const std::string& token : {std::string(), other}) {

@@ -140,7 +140,9 @@ TEST_F(LcmDeviceTest, WarningCheckComparesWorkingHoursAsNumbers) {
     const json list = List();
     for (const auto& d : list["data"]) flags[d["series"]] = d["if_warning"];
     EXPECT_EQ(flags, (std::map<std::string, bool>{{"A", false}, {"B", false}, {"C", true}, {"D", true}, {"E", false}}));
-    EXPECT_NE(srv_.Lines().find("AND CAST([workTime] AS REAL) > 1000"), std::string::npos);
+    EXPECT_NE(srv_.Lines().find(test::OnTds() ? "AND TRY_CAST([workTime] AS float) > 1000"
+                                              : "AND CAST([workTime] AS REAL) > 1000"),
+              std::string::npos);
 
     // A raised flag stays raised, whatever a later update of the record finds.
     srv_.Exec("DELETE FROM analysis_result_mss WHERE series = 'D';");

@@ -33,7 +33,9 @@ TEST_F(LcmMssTest, RowsWithFootageAndServicePersonnel) {
         "total":6})"));  // the row with a NULL column is counted, not listed
     const std::string lines = srv_.Lines();
     EXPECT_NE(lines.find("getLcmMss recv req end"), std::string::npos);
-    EXPECT_NE(lines.find("NOT IN (SELECT [ID] FROM [analysis_result_mss]"), std::string::npos);
+    EXPECT_NE(lines.find(test::OnTds() ? "NOT IN (SELECT TOP(0) [ID] FROM [analysis_result_mss]"
+                                       : "NOT IN (SELECT [ID] FROM [analysis_result_mss]"),
+              std::string::npos);
 }
 
 TEST_F(LcmMssTest, FilterIsExactAndLeavesOutUnavailableRows) {

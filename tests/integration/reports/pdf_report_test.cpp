@@ -12,6 +12,7 @@
 #include "reports/frame.hpp"
 #include "reports/recording_canvas.hpp"
 #include "reports/utf8.hpp"
+#include "support/pdf_words.hpp"
 #include "support/report_fonts.hpp"
 
 namespace vesk::reports {
@@ -63,79 +64,10 @@ void DrawBody(Frame& f, int sections) {
     f.Close({{ml, "上传账号：u1"}, {g.page_W * 0.5 - ml, "打印账号：p1"}, {g.page_W - 2 * ml, "V1.0.0"}});
 }
 
-struct Word {
-    int page = 0;
-    std::string text;
-    double x_min = 0;
-    double x_max = 0;
-    double y_max = 0;
-};
-
-double Attribute(const std::string& tag, const std::string& name) {
-    const std::size_t at = tag.find(name + "=\"");
-    return at == std::string::npos ? -1 : std::stod(tag.substr(at + name.size() + 2));
-}
-
-// The words of pdftotext's bbox listing, with the number of their page.
-std::vector<Word> ReadWords(const fs::path& pdf) {
-    const std::string html = test::RunCommand("pdftotext -bbox '" + pdf.string() + "' -");
-    std::vector<Word> words;
-    int page = 0;
-    std::size_t pos = 0;
-    while ((pos = html.find('<', pos)) != std::string::npos) {
-        if (html.compare(pos, 6, "<page ") == 0) ++page;
-        if (html.compare(pos, 6, "<word ") == 0) {
-            const std::size_t tag_end = html.find('>', pos);
-            const std::size_t text_end = html.find("</word>", tag_end);
-            const std::string tag = html.substr(pos, tag_end - pos);
-            words.push_back({page, html.substr(tag_end + 1, text_end - tag_end - 1), Attribute(tag, "xMin"),
-                             Attribute(tag, "xMax"), Attribute(tag, "yMax")});
-            pos = text_end;
-        }
-        ++pos;
-    }
-    return words;
-}
-
-// The words (blank-separated) of every text the recording placed, with their expected left
-// edge, right edge and baseline.
-struct Placed {
-    Word word;
-    double baseline = 0;
-    double size = 0;
-};
-
-std::vector<Placed> ExpectedWords(const std::vector<CanvasOp>& ops, Canvas& measure) {
-    std::vector<Placed> out;
-    int page = 1;
-    double size = 14;
-    for (const auto& op : ops) {
-        if (op.kind == Kind::kAddPage) ++page;
-        if (op.kind == Kind::kFontSize) size = op.value;
-        if (op.kind != Kind::kText && op.kind != Kind::kCell) continue;
-        measure.SetFontSize(size);
-        double x = op.x;
-        double baseline = op.y;
-        if (op.kind == Kind::kCell) {
-            const TextOrigin o = PlaceInCell(op.x, op.y, op.w, op.h, op.align, measure.TextWidth(op.text),
-                                             measure.Ascent(), measure.Descent());
-            x = o.x;
-            baseline = o.baseline;
-        }
-        std::size_t start = 0;
-        while (start <= op.text.size()) {
-            std::size_t end = op.text.find(' ', start);
-            if (end == std::string::npos) end = op.text.size();
-            const std::string word = op.text.substr(start, end - start);
-            const double left = x + measure.TextWidth(op.text.substr(0, start));
-            if (!word.empty()) {
-                out.push_back({{page, word, left, left + measure.TextWidth(word), 0}, baseline, size});
-            }
-            start = end + 1;
-        }
-    }
-    return out;
-}
+using test::ExpectedWords;
+using test::Placed;
+using test::ReadWords;
+using test::Word;
 
 class PdfReportTest : public ::testing::TestWithParam<Orientation> {
   protected:

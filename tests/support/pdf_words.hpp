@@ -1,0 +1,34 @@
+#pragma once
+// The words of a written PDF (pdftotext -bbox) and the words a recording placed, so that tests can
+// check that every word stands where the drawing put it.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "reports/canvas.hpp"
+#include "reports/recording_canvas.hpp"
+
+namespace vesk::reports::test {
+
+struct Word {
+    int page = 0;
+    std::string text;
+    double x_min = 0;
+    double x_max = 0;
+    double y_max = 0;
+};
+
+/// The words of pdftotext's bbox listing, with the number of their page.
+std::vector<Word> ReadWords(const std::filesystem::path& pdf);
+
+/// A word the recording placed: its page, text, left and right edges, baseline and size.
+struct Placed {
+    Word word;
+    double baseline = 0;
+    double size = 0;
+};
+
+/// The blank-separated words of every text and cell of the recording, measured with `measure`.
+std::vector<Placed> ExpectedWords(const std::vector<CanvasOp>& ops, Canvas& measure);
+
+}  // namespace vesk::reports::test
