@@ -21,5 +21,7 @@ void RegisterTempIntervalRoutes(core::http::Router& router, core::Services& s);
 void RegisterWorkingHoursRoutes(core::http::Router& router, core::Services& s);
 /// getMhS, getMhSCsv(_en).
 void RegisterConstructionLogRoutes(core::http::Router& router, core::Services& s);
+/// getMss(_en), getMssCsv(_en), get_tool_WarningCsv, getSeriesWarningCsv(_en).
+void RegisterMaintenanceStateRoutes(core::http::Router& router, core::Services& s);
 
 }  // namespace vesk::analytics

@@ -83,6 +83,7 @@ void RegisterRoutes(core::http::Router& router, core::Services& s) {
     analytics::RegisterTempIntervalRoutes(router, s);     // getts, getts_details(_en), exportts(_en)
     analytics::RegisterWorkingHoursRoutes(router, s);     // getMh(_en), getMhCsv(_en)
     analytics::RegisterConstructionLogRoutes(router, s);  // getMhS, getMhSCsv(_en)
+    analytics::RegisterMaintenanceStateRoutes(router, s);  // getMss(_en), getMssCsv(_en), warning exports
 }
 
 int Serve(core::Services& s) { return Serve(s, ServeOptions{}); }

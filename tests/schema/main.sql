@@ -266,6 +266,23 @@ CREATE TABLE analysis_result_mss (
     ClOUDACCOUNT NVARCHAR(100)
 );
 
+-- Maintenance warnings that the analysis job writes per instrument.
+CREATE TABLE analysis_result_warning (
+    ID INTEGER PRIMARY KEY AUTOINCREMENT,
+    wellname NVARCHAR(100),
+    series NVARCHAR(100),
+    instrument_id NVARCHAR(100),
+    grade INT,
+    type INT,
+    warning_time INT,
+    special NVARCHAR(200),
+    is_invalid INT,
+    dev_name NVARCHAR(100),
+    default_warning_time INT,
+    ver NVARCHAR(50),
+    lst_ver NVARCHAR(50)
+);
+
 -- Series-merge settings of each user: MTBF merges and fault-rate merges, old series numbers
 -- joined by "," under one new series number.
 CREATE TABLE user_ms_setting (

@@ -24,3 +24,12 @@ INSERT INTO analysis_result_mh (wellname, wellCreateTime, welloper, state, wellB
     ('顺北5-1', '2024-03-07 09:05:01', '张工', '施工中', '2024-03-07 08:00:00', '2024-03-08 11:20:00', '1天3小时', 0, 1, 'VO_acount'),
     ('塔河12-3', '2024-03-09 14:30:00', 'Li', '完井', '2024-03-09 15:00:00', '2024-03-09 18:40:00', '3小时', 0, 0, 'cloudA'),
     ('Demo-7', '2024-02-01 08:00:00', '', '未开始', '', '', '', 0, 1, 'cloudA');
+-- Maintenance state of recent runs: a run past 1000 hours (warning 1, overdue at 3 repairs under
+-- 6000 total hours), an outdated firmware (warning 2, listed in the firmware table).
+INSERT INTO analysis_result_mss (wellname, series, instrument_id, saveTime, ver, lastVer, workTime, totalWorkTime, state, repairCnt, total_footage, if_available, service_type, ClOUDACCOUNT) VALUES
+    ('顺北5-1', 'GM2402', 'GM-0012', '2026-12-15 08:00:00', 'V3.1.0', 'V3.1.0', '1210', '6400', '在线', '3', 920.5, 0, 1, 'VO_acount'),
+    ('塔河12-3', 'PL2305', 'PL-0031', '2026-12-14 10:30:00', 'V1.4.0', 'V1.5.0', '310', '1480', '离线', '0', 210.0, 0, 0, 'cloudA');
+-- Maintenance warnings the analysis job wrote.
+INSERT INTO analysis_result_warning (wellname, series, instrument_id, grade, type, warning_time, special, is_invalid, dev_name, default_warning_time, ver, lst_ver) VALUES
+    ('顺北5-1', 'GM2402', 'GM-0012', 3, 1, 1210, '高温井', 0, '伽马', 1000, 'V3.1.0', 'V3.1.0'),
+    ('塔河12-3', 'PL2305', 'PL-0031', 2, 1, 310, '', 0, '脉冲器', 300, 'V1.4.0', 'V1.5.0');

@@ -134,6 +134,7 @@ CREATE TABLE life_cycle_manager_ex (ID INT IDENTITY(1,1) PRIMARY KEY, sid NVARCH
 CREATE TABLE life_cycle_manager_device (ID INT IDENTITY(1,1) PRIMARY KEY, sid NVARCHAR(100), iid NVARCHAR(100), ver NVARCHAR(100), op_user NVARCHAR(100), op_time DATETIME, if_warning INT DEFAULT 0);
 -- Maintenance results that the analysis job stores per instrument and well run.
 CREATE TABLE analysis_result_mss (ID INT IDENTITY(1,1) PRIMARY KEY, wellname NVARCHAR(100), series NVARCHAR(100), instrument_id NVARCHAR(100), saveTime DATETIME, ver NVARCHAR(50), lastVer NVARCHAR(50), workTime NVARCHAR(50), totalWorkTime NVARCHAR(50), state NVARCHAR(50), repairCnt NVARCHAR(50), total_footage REAL, if_available INT, service_type INT, ClOUDACCOUNT NVARCHAR(100));
+CREATE TABLE analysis_result_warning (ID INT IDENTITY(1,1) PRIMARY KEY, wellname NVARCHAR(100), series NVARCHAR(100), instrument_id NVARCHAR(100), grade INT, type INT, warning_time INT, special NVARCHAR(200), is_invalid INT, dev_name NVARCHAR(100), default_warning_time INT, ver NVARCHAR(50), lst_ver NVARCHAR(50));
 -- The main database on SQL Server (the T-SQL test pass): the same tables as ../main.sql.
 -- One statement per table, each ending with ";" at the end of a line.
 
