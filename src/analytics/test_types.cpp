@@ -62,8 +62,8 @@ std::vector<model::wellTestType> SelectWells(core::Services& s, const Filter& f,
     }
     if (!f.begin.empty() && !f.end.empty()) {
         statement += " AND [well_create_time] > ? AND [well_create_time] < ?";
-        params.emplace_back(core::db::Dialect::DateTimeBound(f.begin));
-        params.emplace_back(core::db::Dialect::DateTimeBound(f.end));
+        params.emplace_back(s.dialect.DateTimeParam(f.begin));
+        params.emplace_back(s.dialect.DateTimeParam(f.end));
     }
     if (const auto cloud = s.spe_user.CloudAccount(f.opuser)) {
         statement += " AND [ClOUDACCOUNT]=?";

@@ -107,9 +107,9 @@ std::optional<Measured> Measure(core::Services& s, core::db::Pool& well, const W
     Measured m;
     std::optional<std::string> last;
     core::db::Rows stamps = [&]() -> core::db::Rows {
-        Params params{Dialect::DateTimeBound(run.bt)};
+        Params params{s.dialect.DateTimeParam(run.bt)};
         if (run.et.empty()) return well.QueryAll(sql::kStampsFrom, params);
-        params.emplace_back(Dialect::DateTimeBound(run.et));
+        params.emplace_back(s.dialect.DateTimeParam(run.et));
         return well.QueryAll(sql::kStampsBetween, params);
     }();
     while (stamps.Next()) {
@@ -274,7 +274,7 @@ void CollectWellNb1(core::Services& s) {
     }
 
     // The wells and codes with change records after the cut-off: one run per well and code.
-    const std::string cutoff = Dialect::DateTimeBound(kCollectCutoff);
+    const std::string cutoff = s.dialect.DateTimeParam(kCollectCutoff);
     std::vector<WellRuns> wells;
     try {
         auto rows = s.main.QueryAll(sql::kChangedWells, {cutoff});

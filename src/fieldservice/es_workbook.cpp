@@ -161,8 +161,8 @@ Reply<model::getExCsvResp> GetEsCsv(core::Services& s, const model::getEsCsvReq&
         }
         if (BothBounds(req)) {
             statement += sql::kEsRecordBetween;
-            params.emplace_back(core::db::Dialect::DateTimeBound(req.BeginTime));
-            params.emplace_back(core::db::Dialect::DateTimeBound(req.EndTime));
+            params.emplace_back(s.dialect.DateTimeParam(req.BeginTime));
+            params.emplace_back(s.dialect.DateTimeParam(req.EndTime));
         }
         if (const auto account = s.spe_user.CloudAccount(req.opuser)) {
             statement += sql::kEsRecordAccount;
@@ -206,8 +206,8 @@ std::vector<std::string> GetEsWellName(core::Services& s, const model::getEsCsvR
         core::db::Params params;
         if (BothBounds(req)) {
             statement += sql::kEsWellsBetween;
-            params.emplace_back(core::db::Dialect::DateTimeBound(req.BeginTime));
-            params.emplace_back(core::db::Dialect::DateTimeBound(req.EndTime));
+            params.emplace_back(s.dialect.DateTimeParam(req.BeginTime));
+            params.emplace_back(s.dialect.DateTimeParam(req.EndTime));
         }
         auto rows = s.main.Query(statement, params);
         while (rows.Next()) {

@@ -127,8 +127,8 @@ core::db::ExclusionPage ListPage(const core::Services& s, const char* table, con
                                  const model::getLcmReq& req) {
     core::db::ExclusionPage page(s.dialect, table, columns);
     // A bound that is no date-time throws here, inside the caller's count, as the database would refuse it.
-    if (!req.beginTime.empty()) page.Where(sql::kTimeAfter, {core::db::Dialect::DateTimeBound(req.beginTime)});
-    if (!req.endTime.empty()) page.Where(sql::kTimeBefore, {core::db::Dialect::DateTimeBound(req.endTime)});
+    if (!req.beginTime.empty()) page.Where(sql::kTimeAfter, {s.dialect.DateTimeParam(req.beginTime)});
+    if (!req.endTime.empty()) page.Where(sql::kTimeBefore, {s.dialect.DateTimeParam(req.endTime)});
     if (!req.sid.empty()) page.Where(sql::kSidLike, {"%" + req.sid + "%"});
     if (!req.iid.empty()) page.Where(sql::kIidLike, {"%" + req.iid + "%"});
     page.OrderBy("[time]", true).IdColumn("[ID]");

@@ -120,9 +120,9 @@ Reply<model::GetLcmDeviceResp> GetLcmDevice(core::Services& s, const model::getL
     try {
         // A bound that is no date-time is refused as the database would refuse it.
         if (!req.beginTime.empty()) {
-            page.Where(sql::kDeviceTimeAfter, {core::db::Dialect::DateTimeBound(req.beginTime)});
+            page.Where(sql::kDeviceTimeAfter, {s.dialect.DateTimeParam(req.beginTime)});
         }
-        if (!req.endTime.empty()) page.Where(sql::kDeviceTimeBefore, {core::db::Dialect::DateTimeBound(req.endTime)});
+        if (!req.endTime.empty()) page.Where(sql::kDeviceTimeBefore, {s.dialect.DateTimeParam(req.endTime)});
         if (!req.sid.empty()) page.Where(sql::kSidLike, {"%" + req.sid + "%"});
         if (!req.iid.empty()) page.Where(sql::kIidLike, {"%" + req.iid + "%"});
         page.OrderBy("[op_time]", true).IdColumn("[ID]");
