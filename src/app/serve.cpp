@@ -74,6 +74,7 @@ void RegisterRoutes(core::http::Router& router, core::Services& s) {
     batteries::RegisterBatteryRunRoutes(router, s);     // add/update/remove_nb_his, get_nb_his(_ex, _en)
     batteries::RegisterBatteryTotalRoutes(router, s);   // get_nb, get_well_nb
     batteries::RegisterBatteryCsvRoutes(router, s);     // get_nb_csv(_en), get_nb_warning_csv(_en)
+    batteries::RegisterBatteryReportRoutes(router, s);  // get_nb_pdf(_en), get_well_nb_pdf(_en)
     // Fleet analytics.
     analytics::RegisterSeriesMergeRoutes(router, s);  // getMsSetting, postMsSetting, getFrSetting, postFrSetting
     analytics::RegisterMtbfRoutes(router, s);         // getMs, getMsCsv, getMsCsv_en

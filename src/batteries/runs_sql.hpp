@@ -15,6 +15,9 @@ inline constexpr const char* kUpdateUserRun =
 inline constexpr const char* kMarkRunRemoved =
     "update [analysis_battery_well] set [op_flag]=2 where [ID]=? and COALESCE([op_flag],0)<>2";
 inline constexpr const char* kRunTable = "[analysis_battery_well]";
+/// The columns of the battery usage reports; a run that users added has no account (empty).
+inline constexpr const char* kReportRunColumns =
+    "[wellname],[sid],[iid],[b_code],[bt],[et],[use_t],[op_flag],COALESCE([ClOUDACCOUNT],'')";
 /// The runs of one code: this head, kRunColumns, kRunsOfCodeTail.
 inline constexpr const char* kRunsOfCodeTail =
     " from [analysis_battery_well] where [b_code]=? and COALESCE([op_flag],0)<>2 order by [bt] desc";

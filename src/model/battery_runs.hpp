@@ -158,4 +158,20 @@ struct get_nb_csv_resp {
     static constexpr auto kJson = std::make_tuple(json::F("fileId", &get_nb_csv_resp::fileId));
 };
 
+/// The request of the four battery usage PDF reports.
+struct get_nbpdf_req {
+    std::string opuser;
+    std::string opuser_uuid;  ///< not read
+    std::string wellname;
+    std::string bcode;
+    static constexpr auto kJson =
+        std::make_tuple(json::F("opuser", &get_nbpdf_req::opuser), json::F("opuser_uuid", &get_nbpdf_req::opuser_uuid),
+                        json::F("wellname", &get_nbpdf_req::wellname), json::F("bcode", &get_nbpdf_req::bcode));
+};
+
+struct get_nbpdf_resp {
+    std::string fileId;  ///< "<n>.pdf", or empty when no report was written
+    static constexpr auto kJson = std::make_tuple(json::F("fileId", &get_nbpdf_resp::fileId));
+};
+
 }  // namespace vesk::model

@@ -1,0 +1,121 @@
+// The battery usage PDF reports: get_nb_pdf, get_nb_pdf_en (a list of runs) and get_well_nb_pdf,
+// get_well_nb_pdf_en (the same with the well's name in the report number).
+#include <exception>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "batteries/run_routes.hpp"
+#include "batteries/runs.hpp"
+#include "batteries/runs_sql.hpp"
+#include "batteries/usage_report.hpp"
+#include "core/http/router.hpp"
+#include "core/services.hpp"
+#include "model/battery_runs.hpp"
+#include "wells/well_register.hpp"
+
+namespace vesk::batteries {
+
+std::vector<model::Well_battery_info> GetWellBattery(core::Services& s, const std::string& user,
+                                                     const std::string& wellname, const std::string& bcode) {
+    // A restricted account sees the runs of the wells that the register gives its account; where
+    // a name is registered twice the older registration (read later) counts. The run's own
+    // account column plays no part.
+    const auto account = s.spe_user.CloudAccount(user);
+    std::map<std::string, std::string> well_map;
+    if (account) {
+        for (auto& well : wells::GetWellData(s, true).wells) {
+            well_map[well.wellNameSource] = std::move(well.Cloud_account);
+        }
+    }
+    std::string query =
+        std::string("select ") + sql::kReportRunColumns + " from " + sql::kRunTable + " where " + kLiveRun;
+    core::db::Params params;
+    if (!wellname.empty()) {
+        query += " and [wellname]=?";
+        params.emplace_back(wellname);
+    } else if (!bcode.empty()) {
+        query += " and [b_code] like ?";
+        params.emplace_back("%" + bcode + "%");
+    }
+    query += " order by [bt] desc";
+
+    std::vector<model::Well_battery_info> runs;
+    try {
+        auto rows = s.main.QueryAll(query, params);
+        while (rows.Next()) {
+            model::Well_battery_info run;
+            try {
+                run.wellname = rows.Text(0);
+                run.sid = rows.Text(1);
+                run.iid = rows.Text(2);
+                run.b_code = rows.Text(3);
+                run.bt = rows.Text(4);
+                run.et = rows.Text(5);
+                run.uset = rows.Real32(6);
+                run.flag = static_cast<std::int32_t>(rows.Int(7));
+                run.Cloud_account = rows.Text(8);
+            } catch (const core::db::Error& e) {
+                s.log.Error(e.what());
+                continue;
+            }
+            if (account) {
+                const auto it = well_map.find(run.wellname);
+                if ((it == well_map.end() ? std::string() : it->second) != *account) continue;
+            }
+            runs.push_back(std::move(run));
+        }
+    } catch (const std::exception& e) {
+        s.log.Error("get_well_battery Query Error", e.what());
+    }
+    return runs;
+}
+
+namespace {
+
+UsageReportEnv ReportEnv(core::Services& s) {
+    UsageReportEnv env;
+    if (!s.exe_folder.empty()) env.context.font_file = s.exe_folder / "simsun.ttf";
+    env.context.download_folder = s.downloads.Path();
+    env.context.clock = &s.clock;
+    env.context.log = &s.log;
+    env.tables = &s.lookup;
+    env.console = &s.console;
+    return env;
+}
+
+model::get_nbpdf_resp BatteryReport(core::Services& s, const model::get_nbpdf_req& req, core::Lang lang,
+                                    bool one_well) {
+    UsageReportData data;
+    data.runs = GetWellBattery(s, req.opuser, req.wellname, req.bcode);
+    data.opuser = req.opuser;
+    data.ps = s.page_settings.Get(req.opuser);
+    if (one_well) data.wellname = req.wellname;
+    model::get_nbpdf_resp resp;
+    const std::string name = ExportUsageReport(ReportEnv(s), lang, data);
+    if (!name.empty()) resp.fileId = name + ".pdf";
+    return resp;
+}
+
+}  // namespace
+
+void RegisterBatteryReportRoutes(core::http::Router& router, core::Services& s) {
+    struct Kind {
+        const char* name;
+        core::Lang lang;
+        bool one_well;
+    };
+    static constexpr Kind kKinds[] = {
+        {"get_nb_pdf", core::Lang::kZh, false},
+        {"get_nb_pdf_en", core::Lang::kEn, false},
+        {"get_well_nb_pdf", core::Lang::kZh, true},
+        {"get_well_nb_pdf_en", core::Lang::kEn, true},
+    };
+    for (const Kind& kind : kKinds) {
+        router.Json<model::get_nbpdf_req>(kind.name, [&s, &kind](const model::get_nbpdf_req& req) {
+            return BatteryReport(s, req, kind.lang, kind.one_well);
+        });
+    }
+}
+
+}  // namespace vesk::batteries
