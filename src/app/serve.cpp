@@ -76,14 +76,14 @@ void RegisterRoutes(core::http::Router& router, core::Services& s) {
     batteries::RegisterBatteryCsvRoutes(router, s);     // get_nb_csv(_en), get_nb_warning_csv(_en)
     batteries::RegisterBatteryReportRoutes(router, s);  // get_nb_pdf(_en), get_well_nb_pdf(_en)
     // Fleet analytics.
-    analytics::RegisterSeriesMergeRoutes(router, s);  // getMsSetting, postMsSetting, getFrSetting, postFrSetting
-    analytics::RegisterMtbfRoutes(router, s);         // getMs, getMsCsv, getMsCsv_en
-    analytics::RegisterFaultRateRoutes(router, s);    // getfr, exportfr, exportfr_en
-    analytics::RegisterTestTypeRoutes(router, s);     // getwtt(_en), getWellTypeCsv(_en)
-    analytics::RegisterWorkingTimeRoutes(router, s);  // get_mt_analysis(_en)
-    analytics::RegisterTempIntervalRoutes(router, s);     // getts, getts_details(_en), exportts(_en)
-    analytics::RegisterWorkingHoursRoutes(router, s);     // getMh(_en), getMhCsv(_en)
-    analytics::RegisterConstructionLogRoutes(router, s);  // getMhS, getMhSCsv(_en)
+    analytics::RegisterSeriesMergeRoutes(router, s);       // getMsSetting, postMsSetting, getFrSetting, postFrSetting
+    analytics::RegisterMtbfRoutes(router, s);              // getMs, getMsCsv, getMsCsv_en
+    analytics::RegisterFaultRateRoutes(router, s);         // getfr, exportfr, exportfr_en
+    analytics::RegisterTestTypeRoutes(router, s);          // getwtt(_en), getWellTypeCsv(_en)
+    analytics::RegisterWorkingTimeRoutes(router, s);       // get_mt_analysis(_en)
+    analytics::RegisterTempIntervalRoutes(router, s);      // getts, getts_details(_en), exportts(_en)
+    analytics::RegisterWorkingHoursRoutes(router, s);      // getMh(_en), getMhCsv(_en)
+    analytics::RegisterConstructionLogRoutes(router, s);   // getMhS, getMhSCsv(_en)
     analytics::RegisterMaintenanceStateRoutes(router, s);  // getMss(_en), getMssCsv(_en), warning exports
 }
 
