@@ -13,6 +13,7 @@
 #include "core/log.hpp"
 #include "reports/recording_canvas.hpp"
 #include "support/canvas_ops.hpp"
+#include "support/fake_clock.hpp"
 #include "support/report_fonts.hpp"
 
 namespace vesk::batteries {
@@ -36,11 +37,6 @@ constexpr double kUrMl = 76.5819;
 constexpr double kUrW = 842;
 constexpr double kUrFx = 412.981;
 constexpr double kUrFy = 569.5572;
-
-class UsageReportClock final : public core::Clock {
-  public:
-    core::SysTime Now() const override { return core::SysTime(std::chrono::seconds(1709802301)); }
-};
 
 model::Well_battery_info UsageRun(const std::string& code = "B1") {
     model::Well_battery_info run;
@@ -130,7 +126,7 @@ class UsageReportTest : public ::testing::Test {
     }
 
     reports::test::TempDir folder_;
-    UsageReportClock clock_;
+    test::FakeClock clock_{core::SysTime(std::chrono::seconds(1709802301))};
     core::LookupTables tables_;
     core::Log log_;
     core::Console console_;

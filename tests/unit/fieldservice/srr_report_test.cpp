@@ -13,6 +13,7 @@
 #include "core/log.hpp"
 #include "reports/recording_canvas.hpp"
 #include "support/canvas_ops.hpp"
+#include "support/fake_clock.hpp"
 #include "support/report_fonts.hpp"
 
 namespace vesk::fieldservice {
@@ -37,11 +38,6 @@ constexpr double kW = 595;
 constexpr double kLimit = 769.9906;
 constexpr double kFx = 291.8333;
 constexpr double kFy = 805.9953;
-
-class FixedClock final : public core::Clock {
-  public:
-    core::SysTime Now() const override { return core::SysTime(std::chrono::seconds(1709802301)); }
-};
 
 std::string Repeat(const std::string& s, int n) {
     std::string out;
@@ -168,7 +164,7 @@ class SrrReportTest : public ::testing::Test {
     }
 
     reports::test::TempDir folder_;
-    FixedClock clock_;
+    test::FakeClock clock_{core::SysTime(std::chrono::seconds(1709802301))};
     core::LookupTables tables_;
     core::Log log_;
     core::Console console_;

@@ -14,6 +14,7 @@
 #include "instruments/reports.hpp"
 #include "reports/recording_canvas.hpp"
 #include "support/canvas_ops.hpp"
+#include "support/fake_clock.hpp"
 #include "support/report_fonts.hpp"
 
 namespace vesk::instruments {
@@ -34,11 +35,6 @@ constexpr double kRepFx = 291.8333;
 constexpr double kRepFy = 805.9953;
 constexpr double kRepLimit = 769.9906;
 constexpr double kRepCarried = kRepMt + (kRepMt + 700 - kRepLimit);  // a line due at mt + 700, about 74.0283
-
-class RepFixedClock final : public core::Clock {
-  public:
-    core::SysTime Now() const override { return core::SysTime(std::chrono::seconds(1709802301)); }
-};
 
 // A record whose paragraph wraps into exactly `lines` lines of the test font (English).
 model::Tool_warning WarningOfLines(int lines, int i) {
@@ -119,7 +115,7 @@ class InstrumentReportTest : public ::testing::Test {
     }
 
     reports::test::TempDir folder_;
-    RepFixedClock clock_;
+    test::FakeClock clock_{core::SysTime(std::chrono::seconds(1709802301))};
     core::LookupTables tables_;
     core::Log log_;
     core::Console console_;
