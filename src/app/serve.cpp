@@ -100,9 +100,10 @@ int Serve(core::Services& s, const ServeOptions& options) {
 
     core::http::RegisterFileServer(s.router, s.downloads);
     core::http::Listener downloads(s.router, s.settings.http);
+    // Opened here, so that the stop below never meets a listener that is still being opened.
+    const std::string download_error = downloads.Listen(options.address, options.download_port);
     std::jthread download_task([&] {
-        std::string error = downloads.Listen(options.address, options.download_port);
-        if (error.empty()) error = downloads.Run();
+        const std::string error = download_error.empty() ? downloads.Run() : download_error;
         if (!error.empty()) s.console.Print(error);
     });
 

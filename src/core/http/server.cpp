@@ -618,10 +618,6 @@ std::string Listener::Listen(const std::string& address, std::uint16_t port) {
     const auto addr = asio::ip::make_address(address, ec);
     if (ec) return where + ErrorText(ec);
     const tcp::endpoint ep(addr, port);
-    // Stop may come from another thread at any moment: the acceptor changes only under the lock,
-    // and a stopped listener opens nothing (its Run returns at once).
-    std::lock_guard lock(impl_->mu);
-    if (impl_->stopping) return {};
     auto& acceptor = impl_->acceptor;
     acceptor.open(ep.protocol(), ec);
     if (ec) return where + "socket: " + ErrorText(ec);
@@ -637,8 +633,7 @@ std::string Listener::Listen(const std::string& address, std::uint16_t port) {
         acceptor.close(ignored);
         return where + "listen: " + ErrorText(ec);
     }
-    const auto bound = acceptor.local_endpoint(ec);
-    impl_->address = address + ":" + std::to_string(ec ? 0 : bound.port());
+    impl_->address = address + ":" + std::to_string(Port());
     return {};
 }
 
