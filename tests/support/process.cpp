@@ -16,15 +16,18 @@ ProcessResult RunProcess(const std::vector<std::string>& argv, const std::filesy
     const std::string tag = std::to_string(getpid()) + "-" + std::to_string(counter++);
     const auto out_file = std::filesystem::temp_directory_path() / ("vesk-out-" + tag);
     const auto err_file = std::filesystem::temp_directory_path() / ("vesk-err-" + tag);
+    // Everything the child needs is made before the fork: the test process has other threads, so
+    // the child may only make async-signal-safe calls (an allocation could wait for a lock forever).
+    std::vector<char*> args;
+    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    const std::string dir = cwd.string();
     const pid_t pid = fork();
     if (pid < 0) throw std::runtime_error("fork failed");
     if (pid == 0) {
         const int out = open(out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         const int err = open(err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0 || chdir(cwd.c_str()) != 0) _exit(127);
-        std::vector<char*> args;
-        for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-        args.push_back(nullptr);
+        if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0 || chdir(dir.c_str()) != 0) _exit(127);
         execv(args[0], args.data());
         _exit(127);
     }
