@@ -20,13 +20,15 @@ server_bin=$build/bench/vesk_probe_server
 
 
 
-"$server_bin" 127.0.0.1 "$vesk_port" >/dev/null &
+port_free "$vesk_port"
+port_free "$nginx_port"
+"${server_cpus[@]}" "$server_bin" 127.0.0.1 "$vesk_port" >/dev/null &
 pids+=($!)
 wait_port "$vesk_port"
 start_nginx "$nginx_port"
 
 run() {
-    wrk -t"$threads" -c"$connections" -d"$duration" "$@" | tee /dev/stderr | awk '/^Requests\/sec:/ {print $2}'
+    "${client_cpus[@]}" wrk -t"$threads" -c"$connections" -d"$duration" "$@" | tee /dev/stderr | awk '/^Requests\/sec:/ {print $2}'
 }
 ratio() {
     awk -v v="$2" -v n="$3" \
@@ -34,6 +36,7 @@ ratio() {
 }
 echo "machine: $(nproc) CPUs, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ *//')"
 echo "load before: $(uptime)"
+echo "CPUs: ${cpu_split:-shared by both sides}"
 echo "load: wrk -t$threads -c$connections -d$duration (loopback), keep-alive, then a new connection per request"
 vesk_keep=$(run "http://127.0.0.1:$vesk_port/test")
 nginx_keep=$(run "http://127.0.0.1:$nginx_port/probe.txt")

@@ -24,6 +24,28 @@ cleanup() {
 }
 trap cleanup EXIT
 
+# port_free PORT: stops when something already listens on the loopback port (a server left from
+# an earlier run would be measured in place of the one started here).
+port_free() {
+    if (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null; then
+        echo "port $1 is already taken; stop what listens there first" >&2
+        exit 1
+    fi
+}
+
+# Load generator and servers on separate halves of the CPUs (on 4 CPUs or more), so that the
+# client's own work does not decide which server looks faster: prefix a server's command with
+# "${server_cpus[@]}" and the client's with "${client_cpus[@]}".
+server_cpus=()
+client_cpus=()
+cpu_split=
+if (($(nproc) >= 4)) && command -v taskset >/dev/null; then
+    half=$(($(nproc) / 2))
+    client_cpus=(taskset -c "0-$((half - 1))")
+    server_cpus=(taskset -c "$half-$(($(nproc) - 1))")
+    cpu_split="client on 0-$((half - 1)), servers on $half-$(($(nproc) - 1))"
+fi
+
 # wait_port PORT: waits (up to 30 s) until something listens on the loopback port.
 wait_port() {
     for _ in $(seq 600); do
@@ -59,7 +81,7 @@ http {
     }
 }
 CONF
-    nginx -c "$work/nginx.conf" -p "$work" &
+    "${server_cpus[@]}" nginx -c "$work/nginx.conf" -p "$work" &
     pids+=($!)
     wait_port "$1"
 }

@@ -48,7 +48,8 @@ struct HttpLimits {
     std::uint64_t max_body = std::uint64_t{1} << 20;  ///< bytes; a larger request body is refused with 413
     std::size_t max_connections = 10000;  ///< connections served at once per listener; more are closed at once
     std::chrono::milliseconds header_timeout{60000};      ///< a request's head must arrive within this
-    std::chrono::milliseconds body_timeout{60000};        ///< and its body within this
+    std::chrono::milliseconds body_timeout{60000};        ///< and its body, and each part of an answer taken
+                                                          ///< by the client, within this
     std::chrono::milliseconds keepalive_timeout{75000};   ///< an idle keep-alive connection is closed after this
     std::chrono::milliseconds ws_command_timeout{60000};  ///< a WebSocket must send its command within this
 };

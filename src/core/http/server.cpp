@@ -1,18 +1,19 @@
 #include "core/http/server.hpp"
 
+#include <fcntl.h>
+#include <sched.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
-#include <boost/asio/dispatch.hpp>
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/steady_timer.hpp>
-#include <boost/asio/strand.hpp>
-#include <boost/asio/write.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/core/string.hpp>
 #include <boost/beast/http.hpp>
@@ -23,6 +24,7 @@
 #include <deque>
 #include <functional>
 #include <iostream>
+#include <limits>
 #include <list>
 #include <mutex>
 #include <optional>
@@ -104,39 +106,6 @@ bool SplitTarget(std::string_view target, std::string_view& path, std::string_vi
     path = target.substr(0, mark);
     query = mark == std::string_view::npos ? std::string_view() : target.substr(mark + 1);
     return !path.empty() && path.front() == '/';
-}
-
-/// The handler's headers, a Date unless it gave one, and keep-alive; true when it named a
-/// Content-Type.
-template <class Body>
-bool SetHeaders(bhttp::response<Body>& res, const Response& resp, bool keep_alive) {
-    bool has_type = false;
-    for (const auto& [name, value] : resp.headers) {
-        has_type = has_type || IEquals(name, "Content-Type");
-        res.insert(name, value);
-    }
-    if (res.find(bhttp::field::date) == res.end()) res.set(bhttp::field::date, FormatHttpDate(std::time(nullptr)));
-    res.keep_alive(keep_alive);
-    return has_type;
-}
-
-/// Writes the file's bytes in chunks. False when the connection must end: the peer went away, or
-/// the file could not give the length announced (it shrank or a read failed).
-bool SendFileBody(tcp::socket& socket, const BodyFile& file) {
-    constexpr std::size_t kChunk = 256 * 1024;
-    std::vector<char> buf(static_cast<std::size_t>(std::min<std::uint64_t>(kChunk, file.size())));
-    std::uint64_t sent = 0;
-    while (sent < file.size()) {
-        const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(buf.size(), file.size() - sent));
-        const ssize_t n = ::pread(file.fd(), buf.data(), want, static_cast<off_t>(sent));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        boost::system::error_code ec;
-        asio::write(socket, asio::buffer(buf.data(), static_cast<std::size_t>(n)), ec);
-        if (ec) return false;
-        sent += static_cast<std::uint64_t>(n);
-    }
-    return true;
 }
 
 /// Threads that run handlers: a task goes to an idle thread when there is one, else to a new
@@ -225,59 +194,159 @@ class HandlerThreads {
     bool stopping_ = false;
 };
 
+using SteadyClock = std::chrono::steady_clock;
+constexpr std::int64_t kNoDeadline = std::numeric_limits<std::int64_t>::max();
+/// Bytes read at a time while a request's head arrives; an idle connection keeps a buffer this
+/// small.
+constexpr std::size_t kHeadReadSize = 2048;
+/// Bytes read at a time once the buffer has grown (bodies, large heads).
+constexpr std::size_t kMaxReadSize = 64 * 1024;
+/// A buffer larger than this is given back once the connection waits for its next request.
+constexpr std::size_t kKeptBufferSize = 8 * 1024;
+/// Bytes of a file answer read and written at a time.
+constexpr std::size_t kFileChunk = 256 * 1024;
+
+std::int64_t NowNs() { return SteadyClock::now().time_since_epoch().count(); }
+
+std::int64_t NsAfter(std::chrono::milliseconds limit) {
+    return NowNs() + std::chrono::duration_cast<SteadyClock::duration>(limit).count();
+}
+
+/// The Date header's value, made again only when the second changes.
+const std::string& CurrentHttpDate() {
+    thread_local std::time_t made = -1;
+    thread_local std::string text;
+    const std::time_t now = std::time(nullptr);
+    if (now != made) {
+        text = FormatHttpDate(now);
+        made = now;
+    }
+    return text;
+}
+
+/// One serving thread per processor the process may run on, at most 8.
+unsigned ServingThreads() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    const int usable = sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 0;
+    const unsigned count = usable > 0 ? static_cast<unsigned>(usable) : std::thread::hardware_concurrency();
+    return std::clamp(count, 1u, 8u);
+}
+
+/// How often each serving thread looks for connections past their time limit: a quarter of the
+/// shortest limit, within 5 to 250 ms.
+std::chrono::milliseconds SweepInterval(const HttpLimits& limits) {
+    const auto shortest = std::min({limits.header_timeout, limits.body_timeout, limits.keepalive_timeout});
+    return std::clamp(shortest / 4, std::chrono::milliseconds(5), std::chrono::milliseconds(250));
+}
+
+/// Appends the status line and headers of an answer: the handler's headers, a Date unless it gave
+/// one, a Content-Type for a body without one and the length (unless the status has no body), and
+/// what becomes of the connection.
+void AppendHead(std::string& out, const Response& resp, unsigned version, bool keep_alive, std::uint64_t length) {
+    out += "HTTP/";
+    out += static_cast<char>('0' + version / 10 % 10);
+    out += '.';
+    out += static_cast<char>('0' + version % 10);
+    out += ' ';
+    out += std::to_string(resp.status);
+    out += ' ';
+    out += View(bhttp::obsolete_reason(static_cast<bhttp::status>(resp.status)));
+    out += "\r\n";
+    bool has_type = false;
+    bool has_date = false;
+    for (const auto& [name, value] : resp.headers) {
+        has_type = has_type || IEquals(name, "Content-Type");
+        has_date = has_date || IEquals(name, "Date");
+        out.append(name).append(": ").append(value).append("\r\n");
+    }
+    if (!has_date) out.append("Date: ").append(CurrentHttpDate()).append("\r\n");
+    if (!HasNoBody(resp.status)) {
+        if (!has_type && length > 0) out.append("Content-Type: ").append(kDefaultContentType).append("\r\n");
+        out.append("Content-Length: ").append(std::to_string(length)).append("\r\n");
+    }
+    if (version >= 11 && !keep_alive) out += "Connection: close\r\n";
+    if (version < 11 && keep_alive) out += "Connection: keep-alive\r\n";
+    out += "\r\n";
+}
+
 }  // namespace
 
+/// The listener serves on a few threads, each with an event loop of its own (no locks between
+/// them on the way of a request): each accepts on its copy of the listening socket and serves the
+/// connections it took, reading them, parsing them and writing their answers. A handler that may
+/// block runs on a handler thread and hands the answer back. Time limits are checked by each
+/// thread a few times a second against the deadline its connections keep, rather than by a timer
+/// per read.
 struct Listener::Impl {
     struct Conn;
+    struct Worker {
+        asio::io_context ioc{1};
+        tcp::acceptor acceptor{ioc};
+        tcp::endpoint peer;  ///< of the connection being accepted
+        asio::steady_timer accept_backoff{ioc};
+        std::chrono::milliseconds backoff{0};
+        asio::steady_timer sweep{ioc};
+        std::optional<asio::executor_work_guard<asio::io_context::executor_type>> work;
+        std::mutex mu;  // guards conns: they end on any thread
+        std::unordered_map<Conn*, std::weak_ptr<Conn>> conns;
+    };
 
-    Impl(const Router& r, const HttpLimits& l) : router(r), limits(l) {}
+    Impl(const Router& r, const HttpLimits& l) : router(r), limits(l), sweep_interval(SweepInterval(l)) {
+        for (unsigned i = 0; i < ServingThreads(); ++i) workers.push_back(std::make_unique<Worker>());
+    }
 
-    void Accept();
-    void OnAccept(const error_code& ec, tcp::socket socket);
+    void Accept(Worker& w);
+    void OnAccept(Worker& w, const error_code& ec, tcp::socket socket);
+    void Sweep(Worker& w);
     /// Records a refused connection, at most one line a second with the count since the last.
     void NoteRefusedConnection(std::size_t open);
+    /// Every connection open now.
+    std::vector<std::shared_ptr<Conn>> OpenConns();
 
     const Router& router;
     const HttpLimits limits;
-    asio::io_context ioc;
-    tcp::acceptor acceptor{asio::make_strand(ioc)};
+    const std::chrono::milliseconds sweep_interval;
+    std::vector<std::unique_ptr<Worker>> workers;  ///< the first is run by Run's own thread
     std::string address;
     HandlerThreads handlers;
+    std::atomic<std::size_t> open{0};
+    std::atomic<bool> stopping{false};
+    std::atomic<bool> failed{false};
 
-    mutable std::mutex mu;
+    mutable std::mutex mu;  // guards the members below
     std::condition_variable cv;
-    bool stopping = false;
     bool running = false;
-    bool failed = false;
     std::string failure;
-    std::unordered_map<Conn*, std::weak_ptr<Conn>> conns;
-    std::vector<std::thread> io_threads;
-    std::optional<asio::executor_work_guard<asio::io_context::executor_type>> work;
-    asio::steady_timer accept_backoff{acceptor.get_executor()};
-    std::chrono::milliseconds backoff{0};
+    std::vector<std::thread> threads;
 
     std::mutex refused_mu;
-    std::chrono::steady_clock::time_point refused_logged{};
+    SteadyClock::time_point refused_logged{};
     std::size_t refused_since = 0;
 };
 
-/// One connection. Its socket, timer and every step of reading and writing run on its strand;
-/// only a handler (and an upgraded connection's session) runs on a handler thread, while no
-/// operation of the strand is pending.
+/// One connection. Reading, parsing and writing run on its worker's thread; only a handler (and
+/// an upgraded connection's session, or a file's bytes) runs on a handler thread, while the
+/// worker has no operation of the connection pending.
 struct Listener::Impl::Conn : std::enable_shared_from_this<Conn> {
-    Conn(Impl& impl, tcp::socket s) : im(impl), socket(std::move(s)), timer(socket.get_executor()) {
-        error_code ec;
-        const auto ep = socket.remote_endpoint(ec);
-        if (!ec) remote = ep.address().to_string() + ":" + std::to_string(ep.port());
-    }
+    /// What follows once an answer (or part of one) is written.
+    enum class Then { kNextRequest, kBody, kLinger, kClose };
+
+    Conn(Impl& impl, Worker& worker, tcp::socket s, const tcp::endpoint& peer)
+        : im(impl), w(worker), socket(std::move(s)), remote(peer) {}
     ~Conn() {
         Close();
-        std::lock_guard lock(im.mu);
-        im.conns.erase(this);
-        im.cv.notify_all();
+        {
+            std::lock_guard lock(w.mu);
+            w.conns.erase(this);
+        }
+        if (im.open.fetch_sub(1) == 1 && im.stopping) {
+            std::lock_guard lock(im.mu);
+            im.cv.notify_all();
+        }
     }
 
-    void Start() { ReadHead(true); }
+    std::string RemoteText() const { return remote.address().to_string() + ":" + std::to_string(remote.port()); }
 
     /// Ends the connection's pending operations (from any thread); the socket stays open until
     /// Close.
@@ -290,85 +359,89 @@ struct Listener::Impl::Conn : std::enable_shared_from_this<Conn> {
         std::lock_guard lock(fd_mu);
         if (closed) return;
         closed = true;
-        ++deadline_gen;
-        timer.cancel();
+        Disarm();
         error_code ignored;
         socket.shutdown(tcp::socket::shutdown_both, ignored);
         socket.close(ignored);
     }
 
-    void Arm(std::chrono::milliseconds limit) {
-        const auto gen = ++deadline_gen;
-        timer.expires_after(limit);
-        timer.async_wait([self = shared_from_this(), gen](const error_code& ec) {
-            if (ec || gen != self->deadline_gen) return;
-            self->timed_out = true;
-            self->Interrupt();
-        });
-    }
-    void Disarm() {
-        ++deadline_gen;
-        timer.cancel();
-    }
+    /// The current step must end within the limit, or the worker's sweep interrupts it.
+    void Arm(std::chrono::milliseconds limit) { deadline.store(NsAfter(limit), std::memory_order_relaxed); }
+    void Disarm() { deadline.store(kNoDeadline, std::memory_order_relaxed); }
 
-    void ReadHead(bool first) {
-        if (buffer.size() > 0 || first) {
-            Arm(im.limits.header_timeout);
-            ReadHeader();
-            return;
-        }
-        // Between requests: wait for the first byte of the next one.
-        Arm(im.limits.keepalive_timeout);
-        socket.async_wait(tcp::socket::wait_read, [self = shared_from_this()](const error_code& ec) {
-            if (ec || self->timed_out) return self->Close();
-            self->Arm(self->im.limits.header_timeout);
-            self->ReadHeader();
-        });
-    }
-
-    void ReadHeader() {
+    /// Prepares for the next request; bytes already read belong to it.
+    void ReadRequest(bool first) {
         parser.emplace();
         parser->header_limit(kHeaderLimit);
         parser->body_limit(im.limits.max_body);
-        bhttp::async_read_header(socket, buffer, *parser,
-                                 [self = shared_from_this()](const error_code& ec, std::size_t) { self->OnHead(ec); });
+        head_done = false;
+        waiting = !first && buffer.size() == 0;
+        if (waiting) {
+            // Between requests: the keep-alive limit runs until the first byte of the next one.
+            if (buffer.capacity() > kKeptBufferSize) buffer.shrink_to_fit();
+            Arm(im.limits.keepalive_timeout);
+            return ReadSome();
+        }
+        Arm(im.limits.header_timeout);
+        Parse();
     }
 
-    void OnHead(const error_code& ec) {
-        if (timed_out) return Close();
-        if (ec == bhttp::error::header_limit) {
-            return Refuse(431, "431 Request Header Fields Too Large");
-        }
-        if (ec == bhttp::error::body_limit) return RefuseBody();
-        if (ec) {
-            if (ec.category() == make_error_code(bhttp::error::bad_target).category() &&
-                ec != bhttp::error::end_of_stream && ec != bhttp::error::partial_message) {
-                return Refuse(400, "400 Bad Request");
-            }
-            return Close();
-        }
-        auto& req = parser->get();
-        if (req.version() >= 11 && IEquals(View(req[bhttp::field::expect]), "100-continue")) {
-            static constexpr std::string_view kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
-            asio::async_write(socket, asio::buffer(kContinue.data(), kContinue.size()),
-                              [self = shared_from_this()](const error_code& wec, std::size_t) {
-                                  if (wec || self->timed_out) return self->Close();
-                                  self->ReadBody();
-                              });
-            return;
-        }
-        ReadBody();
-    }
-
-    void ReadBody() {
-        if (parser->is_done()) return Dispatch();
-        Arm(im.limits.body_timeout);
-        bhttp::async_read(socket, buffer, *parser, [self = shared_from_this()](const error_code& ec, std::size_t) {
-            if (self->timed_out) return self->Close();
-            if (ec == bhttp::error::body_limit) return self->RefuseBody();
-            if (ec) return self->Close();  // cut off
-            self->Dispatch();
+    void ReadSome() {
+        const std::size_t room = buffer.capacity() - buffer.size();
+        const std::size_t want = std::clamp(room, kHeadReadSize, kMaxReadSize);
+        socket.async_read_some(buffer.prepare(want), [self = shared_from_this()](const error_code& ec, std::size_t n) {
+            self->OnRead(ec, n);
         });
+    }
+
+    void OnRead(const error_code& ec, std::size_t n) {
+        if (ec || timed_out) return Close();  // closed, cut off or past its time
+        buffer.commit(n);
+        if (waiting) {
+            waiting = false;
+            Arm(im.limits.header_timeout);
+        }
+        Parse();
+    }
+
+    /// Feeds the parser what the buffer holds, and reads more until the request is whole.
+    void Parse() {
+        for (;;) {
+            if (parser->is_done()) return Dispatch();
+            if (buffer.size() == 0) return ReadSome();
+            error_code ec;
+            const std::size_t used = parser->put(buffer.data(), ec);
+            buffer.consume(used);
+            if (ec == bhttp::error::need_more) return ReadSome();
+            if (ec) return OnParseError(ec);
+            if (!head_done && parser->is_header_done()) {
+                head_done = true;
+                if (!OnHead()) return;
+            } else if (used == 0) {
+                return ReadSome();
+            }
+        }
+    }
+
+    void OnParseError(const error_code& ec) {
+        if (ec == bhttp::error::body_limit) return RefuseBody();
+        if (head_done) return Close();  // a body that does not parse
+        if (ec == bhttp::error::header_limit) return Refuse(431, "431 Request Header Fields Too Large");
+        Refuse(400, "400 Bad Request");
+    }
+
+    /// The head is whole: the body's time limit starts, and a client that waits for leave to
+    /// send the body gets it. False when the parsing goes on after a write.
+    bool OnHead() {
+        if (!parser->is_done()) Arm(im.limits.body_timeout);
+        const auto& req = parser->get();
+        if (req.version() >= 11 && IEquals(View(req[bhttp::field::expect]), "100-continue")) {
+            out_head = "HTTP/1.1 100 Continue\r\n\r\n";
+            out_body.clear();
+            Send(Then::kBody);
+            return false;
+        }
+        return true;
     }
 
     /// The body is over the limit (by its length, or as its chunks arrive): 413, and the
@@ -376,24 +449,20 @@ struct Listener::Impl::Conn : std::enable_shared_from_this<Conn> {
     void RefuseBody() {
         const auto& req = parser->get();
         im.router.log().Error("request body over max_body (%v bytes) refused: %v %v from %v", im.limits.max_body,
-                              std::string(req.method_string()), std::string(req.target()), remote);
+                              std::string(req.method_string()), std::string(req.target()), RemoteText());
         Refuse(413, "413 Payload Too Large");
     }
 
-    /// Answers a status line with a short text and closes the connection after a short linger.
+    /// Answers a status line with a short text, then reads and drops what the client still sends
+    /// for a short while before the connection closes, so that it sees the answer.
     void Refuse(int status, std::string_view text) {
-        Disarm();
-        auto res = std::make_shared<bhttp::response<bhttp::string_body>>(static_cast<bhttp::status>(status), 11);
-        res->set(bhttp::field::content_type, std::string(kDefaultContentType));
-        res->set(bhttp::field::date, FormatHttpDate(std::time(nullptr)));
-        res->set(bhttp::field::connection, "close");
-        res->body() = std::string(text);
-        res->prepare_payload();
-        Arm(im.limits.body_timeout);
-        bhttp::async_write(socket, *res, [self = shared_from_this(), res](const error_code& ec, std::size_t) {
-            if (ec || self->timed_out) return self->Close();
-            self->Linger();
-        });
+        Response refusal;
+        refusal.status = status;
+        refusal.headers.emplace_back("Content-Type", std::string(kDefaultContentType));
+        out_head.clear();
+        AppendHead(out_head, refusal, 11, false, text.size());
+        out_body = text;
+        Send(Then::kLinger);
     }
 
     void Linger() {
@@ -404,26 +473,27 @@ struct Listener::Impl::Conn : std::enable_shared_from_this<Conn> {
     }
 
     void Drain() {
-        socket.async_read_some(asio::buffer(drain), [self = shared_from_this()](const error_code& ec, std::size_t) {
-            if (ec || self->timed_out) return self->Close();
-            self->Drain();
-        });
+        buffer.clear();
+        socket.async_read_some(buffer.prepare(kHeadReadSize),
+                               [self = shared_from_this()](const error_code& ec, std::size_t) {
+                                   if (ec || self->timed_out) return self->Close();
+                                   self->Drain();
+                               });
     }
 
     void Dispatch() {
         Disarm();
-        auto self = shared_from_this();
         auto& breq = parser->get();
-        req = Request{};
-        req.method = std::string(breq.method_string());
-        req.target = std::string(breq.target());
+        req.method.assign(View(breq.method_string()));
+        req.target.assign(View(breq.target()));
         std::string_view raw_path;
         std::string_view query;
         std::optional<std::string> path;
         if (SplitTarget(req.target, raw_path, query)) path = PercentDecode(raw_path);
         if (!path) return Refuse(400, "400 Bad Request");
         req.path = std::move(*path);
-        req.query = std::string(query);
+        req.query.assign(query);
+        req.headers.clear();
         for (const auto& field : breq) {
             req.headers.emplace_back(std::string(field.name_string()), std::string(field.value()));
         }
@@ -434,7 +504,7 @@ struct Listener::Impl::Conn : std::enable_shared_from_this<Conn> {
         resp = Response{};
         if (match.upgrade) {
             const UpgradeHandler* handler = match.upgrade;
-            if (!im.handlers.Submit([self, handler] { self->RunUpgrade(*handler); })) Close();
+            if (!im.handlers.Submit([self = shared_from_this(), handler] { self->RunUpgrade(*handler); })) Close();
             return;
         }
         req.body = std::move(breq.body());
@@ -457,47 +527,76 @@ struct Listener::Impl::Conn : std::enable_shared_from_this<Conn> {
             return Write();
         }
         const Handler* handler = match.handler;
-        if (match.quick) return RunHandler(*handler);
-        if (!im.handlers.Submit([self, handler] { self->RunHandler(*handler); })) Close();
-    }
-
-    /// On a handler thread (or on the strand, for a quick handler).
-    void RunHandler(const Handler& handler) {
-        bool answer = false;
-        try {
-            handler(req, resp);
-            answer = !resp.close_without_answer;
-        } catch (const std::exception& e) {
-            std::cerr << "http: panic serving " << remote << ": " << e.what() << std::endl;
-        } catch (...) {
-            std::cerr << "http: panic serving " << remote << ": unknown fault" << std::endl;
-        }
-        auto self = shared_from_this();
-        if (answer && resp.file && !HasNoBody(resp.status)) {
-            // A file is streamed from here: no operation of the strand is pending meanwhile.
-            const bool keep = SendFile();
-            asio::post(socket.get_executor(), [self, keep] { keep ? self->ReadHead(false) : self->Close(); });
+        if (match.quick) {
+            if (Run(*handler)) Write();
             return;
         }
-        asio::post(socket.get_executor(), [self, answer] { answer ? self->Write() : self->Close(); });
+        const bool submitted = im.handlers.Submit([self = shared_from_this(), handler] {
+            const bool answer = self->Run(*handler);
+            if (answer && self->resp.file && !HasNoBody(self->resp.status)) {
+                // A file is streamed from here: the worker has no operation of the connection
+                // pending meanwhile.
+                const bool keep = self->SendFile();
+                asio::post(self->socket.get_executor(), [self, keep] { keep ? self->ReadRequest(false) : self->Close(); });
+                return;
+            }
+            asio::post(self->socket.get_executor(), [self, answer] { answer ? self->Write() : self->Close(); });
+        });
+        if (!submitted) Close();
     }
 
-    /// Writes the head and the file's bytes; true when the connection goes on.
+    /// Runs the handler; false when no answer is to be sent (it failed, or it asked for none).
+    bool Run(const Handler& handler) {
+        try {
+            handler(req, resp);
+            return !resp.close_without_answer;
+        } catch (const std::exception& e) {
+            std::cerr << "http: panic serving " << RemoteText() << ": " << e.what() << std::endl;
+        } catch (...) {
+            std::cerr << "http: panic serving " << RemoteText() << ": unknown fault" << std::endl;
+        }
+        return false;
+    }
+
+    /// On a handler thread: writes the head and the file's bytes, each chunk within the write time
+    /// limit; true when the connection goes on.
     bool SendFile() {
-        bhttp::response<bhttp::empty_body> res{static_cast<bhttp::status>(resp.status), version};
-        const bool has_type = SetHeaders(res, resp, keep_alive);
-        if (!has_type && resp.file->size() > 0) res.set(bhttp::field::content_type, std::string(kDefaultContentType));
-        res.content_length(resp.file->size());
-        bhttp::response_serializer<bhttp::empty_body> sr{res};
-        error_code ec;
-        bhttp::write_header(socket, sr, ec);
-        if (ec) return false;
-        if (req.method != "HEAD" && !SendFileBody(socket, *resp.file)) return false;
-        const bool keep = res.keep_alive();
+        const BodyFile file = std::move(*resp.file);
+        resp.file.reset();
+        out_head.clear();
+        AppendHead(out_head, resp, version, keep_alive, file.size());
+        const bool keep = keep_alive;
+        const bool head_only = req.method == "HEAD";
         resp = Response{};
-        req = Request{};
-        parser.reset();
+        req.body = std::string();
+        if (!WriteNow(out_head.data(), out_head.size())) return false;
+        if (head_only) return keep;
+        std::vector<char> buf(static_cast<std::size_t>(std::min<std::uint64_t>(kFileChunk, file.size())));
+        std::uint64_t sent = 0;
+        while (sent < file.size()) {
+            const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(buf.size(), file.size() - sent));
+            const ssize_t n = ::pread(file.fd(), buf.data(), want, static_cast<off_t>(sent));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) return false;  // the file shrank or cannot be read: the length cannot be kept
+            if (!WriteNow(buf.data(), static_cast<std::size_t>(n))) return false;
+            sent += static_cast<std::uint64_t>(n);
+        }
         return keep;
+    }
+
+    /// On a handler thread: writes the bytes, waiting as the client reads; each part must be taken
+    /// within the write time limit. False when the connection must end.
+    bool WriteNow(const char* data, std::size_t size) {
+        while (size > 0) {
+            Arm(im.limits.body_timeout);
+            error_code ec;
+            const std::size_t n = socket.write_some(asio::buffer(data, size), ec);
+            if (ec || timed_out) return false;
+            data += n;
+            size -= n;
+        }
+        Disarm();
+        return true;
     }
 
     /// On a handler thread: the upgraded connection is served synchronously until it ends.
@@ -506,104 +605,176 @@ struct Listener::Impl::Conn : std::enable_shared_from_this<Conn> {
             UpgradeContext ctx{socket, parser->get(), buffer, im.limits.ws_command_timeout};
             handler(req, ctx);
         } catch (const std::exception& e) {
-            std::cerr << "http: panic serving " << remote << ": " << e.what() << std::endl;
+            std::cerr << "http: panic serving " << RemoteText() << ": " << e.what() << std::endl;
         } catch (...) {
-            std::cerr << "http: panic serving " << remote << ": unknown fault" << std::endl;
+            std::cerr << "http: panic serving " << RemoteText() << ": unknown fault" << std::endl;
         }
-        auto self = shared_from_this();
-        asio::post(socket.get_executor(), [self] { self->Close(); });
+        asio::post(socket.get_executor(), [self = shared_from_this()] { self->Close(); });
     }
 
+    /// Writes the handler's answer.
     void Write() {
-        auto res =
-            std::make_shared<bhttp::response<bhttp::string_body>>(static_cast<bhttp::status>(resp.status), version);
-        const bool has_type = SetHeaders(*res, resp, keep_alive);
-        if (HasNoBody(resp.status)) {
-            resp.body.clear();
-        } else {
-            if (!has_type && !resp.body.empty()) res->set(bhttp::field::content_type, std::string(kDefaultContentType));
-            res->content_length(resp.body.size());
-            if (req.method != "HEAD") res->body() = std::move(resp.body);
-        }
+        if (HasNoBody(resp.status)) resp.body.clear();
+        out_head.clear();
+        AppendHead(out_head, resp, version, keep_alive, resp.body.size());
+        out_body.clear();
+        if (req.method != "HEAD") out_body.swap(resp.body);
         resp = Response{};
-        req = Request{};
-        parser.reset();
-        bhttp::async_write(socket, *res, [self = shared_from_this(), res](const error_code& ec, std::size_t) {
-            if (ec || self->timed_out || !res->keep_alive()) return self->Close();
-            self->ReadHead(false);
+        req.body = std::string();
+        Send(keep_alive ? Then::kNextRequest : Then::kClose);
+    }
+
+    /// Writes `out_head` and `out_body`: at once as far as the socket takes them, the rest as the
+    /// client reads, each part within the write time limit.
+    void Send(Then then) {
+        out_sent = 0;
+        iovec parts[2] = {{out_head.data(), out_head.size()}, {out_body.data(), out_body.size()}};
+        msghdr msg{};
+        msg.msg_iov = parts;
+        msg.msg_iovlen = out_body.empty() ? 1 : 2;
+        const ssize_t n = ::sendmsg(socket.native_handle(), &msg, MSG_DONTWAIT | MSG_NOSIGNAL);
+        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) return Close();
+        out_sent = n > 0 ? static_cast<std::size_t>(n) : 0;
+        SendRest(then);
+    }
+
+    void SendRest(Then then) {
+        const std::size_t total = out_head.size() + out_body.size();
+        if (out_sent == total) return Sent(then);
+        Arm(im.limits.body_timeout);
+        std::array<asio::const_buffer, 2> rest{asio::buffer(out_head), asio::buffer(out_body)};
+        if (out_sent < out_head.size()) {
+            rest[0] += out_sent;
+        } else {
+            rest[0] = asio::const_buffer();
+            rest[1] += out_sent - out_head.size();
+        }
+        socket.async_write_some(rest, [self = shared_from_this(), then](const error_code& ec, std::size_t n) {
+            if (ec || self->timed_out) return self->Close();
+            self->out_sent += n;
+            self->SendRest(then);
         });
     }
 
+    void Sent(Then then) {
+        Disarm();
+        switch (then) {
+            case Then::kNextRequest:
+                out_body = std::string();  // a large answer is not kept while the connection waits
+                return ReadRequest(false);
+            case Then::kBody:
+                Arm(im.limits.body_timeout);
+                return Parse();
+            case Then::kLinger:
+                return Linger();
+            case Then::kClose:
+                return Close();
+        }
+    }
+
     Impl& im;
+    Worker& w;
     tcp::socket socket;
-    asio::steady_timer timer;
-    std::string remote;
+    const tcp::endpoint remote;
     beast::flat_buffer buffer;
     std::optional<bhttp::request_parser<bhttp::string_body>> parser;
+    bool head_done = false;
+    bool waiting = false;  ///< for the first byte of a request after another
     Request req;
     Response resp;
     unsigned version = 11;
     bool keep_alive = true;
-    std::atomic<std::uint64_t> deadline_gen{0};
+    std::string out_head;
+    std::string out_body;
+    std::size_t out_sent = 0;
+    std::atomic<std::int64_t> deadline{kNoDeadline};
     std::atomic<bool> timed_out{false};
     std::mutex fd_mu;
     bool closed = false;
-    char drain[4096];
 };
 
-void Listener::Impl::Accept() {
-    acceptor.async_accept(asio::make_strand(ioc),
-                          [this](const error_code& ec, tcp::socket socket) { OnAccept(ec, std::move(socket)); });
+void Listener::Impl::Accept(Worker& w) {
+    w.acceptor.async_accept(w.ioc, w.peer, [this, &w](const error_code& ec, tcp::socket socket) {
+        OnAccept(w, ec, std::move(socket));
+    });
 }
 
-void Listener::Impl::OnAccept(const error_code& ec, tcp::socket socket) {
-    std::unique_lock lock(mu);
-    if (stopping || failed) {
-        error_code ignored;
-        socket.close(ignored);
-        return;
-    }
+void Listener::Impl::OnAccept(Worker& w, const error_code& ec, tcp::socket socket) {
+    if (stopping || failed) return;
     if (ec) {
         if (!IsTemporaryAcceptError(ec)) {
-            failed = true;
-            failure = "accept tcp " + address + ": " + ErrorText(ec);
+            std::lock_guard lock(mu);
+            if (!failed.exchange(true)) failure = "accept tcp " + address + ": " + ErrorText(ec);
             cv.notify_all();
             return;
         }
-        lock.unlock();
         // Out of descriptors or memory for a moment: accepting slows down.
-        backoff = backoff.count() == 0 ? std::chrono::milliseconds(5)
-                                       : std::min(backoff * 2, std::chrono::milliseconds(1000));
-        accept_backoff.expires_after(backoff);
-        accept_backoff.async_wait([this](const error_code&) { Accept(); });
+        w.backoff = w.backoff.count() == 0 ? std::chrono::milliseconds(5)
+                                           : std::min(w.backoff * 2, std::chrono::milliseconds(1000));
+        w.accept_backoff.expires_after(w.backoff);
+        w.accept_backoff.async_wait([this, &w](const error_code& wec) {
+            if (!wec) Accept(w);
+        });
         return;
     }
-    backoff = std::chrono::milliseconds(0);
-    const std::size_t open = conns.size();
-    if (open >= limits.max_connections) {
-        lock.unlock();
+    w.backoff = std::chrono::milliseconds(0);
+    const std::size_t before = open.fetch_add(1);
+    if (before >= limits.max_connections) {
+        open.fetch_sub(1);
         error_code ignored;
         socket.close(ignored);
-        NoteRefusedConnection(open);
-        Accept();
-        return;
+        NoteRefusedConnection(before);
+        return Accept(w);
     }
-    auto conn = std::make_shared<Conn>(*this, std::move(socket));
-    conns.emplace(conn.get(), conn);
-    lock.unlock();
-    asio::dispatch(conn->socket.get_executor(), [conn] { conn->Start(); });
-    Accept();
+    auto conn = std::make_shared<Conn>(*this, w, std::move(socket), w.peer);
+    {
+        std::lock_guard lock(w.mu);
+        w.conns.emplace(conn.get(), conn);
+    }
+    conn->ReadRequest(true);
+    Accept(w);
 }
 
-void Listener::Impl::NoteRefusedConnection(std::size_t open) {
+void Listener::Impl::Sweep(Worker& w) {
+    w.sweep.expires_after(sweep_interval);
+    w.sweep.async_wait([this, &w](const error_code& ec) {
+        if (ec || stopping) return;
+        const std::int64_t now = NowNs();
+        std::vector<std::shared_ptr<Conn>> late;
+        {
+            std::lock_guard lock(w.mu);
+            for (const auto& [conn, weak] : w.conns) {
+                if (conn->deadline.load(std::memory_order_relaxed) > now) continue;
+                if (auto c = weak.lock()) late.push_back(std::move(c));
+            }
+        }
+        for (const auto& c : late) {
+            c->timed_out = true;
+            c->Interrupt();
+        }
+        late.clear();  // outside the lock: a connection may end here
+        Sweep(w);
+    });
+}
+
+std::vector<std::shared_ptr<Listener::Impl::Conn>> Listener::Impl::OpenConns() {
+    std::vector<std::shared_ptr<Conn>> all;
+    for (auto& w : workers) {
+        std::lock_guard lock(w->mu);
+        for (const auto& [ptr, weak] : w->conns) {
+            if (auto c = weak.lock()) all.push_back(std::move(c));
+        }
+    }
+    return all;
+}
+
+void Listener::Impl::NoteRefusedConnection(std::size_t open_now) {
     std::lock_guard lock(refused_mu);
     ++refused_since;
-    const auto now = std::chrono::steady_clock::now();
-    if (refused_logged != std::chrono::steady_clock::time_point{} && now - refused_logged < std::chrono::seconds(1)) {
-        return;
-    }
+    const auto now = SteadyClock::now();
+    if (refused_logged != SteadyClock::time_point{} && now - refused_logged < std::chrono::seconds(1)) return;
     router.log().Error("connections over max_connections (%v) closed: %v since the last report, %v open on %v",
-                       limits.max_connections, refused_since, open, address);
+                       limits.max_connections, refused_since, open_now, address);
     refused_logged = now;
     refused_since = 0;
 }
@@ -618,7 +789,7 @@ std::string Listener::Listen(const std::string& address, std::uint16_t port) {
     const auto addr = asio::ip::make_address(address, ec);
     if (ec) return where + ErrorText(ec);
     const tcp::endpoint ep(addr, port);
-    auto& acceptor = impl_->acceptor;
+    auto& acceptor = impl_->workers.front()->acceptor;
     acceptor.open(ep.protocol(), ec);
     if (ec) return where + "socket: " + ErrorText(ec);
     acceptor.set_option(asio::socket_base::reuse_address(true), ec);
@@ -633,49 +804,54 @@ std::string Listener::Listen(const std::string& address, std::uint16_t port) {
         acceptor.close(ignored);
         return where + "listen: " + ErrorText(ec);
     }
+    // The other threads accept on copies of the socket; one that gets none only serves nothing.
+    for (std::size_t i = 1; i < impl_->workers.size(); ++i) {
+        const int fd = ::fcntl(acceptor.native_handle(), F_DUPFD_CLOEXEC, 0);
+        if (fd < 0) break;
+        impl_->workers[i]->acceptor.assign(ep.protocol(), fd, ec);
+        if (ec) {
+            ::close(fd);
+            break;
+        }
+    }
     impl_->address = address + ":" + std::to_string(Port());
     return {};
 }
 
 std::uint16_t Listener::Port() const {
     error_code ec;
-    const auto ep = impl_->acceptor.local_endpoint(ec);
+    const auto ep = impl_->workers.front()->acceptor.local_endpoint(ec);
     return ec ? 0 : ep.port();
 }
 
-std::size_t Listener::OpenConnections() const {
-    std::lock_guard lock(impl_->mu);
-    return impl_->conns.size();
-}
+std::size_t Listener::OpenConnections() const { return impl_->open.load(); }
 
 std::string Listener::Run() {
     auto& im = *impl_;
-    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    const unsigned io_count = std::clamp(cores / 2, 1u, 4u);
+    auto& first = *im.workers.front();
     {
         std::lock_guard lock(im.mu);
         if (im.stopping) return {};
-        if (!im.acceptor.is_open()) return "accept: the listener is not open";
+        if (!first.acceptor.is_open()) return "accept: the listener is not open";
         im.running = true;
-        im.work.emplace(im.ioc.get_executor());
+        for (auto& w : im.workers) {
+            w->work.emplace(w->ioc.get_executor());
+            asio::post(w->ioc, [&im, &w = *w] {
+                if (w.acceptor.is_open()) im.Accept(w);
+                im.Sweep(w);
+            });
+        }
         // This thread serves too; the others are a help that may fail to start.
-        for (unsigned i = 1; i < io_count; ++i) {
+        for (std::size_t i = 1; i < im.workers.size(); ++i) {
             try {
-                im.io_threads.emplace_back([&im] { im.ioc.run(); });
+                im.threads.emplace_back([&w = *im.workers[i]] { w.ioc.run(); });
             } catch (const std::system_error&) {
                 break;
             }
         }
-        // Several accepts wait at once, so that connections are taken on several threads.
-        for (unsigned i = 0; i <= im.io_threads.size(); ++i) {
-            asio::post(im.acceptor.get_executor(), [&im] { im.Accept(); });
-        }
     }
-    const auto ended = [&im] {
-        std::lock_guard lock(im.mu);
-        return im.stopping || im.failed;
-    };
-    while (!ended()) im.ioc.run_for(std::chrono::milliseconds(50));
+    const auto ended = [&im] { return im.stopping || im.failed; };
+    while (!ended()) first.ioc.run_for(std::chrono::milliseconds(50));
     std::lock_guard lock(im.mu);
     im.running = false;
     im.cv.notify_all();
@@ -684,55 +860,40 @@ std::string Listener::Run() {
 
 void Listener::Stop() {
     auto& im = *impl_;
-    std::vector<std::shared_ptr<Impl::Conn>> open;
     {
         std::unique_lock lock(im.mu);
         im.stopping = true;
         im.cv.notify_all();
-        if (im.acceptor.is_open()) ::shutdown(im.acceptor.native_handle(), SHUT_RDWR);
-        for (auto& [ptr, weak] : im.conns) {
-            if (auto c = weak.lock()) open.push_back(std::move(c));
-        }
+        auto& acceptor = im.workers.front()->acceptor;
+        if (acceptor.is_open()) ::shutdown(acceptor.native_handle(), SHUT_RDWR);
         im.cv.wait(lock, [&] { return !im.running; });
     }
-    for (auto& c : open) c->Interrupt();
-    open.clear();
-    asio::post(im.acceptor.get_executor(), [&im] {
-        error_code ignored;
-        im.acceptor.cancel(ignored);
-        im.accept_backoff.cancel();
-    });
     // Every connection ends once its pending operation fails; a handler still running ends with
-    // its own work. This thread helps to run the completions, since Run's thread has returned.
-    for (;;) {
-        {
-            std::unique_lock lock(im.mu);
-            if (im.conns.empty()) {
-                im.work.reset();
-                break;
-            }
-            for (auto& [ptr, weak] : im.conns) {
-                if (auto c = weak.lock()) open.push_back(std::move(c));
-            }
-        }
-        for (auto& c : open) c->Interrupt();
-        open.clear();
-        im.ioc.poll();
+    // its own work. This thread runs the first worker's completions, since Run's thread has
+    // returned.
+    while (im.open > 0) {
+        for (const auto& c : im.OpenConns()) c->Interrupt();
+        im.workers.front()->ioc.poll();
         std::unique_lock lock(im.mu);
-        im.cv.wait_for(lock, std::chrono::milliseconds(20), [&] { return im.conns.empty(); });
+        im.cv.wait_for(lock, std::chrono::milliseconds(20), [&] { return im.open == 0; });
     }
     std::vector<std::thread> threads;
     {
         std::lock_guard lock(im.mu);
-        threads.swap(im.io_threads);
+        threads.swap(im.threads);
     }
-    im.ioc.stop();
+    for (auto& w : im.workers) {
+        w->work.reset();
+        w->ioc.stop();
+    }
     for (auto& t : threads) {
         if (t.joinable()) t.join();
     }
     im.handlers.Shutdown();
-    error_code ignored;
-    im.acceptor.close(ignored);
+    for (auto& w : im.workers) {
+        error_code ignored;
+        w->acceptor.close(ignored);
+    }
 }
 
 }  // namespace vesk::core::http

@@ -132,6 +132,28 @@ TEST(HttpLimits, StalledHeadBodyAndIdleConnectionsAreClosed) {
     }
 }
 
+TEST(HttpLimits, AnswerTheClientDoesNotReadIsCutAfterTheWriteLimit) {
+    TestServer server;
+    constexpr std::size_t kAnswer = std::size_t{64} << 20;  // more than both sockets' buffers hold
+    server.services().router.AddQuick("/big", [](const core::http::Request&, core::http::Response& resp) {
+        resp.body.assign(kAnswer, 'x');
+    });
+    core::HttpLimits limits;
+    limits.body_timeout = milliseconds(200);
+    LimitedListener listener(server, limits);
+
+    RawConnection reader(listener.port());
+    reader.Send("GET /big HTTP/1.1\r\nHost: x\r\n\r\n");
+    ASSERT_TRUE(reader.ReadUntil("\r\n\r\n").starts_with("HTTP/1.1 200 OK\r\n"));
+    // The client reads nothing more: the connection ends once a part stays untaken for the limit.
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (listener.listener().OpenConnections() > 0 && std::chrono::steady_clock::now() < give_up) {
+        std::this_thread::yield();
+    }
+    EXPECT_EQ(listener.listener().OpenConnections(), 0U);
+    EXPECT_LT(reader.ReadAll().size(), kAnswer);
+}
+
 TEST(HttpLimits, SilentWebSocketIsClosed) {
     TestServer server;
     core::HttpLimits limits;

@@ -96,6 +96,25 @@ TEST(HttpServer, ContinueAnsweredAtOnceAndConnectionKeptAlive) {
     EXPECT_TRUE(all.ends_with("404 page not found\n"));
 }
 
+TEST(HttpServer, PipelinedRequestsAreAnsweredInOrder) {
+    TestServer server;
+    RawConnection conn(server.api_port());
+    conn.Send(
+        "GET /test HTTP/1.1\r\nHost: x\r\n\r\n"
+        "POST /nothing HTTP/1.1\r\nHost: x\r\nContent-Length: 3\r\n\r\nabc"
+        "GET /test HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
+    const std::string all = conn.ReadAll();
+    const auto first = all.find("HTTP/1.1 200 OK\r\n");
+    const auto second = all.find("HTTP/1.1 404 Not Found\r\n");
+    const auto third = all.find("HTTP/1.1 200 OK\r\n", first + 1);
+    EXPECT_EQ(first, 0U) << all;
+    EXPECT_NE(second, std::string::npos) << all;
+    EXPECT_NE(third, std::string::npos) << all;
+    EXPECT_LT(second, third) << all;
+    EXPECT_NE(all.find("Connection: close\r\n", third), std::string::npos) << all;
+    EXPECT_TRUE(all.ends_with("\r\n\r\n3")) << all;
+}
+
 TEST(HttpServer, OddRequests) {
     TestServer server;
     const std::pair<std::string, std::string> cases[] = {
