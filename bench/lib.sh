@@ -58,6 +58,7 @@ wait_port() {
 
 # start_nginx PORT: nginx serving the one-byte file /probe.txt from $work/www on the loopback port
 # (a static baseline for the probe route), stopped on exit; returns once it listens.
+# `nginx_worker_connections` (default 4096) sets each worker's connection limit.
 start_nginx() {
     mkdir -p "$work/www"
     printf 3 >"$work/www/probe.txt"
@@ -67,7 +68,7 @@ daemon off;
 pid $work/nginx.pid;
 error_log $work/nginx-error.log warn;
 $([[ $(id -u) == 0 ]] && echo "user root;")
-events { worker_connections 4096; }
+events { worker_connections ${nginx_worker_connections:-4096}; }
 http {
     access_log off;
     client_body_temp_path $work/body;
