@@ -3,7 +3,10 @@
 #include <sodium.h>
 
 #include <algorithm>
-#include <semaphore>
+#include <charconv>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
 #include <stdexcept>
 #include <thread>
 
@@ -13,19 +16,53 @@ namespace vesk::users {
 
 namespace {
 
-/// Holds one of the hashing slots for its lifetime.
+/// The hashing slots, taken in the order they were asked for: a hash that needs several waits
+/// until that many are free, and those asked for later wait behind it.
+class HashSlots {
+  public:
+    static HashSlots& Instance() {
+        static HashSlots slots(PasswordHashSlots());
+        return slots;
+    }
+
+    void Acquire(std::size_t count) {
+        std::unique_lock lock(mu_);
+        Waiter me{count, {}};
+        queue_.push_back(&me);
+        me.cv.wait(lock, [&] { return queue_.front() == &me && free_ >= count; });
+        queue_.pop_front();
+        free_ -= count;
+        if (!queue_.empty()) queue_.front()->cv.notify_one();
+    }
+
+    void Release(std::size_t count) {
+        std::lock_guard lock(mu_);
+        free_ += count;
+        if (!queue_.empty()) queue_.front()->cv.notify_one();
+    }
+
+  private:
+    struct Waiter {
+        std::size_t count;
+        std::condition_variable cv;
+    };
+    explicit HashSlots(std::size_t total) : free_(total) {}
+
+    std::mutex mu_;
+    std::size_t free_;
+    std::deque<Waiter*> queue_;
+};
+
+/// Holds hashing slots for its lifetime.
 class HashSlot {
   public:
-    HashSlot() { Slots().acquire(); }
-    ~HashSlot() { Slots().release(); }
+    explicit HashSlot(std::size_t count = 1) : count_(count) { HashSlots::Instance().Acquire(count_); }
+    ~HashSlot() { HashSlots::Instance().Release(count_); }
     HashSlot(const HashSlot&) = delete;
     HashSlot& operator=(const HashSlot&) = delete;
 
   private:
-    static std::counting_semaphore<>& Slots() {
-        static std::counting_semaphore<> slots(static_cast<std::ptrdiff_t>(PasswordHashSlots()));
-        return slots;
-    }
+    std::size_t count_;
 };
 
 std::string HashWithSlot(std::string_view password) {
@@ -44,6 +81,18 @@ std::string HashWithSlot(std::string_view password) {
 
 std::size_t PasswordHashSlots() { return std::max<std::size_t>(2, std::thread::hardware_concurrency() / 2); }
 
+std::size_t HashSlotsFor(std::string_view stored) {
+    const auto at = stored.find("$m=");
+    std::size_t kib = 0;
+    if (at != std::string_view::npos) {
+        const char* begin = stored.data() + at + 3;
+        std::from_chars(begin, stored.data() + stored.size(), kib);
+    }
+    const std::size_t per_slot = kHashMemoryBytes / 1024;
+    const std::size_t slots = kib == 0 ? 1 : kib / per_slot + (kib % per_slot != 0 ? 1 : 0);
+    return std::clamp<std::size_t>(slots, 1, PasswordHashSlots());
+}
+
 std::string HashPassword(std::string_view password) { return HashWithSlot(password); }
 
 bool IsPasswordHash(std::string_view stored) { return stored.starts_with("$argon2"); }
@@ -54,7 +103,7 @@ PasswordMatch VerifyPassword(std::string_view typed, std::string_view stored) {
         const std::string hash(stored);
         int rc = 0;
         {
-            HashSlot slot;
+            HashSlot slot(HashSlotsFor(stored));
             rc = crypto_pwhash_str_verify(hash.c_str(), typed.data(), typed.size());
         }
         if (rc != 0) return PasswordMatch::kWrong;

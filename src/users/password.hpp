@@ -20,9 +20,12 @@ enum class PasswordMatch {
 inline constexpr std::size_t kHashMemoryBytes = std::size_t{19} << 20;
 inline constexpr unsigned long long kHashPasses = 2;
 
-/// Hashes (and verifications) that may run at once: max(2, cores / 2). The others wait their
-/// turn, so that a burst of logins cannot take every core or much memory.
+/// Hashes (and verifications) of the current parameters that may run at once: max(2, cores / 2).
+/// The others wait their turn, so that a burst of logins cannot take every core or much memory.
 std::size_t PasswordHashSlots();
+/// The slots a verification of the stored hash takes: one per 19 MiB of its memory parameter
+/// (an older 64 MiB hash takes four), at most all of them.
+std::size_t HashSlotsFor(std::string_view stored);
 
 /// An argon2id hash of the password with the current parameters, in libsodium's string form.
 /// Throws std::runtime_error when the hash cannot be computed (out of memory).

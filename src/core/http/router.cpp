@@ -22,60 +22,116 @@ std::string_view Request::Header(std::string_view name) const {
     return {};
 }
 
-void Router::Add(std::string path, Handler handler) {
-    std::unique_lock lock(mu_);
-    if (!path.empty() && path.back() == '/') {
-        prefixes_[std::move(path)] = std::move(handler);
-    } else {
-        exact_[std::move(path)] = std::move(handler);
+namespace {
+
+/// Versions of route tables, unique in the process.
+std::atomic<std::uint64_t> table_versions{0};
+
+/// True when the path is its own cleaned form (CleanPath), found without building that form.
+bool IsCleanPath(std::string_view path) {
+    if (path.empty() || path.front() != '/') return false;
+    for (std::size_t start = 1;;) {
+        const std::size_t slash = path.find('/', start);
+        const std::string_view part = path.substr(start, slash == std::string_view::npos ? slash : slash - start);
+        if (part == "." || part == "..") return false;
+        if (slash == std::string_view::npos) return true;  // an empty last part is a trailing "/"
+        if (part.empty()) return false;
+        start = slash + 1;
     }
+}
+
+}  // namespace
+
+Router::Router(Log& log, Console& console, const Clock& clock)
+    : log_(log), console_(console), clock_(clock), version_(++table_versions) {}
+
+template <class Change>
+void Router::Publish(Change change) {
+    auto table = std::make_shared<Table>(*table_);
+    change(*table);
+    table_ = std::move(table);
+    version_.store(++table_versions, std::memory_order_release);
+}
+
+const Router::Table& Router::Current() const {
+    struct Kept {
+        std::uint64_t version = 0;
+        std::shared_ptr<const Table> table;
+    };
+    thread_local Kept kept;
+    if (kept.version != version_.load(std::memory_order_acquire)) {
+        std::lock_guard lock(mu_);
+        kept.version = version_.load(std::memory_order_relaxed);
+        kept.table = table_;
+    }
+    return *kept.table;
+}
+
+void Router::Add(std::string path, Handler handler) {
+    std::lock_guard lock(mu_);
+    const Handler* stored = &handlers_.emplace_back(std::move(handler));
+    Publish([&](Table& t) {
+        if (!path.empty() && path.back() == '/') {
+            t.prefixes[std::move(path)] = stored;
+        } else {
+            t.exact[std::move(path)] = Entry{stored, false};
+        }
+    });
 }
 
 void Router::AddQuick(std::string path, Handler handler) {
-    {
-        std::unique_lock lock(mu_);
-        quick_[path] = true;
-    }
-    Add(std::move(path), std::move(handler));
+    std::lock_guard lock(mu_);
+    const Handler* stored = &handlers_.emplace_back(std::move(handler));
+    Publish([&](Table& t) { t.exact[std::move(path)] = Entry{stored, true}; });
 }
 
 void Router::AddUpgrade(std::string path, UpgradeHandler handler) {
-    std::unique_lock lock(mu_);
-    upgrades_[std::move(path)] = std::move(handler);
+    std::lock_guard lock(mu_);
+    const UpgradeHandler* stored = &upgrade_handlers_.emplace_back(std::move(handler));
+    Publish([&](Table& t) { t.upgrades[std::move(path)] = stored; });
 }
 
 const Handler* Router::Find(std::string_view path) const {
-    std::shared_lock lock(mu_);
-    if (auto it = exact_.find(std::string(path)); it != exact_.end()) return &it->second;
-    for (const auto& [prefix, handler] : prefixes_) {
-        if (path.starts_with(prefix)) return &handler;
+    const Table& t = Current();
+    if (auto it = t.exact.find(path); it != t.exact.end()) return it->second.handler;
+    return FindPrefix(t, path);
+}
+
+const Handler* Router::FindPrefix(const Table& t, std::string_view path) {
+    for (const auto& [prefix, handler] : t.prefixes) {
+        if (path.starts_with(prefix)) return handler;
     }
     return nullptr;
 }
 
 Match Router::Route(std::string_view path) const {
     Match match;
-    if (std::string clean = CleanPath(path); clean != path) {
-        match.redirect = std::move(clean);
+    if (!IsCleanPath(path)) {
+        if (std::string clean = CleanPath(path); clean != path) {
+            match.redirect = std::move(clean);
+            return match;
+        }
+    }
+    const Table& t = Current();
+    if (auto it = t.upgrades.find(path); it != t.upgrades.end()) {
+        match.upgrade = it->second;
         return match;
     }
-    {
-        std::shared_lock lock(mu_);
-        if (auto it = upgrades_.find(std::string(path)); it != upgrades_.end()) {
-            match.upgrade = &it->second;
-            return match;
+    const auto exact = t.exact.find(path);
+    if (exact == t.exact.end()) {
+        // One "/" short of a prefix route: redirected there.
+        for (const auto& [prefix, handler] : t.prefixes) {
+            if (prefix.size() == path.size() + 1 && prefix.starts_with(path)) {
+                match.redirect = prefix;
+                return match;
+            }
         }
-        if (auto it = prefixes_.find(std::string(path) + "/");
-            it != prefixes_.end() && !exact_.contains(std::string(path))) {
-            match.redirect = it->first;
-            return match;
-        }
+    } else {
+        match.handler = exact->second.handler;
+        match.quick = exact->second.quick;
+        return match;
     }
-    match.handler = Find(path);
-    if (match.handler) {
-        std::shared_lock lock(mu_);
-        match.quick = quick_.contains(std::string(path));
-    }
+    match.handler = FindPrefix(t, path);
     return match;
 }
 

@@ -1,9 +1,12 @@
 #pragma once
+#include <atomic>
+#include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
-#include <shared_mutex>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -73,7 +76,7 @@ struct JsonOptions {
 /// in "/" (only `/file/`).
 class Router {
 public:
-    Router(Log& log, Console& console, const Clock& clock) : log_(log), console_(console), clock_(clock) {}
+    Router(Log& log, Console& console, const Clock& clock);
 
     /// The process log (the listeners record refused requests and connections there).
     Log& log() const { return log_; }
@@ -105,11 +108,38 @@ private:
     Log& log_;
     Console& console_;
     const Clock& clock_;
-    mutable std::shared_mutex mu_;
-    std::unordered_map<std::string, Handler> exact_;
-    std::unordered_map<std::string, UpgradeHandler> upgrades_;
-    std::unordered_map<std::string, bool> quick_;
-    std::map<std::string, Handler> prefixes_;
+
+    struct TextHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+    };
+    template <class T>
+    using TextMap = std::unordered_map<std::string, T, TextHash, std::equal_to<>>;
+    struct Entry {
+        const Handler* handler = nullptr;
+        bool quick = false;
+    };
+    /// The table as requests read it. Adding a route replaces it whole, so that reading takes no
+    /// lock: each thread keeps the last table it saw until the table's version changes.
+    struct Table {
+        TextMap<Entry> exact;
+        TextMap<const UpgradeHandler*> upgrades;
+        std::map<std::string, const Handler*, std::less<>> prefixes;
+    };
+    /// The current table, valid until this thread's next call.
+    const Table& Current() const;
+    static const Handler* FindPrefix(const Table& t, std::string_view path);
+    /// Publishes a changed copy of the table; `mu_` must be held.
+    template <class Change>
+    void Publish(Change change);
+
+    mutable std::mutex mu_;  // guards the members below
+    std::deque<Handler> handlers_;  // never shrinks: the table points into it
+    std::deque<UpgradeHandler> upgrade_handlers_;
+    std::shared_ptr<const Table> table_ = std::make_shared<const Table>();
+    /// Unique among every router of the process, so that a thread's kept table is never taken
+    /// for another router's.
+    std::atomic<std::uint64_t> version_;
 };
 
 template <class Req, class Fn>

@@ -58,6 +58,8 @@ TEST(HttpServer, RedirectsToCleanedPaths) {
         {"/./test", "/test"},
         {"/veskora/../test?a=b", "/test?a=b"},
         {"/a/b/../../test/", "/test/"},
+        {"/test/.", "/test"},
+        {"/veskora/..", "/"},
         {"/file/%2e%2e/secret", "/secret"},
         {"/file/..%2Fsecret", "/secret"},
     };
