@@ -661,6 +661,11 @@ struct Listener::Impl::Conn : std::enable_shared_from_this<Conn> {
         switch (then) {
             case Then::kNextRequest:
                 out_body = std::string();  // a large answer is not kept while the connection waits
+                if (buffer.size() > 0) {
+                    // A request sent ahead is taken from the event loop, not from here: a long
+                    // run of them would otherwise nest a call per request.
+                    return asio::post(socket.get_executor(), [self = shared_from_this()] { self->ReadRequest(false); });
+                }
                 return ReadRequest(false);
             case Then::kBody:
                 Arm(im.limits.body_timeout);

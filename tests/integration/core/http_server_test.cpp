@@ -117,6 +117,23 @@ TEST(HttpServer, PipelinedRequestsAreAnsweredInOrder) {
     EXPECT_TRUE(all.ends_with("\r\n\r\n3")) << all;
 }
 
+TEST(HttpServer, LongRunOfPipelinedRequestsIsAnsweredWhole) {
+    TestServer server;
+    constexpr int kRequests = 2000;  // many reads of the server, with requests cut across them
+    std::string run;
+    for (int i = 1; i < kRequests; ++i) run += "GET /nothing HTTP/1.1\r\n\r\n";
+    run += "GET /nothing HTTP/1.1\r\nConnection: close\r\n\r\n";
+    RawConnection conn(server.api_port());
+    std::thread sender([&] { conn.Send(run); });
+    const std::string all = conn.ReadAll();
+    sender.join();
+    std::size_t answers = 0;
+    for (auto at = all.find("HTTP/1.1 404 "); at != std::string::npos; at = all.find("HTTP/1.1 404 ", at + 1)) {
+        ++answers;
+    }
+    EXPECT_EQ(answers, static_cast<std::size_t>(kRequests));
+}
+
 TEST(HttpServer, OddRequests) {
     TestServer server;
     const std::pair<std::string, std::string> cases[] = {
