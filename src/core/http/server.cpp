@@ -1,6 +1,5 @@
 #include "core/http/server.hpp"
 
-#include <fcntl.h>
 #include <sched.h>
 #include <sys/socket.h>
 #include <sys/uio.h>
@@ -206,6 +205,8 @@ constexpr std::size_t kKeptBufferSize = 8 * 1024;
 /// Bytes of a file answer read and written at a time.
 constexpr std::size_t kFileChunk = 256 * 1024;
 
+using ReusePort = asio::detail::socket_option::boolean<SOL_SOCKET, SO_REUSEPORT>;
+
 std::int64_t NowNs() { return SteadyClock::now().time_since_epoch().count(); }
 
 std::int64_t NsAfter(std::chrono::milliseconds limit) {
@@ -273,7 +274,7 @@ void AppendHead(std::string& out, const Response& resp, unsigned version, bool k
 }  // namespace
 
 /// The listener serves on a few threads, each with an event loop of its own (no locks between
-/// them on the way of a request): each accepts on its copy of the listening socket and serves the
+/// them on the way of a request): each accepts on a listening socket of its own and serves the
 /// connections it took, reading them, parsing them and writing their answers. A handler that may
 /// block runs on a handler thread and hands the answer back. Time limits are checked by each
 /// thread a few times a second against the deadline its connections keep, rather than by a timer
@@ -793,31 +794,39 @@ std::string Listener::Listen(const std::string& address, std::uint16_t port) {
     error_code ec;
     const auto addr = asio::ip::make_address(address, ec);
     if (ec) return where + ErrorText(ec);
-    const tcp::endpoint ep(addr, port);
-    auto& acceptor = impl_->workers.front()->acceptor;
-    acceptor.open(ep.protocol(), ec);
-    if (ec) return where + "socket: " + ErrorText(ec);
-    acceptor.set_option(asio::socket_base::reuse_address(true), ec);
     error_code ignored;
-    acceptor.bind(ep, ec);
-    if (ec) {
-        acceptor.close(ignored);
-        return where + "bind: " + ErrorText(ec);
-    }
-    acceptor.listen(asio::socket_base::max_listen_connections, ec);
-    if (ec) {
-        acceptor.close(ignored);
-        return where + "listen: " + ErrorText(ec);
-    }
-    // The other threads accept on copies of the socket; one that gets none only serves nothing.
-    for (std::size_t i = 1; i < impl_->workers.size(); ++i) {
-        const int fd = ::fcntl(acceptor.native_handle(), F_DUPFD_CLOEXEC, 0);
-        if (fd < 0) break;
-        impl_->workers[i]->acceptor.assign(ep.protocol(), fd, ec);
-        if (ec) {
-            ::close(fd);
-            break;
+    // The address is first taken by a socket of its own, so that one that another socket holds is
+    // refused (sockets that share a port must each ask for it), and port 0 picks the free port.
+    tcp::acceptor probe(impl_->workers.front()->ioc);
+    probe.open(addr.is_v4() ? tcp::v4() : tcp::v6(), ec);
+    if (ec) return where + "socket: " + ErrorText(ec);
+    probe.set_option(asio::socket_base::reuse_address(true), ec);
+    probe.bind(tcp::endpoint(addr, port), ec);
+    if (ec) return where + "bind: " + ErrorText(ec);
+    const tcp::endpoint ep(addr, probe.local_endpoint(ec).port());
+    if (ec) return where + "bind: " + ErrorText(ec);
+    probe.close(ignored);
+    // Each serving thread accepts on a socket of its own on the same port: the kernel spreads the
+    // connections over them, and a connection wakes one thread. A thread whose socket cannot be
+    // made serves only what the others accept.
+    for (std::size_t i = 0; i < impl_->workers.size(); ++i) {
+        auto& acceptor = impl_->workers[i]->acceptor;
+        std::string_view step = "socket: ";
+        acceptor.open(ep.protocol(), ec);
+        if (!ec) acceptor.set_option(asio::socket_base::reuse_address(true), ec);
+        if (!ec) acceptor.set_option(ReusePort(true), ec);
+        if (!ec) {
+            step = "bind: ";
+            acceptor.bind(ep, ec);
         }
+        if (!ec) {
+            step = "listen: ";
+            acceptor.listen(asio::socket_base::max_listen_connections, ec);
+        }
+        if (!ec) continue;
+        acceptor.close(ignored);
+        if (i == 0) return where + std::string(step) + ErrorText(ec);
+        break;
     }
     impl_->address = address + ":" + std::to_string(Port());
     return {};
@@ -846,11 +855,16 @@ std::string Listener::Run() {
                 im.Sweep(w);
             });
         }
-        // This thread serves too; the others are a help that may fail to start.
+        // This thread serves too; the others are a help that may fail to start. The socket of a
+        // thread that did not start is closed, so that no connection waits on it.
         for (std::size_t i = 1; i < im.workers.size(); ++i) {
             try {
                 im.threads.emplace_back([&w = *im.workers[i]] { w.ioc.run(); });
             } catch (const std::system_error&) {
+                for (std::size_t j = i; j < im.workers.size(); ++j) {
+                    error_code ignored;
+                    im.workers[j]->acceptor.close(ignored);
+                }
                 break;
             }
         }
@@ -869,8 +883,9 @@ void Listener::Stop() {
         std::unique_lock lock(im.mu);
         im.stopping = true;
         im.cv.notify_all();
-        auto& acceptor = im.workers.front()->acceptor;
-        if (acceptor.is_open()) ::shutdown(acceptor.native_handle(), SHUT_RDWR);
+        for (const auto& w : im.workers) {
+            if (w->acceptor.is_open()) ::shutdown(w->acceptor.native_handle(), SHUT_RDWR);
+        }
         im.cv.wait(lock, [&] { return !im.running; });
     }
     // Every connection ends once its pending operation fails; a handler still running ends with
