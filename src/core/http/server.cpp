@@ -807,8 +807,10 @@ std::string Listener::Listen(const std::string& address, std::uint16_t port) {
     if (ec) return where + "bind: " + ErrorText(ec);
     probe.close(ignored);
     // Each serving thread accepts on a socket of its own on the same port: the kernel spreads the
-    // connections over them, and a connection wakes one thread. A thread whose socket cannot be
-    // made serves only what the others accept.
+    // connections over them, and a connection wakes one thread. The first listens now; the others
+    // are bound now and listen once their thread runs (Run), so that no connection waits on the
+    // socket of a thread that could not start. A thread whose socket cannot be made serves only
+    // what the others accept.
     for (std::size_t i = 0; i < impl_->workers.size(); ++i) {
         auto& acceptor = impl_->workers[i]->acceptor;
         std::string_view step = "socket: ";
@@ -819,7 +821,7 @@ std::string Listener::Listen(const std::string& address, std::uint16_t port) {
             step = "bind: ";
             acceptor.bind(ep, ec);
         }
-        if (!ec) {
+        if (!ec && i == 0) {
             step = "listen: ";
             acceptor.listen(asio::socket_base::max_listen_connections, ec);
         }
@@ -848,25 +850,29 @@ std::string Listener::Run() {
         if (im.stopping) return {};
         if (!first.acceptor.is_open()) return "accept: the listener is not open";
         im.running = true;
-        for (auto& w : im.workers) {
-            w->work.emplace(w->ioc.get_executor());
-            asio::post(w->ioc, [&im, &w = *w] {
+        const auto serve = [&im](Impl::Worker& w) {
+            asio::post(w.ioc, [&im, &w] {
                 if (w.acceptor.is_open()) im.Accept(w);
                 im.Sweep(w);
             });
-        }
-        // This thread serves too; the others are a help that may fail to start. The socket of a
-        // thread that did not start is closed, so that no connection waits on it.
+        };
+        first.work.emplace(first.ioc.get_executor());
+        serve(first);
+        // This thread serves too; the others are a help that may fail to start. A thread's socket
+        // listens once the thread runs.
         for (std::size_t i = 1; i < im.workers.size(); ++i) {
+            auto& w = *im.workers[i];
+            w.work.emplace(w.ioc.get_executor());
             try {
-                im.threads.emplace_back([&w = *im.workers[i]] { w.ioc.run(); });
+                im.threads.emplace_back([&w] { w.ioc.run(); });
             } catch (const std::system_error&) {
-                for (std::size_t j = i; j < im.workers.size(); ++j) {
-                    error_code ignored;
-                    im.workers[j]->acceptor.close(ignored);
-                }
+                w.work.reset();
                 break;
             }
+            error_code ec;
+            if (w.acceptor.is_open()) w.acceptor.listen(asio::socket_base::max_listen_connections, ec);
+            if (ec) w.acceptor.close(ec);
+            serve(w);
         }
     }
     const auto ended = [&im] { return im.stopping || im.failed; };
