@@ -4,6 +4,7 @@
 #include "batteries/record_routes.hpp"
 
 #include <exception>
+#include <initializer_list>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -35,23 +36,29 @@ Reply<CommonResp> NoBody() { return Reply<CommonResp>{std::nullopt, false}; }
 /// "%" text "%", the text's own wildcards kept.
 std::string Contains(const std::string& text) { return "%" + text + "%"; }
 
-model::get_battery_life_resp GetBatteryLife(core::Services& s, const model::get_battery_base_req& req) {
-    model::get_battery_life_resp resp;
-    std::string statement = sql::kListRatedLives;
+/// A list answer: the rows of `base` whose columns contain the non-empty texts of `filters`, newest
+/// first. A row that cannot be read is left out; `data` stays empty without rows; a failed
+/// statement answers the empty record.
+template <class Resp, class ReadRow>
+Resp ListRows(core::Services& s, const char* base,
+              std::initializer_list<std::pair<const char*, const std::string*>> filters, ReadRow read_row) {
+    Resp resp;
+    std::string statement = base;
     core::db::Params params;
-    if (!req.b_code.empty()) {
-        statement += sql::kRatedLivesLike;
-        params.emplace_back(Contains(req.b_code));
+    for (const auto& [column, text] : filters) {
+        if (text->empty()) continue;
+        statement += params.empty() ? " where " : " and ";
+        statement += column;
+        statement += " like ?";
+        params.emplace_back(Contains(*text));
     }
     statement += sql::kByIdDesc;
     try {
         auto rows = s.main.QueryAll(statement, params);
         while (rows.Next()) {
-            model::Battery_life row;
+            typename decltype(resp.data)::value_type::value_type row;
             try {
-                row.id = rows.Int(0);
-                row.b_code = rows.Text(1);
-                row.b_life = rows.Text(2);
+                read_row(rows, row);
             } catch (const core::db::Error&) {
                 continue;
             }
@@ -63,6 +70,15 @@ model::get_battery_life_resp GetBatteryLife(core::Services& s, const model::get_
     }
     resp.total = resp.data ? static_cast<std::int64_t>(resp.data->size()) : 0;
     return resp;
+}
+
+model::get_battery_life_resp GetBatteryLife(core::Services& s, const model::get_battery_base_req& req) {
+    return ListRows<model::get_battery_life_resp>(s, sql::kListRatedLives, {{"[b_code]", &req.b_code}},
+                                                  [](core::db::Rows& rows, model::Battery_life& row) {
+                                                      row.id = rows.Int(0);
+                                                      row.b_code = rows.Text(1);
+                                                      row.b_life = rows.Text(2);
+                                                  });
 }
 
 Reply<CommonResp> AddBatteryLife(core::Services& s, TableLocks& locks, const model::add_battery_life_req& req) {
@@ -94,40 +110,16 @@ Reply<CommonResp> RemoveBatteryLife(core::Services& s, const model::remove_batte
 }
 
 model::get_battery_base_resp GetBatteryBase(core::Services& s, const model::get_battery_base_req& req) {
-    model::get_battery_base_resp resp;
-    std::string statement = sql::kListBatteryBase;
-    core::db::Params params;
-    const std::pair<const char*, const std::string*> filters[] = {
-        {"[sid]", &req.sid}, {"[iid]", &req.iid}, {"[b_id]", &req.b_id}, {"[b_code]", &req.b_code}};
-    for (const auto& [column, text] : filters) {
-        if (text->empty()) continue;
-        statement += params.empty() ? " where " : " and ";
-        statement += column;
-        statement += " like ?";
-        params.emplace_back(Contains(*text));
-    }
-    statement += sql::kByIdDesc;
-    try {
-        auto rows = s.main.QueryAll(statement, params);
-        while (rows.Next()) {
-            model::Battery_base row;
-            try {
-                row.id = rows.Int(0);
-                row.b_id = rows.Text(1);
-                row.b_code = rows.Text(2);
-                row.sid = rows.Text(3);
-                row.iid = rows.Text(4);
-            } catch (const core::db::Error&) {
-                continue;
-            }
-            if (!resp.data) resp.data.emplace();
-            resp.data->push_back(std::move(row));
-        }
-    } catch (const std::exception&) {
-        return {};
-    }
-    resp.total = resp.data ? static_cast<std::int64_t>(resp.data->size()) : 0;
-    return resp;
+    return ListRows<model::get_battery_base_resp>(
+        s, sql::kListBatteryBase,
+        {{"[sid]", &req.sid}, {"[iid]", &req.iid}, {"[b_id]", &req.b_id}, {"[b_code]", &req.b_code}},
+        [](core::db::Rows& rows, model::Battery_base& row) {
+            row.id = rows.Int(0);
+            row.b_id = rows.Text(1);
+            row.b_code = rows.Text(2);
+            row.sid = rows.Text(3);
+            row.iid = rows.Text(4);
+        });
 }
 
 Reply<CommonResp> AddBatteryBase(core::Services& s, TableLocks& locks, const model::add_battery_base_req& req) {

@@ -28,7 +28,6 @@ inline constexpr const char* kInsertTotal =
 // --- Rated lives (battery_life) ---
 
 inline constexpr const char* kListRatedLives = "select [ID],[b_code],[b_life] from [battery_life]";
-inline constexpr const char* kRatedLivesLike = " where [b_code] like ?";
 inline constexpr const char* kByIdDesc = " order by [ID] desc";
 inline constexpr const char* kDeleteRatedLivesOf = "delete from [battery_life] where [b_code]=?";
 inline constexpr const char* kInsertRatedLife = "insert into [battery_life] ([b_code],[b_life]) values (?,?)";

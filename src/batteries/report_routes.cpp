@@ -12,6 +12,7 @@
 #include "core/http/router.hpp"
 #include "core/services.hpp"
 #include "model/battery_runs.hpp"
+#include "reports/report_env.hpp"
 #include "wells/well_register.hpp"
 
 namespace vesk::batteries {
@@ -73,17 +74,6 @@ std::vector<model::Well_battery_info> GetWellBattery(core::Services& s, const st
 
 namespace {
 
-UsageReportEnv ReportEnv(core::Services& s) {
-    UsageReportEnv env;
-    if (!s.exe_folder.empty()) env.context.font_file = s.exe_folder / "simsun.ttf";
-    env.context.download_folder = s.downloads.Path();
-    env.context.clock = &s.clock;
-    env.context.log = &s.log;
-    env.tables = &s.lookup;
-    env.console = &s.console;
-    return env;
-}
-
 model::get_nbpdf_resp BatteryReport(core::Services& s, const model::get_nbpdf_req& req, core::Lang lang,
                                     bool one_well) {
     UsageReportData data;
@@ -92,7 +82,7 @@ model::get_nbpdf_resp BatteryReport(core::Services& s, const model::get_nbpdf_re
     data.ps = s.page_settings.Get(req.opuser);
     if (one_well) data.wellname = req.wellname;
     model::get_nbpdf_resp resp;
-    const std::string name = ExportUsageReport(ReportEnv(s), lang, data);
+    const std::string name = ExportUsageReport(reports::ServiceReportEnv(s), lang, data);
     if (!name.empty()) resp.fileId = name + ".pdf";
     return resp;
 }

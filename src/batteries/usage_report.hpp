@@ -12,18 +12,9 @@
 #include "model/settings.hpp"
 #include "reports/frame.hpp"
 
-namespace vesk::core {
-class Console;
-}
-
 namespace vesk::batteries {
 
-/// What the report needs from its surroundings besides its data.
-struct UsageReportEnv {
-    reports::ReportContext context;              ///< font, download folder, clock (report time, file name), log
-    const core::LookupTables* tables = nullptr;  ///< English month names of the user's date form
-    core::Console* console = nullptr;            ///< the exporter's page-total line; none when null
-};
+using UsageReportEnv = reports::ReportEnv;
 
 /// The data of one report.
 struct UsageReportData {

@@ -11,18 +11,9 @@
 #include "model/srr.hpp"
 #include "reports/frame.hpp"
 
-namespace vesk::core {
-class Console;
-}
-
 namespace vesk::fieldservice {
 
-/// What the report needs from its surroundings besides its data.
-struct SrrReportEnv {
-    reports::ReportContext context;              ///< font, download folder, clock (report time, file name), log
-    const core::LookupTables* tables = nullptr;  ///< English month names of the user's date form
-    core::Console* console = nullptr;            ///< the exporter's page-total line; none when null
-};
+using SrrReportEnv = reports::ReportEnv;
 
 /// The data of one report, every text ready for display (times in the user's date form, event
 /// names in the report's language).

@@ -7,22 +7,9 @@
 #include "core/services.hpp"
 #include "fieldservice/srr_data.hpp"
 #include "fieldservice/srr_report.hpp"
+#include "reports/report_env.hpp"
 
 namespace vesk::fieldservice {
-namespace {
-
-SrrReportEnv ReportEnv(core::Services& s) {
-    SrrReportEnv env;
-    if (!s.exe_folder.empty()) env.context.font_file = s.exe_folder / "simsun.ttf";
-    env.context.download_folder = s.downloads.Path();
-    env.context.clock = &s.clock;
-    env.context.log = &s.log;
-    env.tables = &s.lookup;
-    env.console = &s.console;
-    return env;
-}
-
-}  // namespace
 
 model::get_cmr_pdf_resp GetSrrPdf(core::Services& s, const model::get_cmr_pdf_req& req, core::Lang lang) {
     const bool zh = lang == core::Lang::kZh;
@@ -35,7 +22,7 @@ model::get_cmr_pdf_resp GetSrrPdf(core::Services& s, const model::get_cmr_pdf_re
     if (zh) s.console.Println("222222222");
     if (auto events = GetSrrEventInfo(s, req.opuser, req.wellname, lang)) data.events = std::move(*events);
     if (zh) s.console.Println("33333333333");
-    const std::string name = ExportSrrPdf(ReportEnv(s), lang, data);
+    const std::string name = ExportSrrPdf(reports::ServiceReportEnv(s), lang, data);
     if (zh) s.console.Println("filename " + name);
     model::get_cmr_pdf_resp resp;
     if (!name.empty()) resp.fileId = name + ".pdf";

@@ -8,22 +8,12 @@
 #include "instruments/routes.hpp"
 #include "instruments/tool_warnings.hpp"
 #include "model/cmr_report.hpp"
+#include "reports/report_env.hpp"
 
 namespace vesk::instruments {
 namespace {
 
 using core::Lang;
-
-InstrumentReportEnv ReportEnv(core::Services& s) {
-    InstrumentReportEnv env;
-    if (!s.exe_folder.empty()) env.context.font_file = s.exe_folder / "simsun.ttf";
-    env.context.download_folder = s.downloads.Path();
-    env.context.clock = &s.clock;
-    env.context.log = &s.log;
-    env.tables = &s.lookup;
-    env.console = &s.console;
-    return env;
-}
 
 InstrumentReportHead ReportHead(core::Services& s, const model::get_cmr_pdf_req& req) {
     InstrumentReportHead head;
@@ -42,7 +32,7 @@ model::get_cmr_pdf_resp Answer(const std::string& name) {
 model::get_cmr_pdf_resp GetDevManagePdf(core::Services& s, const model::get_cmr_pdf_req& req, Lang lang) {
     const InstrumentReportHead head = ReportHead(s, req);
     const auto data = GetDevManageInfo(s, req.opuser, req.wellname);
-    return Answer(ExportDevManagePdf(ReportEnv(s), lang, head, data));
+    return Answer(ExportDevManagePdf(reports::ServiceReportEnv(s), lang, head, data));
 }
 
 model::get_cmr_pdf_resp GetToolWarningPdf(core::Services& s, const model::get_cmr_pdf_req& req, Lang lang) {
@@ -51,7 +41,7 @@ model::get_cmr_pdf_resp GetToolWarningPdf(core::Services& s, const model::get_cm
                                             : GetToolWarningInfo(s, req.opuser, req.wellname);
     const auto lcm = GetToolLcmFromWell(s, req.opuser, req.wellname);
     if (lang == Lang::kZh) s.console.Println("99 " + FormatLcmList(lcm));
-    return Answer(ExportToolWarningPdf(ReportEnv(s), lang, head, warnings, lcm));
+    return Answer(ExportToolWarningPdf(reports::ServiceReportEnv(s), lang, head, warnings, lcm));
 }
 
 }  // namespace

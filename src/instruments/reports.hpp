@@ -14,18 +14,9 @@
 #include "model/srr.hpp"
 #include "reports/frame.hpp"
 
-namespace vesk::core {
-class Console;
-}
-
 namespace vesk::instruments {
 
-/// What the reports need from their surroundings besides their data.
-struct InstrumentReportEnv {
-    reports::ReportContext context;              ///< font, download folder, clock, log
-    const core::LookupTables* tables = nullptr;  ///< English month names of the user's date form
-    core::Console* console = nullptr;            ///< the estimate lines; none when null
-};
+using InstrumentReportEnv = reports::ReportEnv;
 
 /// Who prints the report and for which well.
 struct InstrumentReportHead {

@@ -11,18 +11,9 @@
 #include "reports/daily.hpp"
 #include "reports/frame.hpp"
 
-namespace vesk::core {
-class Console;
-}
-
 namespace vesk::reports {
 
-/// What the report needs from its surroundings besides its data.
-struct CmrReportEnv {
-    ReportContext context;                       ///< font, download folder, clock (report time, file name), log
-    const core::LookupTables* tables = nullptr;  ///< English month names of the user's date form
-    core::Console* console = nullptr;            ///< the exporter's standard output lines; none when null
-};
+using CmrReportEnv = ReportEnv;
 
 /// The data of one report.
 struct CmrReportData {

@@ -5,22 +5,9 @@
 #include "reports/cmr.hpp"
 #include "reports/cmr_report.hpp"
 #include "reports/daily.hpp"
+#include "reports/report_env.hpp"
 
 namespace vesk::reports {
-namespace {
-
-CmrReportEnv ReportEnv(core::Services &s) {
-    CmrReportEnv env;
-    if (!s.exe_folder.empty()) env.context.font_file = s.exe_folder / "simsun.ttf";
-    env.context.download_folder = s.downloads.Path();
-    env.context.clock = &s.clock;
-    env.context.log = &s.log;
-    env.tables = &s.lookup;
-    env.console = &s.console;
-    return env;
-}
-
-}  // namespace
 
 model::get_cmr_pdf_resp GetCmrPdf(core::Services &s, const model::get_cmr_pdf_req &req, core::Lang lang) {
     model::get_cmr_pdf_resp resp;
@@ -32,7 +19,7 @@ model::get_cmr_pdf_resp GetCmrPdf(core::Services &s, const model::get_cmr_pdf_re
     data.cmr = std::move(read.record);
     data.cmr.wellname = req.wellname;
     data.daily = GetCmrRecordDataEx(s, req.wellname);
-    const std::string name = ExportCmrReport(ReportEnv(s), lang, data);
+    const std::string name = ExportCmrReport(ServiceReportEnv(s), lang, data);
     if (!name.empty()) resp.fileId = name + ".pdf";
     return resp;
 }

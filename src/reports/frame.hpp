@@ -13,7 +13,9 @@
 #include "reports/canvas.hpp"
 
 namespace vesk::core {
+class Console;
 class Log;
+class LookupTables;
 }
 
 namespace vesk::reports {
@@ -48,6 +50,13 @@ struct ReportContext {
     core::Log* log = nullptr;                              ///< font and write errors; none when null
     /// Tests: wraps every back end a report opens (e.g. in a RecordingCanvas).
     std::function<std::unique_ptr<Canvas>(std::unique_ptr<Canvas>)> wrap_canvas;
+};
+
+/// What a report's exporter needs from its surroundings besides its data.
+struct ReportEnv {
+    ReportContext context;                       ///< font, download folder, clock (report time, file name), log
+    const core::LookupTables* tables = nullptr;  ///< English month names of the user's date form
+    core::Console* console = nullptr;            ///< the exporter's standard output lines; none when null
 };
 
 /// A text of the closing line and its x.

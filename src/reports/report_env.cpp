@@ -1,0 +1,18 @@
+#include "reports/report_env.hpp"
+
+#include "core/services.hpp"
+
+namespace vesk::reports {
+
+ReportEnv ServiceReportEnv(core::Services& s) {
+    ReportEnv env;
+    if (!s.exe_folder.empty()) env.context.font_file = s.exe_folder / "simsun.ttf";
+    env.context.download_folder = s.downloads.Path();
+    env.context.clock = &s.clock;
+    env.context.log = &s.log;
+    env.tables = &s.lookup;
+    env.console = &s.console;
+    return env;
+}
+
+}  // namespace vesk::reports
