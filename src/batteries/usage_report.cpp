@@ -7,6 +7,7 @@
 #include "core/display.hpp"
 #include "core/log.hpp"
 #include "reports/frame_table.hpp"
+#include "reports/texts.hpp"
 
 namespace vesk::batteries {
 namespace {
@@ -15,13 +16,7 @@ using core::Lang;
 using reports::Frame;
 using reports::TableLayout;
 using reports::TableRow;
-
-/// The texts of the two languages, side by side.
-struct Texts {
-    const char* zh;
-    const char* en;
-    std::string In(Lang lang) const { return lang == Lang::kEn ? en : zh; }
-};
+using reports::Texts;
 
 /// Five columns, 700 wide; the instrument's numbers and the battery code wrap in their columns
 /// (narrower in English for the code), the period and hours stand in a row's first line.

@@ -7,6 +7,7 @@
 #include "core/display.hpp"
 #include "core/log.hpp"
 #include "reports/frame_table.hpp"
+#include "reports/texts.hpp"
 
 namespace vesk::fieldservice {
 namespace {
@@ -17,16 +18,10 @@ using reports::Frame;
 using reports::TableColumn;
 using reports::TableLayout;
 using reports::TableRow;
+using reports::Texts;
 
 /// Row text size of both tables; headers and every other text are in the body size.
 constexpr double kRowSize = 12;
-
-/// The texts of the two languages, side by side.
-struct Texts {
-    const char* zh;
-    const char* en;
-    std::string In(Lang lang) const { return lang == Lang::kEn ? en : zh; }
-};
 
 /// The crew's state periods: five columns, the servicer's wrapping at 130 points into 20-point
 /// lines while the other cells fill the whole row; the last column is wider in English, so the

@@ -7,18 +7,14 @@
 #include "core/console.hpp"
 #include "core/display.hpp"
 #include "core/log.hpp"
+#include "reports/texts.hpp"
 
 namespace vesk::instruments {
 namespace {
 
 using core::Lang;
 using reports::Frame;
-
-struct Texts {
-    const char* zh;
-    const char* en;
-    std::string In(Lang lang) const { return lang == Lang::kEn ? en : zh; }
-};
+using reports::Texts;
 
 /// The shortest decimal form that reads back as the same double.
 std::string Decimal(double v) {

@@ -11,18 +11,12 @@
 #include "core/log.hpp"
 #include "reports/cmr.hpp"
 #include "reports/daily_tables.hpp"
+#include "reports/texts.hpp"
 
 namespace vesk::reports {
 namespace {
 
 using core::Lang;
-
-/// The texts of the two languages, side by side.
-struct Texts {
-    const char* zh;
-    const char* en;
-    const char* In(Lang lang) const { return lang == Lang::kEn ? en : zh; }
-};
 
 /// Which of the two layouts is drawing.
 enum class Pass { kCount, kExport };
@@ -81,8 +75,8 @@ class Builder {
 
     void Close() {
         const double ml = g_.margin_left;
-        f_.Close({{ml, std::string(Texts{"上传账号：", "Upload Account："}.In(lang_)) + cmr_.upload_user},
-                  {g_.page_W * 0.5 - ml, std::string(Texts{"打印账号：", "Print Account："}.In(lang_)) + data_.opuser},
+        f_.Close({{ml, Texts{"上传账号：", "Upload Account："}.In(lang_) + cmr_.upload_user},
+                  {g_.page_W * 0.5 - ml, Texts{"打印账号：", "Print Account："}.In(lang_) + data_.opuser},
                   {g_.page_W - 2 * ml, "V1.0.0"}});
     }
 
@@ -267,14 +261,14 @@ class Builder {
     void Reference() {
         const model::Cmr& c = cmr_;
         f_.Line(ml(), Texts{"参考信息：", "Reference Information："}.In(lang_));
-        f_.Line(ml(), std::string(Texts{"IP+端口：", "IP+Port："}.In(lang_)) + c.IP);
-        f_.Put(ml() + 1.5 * g_.h_span, std::string(Texts{"地区：", "area："}.In(lang_)) + c.IP_addr);
+        f_.Line(ml(), Texts{"IP+端口：", "IP+Port："}.In(lang_) + c.IP);
+        f_.Put(ml() + 1.5 * g_.h_span, Texts{"地区：", "area："}.In(lang_) + c.IP_addr);
         if (!c.Refer_Drilling_data) return;
         for (const model::Drilling& d : *c.Refer_Drilling_data) {
-            f_.Line(ml(), std::string(Texts{"钻次", "RIH Times"}.In(lang_)) + d.Drilling_num);
-            f_.Line(ml(), std::string(Texts{"人工：", "Service staff："}.In(lang_)) + d.Servicer);
-            f_.Line(ml(), std::string(Texts{"待命时长：", "Waiting hours："}.In(lang_)) + d.Wait_time + "h");
-            f_.Line(ml(), std::string(Texts{"工作时长：", "In Hole hours："}.In(lang_)) + d.Work_time + "h");
+            f_.Line(ml(), Texts{"钻次", "RIH Times"}.In(lang_) + d.Drilling_num);
+            f_.Line(ml(), Texts{"人工：", "Service staff："}.In(lang_) + d.Servicer);
+            f_.Line(ml(), Texts{"待命时长：", "Waiting hours："}.In(lang_) + d.Wait_time + "h");
+            f_.Line(ml(), Texts{"工作时长：", "In Hole hours："}.In(lang_) + d.Work_time + "h");
         }
     }
 
