@@ -49,6 +49,10 @@ bool NeedsQuotes(std::string_view field) {
 }
 
 void AppendField(std::string& out, std::string_view field) {
+    if (!model::IsValidUtf8(field)) {
+        AppendField(out, model::ReplaceInvalidUtf8(field));
+        return;
+    }
     if (!NeedsQuotes(field)) {
         out.append(field);
         return;

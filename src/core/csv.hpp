@@ -1,6 +1,7 @@
 #pragma once
 // The CSV form of every export: comma separator, LF line ends, a UTF-8 byte order mark first,
-// and quotes only where a reader would otherwise misread the field.
+// and quotes only where a reader would otherwise misread the field. Every export writes its
+// fields through AppendField.
 #include <memory>
 #include <optional>
 #include <span>
@@ -19,7 +20,9 @@ inline constexpr std::string_view kBom = "\xEF\xBB\xBF";
 /// begins with a Unicode white-space character, or is exactly "\.". An empty field never is.
 bool NeedsQuotes(std::string_view field);
 
-/// Appends the field, quoted with inner quotes doubled when NeedsQuotes says so.
+/// Appends the field, quoted with inner quotes doubled when NeedsQuotes says so. Bytes that begin
+/// no UTF-8 sequence are written as U+FFFD, so that the file is the UTF-8 its byte order mark
+/// announces whatever the database holds.
 void AppendField(std::string& out, std::string_view field);
 
 /// Appends one record: the fields joined by "," and a single LF.

@@ -17,32 +17,6 @@ namespace {
 /// Deeper documents are refused rather than risking the stack in the recursive walks.
 constexpr std::size_t kMaxDepth = 10000;
 
-/// The text with every byte that begins no valid UTF-8 sequence replaced by U+FFFD.
-std::string ReplaceInvalidUtf8(std::string_view s) {
-    std::string out;
-    out.reserve(s.size() + 16);
-    for (std::size_t i = 0; i < s.size();) {
-        const std::size_t len = Utf8Length(s.substr(i));
-        if (len == 0) {
-            out += "\xEF\xBF\xBD";
-            ++i;
-        } else {
-            out.append(s, i, len);
-            i += len;
-        }
-    }
-    return out;
-}
-
-bool IsValidUtf8(std::string_view s) {
-    for (std::size_t i = 0; i < s.size();) {
-        const std::size_t len = Utf8Length(s.substr(i));
-        if (len == 0) return false;
-        i += len;
-    }
-    return true;
-}
-
 /// Builds the value tree. With a list of member names, only the root object's members of those
 /// names (as FindKey matches them) are kept: the values of other members, and a root that is not
 /// an object, are parsed but not stored, so that memory and time follow what the record takes

@@ -18,6 +18,17 @@ std::size_t Utf8Length(std::string_view s);
 /// any stored text can be converted, measured and drawn.
 std::u32string DecodeUtf8(std::string_view text);
 
+/// True when every byte of the text belongs to a well-formed UTF-8 sequence.
+bool IsValidUtf8(std::string_view s);
+
+/// The text with every byte that begins no well-formed sequence replaced by U+FFFD, the rule of
+/// DecodeUtf8, without decoding what is well formed.
+std::string ReplaceInvalidUtf8(std::string_view s);
+
+/// True for Unicode's noncharacters: U+FDD0..U+FDEF and the last two code points of every plane
+/// (U+FFFE, U+FFFF, U+1FFFE ... U+10FFFF).
+constexpr bool IsNoncharacter(char32_t cp) { return (cp >= 0xFDD0 && cp <= 0xFDEF) || (cp & 0xFFFE) == 0xFFFE; }
+
 /// Appends the UTF-8 form of a code point (surrogates and values past U+10FFFF as U+FFFD).
 void AppendUtf8(std::string& out, char32_t cp);
 

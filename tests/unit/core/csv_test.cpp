@@ -36,13 +36,42 @@ TEST(Csv, QuotesOnlyWhereNeeded) {
         {"\\.x", "\\.x"},
         {"x\\.", "x\\."},
         {"误码", "误码"},
-        {"\xFF bad", "\xFF bad"},
+        {"\xFF bad", "\xEF\xBF\xBD bad"},
     };
     for (const auto& c : cases) {
         std::string out;
         csv::AppendField(out, c.field);
         EXPECT_EQ(out, c.written) << "field: " << c.field;
     }
+}
+
+TEST(Csv, FieldsAreWrittenAsTheUtf8TheByteOrderMarkAnnounces) {
+    const std::string r = "\xEF\xBF\xBD";  // U+FFFD
+    struct Case {
+        std::string field;
+        std::string written;
+    };
+    const std::vector<Case> cases = {
+        {"a\xC0\xAF", "a" + r + r},                                                        // overlong
+        {"\xE4\xB8", r + r},                                                               // cut sequence
+        {"\xED\xA0\x80", r + r + r},                                                       // encoded surrogate
+        {"\xF4\x90\x80\x80", r + r + r + r},                                               // past U+10FFFF
+        {"\x80\xBF", r + r},                                                               // continuation bytes alone
+        {"a,\xFF", "\"a," + r + "\""},                                                     // quoted after the repair
+        {"\"\xFE", "\"\"\"" + r + "\""},                                                   // inner quote doubled
+        {"\xFF lead", r + " lead"},                                                        // U+FFFD is no white space
+        {"\xE3\x80\x80\xFF", "\"\xE3\x80\x80" + r + "\""},                                 // U+3000 first still quotes
+        {"\xEF\xBF\xBE\xEF\xBF\xBF\xEF\xB7\x90", "\xEF\xBF\xBE\xEF\xBF\xBF\xEF\xB7\x90"},  // noncharacters are UTF-8
+        {"井\xF0\x9F\x98\x80" + r, "井\xF0\x9F\x98\x80" + r},
+    };
+    for (const auto& c : cases) {
+        std::string out;
+        csv::AppendField(out, c.field);
+        EXPECT_EQ(out, c.written) << "field: " << c.field;
+    }
+    std::string doc = csv::Begin(std::vector<std::string>{"h\xFF"});
+    csv::AppendRecord(doc, std::vector<std::string>{"\xC3", "x"});
+    EXPECT_EQ(doc, "\xEF\xBB\xBFh" + r + "\n" + r + ",x\n");
 }
 
 TEST(Csv, DocumentStartsWithBomAndEndsRecordsWithLf) {
