@@ -123,7 +123,7 @@ Font::Glyph Font::GlyphOf(char32_t c) const {
     return g;
 }
 
-double Font::TextWidth(std::string_view utf8, double size) const { return TextWidth(DecodeUtf8(utf8), size); }
+double Font::TextWidth(std::string_view utf8, double size) const { return TextWidth(DrawnChars(utf8), size); }
 
 double Font::TextWidth(std::u32string_view text, double size) const {
     long long units = 0;
@@ -163,10 +163,10 @@ class PdfCanvas final : public FontCanvas {
         cairo_set_font_size(cr_, size);
     }
 
-    void Text(double x, double y, std::string_view text) override { Show(x, y, DecodeUtf8(text)); }
+    void Text(double x, double y, std::string_view text) override { Show(x, y, DrawnChars(text)); }
 
     void Cell(double x, double y, double w, double h, std::string_view text, int align) override {
-        const std::u32string chars = DecodeUtf8(text);
+        const std::u32string chars = DrawnChars(text);
         const double width = font()->TextWidth(chars, FontSize());
         const TextOrigin o = PlaceInCell(x, y, w, h, align, width, Ascent(), Descent());
         Show(o.x, o.baseline, chars);

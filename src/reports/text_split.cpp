@@ -6,7 +6,7 @@ namespace vesk::reports {
 
 std::vector<std::string> SplitText(std::string_view text, double width, const CharWidth& char_width) {
     std::vector<std::string> pieces;
-    const std::u32string chars = DecodeUtf8(text);
+    const std::u32string chars = DrawnChars(text);
     std::u32string piece;
     double piece_width = 0;
     auto measure = [&](std::u32string_view s) {

@@ -188,6 +188,53 @@ INSTANTIATE_TEST_SUITE_P(Orientations, PdfReportTest,
                              return std::string(info.param == Orientation::kPortrait ? "Portrait" : "Landscape");
                          });
 
+TEST(ReportText, NoncharactersAndMalformedBytesAreDrawnAsReplacementCharacters) {
+    test::TempDir folder;
+    test::InstallSystemCjkFont(folder.path());
+    const FixedClock clock(7);
+    ReportContext context;
+    context.font_file = folder.path() / "simsun.ttf";
+    context.download_folder = folder.path();
+    context.clock = &clock;
+    // U+FFFE, U+FFFF, U+FDD0, U+1FFFF, U+10FFFF, then a byte that is not UTF-8.
+    const std::string stored = "g\xEF\xBF\xBEh\xEF\xBF\xBFi\xEF\xB7\x90j\xF0\x9F\xBF\xBFk\xF4\x8F\xBF\xBFl\xFF";
+    const std::string r = "\xEF\xBF\xBD";
+    const std::string drawn = "g" + r + "h" + r + "i" + r + "j" + r + "k" + r + "l" + r;
+
+    auto frame = Frame::Open(context, Frame::Output::kPdf, Orientation::kPortrait);
+    auto counted = Frame::Open(context, Frame::Output::kCount, Orientation::kPortrait);
+    ASSERT_TRUE(frame && counted);
+    const double ml = frame->geo().margin_left;
+    EXPECT_EQ(counted->canvas().TextWidth(stored), frame->canvas().TextWidth(drawn));
+    DrawHead(*frame);
+    frame->Line(ml, stored);
+    frame->Paragraph(stored + " " + stored, 30, ml, ml);
+    frame->canvas().Cell(ml, frame->base + 10, 300, 20, stored, kAlignRight);
+    frame->Close({{ml, stored}});
+    const std::string name = frame->Write();
+    ASSERT_THAT(name, ::testing::MatchesRegex("[0-9]+"));
+
+    // In order: the line, the paragraph's pieces (split as they are drawn) and the closing line;
+    // and the right-aligned cell, ending at its box's right edge.
+    std::vector<std::string> want{drawn};
+    for (const auto& piece : frame->Split(stored + " " + stored, 30)) {
+        want.push_back(piece.substr(piece.find_first_not_of(' ')));  // a word has no blank
+    }
+    EXPECT_GT(want.size(), 3u);
+    want.push_back(drawn);
+    std::size_t next = 0;
+    int cells = 0;
+    for (const Word& w : ReadWords(folder.path() / (name + ".pdf"))) {
+        if (w.text == drawn && std::abs(w.x_max - (ml + 300)) <= 0.01) {
+            ++cells;
+        } else if (next < want.size() && w.text == want[next]) {
+            ++next;
+        }
+    }
+    EXPECT_EQ(next, want.size());
+    EXPECT_EQ(cells, 1);
+}
+
 TEST(ReportFile, NamesNeverCollide) {
     test::TempDir folder;
     const FixedClock clock(1700000000123456789LL);

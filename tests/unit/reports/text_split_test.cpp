@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -45,11 +46,28 @@ TEST(SplitText, Cases) {
 }
 
 TEST(Utf8, MalformedBytesBecomeReplacementCharacters) {
-    EXPECT_EQ(DecodeUtf8("a\xE4\xB8"), (std::u32string{U'a', 0xFFFD, 0xFFFD}));
-    EXPECT_EQ(DecodeUtf8("\xC0\xAF"), (std::u32string{0xFFFD, 0xFFFD}));  // overlong
-    EXPECT_EQ(DecodeUtf8("\xED\xA0\x80").size(), 3u);                     // surrogate
+    EXPECT_EQ(DrawnChars("a\xE4\xB8"), (std::u32string{U'a', 0xFFFD, 0xFFFD}));
+    EXPECT_EQ(DrawnChars("\xC0\xAF"), (std::u32string{0xFFFD, 0xFFFD}));  // overlong
+    EXPECT_EQ(DrawnChars("\xED\xA0\x80").size(), 3u);                     // surrogate
     const std::string mixed = "井W-1：\xF0\x9F\x98\x80";
-    EXPECT_EQ(EncodeUtf8(DecodeUtf8(mixed)), mixed);
+    EXPECT_EQ(EncodeUtf8(DrawnChars(mixed)), mixed);
+}
+
+TEST(Utf8, NoncharactersAreDrawnAsReplacementCharacters) {
+    const std::pair<char32_t, char32_t> cases[] = {
+        {0xFDCF, 0xFDCF},     {0xFDD0, 0xFFFD},   {0xFDEF, 0xFFFD},   {0xFDF0, 0xFDF0},
+        {0xFFFD, 0xFFFD},     {0xFFFE, 0xFFFD},   {0xFFFF, 0xFFFD},   {0x1FFFD, 0x1FFFD},
+        {0x1FFFE, 0xFFFD},    {0x1FFFF, 0xFFFD},  {0x10000, 0x10000}, {0xEFFFF, 0xFFFD},
+        {0x10FFFD, 0x10FFFD}, {0x10FFFE, 0xFFFD}, {0x10FFFF, 0xFFFD}, {U'\uE000', U'\uE000'},
+    };
+    for (const auto& [stored, drawn] : cases) {
+        const std::u32string text{U'a', stored, U'b'};
+        EXPECT_EQ(DrawnChars(EncodeUtf8(text)), (std::u32string{U'a', drawn, U'b'}))
+            << std::hex << static_cast<std::uint32_t>(stored);
+    }
+    // The split draws and measures the same characters.
+    EXPECT_EQ(SplitText("a\xEF\xBF\xBE\xEF\xBF\xBFz", 100, Width14),
+              std::vector<std::string>{"a\xEF\xBF\xBD\xEF\xBF\xBDz"});
 }
 
 }  // namespace
