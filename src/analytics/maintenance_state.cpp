@@ -376,7 +376,7 @@ Reply<model::GetAuthPosCsvResp> GetSeriesWarningCsv(core::Services& s, const mod
     }
 
     reply.body.emplace();
-    reply.body->fileId = core::ExportXlsx(s, ctx.start, table);
+    reply.body->fileId = core::ExportXlsx(s, ctx.start, label, table);
     return reply;
 }
 

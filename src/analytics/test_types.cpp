@@ -124,8 +124,8 @@ Reply<model::MhExportResp> ExportTestType(core::Services& s, const model::export
         table.rows.push_back({std::move(w.wellname), std::move(w.type), std::move(w.well_create_time)});
     }
     reply.body.emplace();
-    reply.body->fileId = core::ExportXlsx(
-        s, start, table, lang == Lang::kEn ? "exportTestType_en xlsx save err:" : "exportTestType xlsx save err:");
+    const std::string label = lang == Lang::kEn ? "exportTestType_en" : "exportTestType";
+    reply.body->fileId = core::ExportXlsx(s, start, label, table, label + " xlsx save err:");
     return reply;
 }
 

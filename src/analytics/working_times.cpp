@@ -55,7 +55,7 @@ Reply<model::MhExportResp> GetMtAnalysisCsv(core::Services& s, const model::get_
         return reply;
     }
     reply.body.emplace();
-    reply.body->fileId = core::ExportXlsx(s, start, table);
+    reply.body->fileId = core::ExportXlsx(s, start, label, table);
     return reply;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The one workbook form of every spreadsheet export: a single sheet "sheet1", a header row, and
 // every cell a shared-string text cell in one style (font "宋体" 11 and the exporter's alignment).
+#include <cstddef>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -26,19 +27,28 @@ struct XlsxTable {
     XlsxAlign align = XlsxAlign::kNone;
 };
 
+/// Excel's limit on the length of a cell's text, in UTF-16 units.
+inline constexpr std::size_t kXlsxMaxChars = 32767;
+
 /// A cell's text as the workbook stores it: characters that XML 1.0 forbids (controls other than
 /// tab, line feed and carriage return, U+FFFE, U+FFFF) and bytes that are not UTF-8 become U+FFFD,
-/// so that every workbook stays readable.
-std::string XlsxCellText(std::string_view text);
+/// so that every workbook stays readable; a text of the form `_xHHHH_` is written with its
+/// underscore escaped (`_x005F_xHHHH_`), so that spreadsheet programs show it as stored instead of
+/// decoding it. A longer text is cut, never inside a character, so that the stored form, escapes
+/// included, holds at most kXlsxMaxChars UTF-16 units: Excel and the workbook writer refuse more,
+/// which would lose the whole workbook. `cut`, when given, is set when the text was cut.
+std::string XlsxCellText(std::string_view text, bool* cut = nullptr);
 
-/// Writes the table as a workbook at `path`, replacing what is there. Returns the error text, or
-/// an empty text when the workbook was saved.
-std::string WriteXlsx(const std::filesystem::path& path, const XlsxTable& table);
+/// Writes the table as a workbook at `path`, replacing what is there, each cell as XlsxCellText
+/// gives it. Returns the error text, or an empty text when the workbook was saved; `cut_cells`,
+/// when given, receives the number of cells that were cut.
+std::string WriteXlsx(const std::filesystem::path& path, const XlsxTable& table, std::size_t* cut_cells = nullptr);
 
 /// Writes the table into a new export file of the download folder, named by the request's start
-/// time, and gives the file's name for `fileId`. A workbook that cannot be saved is logged as
-/// `error_text` followed by the error, leaves no file behind and gives an empty name.
-std::string ExportXlsx(Services& s, SysTime start, const XlsxTable& table,
+/// time, and gives the file's name for `fileId`. Cut cells are logged once, under the route's
+/// `label`. A workbook that cannot be saved is logged as `error_text` followed by the error,
+/// leaves no file behind and gives an empty name.
+std::string ExportXlsx(Services& s, SysTime start, std::string_view label, const XlsxTable& table,
                        std::string_view error_text = "xlsx save err:");
 
 }  // namespace vesk::core

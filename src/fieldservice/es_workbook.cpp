@@ -25,6 +25,7 @@ using core::http::Reply;
 
 /// The texts in which the two routes differ.
 struct WorkbookTexts {
+    const char* label;
     const char* query_err;
     const char* scan_err;
     std::array<const char*, 31> first_headers;  ///< columns 1 to 31
@@ -36,6 +37,7 @@ struct WorkbookTexts {
 };
 
 const WorkbookTexts kZh{
+    "getEsCsv",
     "getEsCsv query err:",
     "getEsCsv scan err:",
     {"项目名称",    "服务地点",      "服务类型",    "客户名称",         "井队名称",        "井队所属公司",
@@ -52,6 +54,7 @@ const WorkbookTexts kZh{
 };
 
 const WorkbookTexts kEn{
+    "getEsCsv_en",
     "getEsCsv_en query err:",
     "getEsCsv_en scan err:",
     {"Well Name",
@@ -193,7 +196,7 @@ Reply<model::getExCsvResp> GetEsCsv(core::Services& s, const model::getEsCsvReq&
         return {std::nullopt, false};
     }
     model::getExCsvResp resp;
-    resp.fileId = core::ExportXlsx(s, start, table);
+    resp.fileId = core::ExportXlsx(s, start, texts.label, table);
     return {std::move(resp)};
 }
 

@@ -131,7 +131,7 @@ Reply<model::GetAuthPosCsvResp> GetAuthorizePosCsv(core::Services& s, const mode
         return {std::nullopt, false};
     }
     model::GetAuthPosCsvResp resp;
-    resp.fileId = core::ExportXlsx(s, start, table);
+    resp.fileId = core::ExportXlsx(s, start, "getAuthorizePosCsv", table);
     return {resp};
 }
 

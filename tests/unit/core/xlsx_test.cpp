@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <string_view>
+
 #include "support/process.hpp"
 #include "support/temp_dir.hpp"
 #include "support/xlsx_reader.hpp"
@@ -40,6 +43,74 @@ TEST(Xlsx, CharactersXmlForbidsBecomeReplacementCharacters) {
     EXPECT_EQ(book.rows[0][0].text, "用户\xEF\xBF\xBD");
     EXPECT_EQ(book.rows[1][0].text, "name\xEF\xBF\xBD\xEF\xBF\xBD");
     EXPECT_EQ(book.rows[2][0].text, "a\xEF\xBF\xBD");
+}
+
+std::string Repeat(std::string_view s, std::size_t n) {
+    std::string out;
+    out.reserve(s.size() * n);
+    for (std::size_t i = 0; i < n; ++i) out += s;
+    return out;
+}
+
+TEST(Xlsx, EscapesAndTheLengthLimitAreExcels) {
+    const std::string a32767 = Repeat("a", 32767);
+    struct Case {
+        const char* name;
+        std::string in;
+        std::string out;
+        bool cut;
+    };
+    const Case cases[] = {
+        {"escape", "_x0041_", "_x005F_x0041_", false},
+        {"escapes of both cases", "a_xABCD_b_xabcd_", "a_x005F_xABCD_b_x005F_xabcd_", false},
+        {"escaped escape", "_x005F_x0041_", "_x005F_x005F_x005F_x0041_", false},
+        {"escapes sharing an underscore", "_x0041_x0042_", "_x005F_x0041_x005F_x0042_", false},
+        {"double underscore", "__x0041_", "__x005F_x0041_", false},
+        {"three digits", "_x041_", "_x041_", false},
+        {"no closing underscore", "_x0041", "_x0041", false},
+        {"not hex", "_x00G1_", "_x00G1_", false},
+        {"capital X", "_X0041_", "_X0041_", false},
+        {"escape beside Chinese", "井_x0041_", "井_x005F_x0041_", false},
+        {"at the limit", a32767, a32767, false},
+        {"one past the limit", a32767 + "b", a32767, true},
+        {"Chinese counted by character", Repeat("中", 40000), Repeat("中", 32767), true},
+        {"surrogate pair at the limit kept whole", Repeat("a", 32765) + "\xF0\x9F\x98\x80",
+         Repeat("a", 32765) + "\xF0\x9F\x98\x80", false},
+        {"surrogate pair across the limit left out", Repeat("a", 32766) + "\xF0\x9F\x98\x80z", Repeat("a", 32766),
+         true},
+        {"astral characters count two", Repeat("\xF0\x9F\x98\x80", 20000), Repeat("\xF0\x9F\x98\x80", 16383), true},
+        {"invalid bytes counted as U+FFFD", Repeat("\xFF", 40000), Repeat("\xEF\xBF\xBD", 32767), true},
+        {"escape counted as stored", Repeat("a", 32754) + "_x0041_", Repeat("a", 32754) + "_x005F_x0041_", false},
+        {"escape cut as stored", Repeat("a", 32755) + "_x0041_", Repeat("a", 32755) + "_x005F_x0041", true},
+        {"escape never split", Repeat("a", 32761) + "_x0041_", Repeat("a", 32761), true},
+    };
+    for (const auto& c : cases) {
+        bool cut = false;
+        EXPECT_EQ(XlsxCellText(c.in, &cut), c.out) << c.name;
+        EXPECT_EQ(cut, c.cut) << c.name;
+    }
+}
+
+TEST(Xlsx, LongAndEscapedCellsKeepTheWorkbook) {
+    test::TempDir dir;
+    const auto file = dir.path() / "book.xlsx";
+    const std::string long_text = Repeat("中", 32766) + "\xF0\x9F\x98\x80" + Repeat("b", 7233);  // 40,000 characters
+    XlsxTable table{{"名称", "_x0041_"}, {{long_text, "_x0041_"}, {Repeat("a", 40000), "x"}}};
+    std::size_t cut = 0;
+    ASSERT_EQ(WriteXlsx(file, table, &cut), "");
+    EXPECT_EQ(cut, 2u);
+    for (const std::string part : {"xl/sharedStrings.xml", "xl/worksheets/sheet1.xml"}) {
+        const auto lint = test::RunProcess(
+            {"/usr/bin/sh", "-c", "unzip -p book.xlsx " + part + " | xmllint --noout - 2>&1"}, dir.path());
+        EXPECT_EQ(lint.exit_code, 0) << part << ": " << lint.out;
+    }
+    const auto book = test::ReadXlsx(file);
+    ASSERT_EQ(book.rows.size(), 3u);
+    EXPECT_EQ(book.rows[0][1].text, "_x005F_x0041_");
+    EXPECT_EQ(book.rows[1][0].text, Repeat("中", 32766));
+    EXPECT_EQ(book.rows[1][1].text, "_x005F_x0041_");
+    EXPECT_EQ(book.rows[2][0].text, Repeat("a", 32767));
+    EXPECT_EQ(book.shared.size(), 5u);  // the two escaped cells share one string
 }
 
 struct AlignCase {
