@@ -1,14 +1,16 @@
 #pragma once
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 
 namespace vesk::reports {
 
-/// One TrueType font file loaded for one report: the same face measures the texts and is
-/// embedded in the PDF, so measured widths and drawn widths agree. Not shared between threads.
+/// One TrueType font file loaded once: the same face measures the texts and is embedded in the
+/// PDFs, so measured widths and drawn widths agree. One Font serves any number of reports at
+/// once, on any threads.
 class Font {
   public:
     /// A character's glyph in the font and its advance in font units (unhinted).
@@ -19,6 +21,12 @@ class Font {
 
     /// Loads a TrueType file; nullptr with a readable error text when it cannot be used.
     static std::shared_ptr<Font> Load(const std::filesystem::path& file, std::string& error);
+    /// The font of a file as every report of the process shares it: loaded on first use, and
+    /// loaded again only when the file is no longer the one loaded (another device, inode, size
+    /// or modification time), so repeated reports cost no new face, no new cairo font and no
+    /// further memory. The file is opened on every call: a file that cannot be opened or loaded
+    /// gives nullptr with the same error text as Load, and is loaded afresh once it can be.
+    static std::shared_ptr<Font> Shared(const std::filesystem::path& file, std::string& error);
 
     ~Font();
     Font(const Font&) = delete;
@@ -46,7 +54,8 @@ class Font {
     int units_per_em_ = 1000;
     int ascender_ = 0;
     int descender_ = 0;
-    mutable std::unordered_map<char32_t, Glyph> glyphs_;
+    mutable std::mutex glyphs_mutex_;
+    mutable std::unordered_map<char32_t, Glyph> glyphs_;  // guarded by glyphs_mutex_
 };
 
 }  // namespace vesk::reports

@@ -45,7 +45,7 @@ Geometry Geometry::Of(Orientation orientation) {
 std::unique_ptr<Frame> Frame::Open(const ReportContext& context, Output output, Orientation orientation,
                                    Continuation continuation) {
     std::string error;
-    std::shared_ptr<Font> font = Font::Load(context.font_file, error);
+    std::shared_ptr<Font> font = Font::Shared(context.font_file, error);
     if (!font) {
         LogError(context, error);
         return nullptr;

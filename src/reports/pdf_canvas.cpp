@@ -50,11 +50,14 @@ const cairo_user_data_key_t kFaceKey{};
 
 }  // namespace
 
+// cairo uses the face on any thread that draws with it, under the lock of its font; the
+// measurements take the face under the same lock, through a scaled font kept for that.
 struct Font::Impl {
-    FT_Face face = nullptr;                   // owned by cairo_face once attached
-    cairo_font_face_t* cairo_face = nullptr;  // our reference
+    cairo_font_face_t* cairo_face = nullptr;  // our reference; it owns the FreeType face
+    cairo_scaled_font_t* measure = nullptr;   // our reference, only to lock the face
 
     ~Impl() {
+        if (measure) cairo_scaled_font_destroy(measure);
         if (cairo_face) cairo_font_face_destroy(cairo_face);
     }
 };
@@ -101,8 +104,16 @@ std::shared_ptr<Font> Font::Load(const std::filesystem::path& file, std::string&
         drop_face();
         return nullptr;
     }
-    font->impl_->face = face;
     font->impl_->cairo_face = cf;
+    cairo_matrix_t identity;
+    cairo_matrix_init_identity(&identity);
+    cairo_font_options_t* options = cairo_font_options_create();
+    font->impl_->measure = cairo_scaled_font_create(cf, &identity, &identity, options);
+    cairo_font_options_destroy(options);
+    if (cairo_status_t status = cairo_scaled_font_status(font->impl_->measure); status != CAIRO_STATUS_SUCCESS) {
+        error = std::string("open ") + file.string() + ": " + cairo_status_to_string(status);
+        return nullptr;
+    }
     font->units_per_em_ = face->units_per_EM;
     font->ascender_ = face->ascender;
     font->descender_ = face->descender;
@@ -112,13 +123,17 @@ std::shared_ptr<Font> Font::Load(const std::filesystem::path& file, std::string&
 Font::~Font() = default;
 
 Font::Glyph Font::GlyphOf(char32_t c) const {
+    std::lock_guard lock(glyphs_mutex_);
     if (auto it = glyphs_.find(c); it != glyphs_.end()) return it->second;
     Glyph g;
-    g.index = FT_Get_Char_Index(impl_->face, c);
+    FT_Face face = cairo_ft_scaled_font_lock_face(impl_->measure);
+    if (!face) return g;
+    g.index = FT_Get_Char_Index(face, c);
     FT_Fixed advance = 0;
-    if (FT_Get_Advance(impl_->face, g.index, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING, &advance) == 0) {
+    if (FT_Get_Advance(face, g.index, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING, &advance) == 0) {
         g.advance = static_cast<int>(advance);
     }
+    cairo_ft_scaled_font_unlock_face(impl_->measure);
     glyphs_.emplace(c, g);
     return g;
 }

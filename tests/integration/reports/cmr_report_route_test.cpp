@@ -32,6 +32,10 @@ class CmrReportRoute : public CmrTest {
                                          "' -");
     }
 
+    std::string Fonts(const std::string& file_id) {
+        return reports::test::RunCommand("pdffonts '" + (server_->download_folder() / file_id).string() + "'");
+    }
+
     int Pages(const std::string& file_id) {
         const std::string info =
             reports::test::RunCommand("pdfinfo '" + (server_->download_folder() / file_id).string() + "'");
@@ -111,6 +115,23 @@ TEST_F(CmrReportRoute, FailuresAnswerAnEmptyFileId) {
     EXPECT_EQ(FileId("get_cmr_pdf_en", R"({"wellname":"W-1"})"), "");
     EXPECT_TRUE(fs::is_empty(server_->download_folder()));
     EXPECT_THAT(LogText(), HasSubstr("get_cmr_pdf Query Error "));
+}
+
+TEST_F(CmrReportRoute, EachReportTakesTheFontFileAsItIsThen) {
+    const std::string body = R"({"opuser":"d","wellname":"X-9"})";
+    const std::string first = FileId("get_cmr_pdf", body);
+    ASSERT_THAT(first, MatchesRegex("[0-9]+\\.pdf"));
+    EXPECT_THAT(Fonts(first), HasSubstr("UMingCN"));
+
+    const fs::path font = server_->folder() / "simsun.ttf";
+    fs::remove(font);
+    EXPECT_EQ(FileId("get_cmr_pdf", body), "");
+    EXPECT_THAT(LogText(), HasSubstr("open " + font.string() + ": No such file or directory"));
+
+    reports::test::InstallTestFont(server_->folder());
+    const std::string again = FileId("get_cmr_pdf_en", body);
+    ASSERT_THAT(again, MatchesRegex("[0-9]+\\.pdf"));
+    EXPECT_THAT(Fonts(again), ::testing::Not(HasSubstr("UMingCN")));  // the test font, which has no such name
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <fstream>
+#include <latch>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -62,6 +64,20 @@ void DrawBody(Frame& f, int sections) {
         f.Separator();
     }
     f.Close({{ml, "上传账号：u1"}, {g.page_W * 0.5 - ml, "打印账号：p1"}, {g.page_W - 2 * ml, "V1.0.0"}});
+}
+
+// A whole report as an exporter writes it: the dry run for the total, then the document; the
+// file's name, or empty when the font could not be loaded or the file not written.
+std::string WriteReport(const ReportContext& context, Orientation orientation, int sections) {
+    auto counted = Frame::Open(context, Frame::Output::kCount, orientation);
+    auto frame = Frame::Open(context, Frame::Output::kPdf, orientation);
+    if (!counted || !frame) return "";
+    DrawHead(*counted);
+    DrawBody(*counted, sections);
+    DrawHead(*frame);
+    frame->total_page = counted->cur_page;
+    DrawBody(*frame, sections);
+    return frame->Write();
 }
 
 using test::ExpectedWords;
@@ -281,17 +297,7 @@ TEST(ReportFile, ConcurrentReportsEachGetTheirOwnFile) {
     std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t) {
         threads.emplace_back([&, t] {
-            for (int r = 0; r < kReports; ++r) {
-                auto counted = Frame::Open(context, Frame::Output::kCount, Orientation::kLandscape);
-                auto frame = Frame::Open(context, Frame::Output::kPdf, Orientation::kLandscape);
-                if (!counted || !frame) return;
-                DrawHead(*counted);
-                DrawBody(*counted, 3);
-                DrawHead(*frame);
-                frame->total_page = counted->cur_page;
-                DrawBody(*frame, 3);
-                names[t].push_back(frame->Write());
-            }
+            for (int r = 0; r < kReports; ++r) names[t].push_back(WriteReport(context, Orientation::kLandscape, 3));
         });
     }
     for (auto& th : threads) th.join();
@@ -305,6 +311,49 @@ TEST(ReportFile, ConcurrentReportsEachGetTheirOwnFile) {
     }
     EXPECT_EQ(distinct.size(), static_cast<std::size_t>(kThreads * kReports));
     EXPECT_EQ(*distinct.begin(), "1000");
+}
+
+// A written report with its creation time taken out, the one part that two drawings of the same
+// report may differ in.
+std::string ReportBytes(const fs::path& pdf) {
+    static const std::regex creation_date(R"(/CreationDate \(D:[^)]*\))");
+    return std::regex_replace(test::ReadFile(pdf), creation_date, "");
+}
+
+TEST(ReportFile, ConcurrentReportsOnTheSharedFontAreEachTheReportDrawnAlone) {
+    test::TempDir folder;
+    test::InstallSystemCjkFont(folder.path());
+    ReportContext context;
+    context.font_file = folder.path() / "simsun.ttf";
+    context.download_folder = folder.path();
+    const auto orientation_of = [](int thread) {
+        return thread % 2 ? Orientation::kLandscape : Orientation::kPortrait;
+    };
+
+    // The font is loaded by the first of them and every glyph first measured while the others draw.
+    constexpr int kThreads = 8;
+    constexpr int kReports = 2;
+    std::vector<std::vector<std::string>> names(kThreads);
+    std::latch start(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            start.arrive_and_wait();
+            for (int r = 0; r < kReports; ++r) names[t].push_back(WriteReport(context, orientation_of(t), 4));
+        });
+    }
+    for (auto& th : threads) th.join();
+
+    const std::string alone[] = {WriteReport(context, Orientation::kPortrait, 4),
+                                 WriteReport(context, Orientation::kLandscape, 4)};
+    for (int t = 0; t < kThreads; ++t) {
+        const std::string want = ReportBytes(folder.path() / (alone[t % 2] + ".pdf"));
+        ASSERT_EQ(names[t].size(), static_cast<std::size_t>(kReports));
+        for (const auto& name : names[t]) {
+            ASSERT_FALSE(name.empty());
+            EXPECT_TRUE(ReportBytes(folder.path() / (name + ".pdf")) == want) << "thread " << t << ", " << name;
+        }
+    }
 }
 
 }  // namespace
