@@ -149,8 +149,9 @@ std::unique_ptr<core::Services> Startup(const StartupOptions& options, int& exit
     // 14. Every user's display settings (sync_page_setting); a failure leaves the table empty.
     core::SyncPageSetting(*s);
 
-    // 15. Session table (veskUserStatMap), empty, with the session timings.
-    s->sessions.Reset(s->refreshSpan, s->ExpireTimeSpan);
+    // 15. Session table (veskUserStatMap), empty, with the session timings; names match as the
+    // main database compares them.
+    s->sessions.Reset(s->refreshSpan, s->ExpireTimeSpan, s->dialect);
 
     return s;
 }

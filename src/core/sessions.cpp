@@ -16,22 +16,24 @@ void EnsureSodium() {
 }
 
 std::shared_ptr<VeskUserStat> Sessions::Find(std::string_view username) const {
+    const std::string key = names_.NameKey(username);
     std::shared_lock lock(mu_);
-    auto it = map_.find(username);
+    auto it = map_.find(key);
     return it == map_.end() ? nullptr : it->second;
 }
 
 void Sessions::Put(std::shared_ptr<VeskUserStat> stat) {
+    std::string key = names_.NameKey(stat->Username);
     std::unique_lock lock(mu_);
-    auto name = stat->Username;
-    map_[std::move(name)] = std::move(stat);
+    map_[std::move(key)] = std::move(stat);
 }
 
-void Sessions::Reset(int refresh_span, std::chrono::seconds expire_time_span) {
+void Sessions::Reset(int refresh_span, std::chrono::seconds expire_time_span, db::Dialect names) {
     std::unique_lock lock(mu_);
     map_.clear();
     refresh_span_ = refresh_span;
     expire_time_span_ = expire_time_span;
+    names_ = std::move(names);
 }
 
 bool Sessions::Refresh(std::string_view username, std::string_view uuid, SysTime now) const {

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "core/clock.hpp"
+#include "core/db/dialect.hpp"
 
 namespace vesk::core {
 
@@ -33,11 +34,13 @@ struct VeskUserStat {
 
 /// veskUserStatMap: user name to its session record, guarded by veskUserStatMaplck. Entries are
 /// replaced by login and never removed. The table lock is always released before a record's
-/// lock is taken.
+/// lock is taken. A name finds its session as the main database finds its account
+/// (Dialect::NameKey): on SQL Server "ADMIN" and "admin " are one session; on SQLite, and until
+/// Reset names the backend, names match byte for byte.
 class Sessions {
   public:
-    /// Empties the table and sets the session timings (start-up).
-    void Reset(int refresh_span, std::chrono::seconds expire_time_span);
+    /// Empties the table and sets the session timings and the main database's name comparison (start-up).
+    void Reset(int refresh_span, std::chrono::seconds expire_time_span, db::Dialect names);
 
     /// Login treats a session as live while at most this many whole seconds passed since its
     /// last refresh; the checks allow one second more.
@@ -47,7 +50,8 @@ class Sessions {
 
     /// The record of a user name, or null.
     std::shared_ptr<VeskUserStat> Find(std::string_view username) const;
-    /// Stores a completely filled record as the entry of its user name, replacing any record there.
+    /// Stores a completely filled record as the entry of its user name, which every matching name
+    /// finds, replacing any record there.
     void Put(std::shared_ptr<VeskUserStat> stat);
     /// Renews the session of `username` when `uuid` is its token and it has not expired.
     bool Refresh(std::string_view username, std::string_view uuid, SysTime now) const;
@@ -72,6 +76,7 @@ class Sessions {
 
     int refresh_span_ = 5;
     std::chrono::seconds expire_time_span_{25};
+    db::Dialect names_{db::Backend::kSqlite, {}};
     mutable std::shared_mutex mu_;  // veskUserStatMaplck
     std::map<std::string, std::shared_ptr<VeskUserStat>, std::less<>> map_;
 };

@@ -73,10 +73,22 @@ std::int64_t NextCount(const std::string& count) {
     return SqlInt(current > std::numeric_limits<std::int32_t>::max() ? current : current + 1);
 }
 
-core::db::Params RecordParams(const PostAuthReq& r) {
-    return {r.series,     r.instrument_id, r.auth_date, r.expire_date,           std::int64_t{SqlInt(r.area_code)},
-            r.country,    r.longitude,     r.latitude,  NextCount(r.auth_count), r.auth_mark,
-            r.authorizer, r.applicanter,   r.note};
+/// The columns of a record; the two times in the form the database's date-time columns read
+/// alike under every language.
+core::db::Params RecordParams(const core::db::Dialect& dialect, const PostAuthReq& r) {
+    return {r.series,
+            r.instrument_id,
+            dialect.DateTimeParam(r.auth_date),
+            dialect.DateTimeParam(r.expire_date),
+            std::int64_t{SqlInt(r.area_code)},
+            r.country,
+            r.longitude,
+            r.latitude,
+            NextCount(r.auth_count),
+            r.auth_mark,
+            r.authorizer,
+            r.applicanter,
+            r.note};
 }
 
 void MirrorPost(core::Services& s, AuthLocks& locks, const MirrorChange& change) {
@@ -92,15 +104,18 @@ void MirrorPost(core::Services& s, AuthLocks& locks, const MirrorChange& change)
             return;
         }
         try {
-            s.main.Exec(sql::kMirrorInsert, {largest.count + 1, r.series, r.instrument_id, r.auth_date, r.expire_date,
-                                             r.longitude, r.latitude, std::int64_t{SqlInt(mark)}, r.authorizer});
+            s.main.Exec(sql::kMirrorInsert,
+                        {largest.count + 1, r.series, r.instrument_id, s.dialect.DateTimeParam(r.auth_date),
+                         s.dialect.DateTimeParam(r.expire_date), r.longitude, r.latitude, std::int64_t{SqlInt(mark)},
+                         r.authorizer});
         } catch (const std::exception& e) {
             s.log.Error("insert authorize result to db err:", e.what());
         }
     } else if (r.oper_type == kChange) {
         try {
-            s.main.Exec(sql::kMirrorUpdate, {r.auth_date, r.expire_date, r.longitude, r.latitude,
-                                             std::int64_t{SqlInt(mark)}, r.authorizer, r.series, r.instrument_id});
+            s.main.Exec(sql::kMirrorUpdate,
+                        {s.dialect.DateTimeParam(r.auth_date), s.dialect.DateTimeParam(r.expire_date), r.longitude,
+                         r.latitude, std::int64_t{SqlInt(mark)}, r.authorizer, r.series, r.instrument_id});
         } catch (const std::exception& e) {
             s.log.Error("update authorize result to db err:", e.what());
         }
@@ -116,7 +131,9 @@ void MirrorPost(core::Services& s, AuthLocks& locks, const MirrorChange& change)
 void MirrorRenewal(core::Services& s, const model::batchAuthReq& r) {
     for (const auto& d : r.auth_data) {
         try {
-            s.main.Exec(sql::kMirrorRenew, {r.Auth_date, r.expire_date, r.authorizer, d.series, d.instrument_id});
+            s.main.Exec(sql::kMirrorRenew,
+                        {s.dialect.DateTimeParam(r.Auth_date), s.dialect.DateTimeParam(r.expire_date), r.authorizer,
+                         d.series, d.instrument_id});
         } catch (const std::exception& e) {
             s.log.Error("update authorize result to db err:", e.what());
         }
@@ -145,11 +162,11 @@ std::int32_t WriteRecord(core::Services& s, AuthLocks& locks, std::int64_t id, c
     try {
         if (req.oper_type == kAdd) {
             r.expire_date = core::FormatLocalDateTime(s.clock.Now() + kAuthSpan);
-            s.main.Exec(sql::kInsert, RecordParams(r));
+            s.main.Exec(sql::kInsert, RecordParams(s.dialect, r));
             history = HistoryText(kAdd, r.series, r.instrument_id, r.expire_date);
         } else if (req.oper_type == kChange) {
             r.expire_date = core::db::Dialect::DateTimeBound(req.expire_date);
-            auto params = RecordParams(r);
+            auto params = RecordParams(s.dialect, r);
             params.emplace_back(id);
             s.main.Exec(sql::kUpdate, params);
             history = HistoryText(kChange, r.series, r.instrument_id, req.expire_date);
@@ -214,8 +231,9 @@ Reply<CommonResp> BatchAuth(core::Services& s, const model::batchAuthReq& req) {
         for (const auto& d : req.auth_data) {
             done.Auth_date = core::FormatLocalDateTime(s.clock.Now());
             done.expire_date = core::db::Dialect::DateTimeBound(req.expire_date);
-            s.main.Exec(sql::kRenew, {done.Auth_date, done.expire_date, NextCount(d.auth_count), req.authorizer,
-                                      req.applicanter, req.note, d.series, d.instrument_id});
+            s.main.Exec(sql::kRenew, {s.dialect.DateTimeParam(done.Auth_date),
+                                      s.dialect.DateTimeParam(done.expire_date), NextCount(d.auth_count),
+                                      req.authorizer, req.applicanter, req.note, d.series, d.instrument_id});
         }
     } catch (const std::exception& e) {
         s.log.Info("batchAuth Exec Error:", e.what());

@@ -48,8 +48,9 @@ constexpr WriteStatements kNoteWrites{"postLcm_ex", sql::kNoteCheck, sql::kNoteI
                                       sql::kNoteDelete};
 
 /// The shared write rules of both registers. `values` gives the columns an add or update sets, in
-/// the order of the insert, for the record time given; it may throw core::db::Error (a number the
-/// column cannot hold), which fails the write as the database would.
+/// the order of the insert, for the record time given (as the dialect writes date-time columns);
+/// it may throw core::db::Error (a number the column cannot hold), which fails the write as the
+/// database would.
 template <class Req>
 Reply<CommonResp> PostRecord(core::Services& s, const WriteStatements& w, const Req& req,
                              const std::function<core::db::Params(const std::string& time)>& values) {
@@ -77,8 +78,8 @@ Reply<CommonResp> PostRecord(core::Services& s, const WriteStatements& w, const 
             return {resp};
         }
     }
-    const std::string time = core::FormatLocalDateTime(s.clock.Now());
     try {
+        const std::string time = s.dialect.DateTimeParam(core::FormatLocalDateTime(s.clock.Now()));
         const char* statement = nullptr;
         core::db::Params params;
         if (req.oper_type == kAdd) {

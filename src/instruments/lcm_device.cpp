@@ -96,7 +96,8 @@ Reply<CommonResp> PostLcmDevice(core::Services& s, DeviceLock& lock, const model
             core::db::Params params{id};
             if (req.oper_type != kDelete) {
                 statement = req.oper_type == kAdd ? sql::kDeviceInsert : sql::kDeviceUpdate;
-                params = {done.series, done.instrument_id, done.ver, done.op_user, done.op_time};
+                params = {done.series, done.instrument_id, done.ver, done.op_user,
+                          s.dialect.DateTimeParam(done.op_time)};
                 if (req.oper_type == kUpdate) params.emplace_back(id);
             }
             s.console.Println(statement);

@@ -59,6 +59,16 @@ public:
     /// SQLite as stored ("YYYY-MM-DD hh:mm:ss"). Throws as DateTimeBound.
     std::string DateTimeParam(std::string_view text) const;
 
+    /// The key under which this backend's "=" on a name column sees `name`: two names are equal
+    /// there when their keys are equal. SQLite compares bytes: the name itself. SQL Server's
+    /// collation ignores case, width and trailing blanks: the name without trailing U+0020, its
+    /// full-width ASCII forms (U+FF01 to U+FF5E) as ASCII, and the capitals of ASCII, Latin-1,
+    /// Latin Extended-A, modern Greek and basic Cyrillic (U+0400 to U+042F) as small letters;
+    /// every other character, and any byte that begins no well-formed UTF-8 sequence, is kept.
+    /// Names that SQL Server tells apart thus never share a key; names it equates only in ways
+    /// beyond these (other scripts, kana) keep keys of their own.
+    std::string NameKey(std::string_view name) const;
+
 private:
     Backend backend_ = Backend::kSqlServer;
     std::string database_;

@@ -174,6 +174,43 @@ TEST_F(AuthTest, ChangeKeepsItsPairAndCannotTakeAnother) {
     EXPECT_EQ(History().size(), 3u);
 }
 
+// A typed expiry is stored as the date-time it names and reads back as that date-time on both
+// engines, with day and month never swapped; a text that is no date-time is refused alike.
+TEST_F(AuthTest, TypedExpiryReadsBackAsTheSameDateTime) {
+    EXPECT_EQ(Add("S1", "I1"), 0);
+    const std::pair<const char*, const char*> cases[] = {
+        {"2026-01-02 03:04:05", "2026-01-02 03:04:05"},
+        {"2026/1/2 3:04:05", "2026-01-02 03:04:05"},
+        {"2026-01-02", "2026-01-02 00:00:00"},
+        {"2026-01-02T03:04:05.5Z", "2026-01-02 03:04:05.500"},
+        {"20260102", "2026-01-02 00:00:00"},
+        {"", "1900-01-01 00:00:00"},
+    };
+    for (const auto& [typed, stored] : cases) {
+        for (const bool renewal : {false, true}) {
+            const int r = renewal ? Post("batchAuth", {{"expire_date", typed},
+                                                       {"auth_data", {{{"series", "S1"}, {"instrument_id", "I1"}}}}})
+                                  : Post("postAuth", {{"oper_type", 2},
+                                                      {"id", "1"},
+                                                      {"series", "S1"},
+                                                      {"instrument_id", "I1"},
+                                                      {"expire_date", typed}});
+            EXPECT_EQ(r, 0) << typed;
+            EXPECT_EQ(Records()[0][4], stored) << typed << (renewal ? " renewal" : " change");
+            EXPECT_EQ(Mirror()[0][4], stored) << typed << (renewal ? " renewal" : " change");
+            const json list = srv_.Call("getAuth", Admin({{"index", 1}, {"count", 10}}));
+            EXPECT_EQ(list["data"][0]["expire_date"], std::string(stored).substr(0, 19)) << typed;
+        }
+    }
+    for (const char* bad : {"02/01/2026", "2026-13-01", "soon"}) {
+        EXPECT_EQ(Post("postAuth", {{"oper_type", 2}, {"id", "1"}, {"series", "S1"}, {"expire_date", bad}}), -1);
+        EXPECT_EQ(
+            Post("batchAuth", {{"expire_date", bad}, {"auth_data", {{{"series", "S1"}, {"instrument_id", "I1"}}}}}),
+            -1);
+        EXPECT_EQ(Records()[0][4], "1900-01-01 00:00:00") << bad;
+    }
+}
+
 TEST_F(AuthTest, SimultaneousAddsKeepPairsUniqueAndMirrorIdsConsecutive) {
     std::vector<int> answers(2);
     {

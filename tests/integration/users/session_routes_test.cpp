@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <thread>
@@ -148,8 +149,45 @@ TEST_F(SessionRoutes, AnotherSpellingOfALiveAccountIsRefusedAsTheAccountItself) 
     const auto stat = server_.services().sessions.Find("alice");
     ASSERT_NE(stat, nullptr);
     EXPECT_EQ(stat->Uuid, second["uuid"]);
-    EXPECT_EQ(server_.services().sessions.Find("ALICE"), nullptr);
+    EXPECT_EQ(stat->Username, "alice");
+    EXPECT_EQ(server_.services().sessions.Find("ALICE"), stat);
     EXPECT_NE(first["uuid"], second["uuid"]);
+}
+
+// A name finds its session as the database finds the account. On SQL Server a client that logged
+// in as "SYS" (the account "sys") keeps one session, which it renews and acts through under
+// every spelling that finds the account; SQLite knows no account "SYS", and the session of "sys"
+// answers only to "sys".
+TEST_F(SessionRoutes, EverySpellingThatFindsTheAccountFindsItsSession) {
+    const bool found = OnTds();
+    const json login = Login(found ? "SYS" : "sys", "pw-sys");
+    ASSERT_EQ(login["r"], 0) << login;
+    const std::string uuid = login["uuid"];
+    const std::string spellings[] = {"SYS", "sys", "Sys  ", "ｓｙｓ"};  // renewed at 1, 2, 3 and 4 s
+    for (std::size_t i = 0; i < std::size(spellings); ++i) {
+        const std::string& name = spellings[i];
+        const bool works = found || name == "sys";
+        Advance(1s);
+        EXPECT_EQ(Refresh(name, uuid), works ? 0 : -1) << name;
+        const json add = {{"opuser", name},       {"opuser_uuid", uuid},
+                          {"oper_type", 1},       {"username", "new" + std::to_string(i)},
+                          {"password", "pw-new"}, {"role", "访客"}};
+        EXPECT_EQ(Post("postUser", add)["r"], works ? 0 : -1) << name;
+        EXPECT_EQ(LoginRaw(name, "pw-sys"),
+                  works ? kAlreadyOnline : R"({"r":-1,"uuid":"","level":0,"url":"main.html","did":0,"err_text":""})")
+            << name;
+    }
+    EXPECT_EQ(Q("SELECT COUNT(*) FROM userinfo WHERE username LIKE 'new%'"), found ? "4" : "1");
+    EXPECT_EQ(Q("SELECT cnt FROM userinfo WHERE username='sys'"), "1");  // one login counted
+
+    const auto stat = server_.services().sessions.Find("sys");
+    ASSERT_NE(stat, nullptr);
+    EXPECT_EQ(stat->Uuid, uuid);
+    EXPECT_EQ(server_.services().sessions.Find("SYS"), found ? stat : nullptr);
+
+    // 26 s after the last renewal as "sys", 24 s after the one as "ｓｙｓ": only SQL Server counted that one.
+    Advance(24s);
+    EXPECT_EQ(Refresh("sys", uuid), found ? 0 : -1);
 }
 
 TEST_F(SessionRoutes, VisitorSharesLiveTokenAndIsNotCounted) {

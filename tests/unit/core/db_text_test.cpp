@@ -117,6 +117,33 @@ TEST(Dialect, DateTimeParamPerBackend) {
     }
 }
 
+// SQL Server's collation finds an account whatever the case, width and trailing blanks of the
+// typed name; SQLite compares bytes.
+TEST(Dialect, NameKeyPerBackend) {
+    const std::pair<const char*, const char*> server[] = {
+        {"admin", "admin"},
+        {"ADMIN", "admin"},
+        {"Admin  ", "admin"},
+        {" admin", " admin"},            // leading blanks count
+        {"admin\t", "admin\t"},          // only blanks are trailing padding
+        {"admin\u3000", "admin\u3000"},  // so is no ideographic space
+        {"ＡＤＭＩＮ", "admin"},         // full-width forms
+        {"ａｄｍｉｎ１", "admin1"},
+        {"ÀÉÎÕÜÝÞ×", "àéîõüýþ×"},
+        {"ŁÓDŹ Ÿ", "łódź ÿ"},
+        {"ĲĹŇŊŽİıſ", "ĳĺňŋžİıſ"},  // dotted and dotless i and the long s are left alone
+        {"ΆΈΣΩΪ", "άέσωϊ"},
+        {"ЁЖЯ", "ёжя"},
+        {"张三", "张三"},
+        {"é", "é"},
+        {"a\xff B", "a\xff b"},  // a byte that begins no UTF-8 sequence is kept
+        {"", ""},
+        {"   ", ""},
+    };
+    for (const auto& [in, out] : server) EXPECT_EQ(kServer.NameKey(in), out) << in;
+    for (const char* name : {"ADMIN", "Admin  ", "ＡＤＭＩＮ", "admin"}) EXPECT_EQ(kLite.NameKey(name), name);
+}
+
 TEST(ConnectionText, SqlServer) {
     Settings st;
     st.server = "10.0.0.5";

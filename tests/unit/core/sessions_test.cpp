@@ -66,6 +66,36 @@ TEST(Sessions, RefreshRenewsOnlyTheLiveTokenBeforeExpiry) {
     EXPECT_FALSE(table.Refresh("u", "tok", kT0 + 44s + 26s));
 }
 
+// A name finds its session as the main database finds the account: on SQL Server without regard to
+// case, width and trailing blanks, on SQLite (and before start-up names a backend) byte for byte.
+TEST(Sessions, NamesMatchAsTheMainDatabaseComparesThem) {
+    Sessions server;
+    server.Reset(5, std::chrono::seconds(25), db::Dialect(db::Backend::kSqlServer, "WellNameInformation"));
+    Open(server, "admin", kRoleSysAdmin, "tok");
+    for (const char* name : {"admin", "ADMIN", "Admin ", "ａｄｍｉｎ"}) {
+        EXPECT_EQ(server.Find(name), server.Find("admin")) << name;
+        EXPECT_TRUE(server.SysUserOnline(name, "tok", kT0 + 6s)) << name;
+        EXPECT_TRUE(server.Refresh(name, "tok", kT0 + 1s)) << name;
+    }
+    for (const char* name : {" admin", "admin\t", "admín"}) EXPECT_EQ(server.Find(name), nullptr) << name;
+    Open(server, "ADMIN ", "部门成员", "tok2");  // a login under another spelling replaces the session
+    EXPECT_EQ(server.Find("admin")->Uuid, "tok2");
+    EXPECT_FALSE(server.UserTokenOnline("admin", "tok", kT0));
+
+    Sessions lite;
+    lite.Reset(5, std::chrono::seconds(25), db::Dialect(db::Backend::kSqlite, "WellNameInformation"));
+    Sessions unset;
+    for (Sessions* table : {&lite, &unset}) {
+        Open(*table, "admin", kRoleSysAdmin, "tok");
+        EXPECT_NE(table->Find("admin"), nullptr);
+        for (const char* name : {"ADMIN", "admin ", "ａｄｍｉｎ"}) {
+            EXPECT_EQ(table->Find(name), nullptr) << name;
+            EXPECT_FALSE(table->UserIfOnline(name, kT0)) << name;
+            EXPECT_FALSE(table->Refresh(name, "tok", kT0)) << name;
+        }
+    }
+}
+
 TEST(Sessions, UuidIsRandomVersionFour) {
     std::set<std::string> seen;
     for (int i = 0; i < 200; ++i) {
