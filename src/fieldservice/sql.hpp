@@ -58,6 +58,10 @@ inline constexpr const char* kEsRecordOrder = " order by create_time desc";
 inline constexpr const char* kAttendanceColumns = "[6841],[6844],[6845],[6846],[6847],[6848],[6849],[6850]";
 inline constexpr const char* kAttendanceExportColumns = "[6841],[6844],[6845],[6846],[6847],[6848],[6849]";
 inline constexpr const char* kAttendanceOrder = "[6846]";
+/// The other columns of a listed and of an exported record, in that order: records of equal arrival
+/// follow them, so that the pages and the file split one total order.
+inline constexpr const char* kAttendanceTieBreak = "[6841],[6844],[6845],[6847],[6848],[6849],[6850]";
+inline constexpr const char* kAttendanceExportTieBreak = "[6841],[6844],[6845],[6847],[6848],[6849]";
 /// The filter conditions, each taking its pattern as a bound parameter.
 inline constexpr const char* kAttendanceWellLike = "[6841] LIKE ?";
 inline constexpr const char* kAttendanceUserLike = "[6845] LIKE ?";
