@@ -101,7 +101,7 @@ model::MhExportResp GetMhSCsv(core::Services& s, const model::MhExportReq& req, 
             : std::vector<std::string>{"井名称", "操作人员", "工作状态", "保存时间", "特殊情况"});
     if (const auto pool = OpenWellLog(s, req.wellname)) {
         const std::string statement = "SELECT " + LogColumns(s.dialect) + " FROM " + kLogTable + " WHERE " +
-                                      kLogEntries + " ORDER BY [5219] DESC";
+                                      kLogEntries + " ORDER BY [5219] DESC, [ID] DESC";
         try {
             auto rows = pool->Query(statement);
             for (const auto& line : ReadLines(s, rows, ps, false)) {

@@ -124,7 +124,7 @@ MssConditions MssFilter(const core::Services& s, const std::string& opuser, cons
     return c;
 }
 
-/// "SELECT <columns> FROM analysis_result_mss WHERE ... ORDER BY saveTime DESC" and its values.
+/// "SELECT <columns> FROM analysis_result_mss WHERE ... ORDER BY saveTime DESC, ID DESC" and its values.
 std::pair<std::string, core::db::Params> MssSelect(const MssConditions& conditions, std::string_view columns) {
     std::string statement = "SELECT " + std::string(columns) + " FROM " + kMssTable;
     core::db::Params params;
@@ -134,7 +134,7 @@ std::pair<std::string, core::db::Params> MssSelect(const MssConditions& conditio
         joint = " AND ";
         params.insert(params.end(), values.begin(), values.end());
     }
-    statement += " ORDER BY [saveTime] DESC";
+    statement += " ORDER BY [saveTime] DESC, [ID] DESC";
     return {std::move(statement), std::move(params)};
 }
 
@@ -264,7 +264,7 @@ constexpr const char* kWarningRows =
 constexpr const char* kOutdatedFirmware =
     "SELECT [wellname],[series],[instrument_id],[ver],[lastVer] FROM [analysis_result_mss] WHERE [if_available] = 0 "
     "AND [saveTime] > ? AND [saveTime] < ? AND [ver] <> '' AND [lastVer] <> '' AND [ver] < [lastVer] "
-    "ORDER BY [saveTime] DESC";
+    "ORDER BY [saveTime] DESC, [ID] DESC";
 
 struct SeriesWarning {
     std::string Wellname, Series, InstrumentID;

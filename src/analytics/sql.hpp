@@ -26,12 +26,13 @@ inline constexpr SettingsSql kFrSettings{
     "DELETE FROM [user_fr_setting] WHERE [ID] = ? AND [user] = ?",
 };
 
-/// The MTBF rows shown: `if_available` 1 and NULL are left out.
+/// The MTBF rows shown: `if_available` 1 and NULL are left out. Rows of one series follow their ID.
 inline constexpr const char* kMtbfRows =
     "SELECT [series_num],[fault_cnt],[total_worktime],[mf] FROM [mtbf_analysis_result] WHERE [if_available] <> 1 "
-    "ORDER BY [series_num]";
+    "ORDER BY [series_num], [ID]";
 
 inline constexpr const char* kFaultRateRows =
-    "SELECT [series_num],[fault_cnt],[depth],[fault_rate] FROM [fault_rate_analysis_result] order by [series_num]";
+    "SELECT [series_num],[fault_cnt],[depth],[fault_rate] FROM [fault_rate_analysis_result] "
+    "order by [series_num], [ID]";
 
 }  // namespace vesk::analytics::sql

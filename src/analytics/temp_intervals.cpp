@@ -61,7 +61,8 @@ model::GetTsResp GetTs(core::Services& s, const model::GetTsReq& req) {
 
     std::vector<tsData> combos;
     try {
-        auto rows = s.main.Query(distinct + " ORDER BY [wellname] DESC", params);
+        auto rows =
+            s.main.Query(distinct + " ORDER BY [wellname] DESC, [series_num] DESC, [instrument_id] DESC", params);
         while (NextOrStop(rows)) {
             tsData combo;
             try {
@@ -138,7 +139,8 @@ core::http::Reply<model::MhExportResp> GetTsCsv(core::Services& s, const model::
         core::db::Params params;
         const std::string statement =
             std::string("SELECT [wellname],[series_num],[instrument_id],[temp_section],[bt],[seconds] FROM ") + kTable +
-            WhereClause(TsFilter(s, req.opuser, req.wellname, req.series, req.instrument_id), params);
+            WhereClause(TsFilter(s, req.opuser, req.wellname, req.series, req.instrument_id), params) +
+            " ORDER BY [ID]";
         std::vector<tsData> records;  // all held until the query is done
         try {
             auto rows = s.main.Query(statement, params);

@@ -69,7 +69,7 @@ std::vector<model::wellTestType> SelectWells(core::Services& s, const Filter& f,
         statement += " AND [ClOUDACCOUNT]=?";
         params.emplace_back(*cloud);
     }
-    statement += " ORDER BY [well_create_time] DESC";
+    statement += " ORDER BY [well_create_time] DESC, [ID] DESC";
 
     const auto ps = s.page_settings.Get(f.opuser);
     std::vector<model::wellTestType> wells;

@@ -50,7 +50,7 @@ std::pair<std::string, core::db::Params> MhSelect(const core::Services& s, const
         statement += " AND [ClOUDACCOUNT] = ?";
         params.emplace_back(*cloud);
     }
-    statement += " ORDER BY [wellCreateTime] DESC";
+    statement += " ORDER BY [wellCreateTime] DESC, [ID] DESC";
     return {std::move(statement), std::move(params)};
 }
 

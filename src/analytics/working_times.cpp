@@ -20,7 +20,7 @@ using core::http::Reply;
 
 constexpr const char* kWorkingTimes =
     "SELECT [series_num],[instrument_id],[work_time],[repair_cnt],[save_time],[total_worktime] "
-    "FROM [mt_analysis_result] WHERE [if_available] !=1 ORDER BY [series_num]";
+    "FROM [mt_analysis_result] WHERE [if_available] !=1 ORDER BY [series_num], [ID]";
 
 Reply<model::MhExportResp> GetMtAnalysisCsv(core::Services& s, const model::get_page_setting_req& req,
                                             core::SysTime start, Lang lang) {

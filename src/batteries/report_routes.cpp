@@ -39,7 +39,7 @@ std::vector<model::Well_battery_info> GetWellBattery(core::Services& s, const st
         query += " and [b_code] like ?";
         params.emplace_back("%" + bcode + "%");
     }
-    query += " order by [bt] desc";
+    query += " order by [bt] desc,[ID] desc";
 
     std::vector<model::Well_battery_info> runs;
     try {

@@ -235,7 +235,7 @@ std::optional<std::int64_t> GetDringInoutSeconds(core::Services& s, core::db::Po
             statement += " and [5219]<=?";
             params.emplace_back(Dialect::DateTimeBound(et));
         }
-        statement += " order by [5219]";
+        statement += " order by [5219],[ID]";
         rows.emplace(well.QueryAll(statement, params));
     } catch (const std::exception& e) {
         s.log.Info("Query Error", e.what());

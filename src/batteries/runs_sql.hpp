@@ -20,7 +20,7 @@ inline constexpr const char* kReportRunColumns =
     "[wellname],[sid],[iid],[b_code],[bt],[et],[use_t],[op_flag],COALESCE([ClOUDACCOUNT],'')";
 /// The runs of one code: this head, kRunColumns, kRunsOfCodeTail.
 inline constexpr const char* kRunsOfCodeTail =
-    " from [analysis_battery_well] where [b_code]=? and COALESCE([op_flag],0)<>2 order by [bt] desc";
+    " from [analysis_battery_well] where [b_code]=? and COALESCE([op_flag],0)<>2 order by [bt] desc,[ID] desc";
 /// The codes of the runs under a filter: this head, then the WHERE clause, then kByCode.
 inline constexpr const char* kDistinctRunCodes = "select distinct [b_code] from [analysis_battery_well]";
 inline constexpr const char* kByCode = " order by [b_code]";

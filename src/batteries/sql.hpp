@@ -6,12 +6,15 @@ namespace vesk::batteries::sql {
 // --- The change records (main database) ---
 
 /// The wells with a change record later than the cut-off.
-inline constexpr const char* kChangedWells = "select distinct [6700] from [BATTERYRECORD] where [6703]>?";
+inline constexpr const char* kChangedWells =
+    "select distinct [6700] from [BATTERYRECORD] where [6703]>? order by [6700]";
 /// The codes put into one well later than the cut-off.
-inline constexpr const char* kChangedCodes = "select distinct [6707] from [BATTERYRECORD] where [6700]=? and [6703]>?";
+inline constexpr const char* kChangedCodes =
+    "select distinct [6707] from [BATTERYRECORD] where [6700]=? and [6703]>? order by [6707]";
 /// Every put-in record of a code in a well, oldest first: the first gives the run's start.
 inline constexpr const char* kPutIns =
-    "select distinct [6703],[6704],[6705] from [BATTERYRECORD] where [6700]=? and [6707]=? order by [6703]";
+    "select distinct [6703],[6704],[6705] from [BATTERYRECORD] where [6700]=? and [6707]=? "
+    "order by [6703],[6704],[6705]";
 /// Every removal of a code from a well, oldest first: the last one not before the start ends the run.
 inline constexpr const char* kRemovals =
     "select distinct [6703] from [BATTERYRECORD] where [6700]=? and [6711]=? order by [6703]";
@@ -26,9 +29,9 @@ inline constexpr const char* kStampsBetween =
     "select distinct [4304] from [DECODETABLE] where [4304] is not null and [4304]>? and [4304]<? "
     "order by [4304]";
 /// The tool combination of the newest construction-log row before a time.
-inline constexpr const char* kToolsBeforeWhere = "[5219]<? order by [5219] desc";
+inline constexpr const char* kToolsBeforeWhere = "[5219]<? order by [5219] desc,[ID] desc";
 /// The tool combination of the newest construction-log row.
-inline constexpr const char* kToolsNewestWhere = "[5219] is not null order by [5219] desc";
+inline constexpr const char* kToolsNewestWhere = "[5219] is not null order by [5219] desc,[ID] desc";
 
 // --- Battery runs (main database) ---
 

@@ -12,8 +12,9 @@ namespace vesk::core {
 
 namespace {
 
-constexpr const char* kSelectAll = "SELECT [user],[data] FROM [page_setting] ";
-constexpr const char* kSelectData = "SELECT [data] FROM [page_setting] WHERE [user]=?";
+// Where a name has several rows, the later row replaces the earlier: they are read in ID order.
+constexpr const char* kSelectAll = "SELECT [user],[data] FROM [page_setting] ORDER BY [ID]";
+constexpr const char* kSelectData = "SELECT [data] FROM [page_setting] WHERE [user]=? ORDER BY [ID]";
 constexpr const char* kSelectId = "SELECT [ID] FROM [page_setting] WHERE [user]=?";
 constexpr const char* kUpdate = "UPDATE [page_setting] SET [data]=? WHERE [user]=?";
 constexpr const char* kInsert = "INSERT INTO [page_setting]([user],[data]) VALUES(?,?)";

@@ -113,7 +113,8 @@ Reply<get_up_off_well_info_resp> AttendancePage(core::Services& s, const get_up_
     std::vector<Up_off_well> data;
     try {
         const auto page = PageCounts(req.index, req.count, total.count);
-        const core::db::NestedTopQuery q{sql::kAttendanceColumns, filter.from, sql::kAttendanceOrder, false};
+        const core::db::NestedTopQuery q{sql::kAttendanceColumns, filter.from, sql::kAttendanceOrder, false,
+                                         sql::kAttendanceTieBreak};
         auto rows = s.main.Query(core::db::NestedTopSql(s.dialect, q, page), filter.params);
         while (rows.Next()) {
             try {
@@ -148,7 +149,8 @@ model::get_csv_resp AttendanceExport(core::Services& s, const get_up_off_well_in
     std::string csv = core::csv::Begin(kExportHeader);
     try {
         auto rows = s.main.Query("SELECT DISTINCT " + std::string(sql::kAttendanceExportColumns) + " FROM " +
-                                     filter.from + " ORDER BY " + sql::kAttendanceOrder + " DESC",
+                                     filter.from +
+                                     core::db::OrderByClause(sql::kAttendanceOrder, sql::kAttendanceExportTieBreak, false),
                                  filter.params);
         while (rows.Next()) {
             Up_off_well r;

@@ -51,6 +51,7 @@ Reply<model::GetMssResp> Advise(core::Services& s, const char* route, Advice adv
         where(sql::kAdvisoryCloud);
         params.emplace_back(*cloud);
     }
+    statement += sql::kAdvisoryOrder;
 
     std::vector<model::GetMssRespData> data;
     try {

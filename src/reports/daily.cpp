@@ -110,8 +110,9 @@ bool ReadMudList(core::Services& s, core::db::Pool& pool, std::string_view query
     return true;
 }
 
+/// Readings of equal time keep the order in which they were read.
 void SortNewestFirst(std::vector<Row>& rows) {
-    std::sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.time > b.time; });
+    std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.time > b.time; });
 }
 
 }  // namespace

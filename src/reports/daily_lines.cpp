@@ -99,7 +99,9 @@ std::vector<model::Cmr_input_record> GetCmrRecordData(core::Services& s, std::st
     for (const auto& row : read.lists.data3) add(row, formats.mud, row.v4);
 
     if (!read.failed) {
-        std::sort(lines.begin(), lines.end(), [](const KeyedLine& a, const KeyedLine& b) { return a.key > b.key; });
+        // Lines of equal time keep their order: depth, drilling, then mud, each as read.
+        std::stable_sort(lines.begin(), lines.end(),
+                         [](const KeyedLine& a, const KeyedLine& b) { return a.key > b.key; });
     }
     std::vector<model::Cmr_input_record> out;
     out.reserve(lines.size());

@@ -26,7 +26,8 @@ inline constexpr const char* kHistoryColumns = "[username],[time],[op_text]";
 inline constexpr const char* kLoginNames = "SELECT [username] FROM [user_op_history] WHERE [op_type]=1";
 inline constexpr const char* kNameLike = "[username] LIKE ?";
 inline constexpr const char* kTimeWindow = "[time]>? AND [time]<?";
-inline constexpr const char* kByNameDesc = " ORDER BY [username] DESC";
+/// Names descending; rows of names that the database finds equal follow their ID.
+inline constexpr const char* kByNameDesc = " ORDER BY [username] DESC, [ID] DESC";
 
 inline constexpr const char* kNotify = "SELECT [warning] FROM [warning]";
 inline constexpr const char* kNotifyEn = "SELECT [warning] FROM [warning_en]";

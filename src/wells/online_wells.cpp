@@ -87,7 +87,7 @@ std::optional<model::GetWellDataResp> OnlineWells(core::Services& s, const model
         sql += " and [ClOUDACCOUNT]=?";
         params.emplace_back(*cloud);
     }
-    sql += " order by [CreateTableTime] desc";
+    sql += " order by [CreateTableTime] desc,[ID] desc";
 
     // The register is read whole before the flags are found out, so one request never holds two
     // connections of the main pool.

@@ -3,28 +3,32 @@
 // column names, fixed conditions and server-computed row limits stand in the text.
 namespace vesk::wells::sql {
 
-/// getWellData, newest registration first.
+/// getWellData, newest registration first (of equal time the last registered first).
 inline constexpr const char* kWellDataDesc =
     "select [WELLNameSource],[WELLName],[stats],[CreateTableTime],COALESCE([IPADDR],''),"
     "COALESCE([Operator],''),COALESCE([ClOUDACCOUNT],''),[service_type] from [WellInformation] "
-    "order by [CreateTableTime] desc";
-/// getWellData, oldest registration first.
+    "order by [CreateTableTime] desc,[ID] desc";
+/// getWellData, oldest registration first (of equal time the first registered first).
 inline constexpr const char* kWellDataAsc =
     "select [WELLNameSource],[WELLName],[stats],[CreateTableTime],COALESCE([IPADDR],''),"
     "COALESCE([Operator],''),COALESCE([ClOUDACCOUNT],''),[service_type] from [WellInformation] "
-    "order by [CreateTableTime] asc";
+    "order by [CreateTableTime] asc,[ID] asc";
 
 /// Fleet summary: offline wells.
 inline constexpr const char* kCountOffline = "select count([ID]) from [WellInformation] where [stats]=0";
-/// Fleet summary: names of the online wells, in the database's order.
-inline constexpr const char* kOnlineNames = "select [WELLNameSource] from [WellInformation] where [stats]=1";
+/// Fleet summary: names of the online wells, in the order they were registered.
+inline constexpr const char* kOnlineNames =
+    "select [WELLNameSource] from [WellInformation] where [stats]=1 order by [ID]";
 /// Fleet summary: test-type masks of one well.
 inline constexpr const char* kWellTypes = "select [well_type] from [well_type_t] where [well_name]=?";
-/// Fleet summary: the distinct battery codes that served one well (runs that users removed left out).
+/// Fleet summary: the distinct battery codes that served one well (runs that users removed left
+/// out), by code.
 inline constexpr const char* kWellBatteries =
-    "select distinct [b_code] from [analysis_battery_well] where wellname=? and COALESCE([op_flag],0)<>2";
-/// Fleet summary: hours of use of one battery.
-inline constexpr const char* kBatteryUse = "select [use_t] from [analysis_battery] where [battery_code]=?";
+    "select distinct [b_code] from [analysis_battery_well] where wellname=? and COALESCE([op_flag],0)<>2 "
+    "order by [b_code]";
+/// Fleet summary: hours of use of one battery, each total row of it in ID order.
+inline constexpr const char* kBatteryUse =
+    "select [use_t] from [analysis_battery] where [battery_code]=? order by [ID]";
 
 /// Online wells page: the engineering-service records of one well.
 inline constexpr const char* kServiceRecords =

@@ -17,9 +17,12 @@ inline constexpr std::string_view kDecodeTieBreakNoFlag = "[4301],[4303],[4305],
 inline constexpr std::string_view kAfter = "[4304] > ?";
 inline constexpr std::string_view kBefore = "[4304] < ?";
 
-/// The newest reading of inclination (codes 1, 68) and of azimuth (codes 2, 69): time and value.
+/// The newest reading of inclination (codes 1, 68) and of azimuth (codes 2, 69): time and value
+/// (of two readings at one time the greater value).
 inline constexpr std::string_view kReadingColumns = "[4304],[4306]";
-inline constexpr std::string_view kInclinationFrom = "DECODETABLE WHERE [4305]=1 OR [4305]=68 ORDER BY [4304] DESC";
-inline constexpr std::string_view kAzimuthFrom = "DECODETABLE WHERE [4305]=2 OR [4305]=69 ORDER BY [4304] DESC";
+inline constexpr std::string_view kInclinationFrom =
+    "DECODETABLE WHERE [4305]=1 OR [4305]=68 ORDER BY [4304] DESC, [4306] DESC";
+inline constexpr std::string_view kAzimuthFrom =
+    "DECODETABLE WHERE [4305]=2 OR [4305]=69 ORDER BY [4304] DESC, [4306] DESC";
 
 }  // namespace vesk::wells::sql

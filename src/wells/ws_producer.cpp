@@ -7,6 +7,7 @@
 
 #include "core/db/dialect.hpp"
 #include "core/db/main_pool.hpp"
+#include "core/db/nested_top.hpp"
 #include "core/services.hpp"
 #include "wells/sql.hpp"
 #include "wells/ws_subscription.hpp"
@@ -28,8 +29,9 @@ void RefreshWellNames(core::Services& s) {
 
 /// The normalised time of the newest stored row, or the current local time.
 std::string NewestTime(core::Services& s, core::db::Pool& pool) {
-    const std::string statement = "SELECT DISTINCT " + s.dialect.Top(1) + std::string(sql::kDecodeColumnsNoFlag) +
-                                  " FROM DECODETABLE ORDER BY [4304] DESC" + s.dialect.Limit(1);
+    const std::string statement =
+        "SELECT DISTINCT " + s.dialect.Top(1) + std::string(sql::kDecodeColumnsNoFlag) + " FROM DECODETABLE" +
+        core::db::OrderByClause(sql::kTimeColumn, sql::kDecodeTieBreakNoFlag, false) + s.dialect.Limit(1);
     try {
         core::db::Rows rows = pool.QueryAll(statement);
         if (!rows.Next()) return core::FormatLocalDateTime(s.clock.Now());
@@ -51,7 +53,8 @@ std::optional<LiveBatch> Poll(core::Services& s, core::db::Pool& pool, const std
     LiveBatch batch;
     try {
         const std::string statement = "SELECT DISTINCT " + std::string(sql::kDecodeColumns) +
-                                      " FROM DECODETABLE WHERE [4304] > ? ORDER BY [4304] ASC";
+                                      " FROM DECODETABLE WHERE [4304] > ?" +
+                                      core::db::OrderByClause(sql::kTimeColumn, sql::kDecodeTieBreak, true);
         core::db::Rows rows = pool.QueryAll(statement, {s.dialect.DateTimeParam(begin_time)});
         while (rows.Next()) {
             try {

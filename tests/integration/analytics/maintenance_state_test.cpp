@@ -138,7 +138,8 @@ TEST_F(MaintenanceState, OverdueExport) {
     AddRow("w", "E", "1", recent, "0", "", "", "'', '', '0', 0, 1, 'c1'");
     AddRow("w", "F", "1", Ago(hours(2160) + std::chrono::seconds(1)), "0", "", "", "'9000', '', '0', 0, 1, 'c1'");
     const std::string csv = Export("get_tool_WarningCsv", {});
-    EXPECT_EQ(csv, kBom + "仪器系列号,仪器编码,出厂总工时,维保次数\nA,1,3000,0\nC,1,3000,\n");
+    // A and C were saved at one time: the one stored last comes first.
+    EXPECT_EQ(csv, kBom + "仪器系列号,仪器编码,出厂总工时,维保次数\nC,1,3000,\nA,1,3000,0\n");
 
     srv_.Exec("DROP TABLE analysis_result_mss;");
     EXPECT_EQ(Export("get_tool_WarningCsv", {}), kBom + "仪器系列号,仪器编码,出厂总工时,维保次数\n");

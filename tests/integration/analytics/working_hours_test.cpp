@@ -152,7 +152,7 @@ TEST_F(WorkingHours, FailedQuery) {
     EXPECT_EQ(Export("getMhCsv", {}), kBom + kWorkingHoursHeaderZh);
     const std::string log = LogText();
     EXPECT_NE(log.find("getMh_en query: SELECT [wellname],"), std::string::npos) << log;
-    EXPECT_NE(log.find("ORDER BY [wellCreateTime] DESC  err: "), std::string::npos) << log;
+    EXPECT_NE(log.find("ORDER BY [wellCreateTime] DESC, [ID] DESC  err: "), std::string::npos) << log;
     EXPECT_NE(log.find("getMhCsv query: SELECT "), std::string::npos) << log;
 }
 

@@ -5,6 +5,7 @@
 #include <map>
 #include <nlohmann/json.hpp>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -142,6 +143,57 @@ TEST_F(Attendance, RecordsDifferingOnlyInOperationAreCountedAndListedApart) {
     int lines = 0;
     for (const char c : csv) lines += c == '\n';
     EXPECT_EQ(lines, 21);  // the header and 20 records: the export has no operation type
+}
+
+TEST_F(Attendance, RecordsOfEqualArrivalFallOnExactlyOnePage) {
+    Visit older, newer, b, a_late, a_early;
+    older.user = "'old'";
+    older.up = "'2024-03-07 08:00:00'";
+    newer.user = "'new'";
+    newer.up = "'2024-03-07 10:00:00'";
+    // Three arrivals at one time, stored in another order than the one they are listed in.
+    for (Visit* v : {&b, &a_late, &a_early}) v->up = "'2024-03-07 09:00:00'";
+    a_early.user = "'tie-a'";
+    a_late.user = "'tie-a'";
+    a_late.off = "'2024-03-07 19:00:00'";
+    b.user = "'tie-b'";
+    Add({a_early, older, b, newer, a_late});
+
+    // Equal arrivals follow the other columns in the same direction: the crew member, then the
+    // departure.
+    const std::vector<std::string> all = {"new", "tie-b", "tie-a 19:00:00", "tie-a 18:00:00", "old"};
+    const auto seen = [](const json& page) {
+        std::vector<std::string> out;
+        if (!page["data"].is_array()) return out;
+        for (const auto& r : page["data"]) {
+            const std::string off = r["off_well_time"];
+            out.push_back(r["user"].get<std::string>() + (r["user"] == "tie-a" ? " " + off.substr(11) : ""));
+        }
+        return out;
+    };
+    for (int count = 1; count <= 5; ++count) {
+        std::vector<std::string> paged;
+        for (int index = 1; (index - 1) * count < 5; ++index) {
+            const json page = Page(index, count);
+            EXPECT_EQ(page["total"], 5) << count << " " << index;
+            for (auto& u : seen(page)) paged.push_back(std::move(u));
+        }
+        EXPECT_EQ(paged, all) << "count " << count;
+    }
+
+    // The export lists them in the same order (the crew member is field 3, the departure field 7).
+    std::vector<std::string> exported;
+    std::istringstream lines(Export("{}"));
+    std::string line;
+    std::getline(lines, line);  // the header
+    while (std::getline(lines, line)) {
+        std::vector<std::string> fields;
+        std::istringstream cells(line);
+        for (std::string cell; std::getline(cells, cell, ',');) fields.push_back(cell);
+        ASSERT_EQ(fields.size(), 7u) << line;
+        exported.push_back(fields[2] + (fields[2] == "tie-a" ? " " + fields[6].substr(11) : ""));
+    }
+    EXPECT_EQ(exported, all);
 }
 
 TEST_F(Attendance, FiltersMatchInsideTheTextsAndKeepWildcards) {

@@ -127,6 +127,20 @@ TEST_F(AssetsTest, AddChangeAndRemove) {
     EXPECT_EQ(Stored("1=1").size(), rows - 1);
 }
 
+TEST_F(AssetsTest, OfEqualRankTheRowAddedLastIsListed) {
+    // Rows added here share the rank's default: the one added last stands for its instrument and
+    // comes first.
+    for (const auto& [sid, ver] :
+         std::vector<std::pair<std::string, std::string>>{{"S9", "old"}, {"S8", "other"}, {"S9", "new"}}) {
+        const json add = {{"wellname", "W-C"}, {"sid", sid}, {"iid", "I9"}, {"ver", ver}};
+        ASSERT_EQ(Write("add_dev_manage", add, token_), json::parse(R"({"r":0})"));
+    }
+    const json data = List("nobody", "W-C")["data"];
+    std::vector<std::string> listed;
+    for (const auto& d : data) listed.push_back(d["sid"].get<std::string>() + "/" + d["ver"].get<std::string>());
+    EXPECT_EQ(listed, (std::vector<std::string>{"S9/new", "S8/other"}));
+}
+
 TEST_F(AssetsTest, DatabaseErrorAnswersNoBody) {
     srv_.Exec("DROP TABLE EQUIPMENTASSETS;");
     for (const char* route : {"add_dev_manage", "update_dev_manage", "remove_dev_manage"}) {

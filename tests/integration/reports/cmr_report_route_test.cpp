@@ -4,7 +4,9 @@
 
 #include <filesystem>
 #include <nlohmann/json.hpp>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "integration/reports/cmr_fixture.hpp"
 #include "support/report_fonts.hpp"
@@ -92,6 +94,54 @@ TEST_F(CmrReportRoute, DailyTablesFromTheWellsDatabase) {
     EXPECT_THAT(server_->ConsoleText(), HasSubstr("施工管理报告总页码： 2\n2024-03-07 09:05:01\n"));
     const int pages = Pages(zh);
     EXPECT_THAT(text, HasSubstr(std::to_string(pages) + "/" + std::to_string(pages)));
+}
+
+TEST_F(CmrReportRoute, ReadingsOfEqualTimeGiveTheRecordAndTheReportTheSameLines) {
+    // At 09:00 a reading equal to the 08:00 one and another one, stored before it. Readings of one
+    // time are taken by their values, so the equal one comes first and the change filter drops it.
+    const auto depth = [](const char* time, const char* md) {
+        return std::string("INSERT INTO ENGINEERSERVICES ([6752],[6775],[6776],[6778],[6779],[6777],[6780],[6781],"
+                           "[6782]) VALUES ('") +
+               time + "'," + md + ",1490.5,12.25,'85.5',0.3,50,120,'200');\n";
+    };
+    const auto mud = [](const char* time, const char* density) {
+        return std::string("INSERT INTO EQUIPMENTRECORDS ([5209],[5210],[5211],[5212],[5219]) VALUES (") + density +
+               ",45,30.5,0.3,'" + time + "');\n";
+    };
+    AddWell("W-1", "W1db",
+            depth("2024-03-09 09:00:00", "1600") + depth("2024-03-09 08:00:00", "1500") +
+                depth("2024-03-09 09:00:00", "1500") + mud("2024-03-09 09:00:00", "1.3") +
+                mud("2024-03-09 08:00:00", "1.25") + mud("2024-03-09 09:00:00", "1.25"));
+
+    const auto answer = nlohmann::json::parse(Post("get_cmr_record", R"({"wellname":"W-1"})"));
+    std::vector<std::string> record;
+    for (const auto& line : answer["data"]) record.push_back(line["context"]);
+    // Lines of one time: depth, drilling, then mud.
+    EXPECT_EQ(record, (std::vector<std::string>{
+                          "2024-03-09 09:00:00 当前测深: 1600m 当前垂深: 1490.5m 当前井斜: 12.25° 当前循环温度: 85.5℃",
+                          "2024-03-09 09:00:00 泥浆密度: 1.30g/cm^3 泥浆粘度: 45.00s 排量: 30.50L/s 泥浆含沙量: 0.30%",
+                          "2024-03-09 08:00:00 当前测深: 1500m 当前垂深: 1490.5m 当前井斜: 12.25° 当前循环温度: 85.5℃",
+                          "2024-03-09 08:00:00 振动值: 0.3g 钻压值: 50kN 钻速值: 120r/min 水平段长度: 200m",
+                          "2024-03-09 08:00:00 泥浆密度: 1.25g/cm^3 泥浆粘度: 45.00s 排量: 30.50L/s 泥浆含沙量: 0.30%",
+                      }));
+
+    // The report's daily tables hold the same readings: two depth rows, one drilling row, two mud rows.
+    const std::string text = PdfText(FileId("get_cmr_pdf", R"({"wellname":"W-1"})"));
+    std::string rows;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.find("2024-03-09") == std::string::npos) continue;
+        std::istringstream words(line);
+        std::string joined;
+        for (std::string word; words >> word;) joined += (joined.empty() ? "" : " ") + word;
+        rows += joined + "\n";
+    }
+    EXPECT_EQ(rows,
+              "2024-03-09 09:00:00 1600 1490.5 12.25 85.50\n"
+              "2024-03-09 08:00:00 1500 1490.5 12.25 85.50\n"
+              "2024-03-09 08:00:00 0.3 50 120 200\n"
+              "2024-03-09 09:00:00 1.30 45.00 30.50 0.30\n"
+              "2024-03-09 08:00:00 1.25 45.00 30.50 0.30\n");
 }
 
 TEST_F(CmrReportRoute, UnknownWellGivesAnEmptyReportUnderItsName) {
