@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <stdexcept>
 #include <thread>
@@ -108,22 +109,36 @@ std::string HashPassword(std::string_view password) { return HashWithSlot(passwo
 
 bool IsPasswordHash(std::string_view stored) { return stored.starts_with("$argon2"); }
 
-PasswordMatch VerifyPassword(std::string_view typed, std::string_view stored) {
-    if (IsPasswordHash(stored)) {
-        core::EnsureSodium();
-        const std::string hash(stored);
-        int rc = 0;
-        {
-            HashSlot slot(HashSlotsFor(stored));
-            rc = crypto_pwhash_str_verify(hash.c_str(), typed.data(), typed.size());
-        }
-        if (rc != 0) return PasswordMatch::kWrong;
-        return crypto_pwhash_str_needs_rehash(hash.c_str(), kHashPasses, kHashMemoryBytes) == 0
-                   ? PasswordMatch::kHashed
-                   : PasswordMatch::kOutdated;
+namespace {
+
+/// Compares the typed password with a stored value; the caller holds the hashing slots it needs.
+PasswordMatch Compare(std::string_view typed, std::string_view stored) {
+    if (!IsPasswordHash(stored)) {
+        return core::SecretEquals(typed, stored) ? PasswordMatch::kClear : PasswordMatch::kWrong;
     }
-    return core::SecretEquals(typed, stored) ? PasswordMatch::kClear : PasswordMatch::kWrong;
+    core::EnsureSodium();
+    const std::string hash(stored);
+    if (crypto_pwhash_str_verify(hash.c_str(), typed.data(), typed.size()) != 0) return PasswordMatch::kWrong;
+    return crypto_pwhash_str_needs_rehash(hash.c_str(), kHashPasses, kHashMemoryBytes) == 0 ? PasswordMatch::kHashed
+                                                                                            : PasswordMatch::kOutdated;
 }
+
+/// Compares with `stored`, then verifies each of `stand_ins`, one after another under the hashing
+/// slots of the largest of them: that is all the memory they take at once, and a check waits for
+/// slots only once, not behind every other waiting check again for each hash.
+PasswordMatch CompareAll(std::string_view typed, std::string_view stored, const std::vector<std::string>& stand_ins) {
+    std::size_t slots = IsPasswordHash(stored) ? HashSlotsFor(stored) : 0;
+    for (const auto& stand_in : stand_ins) slots = std::max(slots, HashSlotsFor(stand_in));
+    std::optional<HashSlot> held;
+    if (slots > 0) held.emplace(slots);
+    const PasswordMatch match = Compare(typed, stored);
+    for (const auto& stand_in : stand_ins) (void)Compare(typed, stand_in);
+    return match;
+}
+
+}  // namespace
+
+PasswordMatch VerifyPassword(std::string_view typed, std::string_view stored) { return CompareAll(typed, stored, {}); }
 
 std::optional<std::string> HashParameters(std::string_view stored) {
     if (!IsPasswordHash(stored)) return std::nullopt;
@@ -154,13 +169,11 @@ std::vector<std::string> StandIns(std::string_view stored, const std::vector<std
 }
 
 PasswordMatch CheckPassword(std::string_view typed, std::string_view stored, const std::vector<std::string>& other) {
-    const PasswordMatch match = VerifyPassword(typed, stored);
-    for (const auto& stand_in : StandIns(stored, other)) (void)VerifyPassword(typed, stand_in);
-    return match;
+    return CompareAll(typed, stored, StandIns(stored, other));
 }
 
 void VerifyAgainstDummy(std::string_view typed, const std::vector<std::string>& other) {
-    for (const auto& stand_in : StandIns({}, other)) (void)VerifyPassword(typed, stand_in);
+    (void)CompareAll(typed, {}, StandIns({}, other));
 }
 
 }  // namespace vesk::users

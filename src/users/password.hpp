@@ -63,11 +63,12 @@ std::vector<std::string> StandIns(std::string_view stored, const std::vector<std
 /// Compares as VerifyPassword does, then verifies the stand-ins of `stored`: every check computes
 /// one hash of each parameter set in use, whichever value it met (a hash of any of the sets, a
 /// legacy clear text, a value that cannot be verified), so its time does not tell them apart.
+/// The hashes run one after another under the hashing slots of the largest.
 PasswordMatch CheckPassword(std::string_view typed, std::string_view stored, const std::vector<std::string>& other);
 
-/// For a name without an account: verifies a stand-in of each parameter set in use and discards
-/// the outcome, so the refusal takes as long as a wrong password's and the time of an answer does
-/// not tell who has an account.
+/// For a name without an account: verifies a stand-in of each parameter set in use (as
+/// CheckPassword does) and discards the outcome, so the refusal takes as long as a wrong
+/// password's and the time of an answer does not tell who has an account.
 void VerifyAgainstDummy(std::string_view typed, const std::vector<std::string>& other);
 
 }  // namespace vesk::users

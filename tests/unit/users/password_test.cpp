@@ -149,7 +149,7 @@ TEST(Password, EveryCheckComputesOneHashOfEachSetInUse) {
     }
 }
 
-TEST(Password, CheckAnswersAsTheStoredValueAlone) {
+TEST(Password, ChecksAnswerAsTheStoredValueAloneAlsoAllAtOnce) {
     const std::string current = HashPassword("pw-bob");
     const std::vector<std::string> legacy = {kLegacyParams};
     struct Case {
@@ -161,10 +161,17 @@ TEST(Password, CheckAnswersAsTheStoredValueAlone) {
         {"pw-bob", current, PasswordMatch::kHashed},       {"pw-alice", current, PasswordMatch::kWrong},
         {"pw-legacy", "pw-legacy", PasswordMatch::kClear}, {"pw-alice", "pw-legacy", PasswordMatch::kWrong},
     };
-    for (const auto& c : cases) {
-        EXPECT_EQ(CheckPassword(c.typed, c.stored, legacy), c.match) << c.typed << " / " << c.stored;
+    // Each check holds the hashing slots of its largest hash while it runs; all of them finish.
+    std::vector<PasswordMatch> got(std::size(cases));
+    std::vector<std::thread> threads;
+    for (std::size_t i = 0; i < got.size(); ++i) {
+        threads.emplace_back([&, i] { got[i] = CheckPassword(cases[i].typed, cases[i].stored, legacy); });
     }
-    VerifyAgainstDummy("pw-alice", legacy);  // refuses quietly
+    threads.emplace_back([&] { VerifyAgainstDummy("pw-alice", legacy); });  // refuses quietly
+    for (auto& t : threads) t.join();
+    for (std::size_t i = 0; i < got.size(); ++i) {
+        EXPECT_EQ(got[i], cases[i].match) << cases[i].typed << " / " << cases[i].stored;
+    }
 }
 
 TEST(Password, LegacyClearTextMatchesExactly) {
