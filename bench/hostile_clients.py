@@ -306,7 +306,8 @@ def logins(args):
         print(f"{name}: median {medians[name]:.1f} ms, quartiles {quartiles[0]:.1f} / {quartiles[2]:.1f} ms, "
               f"least {t[0]:.1f} ms, most {t[-1]:.1f} ms; {len(t)} logins, answers r {dict(answers[name])}")
     first = names[0]
-    print("medians relative to " + first + ": " + ", ".join(f"{name} {medians[name] / medians[first]:.3f}" for name in names))
+    ratios = ", ".join(f"{name} {medians[name] / medians[first]:.3f}" for name in names)
+    print(f"medians relative to {first}: {ratios}")
     print(f"largest / smallest median: {max(medians.values()) / min(medians.values()):.3f}")
 
 

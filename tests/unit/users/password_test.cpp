@@ -66,11 +66,12 @@ TEST(Password, HashesOfBothSizesVerifiedAtOnceAllFinish) {
     }
 }
 
-// Stored values of each kind; only the first three are hashes libsodium can verify.
+// Stored hashes of two older parameter sets, one that libsodium refuses, and the sets' parameters.
 const std::string kLegacy =
     "$argon2id$v=19$m=65536,t=2,p=1$nESRz43nCn1jfsI2+zPuow$bu6/l3mOKM5pze2HGcYBkOHml60ztONamPzIzoBOEQQ";  // "pw-alice"
 const std::string kArgon2i =
     "$argon2i$v=19$m=8192,t=3,p=1$LVcTOGOqiXpX83ouxkIKdw$zswXj7OHtFgL3rmHwszi6aPR9mguxrNNIcOKDcFqCVc";
+const std::string kUnverifiable = "$argon2id$v=19$m=65536,t=2,p=1$c2FsdA$aGFzaA";
 constexpr const char* kLegacyParams = "$argon2id$v=19$m=65536,t=2,p=1$";
 constexpr const char* kArgon2iParams = "$argon2i$v=19$m=8192,t=3,p=1$";
 constexpr const char* kCurrentParams = "$argon2id$v=19$m=19456,t=2,p=1$";
@@ -84,7 +85,7 @@ TEST(Password, ParametersAreReadOnlyFromHashesThatCanBeVerified) {
         {"pw-legacy", std::nullopt},                                             // clear text
         {"", std::nullopt},                                                      // empty clear text
         {"$argon2id$v=19$m=65536,t=2,p=1$", std::nullopt},                       // no salt or digest
-        {"$argon2id$v=19$m=65536,t=2,p=1$c2FsdA$aGFzaA", std::nullopt},          // salt and digest too short
+        {kUnverifiable, std::nullopt},                                           // salt and digest too short
         {kLegacy + " ", std::nullopt},                                           // trailing blank
         {"$argon2id$v=16$m=65536,t=2,p=1$" + kLegacy.substr(31), std::nullopt},  // unknown version
         {"$argon2id$v=19$m=65536,t=0,p=1$" + kLegacy.substr(31), std::nullopt},  // no pass
@@ -108,7 +109,7 @@ TEST(Password, OtherParametersAreEverySetBesideTheCurrentOneOnce) {
     const Case cases[] = {
         {{}, {}},
         {{current, current, "pw-legacy", ""}, {}},
-        {{current, kLegacy, kLegacy, "pw-legacy", "$argon2id$v=19$m=65536,t=2,p=1$c2FsdA$aGFzaA"}, {kLegacyParams}},
+        {{current, kLegacy, kLegacy, "pw-legacy", kUnverifiable}, {kLegacyParams}},
         // A cheaper set is paid for as well: every check computes one hash of each set.
         {{kLegacy, kArgon2i, current}, {kArgon2iParams, kLegacyParams}},
         {{"pw-legacy", "$argon2id$broken"}, {}},
@@ -119,33 +120,27 @@ TEST(Password, OtherParametersAreEverySetBesideTheCurrentOneOnce) {
 }
 
 TEST(Password, EveryCheckComputesOneHashOfEachSetInUse) {
-    const std::string current = HashPassword("pw");
     const std::vector<std::string> none;
     const std::vector<std::string> legacy = {kLegacyParams};
     const std::vector<std::string> both = {kArgon2iParams, kLegacyParams};
-    const std::string broken = "$argon2id$v=19$m=65536,t=2,p=1$c2FsdA$aGFzaA";
-    struct Case {
-        std::string stored;  // empty: a name without an account
-        const std::vector<std::string>& other;
-    };
-    const Case cases[] = {
-        {current, none},   {"pw-legacy", none},   {"", none},          {kLegacy, none}, {current, legacy},
-        {kLegacy, legacy}, {"pw-legacy", legacy}, {broken, legacy},    {"", legacy},    {current, both},
-        {kLegacy, both},   {kArgon2i, both},      {"pw-legacy", both}, {"", both},
-    };
-    for (const auto& c : cases) {
-        std::multiset<std::string> computed;
-        if (const auto own = HashParameters(c.stored)) computed.insert(*own);
-        for (const auto& stand_in : StandIns(c.stored, c.other)) {
-            const auto params = HashParameters(stand_in);  // libsodium reads it, so verifying it does the work
-            ASSERT_TRUE(params) << stand_in;
-            computed.insert(*params);
+    // Stored values of every kind; the empty one stands for a name without an account.
+    const std::string stored_values[] = {HashPassword("pw"), kLegacy, kArgon2i, "pw-legacy", kUnverifiable, ""};
+    for (const auto* other : {&none, &legacy, &both}) {
+        for (const auto& stored : stored_values) {
+            std::multiset<std::string> computed;
+            const auto own = HashParameters(stored);
+            if (own) computed.insert(*own);
+            for (const auto& stand_in : StandIns(stored, *other)) {
+                const auto params = HashParameters(stand_in);  // libsodium reads it, so verifying it does the work
+                ASSERT_TRUE(params) << stand_in;
+                computed.insert(*params);
+            }
+            std::multiset<std::string> in_use(other->begin(), other->end());
+            in_use.insert(kCurrentParams);
+            // A stored hash of a set that was not read yet is verified beside a stand-in of every set.
+            if (own && !in_use.contains(*own)) in_use.insert(*own);
+            EXPECT_EQ(computed, in_use) << stored << " / " << other->size();
         }
-        std::multiset<std::string> in_use(c.other.begin(), c.other.end());
-        in_use.insert(kCurrentParams);
-        // A stored hash of a set that was not read yet is verified beside every stand-in.
-        if (c.stored == kLegacy && c.other.empty()) in_use.insert(kLegacyParams);
-        EXPECT_EQ(computed, in_use) << c.stored << " / " << c.other.size();
     }
 }
 
