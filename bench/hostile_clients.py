@@ -7,13 +7,19 @@ hold: opens idle keep-alive connections (each sends one GET and reads its answer
 bodies: sends --count requests at once, each announcing a --length byte body and sending it in full
     as fast as the server takes it, while reading the answer; samples the server's VmRSS every
     50 ms; prints the status lines, the times to answer and the memory.
+logins: wrong-password logins of --names, one after another on one keep-alive connection, the
+    names taking turns, --rounds of each after --warmup; prints each name's median and quartiles
+    and the ratios of the medians.
 """
 import argparse
 import collections
 import errno
+import http.client
+import json
 import os
 import selectors
 import socket
+import statistics
 import sys
 import time
 
@@ -276,6 +282,35 @@ def bodies(args):
               f"(+{(max(known) - baseline) / 1024:.1f} MiB), after {known[-1] / 1024:.1f} MiB; {len(known)} samples")
 
 
+def logins(args):
+    names = args.names.split(",")
+    conn = http.client.HTTPConnection("127.0.0.1", args.port, timeout=args.timeout)
+    times = {name: [] for name in names}
+    answers = {name: collections.Counter() for name in names}
+    for n in range(args.warmup + args.rounds):
+        shift = n % len(names)  # each name in turn goes first, so none always follows the same one
+        for name in names[shift:] + names[:shift]:
+            body = json.dumps({"username": name, "password": args.password})
+            start = time.perf_counter()
+            conn.request("POST", "/veskora/login", body, {"Content-Type": "application/json"})
+            answer = conn.getresponse().read()
+            elapsed = time.perf_counter() - start
+            if n >= args.warmup:
+                times[name].append(elapsed * 1000)
+                answers[name][json.loads(answer).get("r")] += 1
+    medians = {}
+    for name in names:
+        t = sorted(times[name])
+        quartiles = statistics.quantiles(t, n=4)
+        medians[name] = statistics.median(t)
+        print(f"{name}: median {medians[name]:.1f} ms, quartiles {quartiles[0]:.1f} / {quartiles[2]:.1f} ms, "
+              f"least {t[0]:.1f} ms, most {t[-1]:.1f} ms; {len(t)} logins, answers r {dict(answers[name])}")
+    first = names[0]
+    ratios = ", ".join(f"{name} {medians[name] / medians[first]:.3f}" for name in names)
+    print(f"medians relative to {first}: {ratios}")
+    print(f"largest / smallest median: {max(medians.values()) / min(medians.values()):.3f}")
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     sub = parser.add_subparsers(dest="command", required=True)
@@ -297,8 +332,15 @@ def main():
     b.add_argument("--pid", type=int, required=True)
     b.add_argument("--block", type=int, default=1 << 20)
     b.add_argument("--seconds", type=float, default=60)
+    g = sub.add_parser("logins")
+    g.add_argument("--port", type=int, required=True)
+    g.add_argument("--names", required=True)
+    g.add_argument("--password", default="wrong-password")
+    g.add_argument("--rounds", type=int, default=60)
+    g.add_argument("--warmup", type=int, default=3)
+    g.add_argument("--timeout", type=float, default=60)
     args = parser.parse_args()
-    hold(args) if args.command == "hold" else bodies(args)
+    {"hold": hold, "bodies": bodies, "logins": logins}[args.command](args)
 
 
 if __name__ == "__main__":

@@ -10,6 +10,7 @@
 #include "core/module_path.hpp"
 #include "core/page_setting_routes.hpp"
 #include "core/well_names.hpp"
+#include "users/user_info.hpp"
 
 namespace vesk::app {
 namespace {
@@ -148,6 +149,9 @@ std::unique_ptr<core::Services> Startup(const StartupOptions& options, int& exit
 
     // 14. Every user's display settings (sync_page_setting); a failure leaves the table empty.
     core::SyncPageSetting(*s);
+    // The parameter sets of the stored password hashes, which every password check pays for; a
+    // failure leaves only the current parameters.
+    users::ReadPasswordParameters(*s);
 
     // 15. Session table (veskUserStatMap), empty, with the session timings; names match as the
     // main database compares them.

@@ -20,6 +20,7 @@
 #include "core/http/router.hpp"
 #include "core/log.hpp"
 #include "core/lookup_tables.hpp"
+#include "core/password_parameters.hpp"
 #include "core/sessions.hpp"
 #include "core/subscriptions.hpp"
 #include "core/well_names.hpp"
@@ -54,6 +55,8 @@ struct Services {
     /// Held across an account's name test and the write that follows it, so that two requests
     /// cannot give two accounts one name.
     std::mutex account_names;
+    /// Parameter sets of the stored password hashes other than new hashes' ones: every password check pays for them.
+    PasswordParameters password_parameters;
 
     /// Battery runs changed: the collector makes a full collection. Senders wait while full.
     BoundedQueue<model::battery_info> ch_battery_info{kBatteryQueueCapacity};

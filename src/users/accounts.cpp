@@ -128,6 +128,8 @@ model::PostUserResp PostUser(core::Services& s, const model::PostUserReq& req) {
 
     HistoryEntry history;
     resp.r = ChangeAccount(s, req, history);
+    // A changed password or a removed account may have taken the last hash of some parameters.
+    if (resp.r == 0 && req.oper_type != 1) ReadPasswordParameters(s);
     if (resp.r != 0 || history.type == 0) return resp;
     try {
         s.main.Exec(sql::kInsertHistory, {req.opuser, core::FormatLocalDateTime(s.clock.Now()), history.type, history.text});
@@ -149,10 +151,12 @@ model::addUserByVeskResp UserAuth(core::Services& s, const model::PostUserReq& r
         return resp;
     }
     if (info.data.userid == 0) {
-        VerifyAgainstDummy(req.password);
+        VerifyAgainstDummy(req.password, s.password_parameters.Get());
         return resp;
     }
-    if (VerifyPassword(req.password, info.data.password) != PasswordMatch::kWrong) resp.ret = 0;
+    if (CheckPassword(req.password, info.data.password, s.password_parameters.Get()) != PasswordMatch::kWrong) {
+        resp.ret = 0;
+    }
     return resp;
 }
 

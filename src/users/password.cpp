@@ -7,6 +7,8 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <optional>
+#include <set>
 #include <stdexcept>
 #include <thread>
 
@@ -65,6 +67,16 @@ class HashSlot {
     std::size_t count_;
 };
 
+/// The salt and digest of a stand-in hash: 16 and 32 zero bytes in the hash's base64.
+constexpr const char kStandInSaltAndDigest[] = "AAAAAAAAAAAAAAAAAAAAAA$AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA";
+
+/// The parameters of new hashes, as HashParameters gives them.
+const std::string& CurrentParameters() {
+    static const std::string current =
+        "$argon2id$v=19$m=" + std::to_string(kHashMemoryBytes / 1024) + ",t=" + std::to_string(kHashPasses) + ",p=1$";
+    return current;
+}
+
 std::string HashWithSlot(std::string_view password) {
     core::EnsureSodium();
     char out[crypto_pwhash_STRBYTES];
@@ -97,32 +109,71 @@ std::string HashPassword(std::string_view password) { return HashWithSlot(passwo
 
 bool IsPasswordHash(std::string_view stored) { return stored.starts_with("$argon2"); }
 
-PasswordMatch VerifyPassword(std::string_view typed, std::string_view stored) {
-    if (IsPasswordHash(stored)) {
-        core::EnsureSodium();
-        const std::string hash(stored);
-        int rc = 0;
-        {
-            HashSlot slot(HashSlotsFor(stored));
-            rc = crypto_pwhash_str_verify(hash.c_str(), typed.data(), typed.size());
-        }
-        if (rc != 0) return PasswordMatch::kWrong;
-        return crypto_pwhash_str_needs_rehash(hash.c_str(), kHashPasses, kHashMemoryBytes) == 0
-                   ? PasswordMatch::kHashed
-                   : PasswordMatch::kOutdated;
+namespace {
+
+/// Compares the typed password with a stored value; the caller holds the hashing slots it needs.
+PasswordMatch Compare(std::string_view typed, std::string_view stored) {
+    if (!IsPasswordHash(stored)) {
+        return core::SecretEquals(typed, stored) ? PasswordMatch::kClear : PasswordMatch::kWrong;
     }
-    return core::SecretEquals(typed, stored) ? PasswordMatch::kClear : PasswordMatch::kWrong;
+    core::EnsureSodium();
+    const std::string hash(stored);
+    if (crypto_pwhash_str_verify(hash.c_str(), typed.data(), typed.size()) != 0) return PasswordMatch::kWrong;
+    return crypto_pwhash_str_needs_rehash(hash.c_str(), kHashPasses, kHashMemoryBytes) == 0 ? PasswordMatch::kHashed
+                                                                                            : PasswordMatch::kOutdated;
 }
 
-void VerifyAgainstDummy(std::string_view typed) {
-    // A hash of a random password that nobody knows, made once with the current parameters.
-    static const std::string dummy = [] {
-        core::EnsureSodium();
-        unsigned char secret[24];
-        randombytes_buf(secret, sizeof secret);
-        return HashWithSlot(std::string_view(reinterpret_cast<const char*>(secret), sizeof secret));
-    }();
-    (void)VerifyPassword(typed, dummy);
+/// Compares with `stored`, then verifies each of `stand_ins`, one after another under the hashing
+/// slots of the largest of them: that is all the memory they take at once, and a check waits for
+/// slots only once, not behind every other waiting check again for each hash.
+PasswordMatch CompareAll(std::string_view typed, std::string_view stored, const std::vector<std::string>& stand_ins) {
+    std::size_t slots = IsPasswordHash(stored) ? HashSlotsFor(stored) : 0;
+    for (const auto& stand_in : stand_ins) slots = std::max(slots, HashSlotsFor(stand_in));
+    std::optional<HashSlot> held;
+    if (slots > 0) held.emplace(slots);
+    const PasswordMatch match = Compare(typed, stored);
+    for (const auto& stand_in : stand_ins) (void)Compare(typed, stand_in);
+    return match;
+}
+
+}  // namespace
+
+PasswordMatch VerifyPassword(std::string_view typed, std::string_view stored) { return CompareAll(typed, stored, {}); }
+
+std::optional<std::string> HashParameters(std::string_view stored) {
+    if (!IsPasswordHash(stored)) return std::nullopt;
+    core::EnsureSodium();
+    const std::string hash(stored);
+    if (crypto_pwhash_str_needs_rehash(hash.c_str(), kHashPasses, kHashMemoryBytes) == -1) return std::nullopt;
+    // What libsodium reads has the form $<algorithm>$v=<n>$m=<n>,t=<n>,p=<n>$<salt>$<digest>.
+    return hash.substr(0, hash.find('$', hash.find("$m=") + 1) + 1);
+}
+
+std::vector<std::string> OtherHashParameters(const std::vector<std::string>& stored) {
+    std::set<std::string> sets;
+    for (const auto& value : stored) {
+        if (auto params = HashParameters(value); params && *params != CurrentParameters()) sets.insert(*params);
+    }
+    return {sets.begin(), sets.end()};
+}
+
+std::vector<std::string> StandIns(std::string_view stored, const std::vector<std::string>& other) {
+    const auto own = HashParameters(stored);
+    std::vector<std::string> stand_ins;
+    auto add = [&](const std::string& params) {
+        if (params != own) stand_ins.push_back(params + kStandInSaltAndDigest);
+    };
+    add(CurrentParameters());
+    for (const auto& params : other) add(params);
+    return stand_ins;
+}
+
+PasswordMatch CheckPassword(std::string_view typed, std::string_view stored, const std::vector<std::string>& other) {
+    return CompareAll(typed, stored, StandIns(stored, other));
+}
+
+void VerifyAgainstDummy(std::string_view typed, const std::vector<std::string>& other) {
+    (void)CompareAll(typed, {}, StandIns({}, other));
 }
 
 }  // namespace vesk::users

@@ -1,10 +1,14 @@
 #pragma once
 // Stored passwords: argon2id hashes in libsodium's string form. Rows written before hashing was
 // introduced still hold the clear text, and older hashes were made with other parameters; login
-// accepts both once and rewrites them with a hash of the current parameters.
+// accepts both once and rewrites them with a hash of the current parameters. Until then every
+// check also pays for a hash of each other parameter set still stored, so that no answer comes
+// sooner for one kind of account, or for a name without one.
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vesk::users {
 
@@ -43,9 +47,28 @@ inline bool NeedsRewrite(PasswordMatch match) {
     return match == PasswordMatch::kOutdated || match == PasswordMatch::kClear;
 }
 
-/// Verifies the typed password against a fixed hash of the current parameters and discards the
-/// outcome: a name without an account takes as long to refuse as a wrong password does, so the
-/// time of an answer does not tell who has an account.
-void VerifyAgainstDummy(std::string_view typed);
+/// The part of a stored hash that sets what verifying it costs, up to its salt (as
+/// "$argon2id$v=19$m=65536,t=2,p=1$"); nothing for a legacy clear text or for a value that cannot
+/// be verified at all (libsodium refuses it before any work).
+std::optional<std::string> HashParameters(std::string_view stored);
+
+/// The parameter sets of the `stored` values other than those of new hashes, each once, sorted.
+std::vector<std::string> OtherHashParameters(const std::vector<std::string>& stored);
+
+/// The hashes that a check of `stored` verifies beside it: a stand-in for each parameter set in
+/// use (those of new hashes, and `other`, the other sets among the stored hashes) but the one of
+/// `stored` itself. A stand-in has a fixed salt and digest: what it would match is never looked at.
+std::vector<std::string> StandIns(std::string_view stored, const std::vector<std::string>& other);
+
+/// Compares as VerifyPassword does, then verifies the stand-ins of `stored`: every check computes
+/// one hash of each parameter set in use, whichever value it met (a hash of any of the sets, a
+/// legacy clear text, a value that cannot be verified), so its time does not tell them apart.
+/// The hashes run one after another under the hashing slots of the largest.
+PasswordMatch CheckPassword(std::string_view typed, std::string_view stored, const std::vector<std::string>& other);
+
+/// For a name without an account: verifies a stand-in of each parameter set in use (as
+/// CheckPassword does) and discards the outcome, so the refusal takes as long as a wrong
+/// password's and the time of an answer does not tell who has an account.
+void VerifyAgainstDummy(std::string_view typed, const std::vector<std::string>& other);
 
 }  // namespace vesk::users

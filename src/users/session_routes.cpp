@@ -45,13 +45,15 @@ void RecordLogin(core::Services& s, const model::GetUsersRespdata& account, core
 }
 
 /// Replaces a legacy clear-text password, or a hash of older parameters, with a new hash, unless
-/// the row changed meanwhile.
+/// the row changed meanwhile; the parameter sets that checks pay for are read again after it.
 void RehashPassword(core::Services& s, const model::GetUsersRespdata& account, std::string_view typed) {
     try {
-        s.main.Exec(sql::kRehashPassword, {HashPassword(typed), account.userid, account.password});
+        if (s.main.Exec(sql::kRehashPassword, {HashPassword(typed), account.userid, account.password}) == 0) return;
     } catch (const std::exception& e) {
         s.log.Error("update userinfo password err:", e.what());
+        return;
     }
+    ReadPasswordParameters(s);
 }
 
 /// True when the account's expiry date has passed.
@@ -84,7 +86,7 @@ LoginOutcome Login(core::Services& s, const model::LoginReq& req) {
         s.log.Error("login::getUserInfo err:", *info.error);
     } else if (account.userid == 0) {
         resp.r = -1;
-        VerifyAgainstDummy(req.password);
+        VerifyAgainstDummy(req.password, s.password_parameters.Get());
         s.log.Error("无该用户信息：%s", req.username);
     } else if (account.username != req.username && Expired(s, account.username)) {
         // SQL Server finds the account under another case or with trailing blanks: the stored name counts.
@@ -108,7 +110,7 @@ LoginOutcome Login(core::Services& s, const model::LoginReq& req) {
             }
         }
 
-        const PasswordMatch match = VerifyPassword(req.password, account.password);
+        const PasswordMatch match = CheckPassword(req.password, account.password, s.password_parameters.Get());
         if (match == PasswordMatch::kWrong) {
             resp.r = -1;
         } else if (already_online) {

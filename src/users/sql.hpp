@@ -9,6 +9,7 @@ inline constexpr const char* kUserInfo =
     "ORDER BY [ID]";
 inline constexpr const char* kCountLogin =
     "UPDATE [userinfo] SET [cnt]=COALESCE([cnt],0)+1,[login_time]=? WHERE [username]=?";
+inline constexpr const char* kStoredPasswords = "SELECT [password] FROM [userinfo]";
 inline constexpr const char* kRehashPassword = "UPDATE [userinfo] SET [password]=? WHERE [ID]=? AND [password]=?";
 inline constexpr const char* kInsertHistory =
     "INSERT INTO [user_op_history]([username],[time],[op_type],[op_text]) VALUES(?,?,?,?)";

@@ -1,6 +1,7 @@
 #include "users/user_info.hpp"
 
 #include "core/services.hpp"
+#include "users/password.hpp"
 #include "users/sql.hpp"
 
 namespace vesk::users {
@@ -36,6 +37,21 @@ UserInfo GetUserInfo(core::Services& s, std::string_view username) {
         out.error = e.what();
     }
     return out;
+}
+
+void ReadPasswordParameters(core::Services& s) {
+    try {
+        s.password_parameters.Refresh([&s] {
+            std::vector<std::string> stored;
+            auto rows = s.main.Query(sql::kStoredPasswords, {});
+            while (rows.Next()) {
+                if (auto password = rows.TextOrNull(0)) stored.push_back(std::move(*password));
+            }
+            return OtherHashParameters(stored);
+        });
+    } catch (const core::db::Error& e) {
+        s.log.Error("read userinfo password parameters err:", e.what());
+    }
 }
 
 }  // namespace vesk::users

@@ -21,4 +21,9 @@ struct UserInfo {
 /// department, count or login time reads as empty text or 0; a NULL elsewhere fails that row.
 UserInfo GetUserInfo(core::Services& s, std::string_view username);
 
+/// Reads the parameter sets of the stored password hashes other than new hashes' ones into the
+/// services: at start-up, and after a stored password was rewritten or changed or an account
+/// removed. A failed read is logged and keeps the sets read before.
+void ReadPasswordParameters(core::Services& s);
+
 }  // namespace vesk::users

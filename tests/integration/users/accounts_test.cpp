@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "support/users_server.hpp"
@@ -228,6 +229,40 @@ TEST_F(AccountsTest, ConcurrentRegistrationsOfOneNameStoreOneAccount) {
     EXPECT_EQ(std::count(answers.begin(), answers.end(), 0), 1);
     EXPECT_EQ(std::count(answers.begin(), answers.end(), 1), 5);
     EXPECT_EQ(srv_.Rows("SELECT COUNT(*) FROM userinfo WHERE username='twin'")[0][0], "1");
+}
+
+TEST(AccountsPasswordParameters, FollowChangesAndRemovalsOfStoredPasswords) {
+    UsersServer srv("users/sessions");  // four hashes of older parameters and one clear text
+    const std::string token = srv.Session("root", kAdmin);
+    // postUser of `oper_type` on the account `user` (added when 1).
+    auto post = [&](int oper_type, const std::string& user, const std::string& password) {
+        json body = {{"opuser", "root"}, {"opuser_uuid", token}, {"oper_type", oper_type},
+                     {"username", user}, {"password", password}, {"role", "部门成员"}};
+        if (oper_type != 1) {
+            body["id"] = std::stoi(srv.Rows("SELECT ID FROM userinfo WHERE username='" + user + "'")[0][0]);
+        }
+        return srv.Call("postUser", body)["r"].get<int>();
+    };
+    auto paid = [&] { return srv.services().password_parameters.Get(); };
+    const std::vector<std::string> older = {"$argon2id$v=19$m=65536,t=2,p=1$"};
+    EXPECT_EQ(paid(), older);
+    EXPECT_EQ(post(2, "alice", "New-1"), 0);  // a new password
+    EXPECT_EQ(post(2, "vis", ""), 0);         // the password kept
+    EXPECT_EQ(post(3, "320010", ""), 0);
+    EXPECT_EQ(post(1, "carol", "pw-carol"), 0);
+    EXPECT_EQ(srv.Call("veskUserAuth", {{"username", "sys"}, {"password", "pw-sys"}})["ret"], 0);  // no rewrite
+    EXPECT_EQ(paid(), older);  // vis and sys keep theirs
+    EXPECT_EQ(post(2, "sys", "New-2"), 0);
+    EXPECT_EQ(paid(), older);
+    EXPECT_EQ(post(3, "vis", ""), 0);
+    EXPECT_EQ(paid(), std::vector<std::string>{});
+    const std::tuple<const char*, const char*, int> cases[] = {
+        {"alice", "New-1", 0},      {"sys", "New-2", 0},   {"carol", "pw-carol", 0},
+        {"legacy", "pw-legacy", 0}, {"vis", "pw-vis", -1}, {"sys", "pw-sys", -1},
+    };
+    for (const auto& [user, password, ret] : cases) {
+        EXPECT_EQ(srv.Call("veskUserAuth", {{"username", user}, {"password", password}})["ret"], ret) << user;
+    }
 }
 
 TEST_F(AccountsTest, UserAuthChecksNameAndExactPassword) {

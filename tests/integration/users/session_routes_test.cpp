@@ -250,6 +250,25 @@ TEST_F(SessionRoutes, HashOfOlderParametersIsRewrittenAfterLogin) {
     EXPECT_EQ(Q("SELECT password FROM userinfo WHERE username='alice'"), stored);
 }
 
+TEST_F(SessionRoutes, ChecksPayForOlderParametersUntilTheirLastHashIsRewritten) {
+    const std::vector<std::string> older = {"$argon2id$v=19$m=65536,t=2,p=1$"};
+    auto paid = [&] { return server_.services().password_parameters.Get(); };
+    EXPECT_EQ(paid(), older);  // read at start-up
+    EXPECT_EQ(Login("alice", "wrong")["r"], -1);
+    EXPECT_EQ(Login("nobody", "pw-alice")["r"], -1);
+    for (const auto& [user, password] :
+         {std::pair{"alice", "pw-alice"}, {"vis", "pw-vis"}, {"320010", "pw-320010"}, {"legacy", "pw-legacy"}}) {
+        EXPECT_EQ(Login(user, password)["r"], 0) << user;
+        EXPECT_EQ(paid(), older) << user;  // sys still has an older hash
+    }
+    EXPECT_EQ(Login("sys", "pw-sys")["r"], 0);
+    EXPECT_EQ(paid(), std::vector<std::string>{});  // from now on a check costs one hash of the current parameters
+    EXPECT_EQ(Q("SELECT COUNT(*) FROM userinfo WHERE password LIKE '$argon2id$v=19$m=19456,t=2,p=1$%'"), "5");
+    Advance(7s);
+    EXPECT_EQ(Login("sys", "pw-sys")["r"], 0);
+    EXPECT_EQ(Login("sys", "wrong")["r"], -1);
+}
+
 TEST_F(SessionRoutes, PageSettingSavesOnlyForLiveSessionWithItsToken) {
     const json save = {{"opuser", "alice"}, {"r1", "2"}, {"r2", "2"}, {"r3", "3"}, {"r4", true}, {"r5", "a"}};
     auto with = [&](const std::string& uuid) {
