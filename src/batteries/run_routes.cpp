@@ -52,11 +52,10 @@ std::int32_t CheckChange(const core::Services& s, const std::string& opuser, con
     return 0;
 }
 
-/// A run that a change or a removal found: its well, and whether it is the collector's row.
+/// A run that a change or a removal found.
 struct FoundRun {
     std::string wellname;
-    bool collector = false;
-    std::int64_t kind = 1;  ///< its op_flag as the statements compare it (NULL counts as 1)
+    std::int64_t kind = 1;  ///< its op_flag as the statements compare it: 0 the collector's row, else a user's
 };
 
 /// Runs `change` on the run `id` in a transaction, and again in a new one whenever another writer
@@ -68,7 +67,7 @@ std::optional<FoundRun> ChangeRun(core::Services& s, std::int64_t id, Change&& c
         core::db::Transaction tx(s.main);
         auto rows = tx.QueryAll(sql::kRunToChange, {id});
         if (!rows.Next()) return std::nullopt;
-        FoundRun run{rows.TextOrNull(0).value_or(""), rows.Int(1) == 0, rows.Int(1)};
+        FoundRun run{rows.TextOrNull(0).value_or(""), rows.Int(1)};
         if (change(tx, run)) {
             tx.Commit();
             return run;
@@ -96,7 +95,7 @@ Reply<CommonResp> UpdateRun(core::Services& s, const model::update_nb_his_req& r
     std::optional<FoundRun> changed;
     try {
         changed = ChangeRun(s, req.id, [&](core::db::Transaction& tx, const FoundRun& run) {
-            if (run.collector && tx.Exec(sql::kMarkChangedRun, {req.id}) == 0) return false;
+            if (run.kind == 0 && tx.Exec(sql::kMarkChangedRun, {req.id}) == 0) return false;
             const auto rows =
                 tx.Exec(sql::kUpdateUserRun, {req.wellname, req.sid, req.iid, req.b_code, Dashed(req.bt),
                                               Dashed(req.et), core::ShortestF32Value(req.uset), req.id, run.kind});
@@ -119,7 +118,7 @@ Reply<CommonResp> RemoveRun(core::Services& s, const model::remove_nb_his_req& r
     std::optional<FoundRun> removed;
     try {
         removed = ChangeRun(s, req.id, [&](core::db::Transaction& tx, const FoundRun& run) {
-            return tx.Exec(run.collector ? sql::kMarkRunRemoved : sql::kDeleteUserRun, {req.id, run.kind}) > 0;
+            return tx.Exec(run.kind == 0 ? sql::kMarkRunRemoved : sql::kDeleteUserRun, {req.id, run.kind}) > 0;
         });
     } catch (const std::exception& e) {
         s.log.Error("remove_nb_his exec Error", e.what());

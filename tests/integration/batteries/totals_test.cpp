@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <future>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -41,29 +42,20 @@ class WorkedExample : public ::testing::Test {
                               .at(0)
                               .at(0));
     }
+    /// update_nb_his of run `id`, or add_nb_his without one: a run of W1 in the instrument S100/I7.
+    json Write(std::optional<std::int64_t> id, const std::string& code, const std::string& bt, const std::string& et,
+               float uset) const {
+        json body = {{"opuser", "op"}, {"opuser_uuid", token_}, {"wellname", "W1"}, {"sid", "S100"}, {"iid", "I7"},
+                     {"b_code", code}, {"uset", uset},          {"bt", bt},         {"et", et}};
+        if (id) body["id"] = *id;
+        return server_.Call(id ? "update_nb_his" : "add_nb_his", body);
+    }
     json Add(const std::string& code, const std::string& bt, const std::string& et, float uset) const {
-        return server_.Call("add_nb_his", {{"opuser", "op"},
-                                           {"opuser_uuid", token_},
-                                           {"wellname", "W1"},
-                                           {"sid", "S100"},
-                                           {"iid", "I7"},
-                                           {"b_code", code},
-                                           {"uset", uset},
-                                           {"bt", bt},
-                                           {"et", et}});
+        return Write(std::nullopt, code, bt, et, uset);
     }
     json Update(std::int64_t id, const std::string& code, const std::string& bt, const std::string& et,
                 float uset) const {
-        return server_.Call("update_nb_his", {{"opuser", "op"},
-                                              {"opuser_uuid", token_},
-                                              {"id", id},
-                                              {"wellname", "W1"},
-                                              {"sid", "S100"},
-                                              {"iid", "I7"},
-                                              {"b_code", code},
-                                              {"uset", uset},
-                                              {"bt", bt},
-                                              {"et", et}});
+        return Write(id, code, bt, et, uset);
     }
     json Remove(std::int64_t id) const {
         return server_.Call("remove_nb_his", {{"opuser", "op"}, {"opuser_uuid", token_}, {"id", id}});
