@@ -36,14 +36,27 @@ Collector::Collector(core::Services& s, const core::Clock& clock, CollectorOptio
     next_tick_ = clock_.Steady() + options_.period;
 }
 
-void Collector::FullPass() {
+void Collector::CollectRuns(const std::string* well) {
     try {
-        CollectWellNb1(s_);
+        if (well) {
+            CollectWellRuns(s_, *well, options_.in_store);
+        } else {
+            CollectWellNb1(s_, options_.in_store);
+        }
     } catch (const std::exception& e) {
         s_.log.Error("collect_well_nb err:", e.what());
     } catch (...) {
         s_.log.Error("collect_well_nb err:", "unknown error");
     }
+}
+
+void Collector::FullPass() {
+    CollectRuns(nullptr);
+    RollUpPass();
+}
+
+void Collector::WellPass(const std::string& well) {
+    CollectRuns(&well);
     RollUpPass();
 }
 
@@ -57,12 +70,18 @@ void Collector::RollUpPass() {
     }
 }
 
-void Collector::RunPass(Pass pass) {
-    if (options_.in_pass) options_.in_pass(pass);
-    if (pass == Pass::kFull) {
-        FullPass();
-    } else {
-        RollUpPass();
+void Collector::RunPass(Pass pass, const std::string& well) {
+    if (options_.in_pass) options_.in_pass(pass, well);
+    switch (pass) {
+        case Pass::kFull:
+            FullPass();
+            break;
+        case Pass::kRollUp:
+            RollUpPass();
+            break;
+        case Pass::kWell:
+            WellPass(well);
+            break;
     }
     s_.console.Println("battery collect end");
 }
@@ -99,8 +118,7 @@ bool Collector::Step() {
             RunPass(Pass::kRollUp);
             break;
         case Source::kInfo:
-            (void)s_.ch_battery_info.TryReceive();
-            RunPass(Pass::kFull);
+            if (const auto well = s_.ch_battery_info.TryReceive()) RunPass(Pass::kWell, *well);
             break;
         case Source::kTick:
             tick_waiting_ = false;

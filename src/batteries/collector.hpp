@@ -1,12 +1,13 @@
 #pragma once
 // The battery usage collector (collect_nb_g): the one background task of the battery subsystem.
-// It prints "battery collect begin", makes a full pass at once, then one pass for every message
-// of the two battery queues and for every tick of its hourly timer, printing
-// "battery collect end" after each pass.
+// It prints "battery collect begin", makes a full pass at once, then a full pass for every tick of
+// its hourly timer, a pass over one well for every well waiting in ch_battery_info and a roll-up
+// for every message of ch_battery_notify, printing "battery collect end" after each pass.
 #include <chrono>
 #include <cstddef>
 #include <functional>
 #include <stop_token>
+#include <string>
 
 namespace vesk::core {
 struct Services;
@@ -15,8 +16,9 @@ class Clock;
 
 namespace vesk::batteries {
 
-/// The kinds of pass: the run collector then the roll-up, or the roll-up alone.
-enum class Pass { kFull, kRollUp };
+/// The kinds of pass: the run collector then the roll-up, the roll-up alone, or the run collector
+/// over one well then the roll-up.
+enum class Pass { kFull, kRollUp, kWell };
 
 /// What the collector's timing and choices are made of; production uses the defaults.
 struct CollectorOptions {
@@ -28,8 +30,11 @@ struct CollectorOptions {
     std::function<std::size_t(std::size_t n)> pick;
     /// Waits `d`, returning early when a stop is requested. Default: a real wait.
     std::function<void(std::stop_token, std::chrono::steady_clock::duration d)> sleep;
-    /// Called at the start of every pass, inside it (tests hold the collector here).
-    std::function<void(Pass)> in_pass;
+    /// Called at the start of every pass, inside it, with the well of a pass over one well (else
+    /// empty). Tests hold the collector here.
+    std::function<void(Pass, const std::string& well)> in_pass;
+    /// Called inside each well's store transaction of the run collector (see StoreHook).
+    std::function<void(const std::string& well)> in_store;
 };
 
 /// The collector task. Started by Serve before the routes are served; tests call Start and Step
@@ -42,12 +47,16 @@ class Collector {
     void FullPass();
     /// A roll-up pass. Every failure is logged; never throws.
     void RollUpPass();
+    /// The run collector over `well` alone (when the well is in its scope), then the roll-up.
+    /// Every failure is logged; never throws.
+    void WellPass(const std::string& well);
 
     /// The start: the timer begins, "battery collect begin", the first full pass,
     /// "battery collect end".
     void Start();
-    /// One look at the sources without waiting: takes one message or the waiting tick, chosen at
-    /// random among the ready ones, and runs its pass with its end line. False when none was ready.
+    /// One look at the sources without waiting: takes one message (a waiting well, or a rated-life
+    /// message) or the waiting tick, chosen at random among the ready ones, and runs its pass with
+    /// its end line. False when none was ready.
     bool Step();
     /// The task: Start (even when a stop is already requested, so that every start rebuilds the
     /// derived rows), then Step until a stop is requested, waiting `poll` whenever none was ready.
@@ -56,7 +65,9 @@ class Collector {
   private:
     /// Whether a tick waits: at most one is held, later ones are dropped.
     bool TickReady();
-    void RunPass(Pass pass);
+    void RunPass(Pass pass, const std::string& well = {});
+    /// The run collector over every well in its scope, or over `well` alone; what escapes it is logged.
+    void CollectRuns(const std::string* well);
 
     core::Services& s_;
     const core::Clock& clock_;

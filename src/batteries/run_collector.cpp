@@ -177,32 +177,144 @@ bool MeasureRun(core::Services& s, const std::map<std::string, model::wellData>&
     return true;
 }
 
-/// Stores one well's runs in one transaction: its collector rows are replaced by its runs
-/// of at least kMinRunHours, except the codes that users entered, changed or marked as removed.
-/// A failing statement is logged and leaves the well as it was.
-void StoreWell(core::Services& s, const WellRuns& well) {
+/// What identifies a run of a well: its code and its start as the collector derives it.
+using RunKey = std::pair<std::string, std::string>;
+
+/// The run identity in columns `col` (code) and `col` + 1 (start) of the current row; nothing
+/// when one of them is NULL or cannot be read. A start stored as a date-time reads as the
+/// collector wrote it.
+std::optional<RunKey> KeyOf(const core::db::Rows& rows, int col) {
+    try {
+        if (rows.IsNull(col) || rows.IsNull(col + 1)) return std::nullopt;
+        std::string start = rows.DateTime(col + 1);
+        if (start.size() >= 19) start = core::NormalizeTime(start);
+        return RunKey{rows.Text(col), std::move(start)};
+    } catch (const core::db::Error&) {
+        return std::nullopt;
+    }
+}
+
+/// Stores one well's runs of at least kMinRunHours in one transaction: a run keeps its collector
+/// row (and the row its ID) from pass to pass, a new run gets a row, and the collector rows of
+/// runs no longer stored go. A run that users removed or changed (a removal mark of the same code
+/// and start) is not stored. A failing statement is logged and leaves the well as it was.
+void StoreWell(core::Services& s, const WellRuns& well, const StoreHook& in_store) {
     const char* statement = "BEGIN TRANSACTION";
     try {
         core::db::Transaction tx(s.main);
-        statement = sql::kDeleteCollectorRows;
-        tx.Exec(statement, {well.name});
-        statement = sql::kUserCodes;
-        std::set<std::string> user_codes;
+        // The collector rows first, then the marks: a row that a user takes over in between is
+        // then known by its mark, and every write below leaves a row alone once a user has it.
+        statement = sql::kCollectorRowsOf;
+        std::map<RunKey, std::int64_t> stored;
+        std::vector<std::int64_t> stale;  // rows of no run, or a second row of one
         auto rows = tx.QueryAll(statement, {well.name});
         while (rows.Next()) {
-            if (auto code = TextOf(rows, 0)) user_codes.insert(std::move(*code));
+            const auto id = rows.IntOrNull(0);
+            if (!id) continue;
+            auto key = KeyOf(rows, 1);
+            if (!key || !stored.emplace(std::move(*key), *id).second) stale.push_back(*id);
         }
-        statement = sql::kInsertRun;
+        statement = sql::kRemovalMarksOf;
+        std::set<RunKey> removed;
+        auto marks = tx.QueryAll(statement, {well.name});
+        while (marks.Next()) {
+            if (auto key = KeyOf(marks, 0)) removed.insert(std::move(*key));
+        }
+        if (in_store) in_store(well.name);
+
         for (const auto& run : well.runs) {
-            if (!(run.uset >= kMinRunHours) || user_codes.contains(run.b_code)) continue;
-            tx.Exec(statement,
-                    {run.wellname, run.sid, run.iid, run.b_code, run.bt, run.et, core::ShortestF32Value(run.uset),
-                     std::int64_t{0}, run.Cloud_account, run.service_type, core::ShortestF32Value(run.b_life)});
+            if (!(run.uset >= kMinRunHours)) continue;
+            RunKey key{run.b_code, run.bt};
+            if (removed.contains(key)) continue;
+            const auto uset = core::ShortestF32Value(run.uset);
+            const auto b_life = core::ShortestF32Value(run.b_life);
+            if (const auto row = stored.find(key); row != stored.end()) {
+                statement = sql::kUpdateCollectorRow;
+                tx.Exec(statement,
+                        {run.sid, run.iid, run.et, uset, run.Cloud_account, run.service_type, b_life, row->second});
+                stored.erase(row);
+                continue;
+            }
+            statement = sql::kInsertRun;
+            tx.Exec(statement, {run.wellname, run.sid, run.iid, run.b_code, run.bt, run.et, uset, std::int64_t{0},
+                                run.Cloud_account, run.service_type, b_life});
         }
+        statement = sql::kDeleteCollectorRow;
+        for (const auto& [key, id] : stored) stale.push_back(id);
+        for (const auto id : stale) tx.Exec(statement, {id});
         statement = "COMMIT TRANSACTION";
         tx.Commit();
     } catch (const std::exception& e) {
         s.log.Error("%s err:%s", statement, e.what());
+    }
+}
+
+/// Forms the runs of a well (one per code put in after the cut-off), finds their starts and ends
+/// and measures them; a failed read is logged and marks the well failed.
+void DeriveRuns(core::Services& s, const std::map<std::string, model::wellData>& well_map, const std::string& cutoff,
+                WellRuns& well) {
+    const auto it = well_map.find(well.name);
+    try {
+        auto rows = s.main.QueryAll(sql::kChangedCodes, {well.name, cutoff});
+        while (rows.Next()) {
+            auto code = TextOf(rows, 0);
+            if (!code) continue;
+            Well_battery_info run;
+            run.wellname = well.name;
+            run.b_code = std::move(*code);
+            if (it != well_map.end()) {
+                run.Cloud_account = it->second.Cloud_account;
+                run.service_type = it->second.service_type;
+            }
+            well.runs.push_back(std::move(run));
+        }
+    } catch (const std::exception& e) {
+        s.log.Error("collect_well_nb err:", e.what());
+        well.runs.clear();
+        well.failed = true;
+        return;
+    }
+    for (auto& run : well.runs) {
+        if (!FindStartAndEnd(s, run)) well.failed = true;
+    }
+    for (auto& run : well.runs) {
+        if (!MeasureRun(s, well_map, run)) well.failed = true;
+    }
+}
+
+/// A pass of the run collector over the wells in its scope, or over `only` alone.
+void Collect(core::Services& s, const std::string* only, const StoreHook& in_store) {
+    // The register. Without it no well can be judged, so nothing changes.
+    auto reg = wells::GetWellData(s, true);
+    if (reg.error) return;
+    std::map<std::string, model::wellData> well_map;
+    for (auto& w : reg.wells) {
+        std::string name = w.wellNameSource;
+        well_map.insert_or_assign(std::move(name), std::move(w));  // newest first: the older registration wins
+    }
+
+    // The wells with change records after the cut-off (a well without any gets no run below).
+    const std::string cutoff = s.dialect.DateTimeParam(kCollectCutoff);
+    std::vector<std::string> wells;
+    if (only) {
+        wells.push_back(*only);
+    } else {
+        try {
+            auto rows = s.main.QueryAll(sql::kChangedWells, {cutoff});
+            while (rows.Next()) {
+                if (auto name = TextOf(rows, 0)) wells.push_back(std::move(*name));
+            }
+        } catch (const std::exception& e) {
+            s.log.Error("collect_well_nb err:", e.what());
+            return;
+        }
+    }
+
+    // One run per well and code, with its start, end, hours and rated life; then the well's rows.
+    for (auto& name : wells) {
+        WellRuns well{std::move(name), {}, false};
+        DeriveRuns(s, well_map, cutoff, well);
+        if (!well.failed && !well.runs.empty()) StoreWell(s, well, in_store);
     }
 }
 
@@ -263,67 +375,10 @@ std::optional<std::int64_t> GetDringInoutSeconds(core::Services& s, core::db::Po
     return total;
 }
 
-void CollectWellNb1(core::Services& s) {
-    // The register. Without it no well can be judged, so nothing changes.
-    auto reg = wells::GetWellData(s, true);
-    if (reg.error) return;
-    std::map<std::string, model::wellData> well_map;
-    for (auto& w : reg.wells) {
-        std::string name = w.wellNameSource;
-        well_map.insert_or_assign(std::move(name), std::move(w));  // newest first: the older registration wins
-    }
+void CollectWellNb1(core::Services& s, const StoreHook& in_store) { Collect(s, nullptr, in_store); }
 
-    // The wells and codes with change records after the cut-off: one run per well and code.
-    const std::string cutoff = s.dialect.DateTimeParam(kCollectCutoff);
-    std::vector<WellRuns> wells;
-    try {
-        auto rows = s.main.QueryAll(sql::kChangedWells, {cutoff});
-        while (rows.Next()) {
-            if (auto name = TextOf(rows, 0)) wells.push_back(WellRuns{std::move(*name), {}, false});
-        }
-    } catch (const std::exception& e) {
-        s.log.Error("collect_well_nb err:", e.what());
-        return;
-    }
-    for (auto& well : wells) {
-        const auto it = well_map.find(well.name);
-        try {
-            auto rows = s.main.QueryAll(sql::kChangedCodes, {well.name, cutoff});
-            while (rows.Next()) {
-                auto code = TextOf(rows, 0);
-                if (!code) continue;
-                Well_battery_info run;
-                run.wellname = well.name;
-                run.b_code = std::move(*code);
-                if (it != well_map.end()) {
-                    run.Cloud_account = it->second.Cloud_account;
-                    run.service_type = it->second.service_type;
-                }
-                well.runs.push_back(std::move(run));
-            }
-        } catch (const std::exception& e) {
-            s.log.Error("collect_well_nb err:", e.what());
-            well.runs.clear();
-            well.failed = true;
-        }
-    }
-
-    // Start and end of every run, then its hours and rated life.
-    for (auto& well : wells) {
-        for (auto& run : well.runs) {
-            if (!FindStartAndEnd(s, run)) well.failed = true;
-        }
-    }
-    for (auto& well : wells) {
-        for (auto& run : well.runs) {
-            if (!MeasureRun(s, well_map, run)) well.failed = true;
-        }
-    }
-
-    // The rows, well by well.
-    for (const auto& well : wells) {
-        if (!well.failed && !well.runs.empty()) StoreWell(s, well);
-    }
+void CollectWellRuns(core::Services& s, const std::string& well, const StoreHook& in_store) {
+    Collect(s, &well, in_store);
 }
 
 }  // namespace vesk::batteries

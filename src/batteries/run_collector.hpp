@@ -3,6 +3,7 @@
 // worked there and its rated life by the well's tools, derived from the change records and the
 // well's own database into the collector rows of analysis_battery_well.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -42,10 +43,20 @@ std::optional<std::string> UsableTime(std::string_view text);
 std::optional<std::int64_t> GetDringInoutSeconds(core::Services& s, core::db::Pool& well, std::string_view bt,
                                                  std::string_view et);
 
-/// collect_well_nb_1: one pass of the run collector. Every failure is logged and the pass
-/// returns normally. A well any of whose reads fails keeps its rows; a failed register read
-/// changes no well; each other well of the pass gets its collector rows replaced in one
-/// transaction, leaving alone the codes that users entered, changed or marked as removed.
-void CollectWellNb1(core::Services& s);
+/// Called inside a well's store transaction once the pass has read the well's stored rows and
+/// removal marks, before it writes (tests make a user's change arrive there).
+using StoreHook = std::function<void(const std::string& well)>;
+
+/// collect_well_nb_1: one pass of the run collector over every well with a change record after
+/// the cut-off. Every failure is logged and the pass returns normally. A well any of whose reads
+/// fails keeps its rows; a failed register read changes no well; each other well of the pass gets
+/// its collector rows brought to its runs in one transaction: a run is known by its well, code and
+/// start, keeps its row from pass to pass, and is not stored while a removal mark of the same
+/// well, code and start stands. Users' own rows are never touched and suppress nothing.
+void CollectWellNb1(core::Services& s, const StoreHook& in_store = {});
+
+/// The run collector over one well: what CollectWellNb1 does to that well, and nothing when the
+/// well has no change record after the cut-off.
+void CollectWellRuns(core::Services& s, const std::string& well, const StoreHook& in_store = {});
 
 }  // namespace vesk::batteries

@@ -1,12 +1,15 @@
-// Battery runs: users add, change and remove runs (each change asks the collector for a full
-// pass through ch_battery_info) and list them. A removed run stays as a mark (op_flag 2) that the
+// Battery runs: users add, change and remove runs (each change asks the collector, through
+// ch_battery_info, for a pass over the wells whose runs changed) and list them. A collector run
+// that users removed or changed leaves a mark (op_flag 2) of its well, code and start, which the
 // collector respects and every reader leaves out. A refusal or a failed statement records no end
 // line.
 #include "batteries/run_routes.hpp"
 
 #include <algorithm>
+#include <cstdint>
 #include <exception>
 #include <map>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -49,14 +52,27 @@ std::int32_t CheckChange(const core::Services& s, const std::string& opuser, con
     return 0;
 }
 
-model::battery_info Message(const std::string& b_id, const std::string& b_code, float uset,
-                            const std::string& wellname) {
-    model::battery_info message;
-    message.b_id = b_id;
-    message.b_code = b_code;
-    message.uset = uset;
-    message.wellname = wellname;
-    return message;
+/// A run that a change or a removal found.
+struct FoundRun {
+    std::string wellname;
+    std::int64_t kind = 1;  ///< its op_flag as the statements compare it: 0 the collector's row, else a user's
+};
+
+/// Runs `change` on the run `id` in a transaction, and again in a new one whenever another writer
+/// took the run over between the read and the change (`change` answers false). The run as found,
+/// or nothing when there is none (a mark counts as none) and nothing was changed.
+template <class Change>
+std::optional<FoundRun> ChangeRun(core::Services& s, std::int64_t id, Change&& change) {
+    for (;;) {
+        core::db::Transaction tx(s.main);
+        auto rows = tx.QueryAll(sql::kRunToChange, {id});
+        if (!rows.Next()) return std::nullopt;
+        FoundRun run{rows.TextOrNull(0).value_or(""), rows.Int(1)};
+        if (change(tx, run)) {
+            tx.Commit();
+            return run;
+        }
+    }
 }
 
 Reply<CommonResp> AddRun(core::Services& s, const model::add_nb_his_req& req) {
@@ -68,32 +84,47 @@ Reply<CommonResp> AddRun(core::Services& s, const model::add_nb_his_req& req) {
         s.log.Error("add_nb_his exec Error", e.what());
         return NoBody<CommonResp>();
     }
-    s.ch_battery_info.Send(Message(req.b_id, req.b_code, req.uset, req.wellname));
+    s.ch_battery_info.Send(req.wellname);
     return Answer(0, true);
 }
 
+/// A collector run that a user changes leaves its mark beside the row that becomes the user's; a
+/// user run is just changed.
 Reply<CommonResp> UpdateRun(core::Services& s, const model::update_nb_his_req& req) {
     if (const auto r = CheckChange(s, req.opuser, req.opuser_uuid, req.bt, req.et); r != 0) return Answer(r, false);
+    std::optional<FoundRun> changed;
     try {
-        s.main.Exec(sql::kUpdateUserRun, {req.wellname, req.sid, req.iid, req.b_code, Dashed(req.bt), Dashed(req.et),
-                                          core::ShortestF32Value(req.uset), req.id});
+        changed = ChangeRun(s, req.id, [&](core::db::Transaction& tx, const FoundRun& run) {
+            if (run.kind == 0 && tx.Exec(sql::kMarkChangedRun, {req.id}) == 0) return false;
+            const auto rows =
+                tx.Exec(sql::kUpdateUserRun, {req.wellname, req.sid, req.iid, req.b_code, Dashed(req.bt),
+                                              Dashed(req.et), core::ShortestF32Value(req.uset), req.id, run.kind});
+            return rows > 0;
+        });
     } catch (const std::exception& e) {
         s.log.Error("update_nb_his exec Error", e.what());
         return NoBody<CommonResp>();
     }
-    s.ch_battery_info.Send(Message(req.b_id, req.b_code, req.uset, req.wellname));
+    if (changed) {  // the well the run left and the one it went to
+        s.ch_battery_info.Send(changed->wellname);
+        s.ch_battery_info.Send(req.wellname);
+    }
     return Answer(0, true);
 }
 
+/// A removed collector run stays as its mark; a removed user run is gone.
 Reply<CommonResp> RemoveRun(core::Services& s, const model::remove_nb_his_req& req) {
     if (!core::CheckUserTokenOnline(s, req.opuser, req.opuser_uuid)) return Answer(-1, false);
+    std::optional<FoundRun> removed;
     try {
-        s.main.Exec(sql::kMarkRunRemoved, {req.id});
+        removed = ChangeRun(s, req.id, [&](core::db::Transaction& tx, const FoundRun& run) {
+            return tx.Exec(run.kind == 0 ? sql::kMarkRunRemoved : sql::kDeleteUserRun, {req.id, run.kind}) > 0;
+        });
     } catch (const std::exception& e) {
         s.log.Error("remove_nb_his exec Error", e.what());
         return NoBody<CommonResp>();
     }
-    s.ch_battery_info.Send(Message(req.b_id, req.b_code, 0, {}));
+    if (removed) s.ch_battery_info.Send(removed->wellname);
     return Answer(0, true);
 }
 

@@ -8,12 +8,26 @@ namespace vesk::batteries::sql {
 inline constexpr const char* kInsertUserRun =
     "insert into [analysis_battery_well] ([wellname],[sid],[iid],[b_code],[bt],[et],[use_t],[op_flag]) "
     "values (?,?,?,?,?,?,?,1)";
+/// The run that a change or a removal finds: its well and its kind (0 the collector's row, any
+/// other value a user's; NULL counts as a user's). Never a mark.
+inline constexpr const char* kRunToChange =
+    "select [wellname],COALESCE([op_flag],1) from [analysis_battery_well] where [ID]=? and COALESCE([op_flag],1)<>2";
+/// A change of a run, as long as the run is still of the kind found.
 inline constexpr const char* kUpdateUserRun =
     "update [analysis_battery_well] set [wellname]=?,[sid]=?,[iid]=?,[b_code]=?,[bt]=?,[et]=?,[use_t]=?,"
-    "[op_flag]=1 where [ID]=? and COALESCE([op_flag],0)<>2";
-/// A removed run stays as a mark, so that the collector does not write it again.
+    "[op_flag]=1 where [ID]=? and COALESCE([op_flag],1)=?";
+/// The mark of a collector run that a user changes: a copy of its row, so that the collector
+/// neither writes the run again nor counts it beside the user's row.
+inline constexpr const char* kMarkChangedRun =
+    "insert into [analysis_battery_well] ([wellname],[sid],[iid],[b_code],[bt],[et],[use_t],[op_flag],"
+    "[ClOUDACCOUNT],[service_type],[b_life]) select [wellname],[sid],[iid],[b_code],[bt],[et],[use_t],2,"
+    "[ClOUDACCOUNT],[service_type],[b_life] from [analysis_battery_well] where [ID]=? and [op_flag]=0";
+/// A removed collector run stays as its mark, so that the collector does not write it again.
 inline constexpr const char* kMarkRunRemoved =
-    "update [analysis_battery_well] set [op_flag]=2 where [ID]=? and COALESCE([op_flag],0)<>2";
+    "update [analysis_battery_well] set [op_flag]=2 where [ID]=? and COALESCE([op_flag],1)=?";
+/// A removed user run is gone.
+inline constexpr const char* kDeleteUserRun =
+    "delete from [analysis_battery_well] where [ID]=? and COALESCE([op_flag],1)=?";
 inline constexpr const char* kRunTable = "[analysis_battery_well]";
 /// The columns of the battery usage reports; a run that users added has no account (empty).
 inline constexpr const char* kReportRunColumns =

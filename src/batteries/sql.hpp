@@ -35,12 +35,19 @@ inline constexpr const char* kToolsNewestWhere = "[5219] is not null order by [5
 
 // --- Battery runs (main database) ---
 
-/// Removes a well's collector rows.
-inline constexpr const char* kDeleteCollectorRows =
-    "delete from [analysis_battery_well] where [wellname]=? and [op_flag]=0";
-/// The codes of a well that users entered, changed or marked as removed: the collector leaves them alone.
-inline constexpr const char* kUserCodes =
-    "select distinct [b_code] from [analysis_battery_well] where [wellname]=? and [op_flag] in (1,2)";
+/// A well's collector rows with what identifies their runs: the code and the start.
+inline constexpr const char* kCollectorRowsOf =
+    "select [ID],[b_code],[bt] from [analysis_battery_well] where [wellname]=? and [op_flag]=0 order by [ID]";
+/// The code and the start of each run of a well that users removed (or changed): the collector
+/// never writes these runs again.
+inline constexpr const char* kRemovalMarksOf =
+    "select [b_code],[bt] from [analysis_battery_well] where [wellname]=? and [op_flag]=2";
+/// Stores a run into its collector row, unless a user has taken the row over since it was read.
+inline constexpr const char* kUpdateCollectorRow =
+    "update [analysis_battery_well] set [sid]=?,[iid]=?,[et]=?,[use_t]=?,[ClOUDACCOUNT]=?,[service_type]=?,"
+    "[b_life]=? where [ID]=? and [op_flag]=0";
+/// Removes a collector row whose run the pass no longer stores, unless a user has taken it over.
+inline constexpr const char* kDeleteCollectorRow = "delete from [analysis_battery_well] where [ID]=? and [op_flag]=0";
 /// Stores one collector row.
 inline constexpr const char* kInsertRun =
     "insert into [analysis_battery_well] ([wellname],[sid],[iid],[b_code],[bt],[et],[use_t],[op_flag],"

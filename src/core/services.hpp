@@ -24,7 +24,6 @@
 #include "core/sessions.hpp"
 #include "core/subscriptions.hpp"
 #include "core/well_names.hpp"
-#include "model/battery.hpp"
 
 namespace vesk::core {
 
@@ -58,9 +57,11 @@ struct Services {
     /// Parameter sets of the stored password hashes other than new hashes' ones: every password check pays for them.
     PasswordParameters password_parameters;
 
-    /// Battery runs changed: the collector makes a full collection. Senders wait while full.
-    BoundedQueue<model::battery_info> ch_battery_info{kBatteryQueueCapacity};
-    /// Rated lives changed (value 1): the collector recomputes the per-battery totals.
+    /// Battery runs changed: the wells whose runs changed, each waiting once for the collector's
+    /// pass over it. Senders never wait.
+    PendingWells ch_battery_info;
+    /// Rated lives changed (value 1): the collector recomputes the per-battery totals. Senders
+    /// never wait: a message that finds the queue full merges into the roll-ups already waiting.
     BoundedQueue<int> ch_battery_notify{kBatteryQueueCapacity};
     DownloadFolder downloads;          ///< authfile in the executable's folder, set at start-up
     http::Router router{log, console, clock};  ///< the one route table of both listeners

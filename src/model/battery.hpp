@@ -7,8 +7,7 @@
 
 namespace vesk::model {
 
-/// One battery's usage as the battery lists show it; also the message of ch_battery_info, where
-/// only b_id, b_code, uset and wellname are filled and the receiver ignores the content.
+/// One battery's usage as the battery lists show it (`wellname` stays empty there).
 struct battery_info {
     std::string b_id;
     std::string b_code;

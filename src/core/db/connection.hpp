@@ -57,6 +57,8 @@ class Connection {
     /// Binds the parameters and runs the ASCII statement text; throws Error. The cursor must be
     /// destroyed before the connection is used again.
     virtual std::unique_ptr<Cursor> Execute(std::string_view sql, const Params& params) = 0;
+    /// The statement that begins a transaction.
+    virtual std::string_view BeginTransaction() const { return "BEGIN TRANSACTION"; }
 };
 
 /// Opens a connection of the engine the setup names; throws Error.

@@ -121,7 +121,8 @@ private:
 
 /// Statements that stand or fall together, on one connection of a pool held for the object's
 /// life. Rolled back when destroyed without a successful Commit; a connection whose rollback
-/// fails is closed instead of going back to the pool.
+/// fails is closed instead of going back to the pool. On SQLite it holds the write lock from its
+/// begin, so transactions run one after another there.
 class Transaction {
 public:
     /// Takes a connection (waiting as Pool::Query does) and begins; throws Error.

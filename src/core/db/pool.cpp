@@ -163,7 +163,7 @@ struct Transaction::Impl {
 
 Transaction::Transaction(Pool& pool) : impl_(std::make_unique<Impl>()) {
     impl_->lease = pool.impl_->Acquire();
-    ExecuteOn(impl_->lease, "BEGIN TRANSACTION", {});
+    ExecuteOn(impl_->lease, impl_->lease.conn->BeginTransaction(), {});
     impl_->open = true;
 }
 

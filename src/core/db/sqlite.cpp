@@ -261,6 +261,11 @@ class SqliteConnection : public Connection {
         return cursor;
     }
 
+    /// Takes the write lock at the begin (waiting the busy timeout for it), so that a transaction
+    /// that reads before it writes works on what it read: a deferred one would fail at its first
+    /// write once another connection had written since its read.
+    std::string_view BeginTransaction() const override { return "BEGIN IMMEDIATE TRANSACTION"; }
+
   private:
     sqlite3* db_;
 };

@@ -2,10 +2,13 @@
 // and wait; requests reach it through the real server.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <future>
+#include <map>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -25,15 +28,59 @@ class CollectorLoop : public ::testing::Test {
     /// Options that record every pass.
     CollectorOptions Recording() {
         CollectorOptions options;
-        options.in_pass = [this](Pass pass) {
-            std::lock_guard lock(mu_);
-            passes_.push_back(pass);
-        };
+        options.in_pass = [this](Pass pass, const std::string& well) { Record(pass, well); };
         return options;
+    }
+    void Record(Pass pass, const std::string& well) {
+        std::lock_guard lock(mu_);
+        passes_.push_back(pass);
+        wells_.push_back(well);
     }
     std::vector<Pass> Passes() {
         std::lock_guard lock(mu_);
         return passes_;
+    }
+    /// The well of each pass, empty for a full pass or a roll-up.
+    std::vector<std::string> Wells() {
+        std::lock_guard lock(mu_);
+        return wells_;
+    }
+    /// Runs the collector, recording its passes, on a task of its own with its start-up pass held
+    /// while `during` runs; then lets it go on until it finds nothing to do, and stops it.
+    void WithTheStartUpPassHeld(const std::function<void()>& during) {
+        std::promise<void> held, release, idle;
+        std::shared_future<void> released = release.get_future().share();
+        CollectorOptions options;
+        options.in_pass = [&, first = true](Pass pass, const std::string& well) mutable {
+            Record(pass, well);
+            if (first) {
+                first = false;
+                held.set_value();
+                released.wait();
+            }
+        };
+        std::atomic<bool> idle_told = false;
+        options.sleep = [&](std::stop_token stop, std::chrono::steady_clock::duration) {
+            if (!idle_told.exchange(true)) idle.set_value();
+            std::mutex m;
+            std::condition_variable_any cv;
+            std::unique_lock lock(m);
+            cv.wait(lock, stop, [] { return false; });
+        };
+        Collector collector(s_, server_.clock(), options);
+        std::jthread task([&collector](std::stop_token stop) { collector.Run(stop); });
+
+        held.get_future().wait();
+        try {
+            during();
+        } catch (...) {
+            release.set_value();  // let the collector go before the task is joined
+            throw;
+        }
+        release.set_value();
+        idle.get_future().wait();
+        task.request_stop();
+        task.join();
     }
     std::size_t Count(const std::string& part) const { return Occurrences(server_.Lines(), part); }
     nlohmann::json AddLife(const std::string& user, const std::string& token, const std::string& code,
@@ -46,10 +93,12 @@ class CollectorLoop : public ::testing::Test {
     core::Services& s_ = server_.services();
     std::mutex mu_;
     std::vector<Pass> passes_;
+    std::vector<std::string> wells_;
 };
 
 constexpr Pass kFull = Pass::kFull;
 constexpr Pass kRollUp = Pass::kRollUp;
+constexpr Pass kWell = Pass::kWell;
 
 TEST_F(CollectorLoop, OnePassPerMessage) {
     auto options = Recording();
@@ -61,10 +110,11 @@ TEST_F(CollectorLoop, OnePassPerMessage) {
 
     s_.ch_battery_notify.Send(1);
     s_.ch_battery_notify.Send(1);
-    s_.ch_battery_info.Send({});
+    s_.ch_battery_info.Send("W1");
     while (collector.Step()) {
     }
-    EXPECT_EQ(Passes(), (std::vector<Pass>{kFull, kRollUp, kRollUp, kFull}));
+    EXPECT_EQ(Passes(), (std::vector<Pass>{kFull, kRollUp, kRollUp, kWell}));
+    EXPECT_EQ(Wells(), (std::vector<std::string>{"", "", "", "W1"}));
     EXPECT_EQ(Count("battery collect end\n"), 4u);
     EXPECT_EQ(Count("battery collect begin\n"), 1u);
     EXPECT_EQ(s_.ch_battery_notify.Size() + s_.ch_battery_info.Size(), 0u);
@@ -80,7 +130,7 @@ TEST_F(CollectorLoop, ChoosesAmongTheReadySources) {
     Collector collector(s_, server_.clock(), options);
     collector.Start();
     s_.ch_battery_notify.Send(1);
-    s_.ch_battery_info.Send({});
+    s_.ch_battery_info.Send("W1");
     server_.clock().Advance(1h);
 
     ASSERT_TRUE(collector.Step());  // the tick
@@ -90,13 +140,13 @@ TEST_F(CollectorLoop, ChoosesAmongTheReadySources) {
     ASSERT_TRUE(collector.Step());  // the only one left: no choice
     EXPECT_FALSE(collector.Step());
     EXPECT_EQ(offered, (std::vector<std::size_t>{3, 2}));
-    EXPECT_EQ(Passes(), (std::vector<Pass>{kFull, kFull, kFull, kRollUp}));
+    EXPECT_EQ(Passes(), (std::vector<Pass>{kFull, kFull, kWell, kRollUp}));
 }
 
 TEST_F(CollectorLoop, HourlyTickHoldsAtMostOne) {
     auto options = Recording();
     bool first = true;
-    options.in_pass = [&](Pass pass) {
+    options.in_pass = [&](Pass pass, const std::string&) {
         passes_.push_back(pass);
         if (first) server_.clock().Advance(150min);  // the start-up pass outlasts two periods
         first = false;
@@ -130,44 +180,11 @@ TEST_F(CollectorLoop, RatedLifeChangesDuringAFullPassEachGetARollUp) {
         "('W8', 'A', '2024-07-01 08:00:00', '', 10, 1);");
     const std::string token = server_.Session("mgr_wb", "部门经理");
 
-    std::promise<void> held, release, idle;
-    std::shared_future<void> released = release.get_future().share();
-    auto options = Recording();
-    options.in_pass = [&, first = true](Pass pass) mutable {
-        {
-            std::lock_guard lock(mu_);
-            passes_.push_back(pass);
-        }
-        if (first) {
-            first = false;
-            held.set_value();
-            released.wait();
-        }
-    };
-    std::atomic<bool> idle_told = false;
-    options.sleep = [&](std::stop_token stop, std::chrono::steady_clock::duration) {
-        if (!idle_told.exchange(true)) idle.set_value();
-        std::mutex m;
-        std::condition_variable_any cv;
-        std::unique_lock lock(m);
-        cv.wait(lock, stop, [] { return false; });
-    };
-    Collector collector(s_, server_.clock(), options);
-    std::jthread task([&collector](std::stop_token stop) { collector.Run(stop); });
-
-    held.get_future().wait();
-    try {
+    WithTheStartUpPassHeld([&] {
         for (const char* life : {"100", "120", "150"}) {
             EXPECT_EQ(AddLife("mgr_wb", token, "A", life), (nlohmann::json{{"r", 0}}));
         }
-    } catch (...) {
-        release.set_value();  // let the collector go before the task is joined
-        throw;
-    }
-    release.set_value();
-    idle.get_future().wait();
-    task.request_stop();
-    task.join();
+    });
 
     EXPECT_EQ(Passes(), (std::vector<Pass>{kFull, kRollUp, kRollUp, kRollUp}));
     EXPECT_EQ(Count("battery collect begin\n"), 1u);
@@ -177,26 +194,82 @@ TEST_F(CollectorLoop, RatedLifeChangesDuringAFullPassEachGetARollUp) {
               (std::vector<std::vector<std::string>>{{"A", "10.0", "140.0", "150.00"}}));
 }
 
-TEST_F(CollectorLoop, AFullQueueHoldsTheSenderUntilTheCollectorTakesOne) {
+TEST_F(CollectorLoop, AFullRatedLifeQueueNeverHoldsTheSender) {
+    server_.Exec(
+        "INSERT INTO analysis_battery_well (wellname, b_code, bt, et, use_t, op_flag) VALUES "
+        "('W8', 'A', '2024-07-01 08:00:00', '', 10, 1);");
     const std::string token = server_.Session("mgr_wb", "部门经理");
-    Collector collector(s_, server_.clock(), Recording());
     for (int i = 0; i < 100; ++i) s_.ch_battery_notify.Send(1);
 
-    auto answer = std::async(std::launch::async, [&] { return AddLife("mgr_wb", token, "A", "100"); });
-    // The row is stored before the message is sent; wait for that event.
-    while (server_.Rows("SELECT b_life FROM battery_life").empty() &&
-           answer.wait_for(0s) == std::future_status::timeout) {
-        std::this_thread::yield();
-    }
-    EXPECT_EQ(server_.server().Call("GET", "/test").body, "3");
-    EXPECT_EQ(server_.Call("refreshUser", {{"username", "mgr_wb"}, {"uuid", token}}).value("r", -9), 0);
-    EXPECT_EQ(answer.wait_for(0s), std::future_status::timeout);
+    // The answer comes at once: its message merges into the roll-ups already waiting, and the
+    // first of them reads the new rated life.
+    EXPECT_EQ(AddLife("mgr_wb", token, "A", "100"), (nlohmann::json{{"r", 0}}));
     EXPECT_EQ(s_.ch_battery_notify.Size(), 100u);
-
+    Collector collector(s_, server_.clock(), Recording());
     ASSERT_TRUE(collector.Step());
-    EXPECT_EQ(answer.get(), (nlohmann::json{{"r", 0}}));
-    EXPECT_EQ(s_.ch_battery_notify.Size(), 100u);
     EXPECT_EQ(Passes(), std::vector<Pass>{kRollUp});
+    EXPECT_EQ(s_.ch_battery_notify.Size(), 99u);
+    EXPECT_EQ(server_.Rows("SELECT battery_code, use_t, remaining_t, b_life FROM analysis_battery"),
+              (std::vector<std::vector<std::string>>{{"A", "10.0", "90.0", "100.00"}}));
+}
+
+TEST_F(CollectorLoop, RunChangesDuringAPassAnswerAtOnceAndEachWellGetsItsPass) {
+    // Ten wells Q0 to Q9, each with a collector run C and a user run U.
+    std::string seed;
+    for (int w = 0; w < 10; ++w) {
+        for (const char* run : {"'C', 0", "'U', 1"}) {
+            seed += "INSERT INTO analysis_battery_well (wellname, bt, et, use_t, b_code, op_flag) VALUES ('Q" +
+                    std::to_string(w) + "', '2024-07-01 08:00:00', '2024-07-02 08:00:00', 5, " + run + ");";
+        }
+    }
+    server_.Exec(seed);
+    std::map<std::string, std::int64_t> id_of;  // by well and code
+    for (const auto& row : server_.Rows("SELECT wellname, b_code, ID FROM analysis_battery_well")) {
+        id_of[row[0] + row[1]] = std::stoll(row[2]);
+    }
+    const std::string token = server_.Session("op", "部门成员");
+
+    WithTheStartUpPassHeld([&] {
+        // 1,000 changes from four clients, 100 a well: its collector run changed, its user run
+        // removed and 98 runs added, all of code A and 1 hour.
+        std::vector<std::thread> clients;
+        for (int c = 0; c < 4; ++c) {
+            clients.emplace_back([&, c] {
+                for (int i = c; i < 1000; i += 4) {
+                    const std::string well = "Q" + std::to_string(i % 10);
+                    nlohmann::json body = {{"opuser", "op"},   {"opuser_uuid", token},
+                                           {"wellname", well}, {"b_code", "A"},
+                                           {"uset", 1},        {"bt", ""},
+                                           {"et", ""}};
+                    std::string route = "add_nb_his";
+                    if (i < 10) {
+                        route = "update_nb_his";
+                        body["id"] = id_of.at(well + "C");
+                    } else if (i < 20) {
+                        route = "remove_nb_his";
+                        body["id"] = id_of.at(well + "U");
+                    }
+                    const auto reply = server_.CallRaw(route, body.dump());
+                    EXPECT_EQ(reply.body, R"({"r":0})") << route << " " << well;
+                }
+            });
+        }
+        for (auto& client : clients) client.join();
+    });
+
+    // After the held pass, one pass over each well, each well once.
+    auto wells = Wells();
+    ASSERT_EQ(wells.size(), 11u);
+    EXPECT_EQ(Passes(),
+              (std::vector<Pass>{kFull, kWell, kWell, kWell, kWell, kWell, kWell, kWell, kWell, kWell, kWell}));
+    std::sort(wells.begin() + 1, wells.end());
+    EXPECT_EQ(wells, (std::vector<std::string>{"", "Q0", "Q1", "Q2", "Q3", "Q4", "Q5", "Q6", "Q7", "Q8", "Q9"}));
+    EXPECT_EQ(Count("battery collect end\n"), 11u);
+    // Every change stands, and the totals count them: 98 added and one changed run a well.
+    EXPECT_EQ(server_.Rows("SELECT op_flag, COUNT(*) FROM analysis_battery_well GROUP BY op_flag ORDER BY op_flag"),
+              (std::vector<std::vector<std::string>>{{"1", "990"}, {"2", "10"}}));
+    EXPECT_EQ(server_.Rows("SELECT battery_code, use_t FROM analysis_battery"),
+              (std::vector<std::vector<std::string>>{{"A", "990.0"}}));
 }
 
 }  // namespace

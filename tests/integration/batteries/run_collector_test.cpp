@@ -57,10 +57,10 @@ std::string LogRow(const char* time, const char* state, const char* tools = "伽
 }
 
 /// A run row already stored: op_flag 0 collector row, 1 user row, 2 removal mark.
-std::string StoredRun(const char* well, const char* code, int op_flag) {
+std::string StoredRun(const char* well, const char* code, int op_flag, const char* bt = "2024-06-01 08:00:00") {
     return "INSERT INTO analysis_battery_well (wellname, sid, iid, b_code, bt, et, use_t, op_flag, b_life) VALUES (" +
-           Quoted(well) + ", 'S1', 'I1', " + Quoted(code) + ", '2024-06-01 08:00:00', '', 1, " +
-           std::to_string(op_flag) + ", 200);\n";
+           Quoted(well) + ", 'S1', 'I1', " + Quoted(code) + ", " + Quoted(bt) + ", '', 1, " + std::to_string(op_flag) +
+           ", 200);\n";
 }
 
 constexpr const char* kRuns =
@@ -236,13 +236,36 @@ TEST_F(RunCollector, UnreadableSourcesKeepTheRows) {
     EXPECT_EQ(server_->Call("GET", "/test").body, "3");  // the server goes on
 }
 
-TEST_F(RunCollector, UserRowsAndRemovalMarksWin) {
-    StartW1(StoredRun("W1", "B1", 1) + StoredRun("W1", "B2", 2) + StoredRun("W1", "B0", 0));
+TEST_F(RunCollector, OnlyAMarkOfTheSameStartSuppressesARun) {
+    // B1: a user row and a mark of another start suppress nothing. B2: a mark of its start does.
+    // B0 is no run of the pass any more.
+    StartW1(StoredRun("W1", "B1", 1) + StoredRun("W1", "B1", 2) + StoredRun("W1", "B2", 2, "2024-07-02 08:00:00") +
+            StoredRun("W1", "B0", 0));
     Pass();
     EXPECT_EQ(Runs(), (std::vector<std::string>{
                           "W1|S1|I1|B1|2024-06-01 08:00:00||1.0|1|200.0",
-                          "W1|S1|I1|B2|2024-06-01 08:00:00||1.0|2|200.0",
+                          "W1|S1|I1|B1|2024-06-01 08:00:00||1.0|2|200.0",
+                          kW1Runs[0],
+                          "W1|S1|I1|B2|2024-07-02 08:00:00||1.0|2|200.0",
                       }));
+}
+
+TEST_F(RunCollector, ARunKeepsItsRowWhileItsStartStands) {
+    StartW1();
+    Pass();
+    const auto id_of = [this](const std::string& code) {
+        return Runs(("SELECT ID FROM analysis_battery_well WHERE b_code = '" + code + "'").c_str()).at(0);
+    };
+    const std::string b1 = id_of("B1");
+    const std::string b2 = id_of("B2");
+    // More decoded data lengthens the open run B2; an earlier put-in moves the start of B1.
+    test::ExecSqlite(server_->db().dir() / "db_w1.db", Stamps({"2024-07-02 10:00:00"}));
+    test::ExecSqlite(MainDb(), Change("W1", "2024-06-30 08:00:00", "B1"));
+    Pass();
+    EXPECT_EQ(Runs("SELECT b_code, bt, use_t FROM analysis_battery_well ORDER BY b_code"),
+              (std::vector<std::string>{"B1|2024-06-30 08:00:00|5.3333335", "B2|2024-07-02 08:00:00|1.0"}));
+    EXPECT_NE(id_of("B1"), b1);  // a run of another start: a row of its own
+    EXPECT_EQ(id_of("B2"), b2);  // the same run in its row
 }
 
 TEST_F(RunCollector, AFailingInsertLeavesTheWellAsItWas) {

@@ -1,11 +1,9 @@
 // Battery runs through the real server: the three changes with their checks, removal marks and
-// queue messages, the two run lists and the replacement advice.
+// the wells they ask passes for, the two run lists and the replacement advice.
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <future>
 #include <string>
-#include <thread>
+#include <utility>
 #include <vector>
 
 #include "batteries/collector.hpp"
@@ -22,6 +20,12 @@ class BatteryRuns : public ::testing::Test {
   protected:
     std::size_t Count(const std::string& part) const { return Occurrences(server_.Lines(), part); }
     std::size_t Messages() const { return s_.ch_battery_info.Size(); }
+    /// Takes the wells waiting for a pass, oldest first.
+    std::vector<std::string> Waiting() {
+        std::vector<std::string> wells;
+        while (auto well = s_.ch_battery_info.TryReceive()) wells.push_back(std::move(*well));
+        return wells;
+    }
     json Add(const std::string& bt, const std::string& et, float uset = 1, const std::string& code = "N1") {
         return server_.Call("add_nb_his", {{"opuser", "op"},
                                            {"opuser_uuid", token_},
@@ -78,12 +82,12 @@ TEST_F(BatteryRuns, AddChecksTimesAndStoresDashedDates) {
         {"2024/07/01 00:00:00", "2024/07/02 00:00:00", 0},
     };
     for (const auto& c : cases) {
-        const auto messages = Messages();
         const auto ends = Count("add_nb_his recv req end");
         const auto rows = Runs().size();
         EXPECT_EQ(Add(c.bt, c.et), (json{{"r", c.r}})) << c.bt << " " << c.et;
         EXPECT_EQ(Runs().size(), rows + (c.r == 0 ? 1 : 0)) << c.bt;
-        EXPECT_EQ(Messages(), messages + (c.r == 0 ? 1 : 0)) << c.bt;
+        // An added run asks for a pass over the request's well.
+        EXPECT_EQ(Waiting(), (c.r == 0 ? std::vector<std::string>{"WN"} : std::vector<std::string>{})) << c.bt;
         EXPECT_EQ(Count("add_nb_his recv req end"), ends + (c.r == 0 ? 1 : 0)) << c.bt;
     }
     EXPECT_EQ(Count("add_nb_his recv req begin"), 6u);
@@ -91,13 +95,6 @@ TEST_F(BatteryRuns, AddChecksTimesAndStoresDashedDates) {
     ASSERT_EQ(added.size(), 4u);
     EXPECT_EQ(added.back(), (std::vector<std::string>{added.back()[0], "WN", "S9", "I9", "N1", "2024-07-01 00:00:00",
                                                       "2024-07-02 00:00:00", "1.0", "1"}));
-    // The message carries the request's battery, hours and well; the content is never read.
-    std::optional<model::battery_info> message;
-    while (auto m = s_.ch_battery_info.TryReceive()) message = m;
-    ASSERT_TRUE(message);
-    EXPECT_EQ(model::Encode(*message),
-              R"({"b_id":"ID9","b_code":"N1","uset":1,"remaining_t":0,"remaining_t1":"","b_life":"","wellname":"WN"})");
-
     // Listed with "-" dates like every other run.
     const auto listed = server_.Call("get_nb_his", {{"opuser", "op"}, {"b_code", "N1"}});
     bool found = false;
@@ -124,52 +121,51 @@ TEST_F(BatteryRuns, UpdateComparesBeforeReplacingSlashes) {
     EXPECT_EQ(Update(id, "2024/07/01 00:00:00", "2024/07/02 00:00:00", 6.1f), (json{{"r", 0}}));
     EXPECT_EQ(Runs("ID = 1"),
               (Table{{"1", "WU", "SU", "IU", "NU", "2024-07-01 00:00:00", "2024-07-02 00:00:00", "6.1", "1"}}));
-    EXPECT_EQ(Messages(), 1u);
+    // The collector run's mark stands beside the row that became the user's.
+    EXPECT_EQ(Runs("op_flag = 2 AND b_code = 'K1'"),
+              (Table{{"6", "WA", "S1", "I1", "K1", "2024-07-03 08:00:00", "2024-07-04 08:00:00", "10.0", "2"}}));
     EXPECT_EQ(Count("update_nb_his recv req end"), 1u);
 
-    // An ID that no row has, or a removal mark's, changes nothing and still asks for a pass.
+    // An ID that no row has, or a removal mark's, changes nothing and asks for no pass.
     const auto before = Runs();
     EXPECT_EQ(Update(999, "", ""), (json{{"r", 0}}));
     EXPECT_EQ(Update(4, "", ""), (json{{"r", 0}}));
     EXPECT_EQ(Runs(), before);
-    EXPECT_EQ(Messages(), 3u);
 
-    // One full pass follows each message.
-    int passes = 0;
+    // One pass over the well the run left and one over the well it went to.
+    std::vector<std::pair<Pass, std::string>> passes;
     CollectorOptions options;
-    options.in_pass = [&passes](Pass pass) {
-        EXPECT_EQ(pass, Pass::kFull);
-        ++passes;
-    };
+    options.in_pass = [&passes](Pass pass, const std::string& well) { passes.emplace_back(pass, well); };
     Collector collector(s_, server_.clock(), options);
     while (collector.Step()) {
     }
-    EXPECT_EQ(passes, 3);
+    EXPECT_EQ(passes, (std::vector<std::pair<Pass, std::string>>{{Pass::kWell, "WA"}, {Pass::kWell, "WU"}}));
 }
 
-TEST_F(BatteryRuns, RemoveLeavesAMark) {
-    EXPECT_EQ(Remove(2), (json{{"r", 0}}));
-    EXPECT_EQ(Runs("ID = 2")[0][8], "2");
-    EXPECT_EQ(Remove(2), (json{{"r", 0}}));  // a mark counts as no row
-    EXPECT_EQ(Remove(999), (json{{"r", 0}}));
-    EXPECT_EQ(Runs("ID = 2")[0][8], "2");
-    EXPECT_EQ(Messages(), 3u);
-    EXPECT_EQ(Count("remove_nb_his recv req end"), 3u);
-    EXPECT_EQ(server_.Call("get_nb_his", {{"b_code", "K1"}})["data"].size(), 1u);
-}
-
-TEST_F(BatteryRuns, AFullQueueHoldsTheAnswer) {
-    using namespace std::chrono_literals;
-    for (int i = 0; i < 100; ++i) s_.ch_battery_info.Send({});
-    auto answer = std::async(std::launch::async, [&] { return Remove(1); });
-    // The mark is written before the message is sent; wait for that event.
-    while (Runs("ID = 1 AND op_flag = 2").empty() && answer.wait_for(0s) == std::future_status::timeout) {
-        std::this_thread::yield();
+TEST_F(BatteryRuns, RemoveMarksACollectorRunAndDeletesAUserRun) {
+    const struct {
+        std::int64_t id;
+        const char* op_flag;  ///< of the row left with that ID; nullptr when none is left
+        std::vector<std::string> waiting;
+    } cases[] = {
+        {1, "2", {"WA"}},      // WA's collector run of K1 stays as its mark
+        {2, nullptr, {"WB"}},  // WB's user run of K1 is gone
+        {2, nullptr, {}},      // nothing left to remove: no pass
+        {4, "2", {}},          // a mark counts as no row
+        {999, nullptr, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        EXPECT_EQ(Remove(c.id), (json{{"r", 0}}));
+        const auto left = Runs("ID = " + std::to_string(c.id));
+        EXPECT_EQ(left.size(), c.op_flag ? 1u : 0u);
+        if (!left.empty() && c.op_flag) {
+            EXPECT_EQ(left[0][8], c.op_flag);
+        }
+        EXPECT_EQ(Waiting(), c.waiting);
     }
-    EXPECT_EQ(answer.wait_for(0s), std::future_status::timeout);
-    ASSERT_TRUE(s_.ch_battery_info.TryReceive());
-    EXPECT_EQ(answer.get(), (json{{"r", 0}}));
-    EXPECT_EQ(Messages(), 100u);
+    EXPECT_EQ(Count("remove_nb_his recv req end"), 5u);
+    EXPECT_EQ(server_.Call("get_nb_his", {{"b_code", "K1"}})["data"], nullptr);
 }
 
 TEST_F(BatteryRuns, ChangesNeedTheSessionToken) {

@@ -1,9 +1,11 @@
 // The collector's worked example (W1: B1 closed at 5.33 hours, B2 open at 0.5 hours) through the
-// real server: user edits and removals across full passes, the per-battery totals and the CSV
-// exports.
+// real server: user runs, edits and removals across passes (a change touches exactly one run, also
+// while a pass rewrites the well), the per-battery totals and the CSV exports.
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <future>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,9 +34,58 @@ class WorkedExample : public ::testing::Test {
         while (collector.Step()) {
         }
     }
-    std::int64_t RunId(const std::string& code) const {
-        return std::stoll(
-            server_.Rows("SELECT ID FROM analysis_battery_well WHERE b_code = '" + code + "'").at(0).at(0));
+    /// The ID of W1's run of `code` of this kind (0 the collector's, 1 a user's).
+    std::int64_t RunId(const std::string& code, int op_flag = 0) const {
+        return std::stoll(server_
+                              .Rows("SELECT ID FROM analysis_battery_well WHERE wellname = 'W1' AND b_code = '" + code +
+                                    "' AND op_flag = " + std::to_string(op_flag))
+                              .at(0)
+                              .at(0));
+    }
+    /// update_nb_his of run `id`, or add_nb_his without one: a run of W1 in the instrument S100/I7.
+    json Write(std::optional<std::int64_t> id, const std::string& code, const std::string& bt, const std::string& et,
+               float uset) const {
+        json body = {{"opuser", "op"}, {"opuser_uuid", token_}, {"wellname", "W1"}, {"sid", "S100"}, {"iid", "I7"},
+                     {"b_code", code}, {"uset", uset},          {"bt", bt},         {"et", et}};
+        if (id) body["id"] = *id;
+        return server_.Call(id ? "update_nb_his" : "add_nb_his", body);
+    }
+    json Add(const std::string& code, const std::string& bt, const std::string& et, float uset) const {
+        return Write(std::nullopt, code, bt, et, uset);
+    }
+    json Update(std::int64_t id, const std::string& code, const std::string& bt, const std::string& et,
+                float uset) const {
+        return Write(id, code, bt, et, uset);
+    }
+    json Remove(std::int64_t id) const {
+        return server_.Call("remove_nb_his", {{"opuser", "op"}, {"opuser_uuid", token_}, {"id", id}});
+    }
+    /// What the routes show of battery `code`: its runs as get_nb_his lists them and as
+    /// get_nb_his_ex lists W1's ("flag|hours|start " each, newest start first), its hours used in
+    /// get_nb and in W1's advice (get_well_nb), "-" where it is not listed.
+    std::string Shown(const std::string& code) const {
+        const auto runs = [&code](const json& resp) {
+            std::string out;
+            for (const auto& run : resp["data"]) {
+                if (run["b_code"] != code) continue;
+                out += run["flag"].dump() + "|" + run["uset"].dump() + "|" + run["bt"].get<std::string>() + " ";
+            }
+            return out;
+        };
+        const auto used = [&code](const json& resp) {
+            for (const auto& total : resp["data"]) {
+                if (total["b_code"] == code) return total["uset"].dump();
+            }
+            return std::string("-");
+        };
+        return "runs " + runs(server_.Call("get_nb_his", {{"b_code", code}})) + "; W1 " +
+               runs(server_.Call("get_nb_his_ex", {{"wellname", "W1"}, {"index", 1}, {"count", 100}})) + "; used " +
+               used(server_.Call("get_nb", {{"index", 1}, {"count", 100}})) + "; W1 advice " +
+               used(server_.Call("get_well_nb", {{"wellname", "W1"}}));
+    }
+    /// Shown when both run lists give `runs` and both totals `used`.
+    static std::string Showing(const std::string& runs, const std::string& used) {
+        return "runs " + runs + "; W1 " + runs + "; used " + used + "; W1 advice " + used;
     }
     std::string Csv(const std::string& route) {
         const auto resp = server_.Call(route, json::object());
@@ -51,27 +102,17 @@ TEST_F(WorkedExample, UserEditsAndRemovalsOutlastFullPasses) {
     server_.Exec(
         "INSERT INTO analysis_battery_well (wellname, sid, iid, b_code, bt, et, use_t, op_flag) VALUES "
         "('W2', 'S5', 'I5', 'B2', '2024-06-01 08:00:00', '2024-06-01 10:00:00', 2, 1);");
-    const auto b1 = RunId("B1");
-    EXPECT_EQ(server_.Call("update_nb_his", {{"opuser", "op"},
-                                             {"opuser_uuid", token_},
-                                             {"id", b1},
-                                             {"wellname", "W1"},
-                                             {"sid", "S100"},
-                                             {"iid", "I7"},
-                                             {"b_code", "B1"},
-                                             {"uset", 6},
-                                             {"bt", "2024-07-01 08:00:00"},
-                                             {"et", "2024-07-02 08:00:00"}}),
-              (json{{"r", 0}}));
-    const auto b2 = server_.Rows("SELECT ID FROM analysis_battery_well WHERE wellname = 'W1' AND b_code = 'B2'");
-    EXPECT_EQ(
-        server_.Call("remove_nb_his", {{"opuser", "op"}, {"opuser_uuid", token_}, {"id", std::stoll(b2.at(0).at(0))}}),
-        (json{{"r", 0}}));
+    EXPECT_EQ(Update(RunId("B1"), "B1", "2024-07-01 08:00:00", "2024-07-02 08:00:00", 6), (json{{"r", 0}}));
+    EXPECT_EQ(Remove(RunId("B2")), (json{{"r", 0}}));
     Drain();
 
-    EXPECT_EQ(
-        server_.Rows("SELECT wellname, b_code, use_t, op_flag FROM analysis_battery_well ORDER BY wellname, b_code"),
-        (Table{{"W1", "B1", "6.0", "1"}, {"W1", "B2", "0.5", "2"}, {"W2", "B2", "2.0", "1"}}));
+    // The edited run leaves the collector's mark of it beside the user's row.
+    EXPECT_EQ(server_.Rows("SELECT wellname, b_code, use_t, op_flag FROM analysis_battery_well "
+                           "ORDER BY wellname, b_code, op_flag"),
+              (Table{{"W1", "B1", "6.0", "1"},
+                     {"W1", "B1", "5.3333335", "2"},
+                     {"W1", "B2", "0.5", "2"},
+                     {"W2", "B2", "2.0", "1"}}));
     EXPECT_EQ(server_.Rows("SELECT battery_code, use_t FROM analysis_battery ORDER BY battery_code"),
               (Table{{"B1", "6.0"}, {"B2", "2.0"}}));
     // The removed run is in no list.
@@ -86,6 +127,92 @@ TEST_F(WorkedExample, UserEditsAndRemovalsOutlastFullPasses) {
     EXPECT_NE(context.find("井:W1 电池编码:B1 使用时间(h): 6"), std::string::npos) << context;
     EXPECT_EQ(context.find("井:W1 电池编码:B2"), std::string::npos) << context;
     EXPECT_EQ(Occurrences(context, "B2"), 1u) << context;
+}
+
+TEST_F(WorkedExample, AnAddedRunCountsBesideTheCollectorRunAndGoesWithoutATrace) {
+    const std::string collector_run = "0|5.3333335|2024-07-01 ";
+    ASSERT_EQ(Shown("B1"), Showing(collector_run, "5.3333335"));
+    EXPECT_EQ(Add("B1", "2024-07-10 00:00:00", "2024-07-10 02:00:00", 2), (json{{"r", 0}}));
+    Drain();
+    EXPECT_EQ(Shown("B1"), Showing("1|2|2024-07-10 " + collector_run, "7.3333335"));
+    Collector(s_, server_.clock()).FullPass();
+    EXPECT_EQ(Shown("B1"), Showing("1|2|2024-07-10 " + collector_run, "7.3333335"));
+
+    // Removed, the user's run leaves nothing behind: the collector's run stands alone again.
+    EXPECT_EQ(Remove(RunId("B1", 1)), (json{{"r", 0}}));
+    Drain();
+    EXPECT_EQ(Shown("B1"), Showing(collector_run, "5.3333335"));
+    EXPECT_EQ(Shown("B2"), Showing("0|0.5|2024-07-02 ", "0.5"));
+    EXPECT_EQ(server_.Rows("SELECT COUNT(*) FROM analysis_battery_well WHERE op_flag <> 0"), (Table{{"0"}}));
+}
+
+TEST_F(WorkedExample, AnEditedCollectorRunCountsOnce) {
+    const struct {
+        const char* code;
+        const char* bt;
+        const char* et;
+        float uset;
+        const char* shown;
+        const char* used;
+    } cases[] = {
+        {"B1", "2024-07-01 08:00:00", "2024-07-02 08:00:00", 6, "1|6|2024-07-01 ", "6"},  // the same start
+        {"B2", "2024-07-03 08:00:00", "2024-07-04 08:00:00", 3, "1|3|2024-07-03 ", "3"},  // another start
+    };
+    for (const auto& c : cases) {
+        const auto id = RunId(c.code);
+        EXPECT_EQ(Update(id, c.code, c.bt, c.et, c.uset), (json{{"r", 0}})) << c.code;
+        EXPECT_EQ(RunId(c.code, 1), id) << c.code;  // the row itself became the user's
+    }
+    Drain();
+    for (const auto& c : cases) EXPECT_EQ(Shown(c.code), Showing(c.shown, c.used));
+    Collector(s_, server_.clock()).FullPass();
+    for (const auto& c : cases) EXPECT_EQ(Shown(c.code), Showing(c.shown, c.used));
+    // Each collector run stays as a mark of its own start.
+    EXPECT_EQ(server_.Rows("SELECT b_code, bt FROM analysis_battery_well WHERE op_flag = 2 ORDER BY b_code"),
+              (Table{{"B1", "2024-07-01 08:00:00"}, {"B2", "2024-07-02 08:00:00"}}));
+}
+
+TEST_F(WorkedExample, ARemovedCollectorRunStaysRemovedAcrossPasses) {
+    const auto id = RunId("B1");
+    EXPECT_EQ(Remove(id), (json{{"r", 0}}));
+    Drain();
+    EXPECT_EQ(Shown("B1"), Showing("", "-"));
+    Collector(s_, server_.clock()).FullPass();
+    EXPECT_EQ(Shown("B1"), Showing("", "-"));
+    EXPECT_EQ(Shown("B2"), Showing("0|0.5|2024-07-02 ", "0.5"));
+    // The mark is the run's own row, under its ID.
+    EXPECT_EQ(server_.Rows("SELECT ID, op_flag FROM analysis_battery_well WHERE b_code = 'B1'"),
+              (Table{{std::to_string(id), "2"}}));
+}
+
+TEST_F(WorkedExample, ChangesArrivingWhileAPassRewritesTheWellStand) {
+    // The IDs as a client listed them before the pass.
+    const auto b1 = RunId("B1");
+    const auto b2 = RunId("B2");
+    std::vector<std::future<json>> answers;
+    CollectorOptions options;
+    options.in_store = [&](const std::string& well) {
+        EXPECT_EQ(well, "W1");
+        answers.push_back(std::async(std::launch::async, [&] { return Remove(b1); }));
+        answers.push_back(std::async(
+            std::launch::async, [&] { return Update(b2, "B2", "2024-07-03 08:00:00", "2024-07-04 08:00:00", 3); }));
+        // On SQL Server the pass holds no lock before it writes, so the changes end here, between
+        // its reads and its writes; on SQLite it holds the write lock, so they wait for its commit.
+        if (test::OnTds()) {
+            for (auto& answer : answers) answer.wait();
+        }
+    };
+    Collector(s_, server_.clock(), options).FullPass();
+    ASSERT_EQ(answers.size(), 2u);
+    for (auto& answer : answers) EXPECT_EQ(answer.get(), (json{{"r", 0}}));
+
+    Drain();
+    Collector(s_, server_.clock()).FullPass();
+    EXPECT_EQ(Shown("B1"), Showing("", "-"));
+    EXPECT_EQ(Shown("B2"), Showing("1|3|2024-07-03 ", "3"));
+    EXPECT_EQ(server_.Rows("SELECT ID, b_code, op_flag FROM analysis_battery_well WHERE ID IN (" + std::to_string(b1) +
+                           ", " + std::to_string(b2) + ") ORDER BY ID"),
+              (Table{{std::to_string(b1), "B1", "2"}, {std::to_string(b2), "B2", "1"}}));
 }
 
 TEST_F(WorkedExample, TotalsWithTheShareLeft) {

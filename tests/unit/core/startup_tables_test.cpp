@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <thread>
-
 #include "core/accounts.hpp"
 #include "core/battery_queues.hpp"
 #include "core/config.hpp"
@@ -27,17 +25,33 @@ TEST(OverdueAccounts, OneBuiltInExpiry) {
     EXPECT_EQ(t.ExpiresAt("320009"), std::nullopt);
 }
 
-TEST(BoundedQueue, SenderWaitsForRoomAndOrderIsKept) {
+TEST(BoundedQueue, AFullQueueMergesTheMessageAndKeepsOrder) {
     BoundedQueue<int> q(2);
-    q.Send(1);
-    q.Send(2);
-    std::thread sender([&q] { q.Send(3); });  // full: waits until a message is taken
-    EXPECT_EQ(q.TryReceive(), 1);
-    sender.join();
+    EXPECT_TRUE(q.Send(1));
+    EXPECT_TRUE(q.Send(2));
+    EXPECT_FALSE(q.Send(3));  // full: merged into the waiting ones, the sender goes on
     EXPECT_EQ(q.Size(), 2u);
+    EXPECT_EQ(q.TryReceive(), 1);
+    EXPECT_TRUE(q.Send(4));
     EXPECT_EQ(q.TryReceive(), 2);
-    EXPECT_EQ(q.TryReceive(), 3);
+    EXPECT_EQ(q.TryReceive(), 4);
     EXPECT_EQ(q.TryReceive(), std::nullopt);
+}
+
+TEST(PendingWells, EachWellWaitsOnceInItsTurn) {
+    PendingWells q;
+    EXPECT_TRUE(q.Send("W1"));
+    EXPECT_TRUE(q.Send("W2"));
+    EXPECT_FALSE(q.Send("W1"));  // already waiting: merged, its turn kept
+    EXPECT_TRUE(q.Send(""));
+    EXPECT_EQ(q.Size(), 3u);
+    EXPECT_EQ(q.TryReceive(), "W1");
+    EXPECT_TRUE(q.Send("W1"));  // taken: a new change waits again, at the end
+    EXPECT_EQ(q.TryReceive(), "W2");
+    EXPECT_EQ(q.TryReceive(), "");
+    EXPECT_EQ(q.TryReceive(), "W1");
+    EXPECT_EQ(q.TryReceive(), std::nullopt);
+    EXPECT_EQ(q.Size(), 0u);
 }
 
 }  // namespace
