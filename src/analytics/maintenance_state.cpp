@@ -295,7 +295,12 @@ Reply<model::GetAuthPosCsvResp> GetSeriesWarningCsv(core::Services& s, const mod
         return it != well_map.end() && it->second == *cloud;
     };
 
-    std::vector<SeriesWarning> warnings;
+    core::XlsxWriter book(core::XlsxAlign::kRightCentre);
+    book.AddRow(en ? std::vector<std::string>{"Well name", "Instrument Series No.", "Instrument Serial No.",
+                                              "Current Working Time", "Instrument Name", "Maintenance level",
+                                              "Warning time", "Special condition warning"}
+                   : std::vector<std::string>{"井名称", "仪器系列号", "仪器编码", "工作时间", "仪器名称", "维保等级",
+                                              "预警时间", "特殊条件预警"});
     try {
         auto rows = s.main.Query(kWarningRows);
         while (rows.Next()) {
@@ -317,31 +322,15 @@ Reply<model::GetAuthPosCsvResp> GetSeriesWarningCsv(core::Services& s, const mod
                 s.log.Error(label + " scan err:", e.what());
                 continue;
             }
-            warnings.push_back(std::move(w));
+            if (!visible(w.Wellname)) continue;
+            book.AddRow({w.Wellname, w.Series, w.InstrumentID, std::to_string(w.Warning_time),
+                         en ? SeriesWarningDevName(w.DevName) : w.DevName, SeriesWarningGrade(w.Grade, en),
+                         std::to_string(w.DefWarningTime), en ? std::string() : w.Special});
         }
     } catch (const core::db::Error& e) {
         s.log.Error(label + " query err:", e.what());
         reply.end_line = false;  // no workbook, no body, no end line
         return reply;
-    }
-
-    core::XlsxTable table;
-    table.align = core::XlsxAlign::kRightCentre;
-    table.header = en ? std::vector<std::string>{"Well name",
-                                                 "Instrument Series No.",
-                                                 "Instrument Serial No.",
-                                                 "Current Working Time",
-                                                 "Instrument Name",
-                                                 "Maintenance level",
-                                                 "Warning time",
-                                                 "Special condition warning"}
-                      : std::vector<std::string>{"井名称",   "仪器系列号", "仪器编码", "工作时间",
-                                                 "仪器名称", "维保等级",   "预警时间", "特殊条件预警"};
-    for (const auto& w : warnings) {
-        if (!visible(w.Wellname)) continue;
-        table.rows.push_back({w.Wellname, w.Series, w.InstrumentID, std::to_string(w.Warning_time),
-                              en ? SeriesWarningDevName(w.DevName) : w.DevName, SeriesWarningGrade(w.Grade, en),
-                              std::to_string(w.DefWarningTime), en ? std::string() : w.Special});
     }
 
     // The instruments whose firmware is older than the latest, each once with its newest row.
@@ -350,6 +339,8 @@ Reply<model::GetAuthPosCsvResp> GetSeriesWarningCsv(core::Services& s, const mod
         const core::db::Params params{s.dialect.DateTimeParam(core::FormatLocalDateTime(now - std::chrono::hours(720))),
                                       s.dialect.DateTimeParam(core::FormatLocalDateTime(now))};
         auto rows = s.main.Query(kOutdatedFirmware, params);
+        // Held until the rows are all read, so that a failure leaves the warning table alone: one row
+        // per instrument at most, as many as the keys the table needs anyway.
         std::vector<std::vector<std::string>> firmware;
         firmware.push_back({});
         firmware.push_back({});
@@ -370,13 +361,13 @@ Reply<model::GetAuthPosCsvResp> GetSeriesWarningCsv(core::Services& s, const mod
             if (!written.emplace(cells[1], cells[2]).second) continue;
             firmware.push_back(std::move(cells));
         }
-        for (auto& row : firmware) table.rows.push_back(std::move(row));
+        for (const auto& row : firmware) book.AddRow(row);
     } catch (const core::db::Error&) {
         // The workbook then holds the warning table alone.
     }
 
     reply.body.emplace();
-    reply.body->fileId = core::ExportXlsx(s, ctx.start, label, table);
+    reply.body->fileId = core::ExportXlsx(s, ctx.start, label, book);
     return reply;
 }
 

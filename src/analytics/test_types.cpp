@@ -46,9 +46,11 @@ struct Filter {
     const std::string& end;
 };
 
-/// The wells of the selection in their order, each with its labels and its creation time in the
-/// user's form; rows that cannot be read are skipped. Throws core::db::Error when the query fails.
-std::vector<model::wellTestType> SelectWells(core::Services& s, const Filter& f, Lang lang) {
+/// Hands each well of the selection to `each` as it is read, in order, with its labels and its
+/// creation time in the user's form; rows that cannot be read are skipped. Throws core::db::Error
+/// when the query fails.
+template <class Each>
+void SelectWells(core::Services& s, const Filter& f, Lang lang, Each&& each) {
     std::string statement =
         "SELECT [well_name],[well_type],[well_create_time] FROM [well_type_t] WHERE [if_available] !=1";
     core::db::Params params;
@@ -72,7 +74,6 @@ std::vector<model::wellTestType> SelectWells(core::Services& s, const Filter& f,
     statement += " ORDER BY [well_create_time] DESC, [ID] DESC";
 
     const auto ps = s.page_settings.Get(f.opuser);
-    std::vector<model::wellTestType> wells;
     auto rows = s.main.Query(statement, params);
     while (rows.Next()) {
         model::wellTestType w;
@@ -85,16 +86,16 @@ std::vector<model::wellTestType> SelectWells(core::Services& s, const Filter& f,
         }
         w.type = TestTypeLabels(w.type, lang);
         w.well_create_time = core::DoTimeByPs(s.lookup, w.well_create_time, ps);
-        wells.push_back(std::move(w));
+        each(w);
     }
-    return wells;
 }
 
 model::getWellTestTypeResp GetWellTestType(core::Services& s, const model::getWellTestTypeReq& req, Lang lang) {
     model::getWellTestTypeResp resp;
     std::vector<model::wellTestType> wells;
     try {
-        wells = SelectWells(s, {req.opuser, req.wellname, req.type, req.beginTime, req.endTime}, lang);
+        SelectWells(s, {req.opuser, req.wellname, req.type, req.beginTime, req.endTime}, lang,
+                    [&](model::wellTestType& w) { wells.push_back(std::move(w)); });
     } catch (const core::db::Error&) {
         return resp;
     }
@@ -110,22 +111,21 @@ model::getWellTestTypeResp GetWellTestType(core::Services& s, const model::getWe
 Reply<model::MhExportResp> ExportTestType(core::Services& s, const model::exportWellTestTypeReq& req,
                                           core::SysTime start, Lang lang) {
     Reply<model::MhExportResp> reply;
-    std::vector<model::wellTestType> wells;
+    core::XlsxWriter book;
+    book.AddRow(lang == Lang::kEn ? std::vector<std::string>{"Well Name", "Type", "Upload Time"}
+                                  : std::vector<std::string>{"井名称", "井测试类型", "井创建时间"});
     try {
-        wells = SelectWells(s, {req.opuser, req.wellname, req.type, req.beginTime, req.endTime}, lang);
+        SelectWells(s, {req.opuser, req.wellname, req.type, req.beginTime, req.endTime}, lang,
+                    [&](model::wellTestType& w) {
+                        book.AddRow({std::move(w.wellname), std::move(w.type), std::move(w.well_create_time)});
+                    });
     } catch (const core::db::Error&) {
         reply.end_line = false;  // no body, no file, no end line
         return reply;
     }
-    core::XlsxTable table;
-    table.header = lang == Lang::kEn ? std::vector<std::string>{"Well Name", "Type", "Upload Time"}
-                                     : std::vector<std::string>{"井名称", "井测试类型", "井创建时间"};
-    for (auto& w : wells) {
-        table.rows.push_back({std::move(w.wellname), std::move(w.type), std::move(w.well_create_time)});
-    }
     reply.body.emplace();
     const std::string label = lang == Lang::kEn ? "exportTestType_en" : "exportTestType";
-    reply.body->fileId = core::ExportXlsx(s, start, label, table, label + " xlsx save err:");
+    reply.body->fileId = core::ExportXlsx(s, start, label, book, label + " xlsx save err:");
     return reply;
 }
 

@@ -27,15 +27,12 @@ Reply<model::MhExportResp> GetMtAnalysisCsv(core::Services& s, const model::get_
     const std::string label = lang == Lang::kEn ? "getMtAnalysisCsv_en" : "getMtAnalysisCsv";
     const auto ps = s.page_settings.Get(req.opuser);
     Reply<model::MhExportResp> reply;
-    core::XlsxTable table;
-    table.header = lang == Lang::kEn ? std::vector<std::string>{"Instrument Series No.",
-                                                                "Instrument Serial No.",
-                                                                "Current accumulated working time",
-                                                                "Maintenance Times",
-                                                                "Upload time",
-                                                                "Accumulated working time before delivery"}
-                                     : std::vector<std::string>{"仪器系列号", "仪器编码", "当前累计工作时间",
-                                                                "故障次数",   "上传时间", "出厂累计工作时间"};
+    core::XlsxWriter book;
+    book.AddRow(lang == Lang::kEn ? std::vector<std::string>{"Instrument Series No.", "Instrument Serial No.",
+                                                             "Current accumulated working time", "Maintenance Times",
+                                                             "Upload time", "Accumulated working time before delivery"}
+                                  : std::vector<std::string>{"仪器系列号", "仪器编码", "当前累计工作时间", "故障次数",
+                                                             "上传时间", "出厂累计工作时间"});
     try {
         auto rows = s.main.Query(kWorkingTimes);
         while (rows.Next()) {
@@ -47,7 +44,7 @@ Reply<model::MhExportResp> GetMtAnalysisCsv(core::Services& s, const model::get_
                 continue;
             }
             cells[4] = core::DoTimeByPs(s.lookup, cells[4], ps);
-            table.rows.push_back(std::move(cells));
+            book.AddRow(cells);
         }
     } catch (const core::db::Error& e) {
         s.log.Error(label + " query err:", e.what());
@@ -55,7 +52,7 @@ Reply<model::MhExportResp> GetMtAnalysisCsv(core::Services& s, const model::get_
         return reply;
     }
     reply.body.emplace();
-    reply.body->fileId = core::ExportXlsx(s, start, label, table);
+    reply.body->fileId = core::ExportXlsx(s, start, label, book);
     return reply;
 }
 

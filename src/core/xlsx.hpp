@@ -3,6 +3,7 @@
 // every cell a shared-string text cell in one style (font "宋体" 11 and the exporter's alignment).
 #include <cstddef>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,15 +40,42 @@ inline constexpr std::size_t kXlsxMaxChars = 32767;
 /// which would lose the whole workbook. `cut`, when given, is set when the text was cut.
 std::string XlsxCellText(std::string_view text, bool* cut = nullptr);
 
+/// A workbook written row by row, so that an export of any length needs memory for its distinct
+/// texts only: each row goes to a temporary file as sheet XML when it is added, and only the table
+/// of distinct texts (the shared strings) stays in memory until Save writes the workbook's parts.
+class XlsxWriter {
+  public:
+    explicit XlsxWriter(XlsxAlign align = XlsxAlign::kNone);
+    ~XlsxWriter();
+    XlsxWriter(const XlsxWriter&) = delete;
+    XlsxWriter& operator=(const XlsxWriter&) = delete;
+
+    /// Adds the next row, each cell as XlsxCellText gives it. An empty text is a cell in the style
+    /// without a value; a row without cells stays empty.
+    void AddRow(const std::vector<std::string>& cells);
+    /// Writes the workbook at `path`, replacing what is there. Returns the error text, or an empty
+    /// text when the workbook was saved.
+    std::string Save(const std::filesystem::path& path);
+    /// The number of cells cut to kXlsxMaxChars so far.
+    std::size_t CutCells() const;
+
+  private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
 /// Writes the table as a workbook at `path`, replacing what is there, each cell as XlsxCellText
 /// gives it. Returns the error text, or an empty text when the workbook was saved; `cut_cells`,
 /// when given, receives the number of cells that were cut.
 std::string WriteXlsx(const std::filesystem::path& path, const XlsxTable& table, std::size_t* cut_cells = nullptr);
 
-/// Writes the table into a new export file of the download folder, named by the request's start
+/// Saves the workbook into a new export file of the download folder, named by the request's start
 /// time, and gives the file's name for `fileId`. Cut cells are logged once, under the route's
 /// `label`. A workbook that cannot be saved is logged as `error_text` followed by the error,
 /// leaves no file behind and gives an empty name.
+std::string ExportXlsx(Services& s, SysTime start, std::string_view label, XlsxWriter& book,
+                       std::string_view error_text = "xlsx save err:");
+/// ExportXlsx of a table held whole.
 std::string ExportXlsx(Services& s, SysTime start, std::string_view label, const XlsxTable& table,
                        std::string_view error_text = "xlsx save err:");
 

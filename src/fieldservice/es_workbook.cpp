@@ -152,9 +152,8 @@ Reply<model::getExCsvResp> GetEsCsv(core::Services& s, const model::getEsCsvReq&
     const std::vector<std::string> names = GetEsWellName(s, req);
     const std::unordered_set<std::string> wellname_map(names.begin(), names.end());
 
-    core::XlsxTable table;
-    table.header = Header(texts, ps);
-    table.align = core::XlsxAlign::kRightCentre;
+    core::XlsxWriter book(core::XlsxAlign::kRightCentre);
+    book.AddRow(Header(texts, ps));
     try {
         std::string statement = sql::kEsRecords;
         core::db::Params params;
@@ -189,14 +188,14 @@ Reply<model::getExCsvResp> GetEsCsv(core::Services& s, const model::getEsCsvReq&
             es.wellCreateTime = std::move(created);
             if (!wellname_map.contains(es.Wellname)) continue;
             NormalizeEs(es, ps);
-            table.rows.push_back(Cells(es));
+            book.AddRow(Cells(es));
         }
     } catch (const core::db::Error& e) {
         s.log.Error(texts.query_err, e);
         return {std::nullopt, false};
     }
     model::getExCsvResp resp;
-    resp.fileId = core::ExportXlsx(s, start, texts.label, table);
+    resp.fileId = core::ExportXlsx(s, start, texts.label, book);
     return {std::move(resp)};
 }
 

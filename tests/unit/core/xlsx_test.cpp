@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "support/process.hpp"
 #include "support/temp_dir.hpp"
@@ -174,6 +177,118 @@ TEST(XlsxTest, HeaderAloneAndUnsavableFile) {
     EXPECT_EQ(book.rows[0][1].text, "登录次数");
 
     EXPECT_NE(WriteXlsx(dir.path() / "missing" / "x.xlsx", {{"a"}, {}, XlsxAlign::kNone}), "");
+}
+
+std::string ZipPart(const std::filesystem::path& file, const std::string& name) {
+    const auto unzip = test::RunProcess({"/usr/bin/unzip", "-p", file.string(), name}, file.parent_path());
+    return unzip.exit_code == 0 ? unzip.out : "no part " + name;
+}
+
+constexpr std::string_view kSheetHead =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+    "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+    "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">";
+constexpr std::string_view kSheetTail =
+    "<pageMargins left=\"0.7\" right=\"0.7\" top=\"0.75\" bottom=\"0.75\" header=\"0.3\" footer=\"0.3\"/></worksheet>";
+
+std::string SheetXml(std::string_view dimension, std::string_view data) {
+    std::string xml(kSheetHead);
+    xml.append("<dimension ref=\"").append(dimension).append("\"/>");
+    xml += "<sheetViews><sheetView tabSelected=\"1\" workbookViewId=\"0\"/></sheetViews>";
+    xml += "<sheetFormatPr defaultRowHeight=\"15\"/>";
+    return xml.append(data).append(kSheetTail);
+}
+
+// The sheet and its shared strings byte for byte as spreadsheet programs have always been given
+// them: empty texts as cells without a value, each distinct text once in the order of first use,
+// carriage returns escaped, leading or trailing blanks preserved, empty rows left out.
+TEST(XlsxWriter, SheetAndSharedStringsAsStored) {
+    test::TempDir dir;
+    const auto file = dir.path() / "book.xlsx";
+    XlsxWriter book(XlsxAlign::kRightCentre);
+    book.AddRow({"名称", "a", ""});
+    book.AddRow({});
+    book.AddRow({" lead", "cr\r", "<&>\"'", "a"});
+    ASSERT_EQ(book.Save(file), "");
+
+    EXPECT_EQ(ZipPart(file, "xl/worksheets/sheet1.xml"),
+              SheetXml("A1:D3",
+                       "<sheetData><row r=\"1\" spans=\"1:4\"><c r=\"A1\" s=\"1\" t=\"s\"><v>0</v></c>"
+                       "<c r=\"B1\" s=\"1\" t=\"s\"><v>1</v></c><c r=\"C1\" s=\"1\"/></row>"
+                       "<row r=\"3\" spans=\"1:4\"><c r=\"A3\" s=\"1\" t=\"s\"><v>2</v></c>"
+                       "<c r=\"B3\" s=\"1\" t=\"s\"><v>3</v></c><c r=\"C3\" s=\"1\" t=\"s\"><v>4</v></c>"
+                       "<c r=\"D3\" s=\"1\" t=\"s\"><v>1</v></c></row></sheetData>"));
+    EXPECT_EQ(ZipPart(file, "xl/sharedStrings.xml"),
+              "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+              "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" count=\"6\" uniqueCount=\"5\">"
+              "<si><t>名称</t></si><si><t>a</t></si><si><t xml:space=\"preserve\"> lead</t></si>"
+              "<si><t>cr_x000D_</t></si><si><t>&lt;&amp;&gt;\"'</t></si></sst>");
+    const auto read = test::ReadXlsx(file);
+    ASSERT_EQ(read.rows.size(), 2u);
+    EXPECT_EQ(read.rows[1][1].text, "cr_x000D_");
+}
+
+// Rows share the span of their block of 16 (rows 1-16, 17-32, ...): from column A to the last
+// column that any row of the block fills.
+TEST(XlsxWriter, SpansPerBlockOfSixteenRows) {
+    test::TempDir dir;
+    const auto file = dir.path() / "book.xlsx";
+    XlsxWriter book;
+    for (int row = 1; row <= 33; ++row) {
+        std::vector<std::string> cells;
+        if (row == 5) cells = {"a", "b", "c"};
+        if (row <= 16 && row != 5) cells = {"a"};
+        if (row == 17) cells = {"a", "b"};
+        if (row == 30) cells = {"a"};
+        if (row == 33) cells = {"a", "b", "c", "d", "e"};
+        book.AddRow(cells);
+    }
+    ASSERT_EQ(book.Save(file), "");
+    const std::string sheet = ZipPart(file, "xl/worksheets/sheet1.xml");
+    EXPECT_NE(sheet.find("<dimension ref=\"A1:E33\"/>"), std::string::npos);
+    const std::pair<int, const char*> spans[] = {{1, "1:3"},  {5, "1:3"},  {16, "1:3"},
+                                                 {17, "1:2"}, {30, "1:2"}, {33, "1:5"}};
+    for (const auto& [row, span] : spans) {
+        const std::string tag = "<row r=\"" + std::to_string(row) + "\" spans=\"" + span + "\">";
+        EXPECT_NE(sheet.find(tag), std::string::npos) << tag;
+    }
+    EXPECT_EQ(sheet.find("<row r=\"18\""), std::string::npos);  // rows without cells are left out
+    EXPECT_EQ(test::ReadXlsx(file).rows.size(), 19u);
+}
+
+// A workbook of cells without values has no shared-string table, and names none.
+TEST(XlsxWriter, NoTextNoSharedStrings) {
+    test::TempDir dir;
+    const auto file = dir.path() / "book.xlsx";
+    XlsxWriter book;
+    book.AddRow({"", ""});
+    ASSERT_EQ(book.Save(file), "");
+    EXPECT_EQ(ZipPart(file, "xl/worksheets/sheet1.xml"),
+              SheetXml("A1:B1",
+                       "<sheetData><row r=\"1\" spans=\"1:2\"><c r=\"A1\" s=\"1\"/><c r=\"B1\" s=\"1\"/>"
+                       "</row></sheetData>"));
+    EXPECT_EQ(ZipPart(file, "xl/sharedStrings.xml"), "no part xl/sharedStrings.xml");
+    EXPECT_EQ(ZipPart(file, "[Content_Types].xml").find("sharedStrings"), std::string::npos);
+    EXPECT_EQ(ZipPart(file, "xl/_rels/workbook.xml.rels").find("sharedStrings"), std::string::npos);
+}
+
+// A sheet holds 1,048,576 rows; a workbook with a row past them is refused, not written.
+TEST(XlsxWriter, RowsPastTheSheetsLastFailTheSave) {
+    test::TempDir dir;
+    XlsxWriter fits;
+    XlsxWriter over;
+    for (int row = 0; row < 1048575; ++row) {
+        fits.AddRow({});
+        over.AddRow({});
+    }
+    fits.AddRow({"last"});
+    over.AddRow({});
+    over.AddRow({"past"});
+    ASSERT_EQ(fits.Save(dir.path() / "fits.xlsx"), "");
+    EXPECT_NE(ZipPart(dir.path() / "fits.xlsx", "xl/worksheets/sheet1.xml").find("<dimension ref=\"A1048576\"/>"),
+              std::string::npos);
+    EXPECT_NE(over.Save(dir.path() / "over.xlsx"), "");
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "over.xlsx"));
 }
 
 }  // namespace

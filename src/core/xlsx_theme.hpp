@@ -1,0 +1,9 @@
+#pragma once
+// The theme part of every workbook (xl/theme/theme1.xml), kept apart for its length.
+#include <string_view>
+
+namespace vesk::core {
+
+extern const std::string_view kXlsxTheme;
+
+}  // namespace vesk::core
