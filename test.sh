@@ -2,6 +2,8 @@
 # Installs what is missing, builds and runs every test.
 #   ./test.sh             normal build in build/
 #   ./test.sh --sanitize  address and undefined-behaviour sanitizers, in build-sanitize/
+#   ./test.sh --thread    the thread sanitizer over the tests of code that runs on several threads,
+#                         in build-thread/
 #   ./test.sh --tds       the same tests with the databases on a T-SQL server (backend sqlserver):
 #                         the server named by VESK_TDS_SERVER, VESK_TDS_PORT, TDS_USER, TDS_PASSWORD,
 #                         or else engines started from ../shared/tds-engine for the length of the run
@@ -13,12 +15,26 @@ cd "$root"
 dir=build
 args=()
 tds=
+select=()
 jobs=${VESK_JOBS:-$(nproc)}
 case "${1:-}" in
 --sanitize)
     dir=build-sanitize
     args+=(-DVESK_SANITIZE=ON -DVESK_BENCH=OFF)
     export ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1
+    ;;
+--thread)
+    dir=build-thread
+    args+=(-DVESK_THREAD_SANITIZE=ON -DVESK_BENCH=OFF)
+    export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$root/tests/tsan_suppressions.txt"
+    # The listeners and their handler threads, the database pool, the sessions, the battery
+    # collector and its queues, the background tasks (the sweeper, the log's rotation, the
+    # WebSocket producers) and many clients at once; only the executables that hold them are built.
+    export VESK_TARGETS="test_core test_users test_batteries test_wells"
+    suites=(HandlerThreads HttpServer Listener Serve HttpLimits FileServer SqliteDb Transactions Sessions
+        SessionRoutes BackgroundTasks Sweeper LogTest BoundedQueue PendingWells CollectorLoop RunCollector
+        WsHandshake WsSubscription WsSubscriptionQueue Stress)
+    select=(-R "^($(IFS='|'; echo "${suites[*]}"))\.")
     ;;
 --tds) tds=1 ;;
 esac
@@ -71,4 +87,4 @@ if [ -n "$tds" ]; then
 fi
 
 cd "$dir"
-ctest --output-on-failure -j "$jobs" --timeout 300
+ctest --output-on-failure -j "$jobs" --timeout 300 "${select[@]}"

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "app/app.hpp"
-#include "core/http/server.hpp"
+#include "core/http/listener.hpp"
 #include "core/services.hpp"
 
 int main(int argc, char** argv) {

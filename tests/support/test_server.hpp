@@ -7,7 +7,7 @@
 #include <string>
 #include <thread>
 
-#include "core/http/server.hpp"
+#include "core/http/listener.hpp"
 #include "core/services.hpp"
 #include "support/fake_clock.hpp"
 #include "support/http_client.hpp"

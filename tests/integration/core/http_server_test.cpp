@@ -7,8 +7,8 @@
 #include <thread>
 
 #include "app/serve.hpp"
+#include "core/http/listener.hpp"
 #include "core/http/router.hpp"
-#include "core/http/server.hpp"
 #include "core/http/upgrade.hpp"
 #include "support/test_server.hpp"
 
