@@ -125,7 +125,7 @@ for round in $(seq "$rounds"); do
         before=$(load_now)
         m0=$(machine_cpu)
         out=$("${side}_batch")
-        read -r s cpu _ <<<"$out"
+        read -r _ cpu _ <<<"$out"
         others=$(awk -v a="$m0" -v b="$(machine_cpu)" -v c="$cpu" 'BEGIN {printf "%.2f", b - a - c}')
         report_batch "round $round ${side/tool/sqlite3}" "$out" "$others" "$before"
         declare "${side}_out=$out"
