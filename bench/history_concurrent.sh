@@ -3,7 +3,9 @@
 # CLIENTS (default 64) getWellHistory requests for page PAGE (default 9000, 100 rows) of the
 # one-million-row well sent at once to a freshly started server, and CLIENTS sqlite3 tool processes
 # started at once, each running the route's two statements (the count, then the page, as the route
-# runs them) on the same file. Each batch is timed until its last answer; every answer is checked.
+# runs them) on the same file, with the route's busy timeout (10 s: of 64 processes opening the file
+# at once, one may find another rebuilding the index of the write-ahead log). Each batch is timed
+# until its last answer; every answer is checked.
 # ROUNDS (default 3) rounds one after the other, the server first in odd rounds and the tool first
 # in even ones; then TOGETHER (default 1) rounds where both batches start at the same moment, so
 # that other work on the machine weighs on both alike (whichever ends first leaves its CPUs to
@@ -70,8 +72,8 @@ server_batch() {
     wait "${curls[@]}" || true
     t1=$(now)
     for i in $(seq "$clients"); do
-        grep -q "\"total\":$total," "$work/answer.$i" && [[ $(grep -o '"paraname"' "$work/answer.$i" | wc -l) == 100 ]] ||
-            bad=$((bad + 1))
+        grep -q "\"total\":$total," "$work/answer.$i" &&
+            [[ $(grep -o '"paraname"' "$work/answer.$i" | wc -l) == 100 ]] || bad=$((bad + 1))
     done
     echo "$(elapsed "$t0" "$t1") $(elapsed "$cpu0" "$(cpu_of "$server_pid")")" \
         "$(awk '/^VmHWM/ {printf "%.0f", $2 / 1024}' "/proc/$server_pid/status") $bad"
@@ -83,8 +85,8 @@ tool_batch() {
     rm -f "$work"/tool-time.*
     t0=$(now)
     for i in $(seq "$clients"); do
-        /usr/bin/time -f '%U %S %M' -o "$work/tool-time.$i" sqlite3 "$work/data/BIG.db" <"$work/page.sql" \
-            >"$work/tool.$i" &
+        /usr/bin/time -f '%U %S %M' -o "$work/tool-time.$i" sqlite3 -cmd '.timeout 10000' "$work/data/BIG.db" \
+            <"$work/page.sql" >"$work/tool.$i" &
         procs+=($!)
     done
     wait "${procs[@]}" || true
