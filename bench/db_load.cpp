@@ -7,9 +7,12 @@
 //   the main database stays open per client as in the main pool.
 // Prints: requests per second (requests / time until the last one ended), median and p99 latency
 // in ms, requests, bad answers.
+// - statements: prints the history route's two statements (count, then page) for the well as the
+//   route runs them, one a line, for the sqlite3 tool.
 // Usage: vesk_db_load http <port> <route> <body> <want> <clients> <seconds>
 //        vesk_db_load sql <datadir> history <well> <index> <count> <clients> <seconds>
 //        vesk_db_load sql <datadir> getwell <index> <count> <clients> <seconds>
+//        vesk_db_load statements <datadir> history <well> <index> <count>
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sqlite3.h>
@@ -152,8 +155,9 @@ int Usage(const char* self) {
     std::fprintf(stderr,
                  "usage: %s http <port> <route> <body> <want> <clients> <seconds>\n"
                  "       %s sql <datadir> history <well> <index> <count> <clients> <seconds>\n"
-                 "       %s sql <datadir> getwell <index> <count> <clients> <seconds>\n",
-                 self, self, self);
+                 "       %s sql <datadir> getwell <index> <count> <clients> <seconds>\n"
+                 "       %s statements <datadir> history <well> <index> <count>\n",
+                 self, self, self, self);
     return 2;
 }
 
@@ -162,7 +166,8 @@ int Usage(const char* self) {
 int main(int argc, char** argv) {
     const std::vector<std::string> a(argv, argv + argc);
     const bool http = argc == 8 && a[1] == "http";
-    const bool history = argc == 9 && a[1] == "sql" && a[3] == "history";
+    const bool statements = argc == 7 && a[1] == "statements" && a[3] == "history";
+    const bool history = (argc == 9 && a[1] == "sql" && a[3] == "history") || statements;
     const bool getwell = argc == 8 && a[1] == "sql" && a[3] == "getwell";
     if (!http && !history && !getwell) return Usage(argv[0]);
     db::sqlite::Configure();
@@ -192,6 +197,10 @@ int main(int argc, char** argv) {
         const db::NestedTopQuery q{vesk::wells::sql::kDecodeColumns, "DECODETABLE", vesk::wells::sql::kTimeColumn,
                                    false, vesk::wells::sql::kDecodeTieBreak};
         const std::string page_sql = db::NestedTopSql(dialect, q, db::NestedTopCounts(index, count, total));
+        if (statements) {
+            std::printf("%s;\n%s;\n", count_sql.c_str(), page_sql.c_str());
+            return 0;
+        }
         request = [=](sqlite3*, HttpClient&) {
             sqlite3* conn = OpenFile(well);
             Run(conn, count_sql);
