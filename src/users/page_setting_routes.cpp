@@ -1,4 +1,4 @@
-#include "core/page_setting_routes.hpp"
+#include "users/page_setting_routes.hpp"
 
 #include <mutex>
 
@@ -8,7 +8,7 @@
 #include "core/session_guards.hpp"
 #include "model/common.hpp"
 
-namespace vesk::core {
+namespace vesk::users {
 
 namespace {
 
@@ -20,11 +20,11 @@ constexpr const char* kUpdate = "UPDATE [page_setting] SET [data]=? WHERE [user]
 constexpr const char* kInsert = "INSERT INTO [page_setting]([user],[data]) VALUES(?,?)";
 
 model::get_page_setting_resp DefaultSettingResp() {
-    const auto d = DefaultPageSetting();
+    const auto d = core::DefaultPageSetting();
     return model::get_page_setting_resp{d.r1, d.r2, d.r3, d.r4, d.r5};
 }
 
-model::get_page_setting_resp GetPageSetting(Services& s, const model::get_page_setting_req& req) {
+model::get_page_setting_resp GetPageSetting(core::Services& s, const model::get_page_setting_req& req) {
     auto resp = GetPageSettingData(s, req.opuser);
     if (resp.r5.empty()) resp.r5.push_back('1');
     return resp;
@@ -35,7 +35,7 @@ model::get_page_setting_resp GetPageSetting(Services& s, const model::get_page_s
 /// the table does not hold.
 std::mutex save_mu;
 
-model::CommonResp PageSetting(Services& s, model::page_setting_req req) {
+model::CommonResp PageSetting(core::Services& s, model::page_setting_req req) {
     std::lock_guard lock(save_mu);
     model::CommonResp resp;
     req.opuser_uuid.clear();
@@ -44,7 +44,7 @@ model::CommonResp PageSetting(Services& s, model::page_setting_req req) {
     try {
         auto rows = s.main.Query(kSelectId, {req.opuser});
         while (rows.Next()) id = rows.IntOrNull(0).value_or(0);
-    } catch (const db::Error&) {
+    } catch (const core::db::Error&) {
         // A failed look-up counts as no row: an insert is tried.
     }
     try {
@@ -53,7 +53,7 @@ model::CommonResp PageSetting(Services& s, model::page_setting_req req) {
         } else {
             s.main.Exec(kInsert, {req.opuser, doc});
         }
-    } catch (const db::Error& e) {
+    } catch (const core::db::Error& e) {
         s.log.Info("page_setting exec Error", e.what());
         return resp;
     }
@@ -65,7 +65,7 @@ model::CommonResp PageSetting(Services& s, model::page_setting_req req) {
 
 }  // namespace
 
-void SyncPageSetting(Services& s) {
+void SyncPageSetting(core::Services& s) {
     try {
         auto rows = s.main.Query(kSelectAll);
         while (rows.Next()) {
@@ -76,31 +76,31 @@ void SyncPageSetting(Services& s) {
             rec.opuser_uuid.clear();
             s.page_settings.Set(*user, std::move(rec));
         }
-    } catch (const db::Error&) {
+    } catch (const core::db::Error&) {
         // The process serves with the settings loaded so far.
     }
 }
 
-model::get_page_setting_resp GetPageSettingData(Services& s, std::string_view user) {
+model::get_page_setting_resp GetPageSettingData(core::Services& s, std::string_view user) {
     auto resp = DefaultSettingResp();
     try {
         auto rows = s.main.Query(kSelectData, {std::string(user)});
         while (rows.Next()) {
             if (const auto data = rows.TextOrNull(0)) model::DecodeInto(resp, *data);
         }
-    } catch (const db::Error&) {
+    } catch (const core::db::Error&) {
         // Errors give what was read so far over the defaults.
     }
     return resp;
 }
 
-void RegisterPageSettingRoutes(http::Router& router, Services& s) {
-    http::JsonOptions<model::page_setting_req> save;
-    save.guard = GuardUserToken(s, &model::page_setting_req::opuser, &model::page_setting_req::opuser_uuid);
+void RegisterPageSettingRoutes(core::http::Router& router, core::Services& s) {
+    core::http::JsonOptions<model::page_setting_req> save;
+    save.guard = core::GuardUserToken(s, &model::page_setting_req::opuser, &model::page_setting_req::opuser_uuid);
     router.Json<model::page_setting_req>(
         "page_setting", [&s](const model::page_setting_req& req) { return PageSetting(s, req); }, std::move(save));
     router.Json<model::get_page_setting_req>(
         "get_page_setting", [&s](const model::get_page_setting_req& req) { return GetPageSetting(s, req); });
 }
 
-}  // namespace vesk::core
+}  // namespace vesk::users
