@@ -6,7 +6,7 @@
 
 #include "analytics/routes.hpp"
 #include "analytics/ts_mh_rules.hpp"
-#include "core/csv.hpp"
+#include "base/csv.hpp"
 #include "core/db/exclusion_page.hpp"
 #include "core/db/main_pool.hpp"
 #include "core/display.hpp"

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/csv.hpp"
+#include "base/csv.hpp"
 #include "core/http/router.hpp"
 #include "core/services.hpp"
 #include "model/analytics.hpp"

@@ -16,9 +16,9 @@
 
 #include "analytics/csv_export.hpp"
 #include "analytics/routes.hpp"
+#include "base/xlsx.hpp"
 #include "core/db/exclusion_page.hpp"
 #include "core/display.hpp"
-#include "core/xlsx.hpp"
 #include "instruments/advice.hpp"
 #include "model/analytics_mss.hpp"
 #include "model/instruments_auth.hpp"
@@ -367,7 +367,7 @@ Reply<model::GetAuthPosCsvResp> GetSeriesWarningCsv(core::Services& s, const mod
     }
 
     reply.body.emplace();
-    reply.body->fileId = core::ExportXlsx(s, ctx.start, label, book);
+    reply.body->fileId = core::ExportXlsx(s.downloads, s.log, ctx.start, label, book);
     return reply;
 }
 

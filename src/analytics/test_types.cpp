@@ -8,10 +8,10 @@
 
 #include "analytics/routes.hpp"
 #include "analytics/test_type_labels.hpp"
+#include "base/xlsx.hpp"
 #include "core/display.hpp"
 #include "core/http/router.hpp"
 #include "core/services.hpp"
-#include "core/xlsx.hpp"
 #include "model/analytics_workbooks.hpp"
 
 namespace vesk::analytics {
@@ -125,7 +125,7 @@ Reply<model::MhExportResp> ExportTestType(core::Services& s, const model::export
     }
     reply.body.emplace();
     const std::string label = lang == Lang::kEn ? "exportTestType_en" : "exportTestType";
-    reply.body->fileId = core::ExportXlsx(s, start, label, book, label + " xlsx save err:");
+    reply.body->fileId = core::ExportXlsx(s.downloads, s.log, start, label, book, label + " xlsx save err:");
     return reply;
 }
 

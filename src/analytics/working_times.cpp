@@ -4,10 +4,10 @@
 #include <vector>
 
 #include "analytics/routes.hpp"
+#include "base/xlsx.hpp"
 #include "core/display.hpp"
 #include "core/http/router.hpp"
 #include "core/services.hpp"
-#include "core/xlsx.hpp"
 #include "model/analytics.hpp"
 #include "model/settings.hpp"
 
@@ -52,7 +52,7 @@ Reply<model::MhExportResp> GetMtAnalysisCsv(core::Services& s, const model::get_
         return reply;
     }
     reply.body.emplace();
-    reply.body->fileId = core::ExportXlsx(s, start, label, book);
+    reply.body->fileId = core::ExportXlsx(s.downloads, s.log, start, label, book);
     return reply;
 }
 

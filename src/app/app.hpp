@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/clock.hpp"
+#include "base/clock.hpp"
 #include "core/services.hpp"
 
 namespace vesk::core::http {

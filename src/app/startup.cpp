@@ -6,8 +6,8 @@
 #include <iostream>
 
 #include "app/app.hpp"
+#include "base/module_path.hpp"
 #include "core/db/main_pool.hpp"
-#include "core/module_path.hpp"
 #include "core/well_names.hpp"
 #include "users/page_setting_routes.hpp"
 #include "users/user_info.hpp"

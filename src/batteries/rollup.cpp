@@ -9,9 +9,9 @@
 #include <unordered_set>
 #include <utility>
 
+#include "base/decimal.hpp"
 #include "batteries/records_sql.hpp"
 #include "core/db/db.hpp"
-#include "core/decimal.hpp"
 #include "core/services.hpp"
 
 namespace vesk::batteries {

@@ -10,11 +10,11 @@
 #include <utility>
 #include <vector>
 
+#include "base/decimal.hpp"
 #include "batteries/sql.hpp"
 #include "core/db/db.hpp"
 #include "core/db/dialect.hpp"
 #include "core/db/main_pool.hpp"
-#include "core/decimal.hpp"
 #include "core/display.hpp"
 #include "core/services.hpp"
 #include "model/battery.hpp"

@@ -13,10 +13,10 @@
 #include <string>
 #include <utility>
 
+#include "base/decimal.hpp"
 #include "batteries/runs.hpp"
 #include "batteries/runs_sql.hpp"
 #include "core/db/exclusion_page.hpp"
-#include "core/decimal.hpp"
 #include "core/display.hpp"
 #include "core/http/router.hpp"
 #include "core/services.hpp"

@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <string>
 
-#include "core/console.hpp"
+#include "base/console.hpp"
+#include "base/log.hpp"
 #include "core/display.hpp"
-#include "core/log.hpp"
 #include "reports/frame_table.hpp"
 #include "reports/texts.hpp"
 

@@ -1,6 +1,6 @@
 #include "core/accounts.hpp"
 
-#include "core/config.hpp"
+#include "base/config.hpp"
 
 namespace vesk::core {
 

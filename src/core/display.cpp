@@ -6,7 +6,7 @@
 #include <mutex>
 #include <vector>
 
-#include "core/decimal.hpp"
+#include "base/decimal.hpp"
 
 namespace vesk::core {
 namespace {

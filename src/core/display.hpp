@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/clock.hpp"
+#include "base/clock.hpp"
 #include "core/lookup_tables.hpp"
 #include "model/settings.hpp"
 

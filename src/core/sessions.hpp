@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/clock.hpp"
+#include "base/clock.hpp"
 #include "core/db/dialect.hpp"
 
 namespace vesk::core {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/csv.hpp"
+#include "base/csv.hpp"
 #include "core/db/count.hpp"
 #include "core/db/nested_top.hpp"
 #include "core/display.hpp"

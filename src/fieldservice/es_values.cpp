@@ -5,7 +5,7 @@
 #include <cmath>
 #include <system_error>
 
-#include "core/decimal.hpp"
+#include "base/decimal.hpp"
 #include "core/display.hpp"
 
 namespace vesk::fieldservice {

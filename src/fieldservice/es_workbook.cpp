@@ -7,12 +7,12 @@
 #include <utility>
 #include <vector>
 
+#include "base/decimal.hpp"
+#include "base/xlsx.hpp"
 #include "core/db/db.hpp"
-#include "core/decimal.hpp"
 #include "core/display.hpp"
 #include "core/http/router.hpp"
 #include "core/services.hpp"
-#include "core/xlsx.hpp"
 #include "fieldservice/es_routes.hpp"
 #include "fieldservice/es_values.hpp"
 #include "fieldservice/sql.hpp"
@@ -195,7 +195,7 @@ Reply<model::getExCsvResp> GetEsCsv(core::Services& s, const model::getEsCsvReq&
         return {std::nullopt, false};
     }
     model::getExCsvResp resp;
-    resp.fileId = core::ExportXlsx(s, start, texts.label, book);
+    resp.fileId = core::ExportXlsx(s.downloads, s.log, start, texts.label, book);
     return {std::move(resp)};
 }
 

@@ -5,10 +5,10 @@
 #include <utility>
 #include <vector>
 
+#include "base/ipregion.hpp"
 #include "core/db/db.hpp"
 #include "core/db/main_pool.hpp"
 #include "core/display.hpp"
-#include "core/ipregion.hpp"
 #include "core/services.hpp"
 #include "fieldservice/sql.hpp"
 #include "fieldservice/well_db_name.hpp"

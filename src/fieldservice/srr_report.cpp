@@ -3,9 +3,9 @@
 #include <string>
 #include <utility>
 
-#include "core/console.hpp"
+#include "base/console.hpp"
+#include "base/log.hpp"
 #include "core/display.hpp"
-#include "core/log.hpp"
 #include "reports/frame_table.hpp"
 #include "reports/texts.hpp"
 

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/clock.hpp"
+#include "base/clock.hpp"
 #include "core/db/count.hpp"
 #include "core/db/exclusion_page.hpp"
 #include "core/display.hpp"

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "base/xlsx.hpp"
 #include "core/db/exclusion_page.hpp"
 #include "core/http/router.hpp"
 #include "core/services.hpp"
 #include "core/sessions.hpp"
-#include "core/xlsx.hpp"
 #include "instruments/auth_sql.hpp"
 #include "instruments/numbers.hpp"
 #include "instruments/routes.hpp"
@@ -131,7 +131,7 @@ Reply<model::GetAuthPosCsvResp> GetAuthorizePosCsv(core::Services& s, const mode
         return {std::nullopt, false};
     }
     model::GetAuthPosCsvResp resp;
-    resp.fileId = core::ExportXlsx(s, start, "getAuthorizePosCsv", table);
+    resp.fileId = core::ExportXlsx(s.downloads, s.log, start, "getAuthorizePosCsv", table);
     return {resp};
 }
 

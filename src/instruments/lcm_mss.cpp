@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "base/decimal.hpp"
 #include "core/db/exclusion_page.hpp"
-#include "core/decimal.hpp"
 #include "core/http/router.hpp"
 #include "core/services.hpp"
 #include "instruments/lcm_records.hpp"

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/clock.hpp"
+#include "base/clock.hpp"
 #include "core/db/db.hpp"
 #include "core/lookup_tables.hpp"
 #include "model/cmr.hpp"

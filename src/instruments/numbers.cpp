@@ -4,8 +4,8 @@
 #include <cmath>
 #include <limits>
 
+#include "base/decimal.hpp"
 #include "core/db/db.hpp"
-#include "core/decimal.hpp"
 
 namespace vesk::instruments {
 

@@ -4,9 +4,9 @@
 #include <cmath>
 #include <string>
 
-#include "core/console.hpp"
+#include "base/console.hpp"
+#include "base/log.hpp"
 #include "core/display.hpp"
-#include "core/log.hpp"
 #include "reports/texts.hpp"
 
 namespace vesk::instruments {

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "core/decimal.hpp"
+#include "base/decimal.hpp"
 #include "core/display.hpp"
 
 namespace vesk::instruments {

@@ -2,8 +2,8 @@
 
 #include <exception>
 
+#include "base/decimal.hpp"
 #include "core/db/db.hpp"
-#include "core/decimal.hpp"
 #include "core/display.hpp"
 #include "core/services.hpp"
 #include "reports/cmr_sql.hpp"

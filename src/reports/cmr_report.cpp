@@ -6,9 +6,9 @@
 #include <ostream>
 #include <streambuf>
 
-#include "core/console.hpp"
+#include "base/console.hpp"
+#include "base/log.hpp"
 #include "core/display.hpp"
-#include "core/log.hpp"
 #include "reports/cmr.hpp"
 #include "reports/daily_tables.hpp"
 #include "reports/texts.hpp"

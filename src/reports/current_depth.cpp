@@ -1,6 +1,6 @@
 #include "reports/current_depth.hpp"
 
-#include "core/decimal.hpp"
+#include "base/decimal.hpp"
 #include "core/services.hpp"
 #include "reports/cmr.hpp"
 #include "reports/cmr_number.hpp"

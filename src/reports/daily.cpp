@@ -5,9 +5,9 @@
 #include <memory>
 #include <utility>
 
+#include "base/decimal.hpp"
 #include "core/db/db.hpp"
 #include "core/db/main_pool.hpp"
-#include "core/decimal.hpp"
 #include "core/display.hpp"
 #include "core/services.hpp"
 #include "reports/cmr_sql.hpp"

@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/decimal.hpp"
+#include "base/decimal.hpp"
 #include "core/display.hpp"
 #include "core/services.hpp"
 #include "reports/cmr_number.hpp"

@@ -1,7 +1,7 @@
 #include "reports/daily_tables.hpp"
 
 
-#include "core/decimal.hpp"
+#include "base/decimal.hpp"
 #include "core/display.hpp"
 #include "reports/cmr_number.hpp"
 

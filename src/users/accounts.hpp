@@ -1,7 +1,7 @@
 #pragma once
 // User accounts and the operation history: the visitor routes, the administrator's account list,
 // changes and history, and the credential check for another client.
-#include "core/clock.hpp"
+#include "base/clock.hpp"
 #include "model/accounts.hpp"
 #include "model/common.hpp"
 #include "users/route_shape.hpp"

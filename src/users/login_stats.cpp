@@ -4,9 +4,9 @@
 #include <string>
 #include <unordered_map>
 
+#include "base/xlsx.hpp"
 #include "core/http/router.hpp"
 #include "core/services.hpp"
-#include "core/xlsx.hpp"
 #include "users/accounts_sql.hpp"
 
 namespace vesk::users {
@@ -104,7 +104,7 @@ Reply<model::getUserLoginCntCsvResp> GetUserLoginCntCsv(core::Services& s, const
     table.header = {"用户名", "登录次数"};
     table.align = core::XlsxAlign::kCentreCentre;
     for (const auto& [name, count] : counts) table.rows.push_back({name, std::to_string(count)});
-    reply.resp.fileId = core::ExportXlsx(s, start, "getUserLoginCntCsv", table);
+    reply.resp.fileId = core::ExportXlsx(s.downloads, s.log, start, "getUserLoginCntCsv", table);
     return reply;
 }
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <utility>
 
-#include "core/clock.hpp"
+#include "base/clock.hpp"
 #include "core/http/router.hpp"
 #include "core/services.hpp"
 

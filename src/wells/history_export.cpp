@@ -6,7 +6,7 @@
 #include <system_error>
 #include <vector>
 
-#include "core/csv.hpp"
+#include "base/csv.hpp"
 #include "core/db/main_pool.hpp"
 #include "core/db/nested_top.hpp"
 #include "core/display.hpp"

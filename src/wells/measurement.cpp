@@ -2,8 +2,8 @@
 
 #include <limits>
 
+#include "base/decimal.hpp"
 #include "core/db/dialect.hpp"
-#include "core/decimal.hpp"
 #include "core/display.hpp"
 #include "core/services.hpp"
 #include "wells/sql.hpp"

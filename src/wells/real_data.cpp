@@ -2,9 +2,9 @@
 #include <string>
 #include <vector>
 
+#include "base/decimal.hpp"
 #include "core/db/main_pool.hpp"
 #include "core/db/nested_top.hpp"
-#include "core/decimal.hpp"
 #include "core/display.hpp"
 #include "core/http/router.hpp"
 #include "core/services.hpp"

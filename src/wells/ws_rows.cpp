@@ -3,7 +3,7 @@
 #include <charconv>
 #include <cstdlib>
 
-#include "core/decimal.hpp"
+#include "base/decimal.hpp"
 #include "core/display.hpp"
 #include "wells/measurement.hpp"
 

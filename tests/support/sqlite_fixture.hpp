@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/config.hpp"
+#include "base/config.hpp"
 #include "core/services.hpp"
 #include "support/temp_dir.hpp"
 

@@ -1,6 +1,6 @@
 #include "core/db/count.hpp"
 
-#include "core/log.hpp"
+#include "base/log.hpp"
 
 namespace vesk::core::db {
 

@@ -3,7 +3,7 @@
 #include <cctype>
 #include <cstdio>
 
-#include "core/config.hpp"
+#include "base/config.hpp"
 #include "core/db/db.hpp"
 #include "model/utf8.hpp"
 

@@ -17,10 +17,10 @@
 #include <utility>
 #include <vector>
 
+#include "base/log.hpp"
 #include "core/http/handler_threads.hpp"
 #include "core/http/path.hpp"
 #include "core/http/upgrade.hpp"
-#include "core/log.hpp"
 
 namespace vesk::core::http {
 

@@ -15,7 +15,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/config.hpp"
+#include "base/config.hpp"
 #include "core/http/router.hpp"
 #include "core/http/types.hpp"
 

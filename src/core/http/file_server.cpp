@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "core/download_folder.hpp"
+#include "base/download_folder.hpp"
 #include "core/http/path.hpp"
 #include "core/http/router.hpp"
 

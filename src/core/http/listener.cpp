@@ -20,10 +20,10 @@
 #include <unordered_map>
 #include <vector>
 
+#include "base/log.hpp"
 #include "core/http/connection.hpp"
 #include "core/http/handler_threads.hpp"
 #include "core/http/router.hpp"
-#include "core/log.hpp"
 
 namespace vesk::core::http {
 

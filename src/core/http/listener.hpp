@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "core/config.hpp"
+#include "base/config.hpp"
 
 namespace vesk::core::http {
 

@@ -8,7 +8,7 @@
 #include <sstream>
 #include <string_view>
 
-#include "core/console.hpp"
+#include "base/console.hpp"
 #include "core/http/router.hpp"
 
 namespace vesk::core::http {

@@ -2,10 +2,10 @@
 
 #include <mutex>
 
-#include "core/clock.hpp"
-#include "core/console.hpp"
+#include "base/clock.hpp"
+#include "base/console.hpp"
+#include "base/log.hpp"
 #include "core/http/path.hpp"
-#include "core/log.hpp"
 
 namespace vesk::core::http {
 

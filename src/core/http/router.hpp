@@ -12,7 +12,7 @@
 #include <type_traits>
 #include <unordered_map>
 
-#include "core/clock.hpp"
+#include "base/clock.hpp"
 #include "core/http/types.hpp"
 #include "model/json.hpp"
 

@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <string>
 
-#include "core/console.hpp"
-#include "core/download_folder.hpp"
+#include "base/console.hpp"
+#include "base/download_folder.hpp"
 #include "core/http/file_server.hpp"
 #include "core/http/types.hpp"
 #include "support/fake_clock.hpp"

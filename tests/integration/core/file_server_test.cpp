@@ -4,7 +4,7 @@
 #include <fstream>
 #include <vector>
 
-#include "core/download_folder.hpp"
+#include "base/download_folder.hpp"
 #include "support/test_server.hpp"
 
 namespace vesk::test {

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <filesystem>
 
-#include "core/console.hpp"
+#include "base/console.hpp"
 #include "core/display.hpp"
 #include "fieldservice/srr_report.hpp"
 #include "reports/recording_canvas.hpp"

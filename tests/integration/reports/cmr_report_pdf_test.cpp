@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "core/console.hpp"
+#include "base/console.hpp"
 #include "core/display.hpp"
 #include "reports/cmr_report.hpp"
 #include "support/report_fonts.hpp"

@@ -1,7 +1,7 @@
 // Statement and connection texts of both backends, date-time bounds and the text of reals.
 #include <gtest/gtest.h>
 
-#include "core/config.hpp"
+#include "base/config.hpp"
 #include "core/db/dialect.hpp"
 #include "core/db/exclusion_page.hpp"
 #include "core/db/main_pool.hpp"

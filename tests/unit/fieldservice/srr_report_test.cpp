@@ -8,9 +8,9 @@
 
 #include <filesystem>
 
-#include "core/console.hpp"
+#include "base/console.hpp"
+#include "base/log.hpp"
 #include "core/display.hpp"
-#include "core/log.hpp"
 #include "reports/recording_canvas.hpp"
 #include "support/canvas_ops.hpp"
 #include "support/fake_clock.hpp"

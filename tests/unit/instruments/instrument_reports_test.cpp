@@ -8,9 +8,9 @@
 #include <cmath>
 #include <filesystem>
 
-#include "core/console.hpp"
+#include "base/console.hpp"
+#include "base/log.hpp"
 #include "core/display.hpp"
-#include "core/log.hpp"
 #include "instruments/reports.hpp"
 #include "reports/recording_canvas.hpp"
 #include "support/canvas_ops.hpp"

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <map>
 
-#include "core/console.hpp"
+#include "base/console.hpp"
 #include "core/display.hpp"
 #include "reports/recording_canvas.hpp"
 #include "support/report_fonts.hpp"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/clock.hpp"
+#include "base/clock.hpp"
 #include "core/lookup_tables.hpp"
 
 namespace wells = vesk::wells;

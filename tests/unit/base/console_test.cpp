@@ -1,4 +1,4 @@
-#include "core/console.hpp"
+#include "base/console.hpp"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

@@ -1,5 +1,5 @@
 // The IP-region searcher over files written by veskora-xdbgen, and over damaged contents.
-#include "core/ipregion.hpp"
+#include "base/ipregion.hpp"
 
 #include <gtest/gtest.h>
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "core/clock.hpp"
-#include "core/download_folder.hpp"
+#include "base/clock.hpp"
+#include "base/download_folder.hpp"
 
 namespace vesk::core::csv {
 

@@ -1,4 +1,4 @@
-#include "core/xlsx_theme.hpp"
+#include "base/xlsx_theme.hpp"
 
 namespace vesk::core {
 

@@ -1,4 +1,4 @@
-#include "core/background_tasks.hpp"
+#include "base/background_tasks.hpp"
 
 #include <utility>
 

@@ -1,4 +1,4 @@
-#include "core/ipregion.hpp"
+#include "base/ipregion.hpp"
 
 namespace vesk::core {
 namespace {

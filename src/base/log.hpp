@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "core/clock.hpp"
-#include "core/log_text.hpp"
+#include "base/clock.hpp"
+#include "base/log_text.hpp"
 
 namespace vesk::core {
 

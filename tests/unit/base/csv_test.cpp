@@ -1,4 +1,4 @@
-#include "core/csv.hpp"
+#include "base/csv.hpp"
 
 #include <gtest/gtest.h>
 

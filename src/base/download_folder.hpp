@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/clock.hpp"
+#include "base/clock.hpp"
 
 namespace vesk::core {
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/clock.hpp"
+#include "base/clock.hpp"
 
 TEST(Clock, RealClockAdvances) {
     const auto a = vesk::core::RealClock().Now();

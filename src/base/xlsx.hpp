@@ -8,11 +8,12 @@
 #include <string_view>
 #include <vector>
 
-#include "core/clock.hpp"
+#include "base/clock.hpp"
 
 namespace vesk::core {
 
-struct Services;
+class DownloadFolder;
+class Log;
 
 /// The alignment of the one cell style, the only thing in which the exporters' styles differ.
 enum class XlsxAlign {
@@ -73,10 +74,10 @@ std::string WriteXlsx(const std::filesystem::path& path, const XlsxTable& table,
 /// time, and gives the file's name for `fileId`. Cut cells are logged once, under the route's
 /// `label`. A workbook that cannot be saved is logged as `error_text` followed by the error,
 /// leaves no file behind and gives an empty name.
-std::string ExportXlsx(Services& s, SysTime start, std::string_view label, XlsxWriter& book,
-                       std::string_view error_text = "xlsx save err:");
+std::string ExportXlsx(const DownloadFolder& downloads, Log& log, SysTime start, std::string_view label,
+                       XlsxWriter& book, std::string_view error_text = "xlsx save err:");
 /// ExportXlsx of a table held whole.
-std::string ExportXlsx(Services& s, SysTime start, std::string_view label, const XlsxTable& table,
-                       std::string_view error_text = "xlsx save err:");
+std::string ExportXlsx(const DownloadFolder& downloads, Log& log, SysTime start, std::string_view label,
+                       const XlsxTable& table, std::string_view error_text = "xlsx save err:");
 
 }  // namespace vesk::core

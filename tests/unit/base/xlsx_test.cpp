@@ -1,4 +1,4 @@
-#include "core/xlsx.hpp"
+#include "base/xlsx.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "core/module_path.hpp"
+#include "base/module_path.hpp"
 
 #include <system_error>
 

@@ -1,4 +1,4 @@
-#include "core/download_folder.hpp"
+#include "base/download_folder.hpp"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -12,7 +12,7 @@
 #include <mutex>
 #include <vector>
 
-#include "core/console.hpp"
+#include "base/console.hpp"
 
 namespace vesk::core {
 

@@ -1,4 +1,4 @@
-#include "core/download_folder.hpp"
+#include "base/download_folder.hpp"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <fstream>
 #include <vector>
 
-#include "core/console.hpp"
+#include "base/console.hpp"
 #include "support/fake_clock.hpp"
 #include "support/temp_dir.hpp"
 

@@ -1,4 +1,4 @@
-#include "core/console.hpp"
+#include "base/console.hpp"
 
 #include <cstdlib>
 #include <set>

@@ -5,8 +5,8 @@
 #include <csignal>
 #include <filesystem>
 
-#include "core/csv.hpp"
-#include "core/download_folder.hpp"
+#include "base/csv.hpp"
+#include "base/download_folder.hpp"
 #include "support/temp_dir.hpp"
 
 namespace vesk::core {

@@ -1,11 +1,11 @@
-#include "core/log.hpp"
+#include "base/log.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <time.h>
 
-#include "core/console.hpp"
+#include "base/console.hpp"
 #include "support/fake_clock.hpp"
 #include "support/temp_dir.hpp"
 

@@ -1,4 +1,4 @@
-#include "core/xlsx.hpp"
+#include "base/xlsx.hpp"
 
 #include <minizip/zip.h>
 
@@ -12,8 +12,9 @@
 #include <unordered_map>
 #include <utility>
 
-#include "core/services.hpp"
-#include "core/xlsx_theme.hpp"
+#include "base/download_folder.hpp"
+#include "base/log.hpp"
+#include "base/xlsx_theme.hpp"
 #include "model/utf8.hpp"
 
 namespace vesk::core {
@@ -493,37 +494,37 @@ std::string WriteXlsx(const std::filesystem::path& path, const XlsxTable& table,
     return error;
 }
 
-std::string ExportXlsx(Services& s, SysTime start, std::string_view label, XlsxWriter& book,
-                       std::string_view error_text) {
+std::string ExportXlsx(const DownloadFolder& downloads, Log& log, SysTime start, std::string_view label,
+                       XlsxWriter& book, std::string_view error_text) {
     std::string error;
-    auto file = s.downloads.CreateExportFile(".xlsx", start, &error);
+    auto file = downloads.CreateExportFile(".xlsx", start, &error);
     if (!file) {
-        s.log.Error(error_text, error);
+        log.Error(error_text, error);
         return {};
     }
     // The name is reserved; the writer replaces the empty temporary by its path when it saves.
     file->file.reset();
     error = book.Save(file->path);
     if (const std::size_t cut = book.CutCells(); cut > 0) {
-        s.log.Info("%s cells cut to %v characters: %v", label, kXlsxMaxChars, cut);
+        log.Info("%s cells cut to %v characters: %v", label, kXlsxMaxChars, cut);
     }
     if (!error.empty()) {
-        s.log.Error(error_text, error);
+        log.Error(error_text, error);
         DiscardExportFile(*file);
         return {};
     }
     if (!CommitExportFile(*file, &error)) {
-        s.log.Error(error_text, error);
+        log.Error(error_text, error);
         return {};
     }
     return file->name;
 }
 
-std::string ExportXlsx(Services& s, SysTime start, std::string_view label, const XlsxTable& table,
-                       std::string_view error_text) {
+std::string ExportXlsx(const DownloadFolder& downloads, Log& log, SysTime start, std::string_view label,
+                       const XlsxTable& table, std::string_view error_text) {
     XlsxWriter book(table.align);
     AddTable(book, table);
-    return ExportXlsx(s, start, label, book, error_text);
+    return ExportXlsx(downloads, log, start, label, book, error_text);
 }
 
 }  // namespace vesk::core
