@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "base/csv.hpp"
-#include "core/http/router.hpp"
 #include "core/services.hpp"
+#include "http/router.hpp"
 #include "model/analytics.hpp"
 
 namespace vesk::analytics {

@@ -10,8 +10,8 @@
 #include "analytics/test_type_labels.hpp"
 #include "base/xlsx.hpp"
 #include "core/display.hpp"
-#include "core/http/router.hpp"
 #include "core/services.hpp"
+#include "http/router.hpp"
 #include "model/analytics_workbooks.hpp"
 
 namespace vesk::analytics {

@@ -6,8 +6,8 @@
 #include "analytics/routes.hpp"
 #include "base/xlsx.hpp"
 #include "core/display.hpp"
-#include "core/http/router.hpp"
 #include "core/services.hpp"
+#include "http/router.hpp"
 #include "model/analytics.hpp"
 #include "model/settings.hpp"
 

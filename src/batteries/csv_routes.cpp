@@ -8,8 +8,8 @@
 #include "base/csv.hpp"
 #include "batteries/run_routes.hpp"
 #include "batteries/runs_sql.hpp"
-#include "core/http/router.hpp"
 #include "core/services.hpp"
+#include "http/router.hpp"
 #include "model/battery_runs.hpp"
 
 namespace vesk::batteries {

@@ -12,8 +12,8 @@
 
 #include "batteries/records_sql.hpp"
 #include "batteries/writer_rule.hpp"
-#include "core/http/router.hpp"
 #include "core/services.hpp"
+#include "http/router.hpp"
 #include "model/battery_records.hpp"
 #include "model/common.hpp"
 

@@ -10,8 +10,8 @@
 #include "batteries/runs.hpp"
 #include "batteries/runs_sql.hpp"
 #include "core/db/exclusion_page.hpp"
-#include "core/http/router.hpp"
 #include "core/services.hpp"
+#include "http/router.hpp"
 #include "model/battery_runs.hpp"
 
 namespace vesk::batteries {

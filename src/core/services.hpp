@@ -18,12 +18,12 @@
 #include "core/db/db.hpp"
 #include "core/db/dialect.hpp"
 #include "core/display.hpp"
-#include "core/http/router.hpp"
 #include "core/lookup_tables.hpp"
 #include "core/password_parameters.hpp"
 #include "core/sessions.hpp"
 #include "core/subscriptions.hpp"
 #include "core/well_names.hpp"
+#include "http/router.hpp"
 
 namespace vesk::core {
 

@@ -10,10 +10,10 @@
 #include "core/db/count.hpp"
 #include "core/db/nested_top.hpp"
 #include "core/display.hpp"
-#include "core/http/router.hpp"
 #include "core/services.hpp"
 #include "fieldservice/routes.hpp"
 #include "fieldservice/sql.hpp"
+#include "http/router.hpp"
 
 namespace vesk::fieldservice {
 namespace {

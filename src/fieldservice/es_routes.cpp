@@ -9,11 +9,11 @@
 
 #include "core/db/db.hpp"
 #include "core/db/main_pool.hpp"
-#include "core/http/router.hpp"
 #include "core/services.hpp"
 #include "fieldservice/es_values.hpp"
 #include "fieldservice/sql.hpp"
 #include "fieldservice/well_db_name.hpp"
+#include "http/router.hpp"
 #include "model/engineering_services.hpp"
 
 namespace vesk::fieldservice {

@@ -11,11 +11,11 @@
 #include "base/xlsx.hpp"
 #include "core/db/db.hpp"
 #include "core/display.hpp"
-#include "core/http/router.hpp"
 #include "core/services.hpp"
 #include "fieldservice/es_routes.hpp"
 #include "fieldservice/es_values.hpp"
 #include "fieldservice/sql.hpp"
+#include "http/router.hpp"
 #include "model/json_strict.hpp"
 
 namespace vesk::fieldservice {

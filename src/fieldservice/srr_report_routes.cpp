@@ -3,10 +3,10 @@
 
 #include <utility>
 
-#include "core/http/router.hpp"
 #include "core/services.hpp"
 #include "fieldservice/srr_data.hpp"
 #include "fieldservice/srr_report.hpp"
+#include "http/router.hpp"
 #include "reports/report_env.hpp"
 
 namespace vesk::fieldservice {

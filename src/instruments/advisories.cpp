@@ -4,8 +4,8 @@
 #include <utility>
 #include <vector>
 
-#include "core/http/router.hpp"
 #include "core/services.hpp"
+#include "http/router.hpp"
 #include "instruments/advice.hpp"
 #include "instruments/routes.hpp"
 #include "instruments/sql.hpp"

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "core/display.hpp"
-#include "core/http/router.hpp"
 #include "core/sessions.hpp"
+#include "http/router.hpp"
 #include "instruments/routes.hpp"
 #include "instruments/sql.hpp"
 #include "model/common.hpp"

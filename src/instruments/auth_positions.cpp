@@ -9,9 +9,9 @@
 
 #include "base/xlsx.hpp"
 #include "core/db/exclusion_page.hpp"
-#include "core/http/router.hpp"
 #include "core/services.hpp"
 #include "core/sessions.hpp"
+#include "http/router.hpp"
 #include "instruments/auth_sql.hpp"
 #include "instruments/numbers.hpp"
 #include "instruments/routes.hpp"

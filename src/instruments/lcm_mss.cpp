@@ -10,8 +10,8 @@
 
 #include "base/decimal.hpp"
 #include "core/db/exclusion_page.hpp"
-#include "core/http/router.hpp"
 #include "core/services.hpp"
+#include "http/router.hpp"
 #include "instruments/lcm_records.hpp"
 #include "instruments/lcm_sql.hpp"
 #include "instruments/routes.hpp"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/display.hpp"
-#include "core/http/router.hpp"
+#include "http/router.hpp"
 #include "instruments/lcm_records.hpp"
 #include "instruments/routes.hpp"
 #include "instruments/sql.hpp"

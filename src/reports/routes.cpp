@@ -1,7 +1,7 @@
 #include "reports/routes.hpp"
 
-#include "core/http/router.hpp"
 #include "core/services.hpp"
+#include "http/router.hpp"
 #include "model/cmr.hpp"
 #include "reports/cmr.hpp"
 #include "reports/current_depth.hpp"

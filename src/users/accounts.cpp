@@ -6,10 +6,10 @@
 #include <string>
 
 #include "core/display.hpp"
-#include "core/http/router.hpp"
 #include "core/services.hpp"
 #include "core/session_guards.hpp"
 #include "core/sessions.hpp"
+#include "http/router.hpp"
 #include "users/accounts_sql.hpp"
 #include "users/password.hpp"
 #include "users/user_info.hpp"

@@ -5,8 +5,8 @@
 #include <unordered_map>
 
 #include "base/xlsx.hpp"
-#include "core/http/router.hpp"
 #include "core/services.hpp"
+#include "http/router.hpp"
 #include "users/accounts_sql.hpp"
 
 namespace vesk::users {

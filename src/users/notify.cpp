@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "core/http/router.hpp"
 #include "core/services.hpp"
+#include "http/router.hpp"
 #include "users/accounts_sql.hpp"
 
 namespace vesk::users {

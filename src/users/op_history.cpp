@@ -4,9 +4,9 @@
 #include <string>
 
 #include "core/db/exclusion_page.hpp"
-#include "core/http/router.hpp"
 #include "core/services.hpp"
 #include "core/session_guards.hpp"
+#include "http/router.hpp"
 #include "users/accounts.hpp"
 #include "users/accounts_sql.hpp"
 

@@ -3,9 +3,9 @@
 #include <mutex>
 
 #include "core/display.hpp"
-#include "core/http/router.hpp"
 #include "core/services.hpp"
 #include "core/session_guards.hpp"
+#include "http/router.hpp"
 #include "model/common.hpp"
 
 namespace vesk::users {

@@ -5,8 +5,8 @@
 #include <utility>
 
 #include "base/clock.hpp"
-#include "core/http/router.hpp"
 #include "core/services.hpp"
+#include "http/router.hpp"
 
 namespace vesk::users {
 

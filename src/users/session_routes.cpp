@@ -8,9 +8,9 @@
 
 #include "base/clock.hpp"
 #include "core/display.hpp"
-#include "core/http/router.hpp"
 #include "core/services.hpp"
 #include "core/sessions.hpp"
+#include "http/router.hpp"
 #include "users/password.hpp"
 #include "users/sql.hpp"
 #include "users/user_info.hpp"

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "core/db/count.hpp"
-#include "core/http/router.hpp"
 #include "core/services.hpp"
+#include "http/router.hpp"
 #include "wells/register_sql.hpp"
 #include "wells/register_text.hpp"
 #include "wells/well_register.hpp"

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <utility>
 
-#include "core/http/router.hpp"
+#include "http/router.hpp"
 
 namespace vesk::wells::detail {
 

@@ -7,8 +7,8 @@
 #include "core/db/dialect.hpp"
 #include "core/db/exclusion_page.hpp"
 #include "core/display.hpp"
-#include "core/http/router.hpp"
 #include "core/services.hpp"
+#include "http/router.hpp"
 #include "wells/register_text.hpp"
 #include "wells/well_register.hpp"
 

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "core/display.hpp"
-#include "core/http/router.hpp"
 #include "core/services.hpp"
+#include "http/router.hpp"
 #include "wells/register_sql.hpp"
 #include "wells/register_text.hpp"
 #include "wells/well_register.hpp"

@@ -4,7 +4,7 @@
 #include <stdexcept>
 
 #include "app/app.hpp"
-#include "core/http/file_server.hpp"
+#include "http/file_server.hpp"
 
 namespace vesk::test {
 

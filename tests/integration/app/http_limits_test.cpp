@@ -8,7 +8,7 @@
 #include <string>
 #include <thread>
 
-#include "core/http/listener.hpp"
+#include "http/listener.hpp"
 #include "support/test_server.hpp"
 #include "support/ws_client.hpp"
 

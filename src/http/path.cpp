@@ -1,4 +1,4 @@
-#include "core/http/path.hpp"
+#include "http/path.hpp"
 
 #include <cstdio>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "core/http/listener.hpp"
+#include "http/listener.hpp"
 
 #include <sched.h>
 #include <sys/socket.h>
@@ -21,9 +21,9 @@
 #include <vector>
 
 #include "base/log.hpp"
-#include "core/http/connection.hpp"
-#include "core/http/handler_threads.hpp"
-#include "core/http/router.hpp"
+#include "http/connection.hpp"
+#include "http/handler_threads.hpp"
+#include "http/router.hpp"
 
 namespace vesk::core::http {
 

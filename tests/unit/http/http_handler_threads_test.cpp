@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-#include "core/http/handler_threads.hpp"
+#include "http/handler_threads.hpp"
 
 namespace vesk::core::http {
 namespace {

@@ -10,8 +10,8 @@
 
 #include "base/console.hpp"
 #include "base/download_folder.hpp"
-#include "core/http/file_server.hpp"
-#include "core/http/types.hpp"
+#include "http/file_server.hpp"
+#include "http/types.hpp"
 #include "support/fake_clock.hpp"
 #include "support/temp_dir.hpp"
 

@@ -1,4 +1,4 @@
-#include "core/http/file_server.hpp"
+#include "http/file_server.hpp"
 
 #include <sys/stat.h>
 
@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "base/download_folder.hpp"
-#include "core/http/path.hpp"
-#include "core/http/router.hpp"
+#include "http/path.hpp"
+#include "http/router.hpp"
 
 namespace vesk::core::http {
 

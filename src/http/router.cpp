@@ -1,11 +1,11 @@
-#include "core/http/router.hpp"
+#include "http/router.hpp"
 
 #include <mutex>
 
 #include "base/clock.hpp"
 #include "base/console.hpp"
 #include "base/log.hpp"
-#include "core/http/path.hpp"
+#include "http/path.hpp"
 
 namespace vesk::core::http {
 

@@ -1,9 +1,9 @@
 // Form-encoded values: decoding of pairs and the order of body and query.
-#include "core/http/form.hpp"
+#include "http/form.hpp"
 
 #include <gtest/gtest.h>
 
-#include "core/http/types.hpp"
+#include "http/types.hpp"
 
 namespace vesk::core::http {
 namespace {

@@ -13,7 +13,7 @@
 #include <unordered_map>
 
 #include "base/clock.hpp"
-#include "core/http/types.hpp"
+#include "http/types.hpp"
 #include "model/json.hpp"
 
 namespace vesk::core {

@@ -7,9 +7,9 @@
 #include <thread>
 
 #include "app/serve.hpp"
-#include "core/http/listener.hpp"
-#include "core/http/router.hpp"
-#include "core/http/upgrade.hpp"
+#include "http/listener.hpp"
+#include "http/router.hpp"
+#include "http/upgrade.hpp"
 #include "support/test_server.hpp"
 
 namespace vesk::test {

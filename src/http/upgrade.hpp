@@ -7,7 +7,7 @@
 #include <boost/beast/http/string_body.hpp>
 #include <chrono>
 
-#include "core/http/router.hpp"
+#include "http/router.hpp"
 
 namespace vesk::core::http {
 

@@ -16,8 +16,8 @@
 #include <string_view>
 
 #include "base/config.hpp"
-#include "core/http/router.hpp"
-#include "core/http/types.hpp"
+#include "http/router.hpp"
+#include "http/types.hpp"
 
 namespace vesk::core::http {
 

@@ -1,4 +1,4 @@
-#include "core/http/handler_threads.hpp"
+#include "http/handler_threads.hpp"
 
 #include <iterator>
 #include <system_error>

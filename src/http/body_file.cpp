@@ -1,4 +1,4 @@
-#include "core/http/body_file.hpp"
+#include "http/body_file.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -3,7 +3,7 @@
 #include <stdexcept>
 #include <tuple>
 
-#include "core/http/router.hpp"
+#include "http/router.hpp"
 #include "support/temp_dir.hpp"
 #include "support/test_server.hpp"
 

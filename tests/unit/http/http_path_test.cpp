@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/http/path.hpp"
+#include "http/path.hpp"
 
 namespace vesk::core::http {
 namespace {

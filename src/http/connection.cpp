@@ -1,4 +1,4 @@
-#include "core/http/connection.hpp"
+#include "http/connection.hpp"
 
 #include <sys/socket.h>
 #include <sys/uio.h>
@@ -18,9 +18,9 @@
 #include <vector>
 
 #include "base/log.hpp"
-#include "core/http/handler_threads.hpp"
-#include "core/http/path.hpp"
-#include "core/http/upgrade.hpp"
+#include "http/handler_threads.hpp"
+#include "http/path.hpp"
+#include "http/upgrade.hpp"
 
 namespace vesk::core::http {
 

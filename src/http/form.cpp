@@ -1,7 +1,7 @@
-#include "core/http/form.hpp"
+#include "http/form.hpp"
 
-#include "core/http/path.hpp"
-#include "core/http/types.hpp"
+#include "http/path.hpp"
+#include "http/types.hpp"
 
 namespace vesk::core::http {
 

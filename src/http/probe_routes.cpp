@@ -1,4 +1,4 @@
-#include "core/http/probe_routes.hpp"
+#include "http/probe_routes.hpp"
 
 #include <malloc.h>
 
@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "base/console.hpp"
-#include "core/http/router.hpp"
+#include "http/router.hpp"
 
 namespace vesk::core::http {
 

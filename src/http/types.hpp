@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/http/body_file.hpp"
+#include "http/body_file.hpp"
 
 namespace vesk::core::http {
 
