@@ -11,7 +11,7 @@
 #include "analytics/routes.hpp"
 #include "analytics/sql.hpp"
 #include "base/decimal.hpp"
-#include "core/db/number_text.hpp"
+#include "db/number_text.hpp"
 
 namespace vesk::analytics {
 namespace {

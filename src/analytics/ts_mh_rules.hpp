@@ -3,8 +3,8 @@
 #include <string>
 #include <string_view>
 
-#include "core/db/db.hpp"
 #include "core/lookup_tables.hpp"
+#include "db/db.hpp"
 #include "model/settings.hpp"
 
 namespace vesk::analytics {

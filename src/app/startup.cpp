@@ -7,7 +7,6 @@
 
 #include "app/app.hpp"
 #include "base/module_path.hpp"
-#include "core/db/main_pool.hpp"
 #include "core/well_names.hpp"
 #include "users/page_setting_routes.hpp"
 #include "users/user_info.hpp"
@@ -126,7 +125,7 @@ std::unique_ptr<core::Services> Startup(const StartupOptions& options, int& exit
     s->settings = std::move(settings);
 
     // 10. Main database pool; it prints its own failure.
-    if (!core::db::InitSqlPool(*s)) {
+    if (!core::InitSqlPool(*s)) {
         exit_code = kStartupFailed;
         return nullptr;
     }

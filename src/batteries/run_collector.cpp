@@ -12,11 +12,11 @@
 
 #include "base/decimal.hpp"
 #include "batteries/sql.hpp"
-#include "core/db/db.hpp"
-#include "core/db/dialect.hpp"
-#include "core/db/main_pool.hpp"
 #include "core/display.hpp"
 #include "core/services.hpp"
+#include "db/db.hpp"
+#include "db/dialect.hpp"
+#include "db/main_pool.hpp"
 #include "model/battery.hpp"
 #include "model/json.hpp"
 #include "wells/well_register.hpp"
@@ -159,7 +159,7 @@ bool MeasureRun(core::Services& s, const std::map<std::string, model::wellData>&
         return true;
     }
     std::string error;
-    const std::unique_ptr<core::db::Pool> well = core::db::GetOdbcConn(s, it->second.wellName, &error);
+    const std::unique_ptr<core::db::Pool> well = core::db::GetOdbcConn(s.settings, s.log, it->second.wellName, &error);
     if (!well) {
         s.log.Info("collect_well_nb Connecting Error", error);
         return false;

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/accounts.hpp"
-#include "core/db/db.hpp"
+#include "db/db.hpp"
 
 namespace vesk::batteries {
 

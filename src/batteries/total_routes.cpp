@@ -9,8 +9,8 @@
 #include "batteries/run_routes.hpp"
 #include "batteries/runs.hpp"
 #include "batteries/runs_sql.hpp"
-#include "core/db/exclusion_page.hpp"
 #include "core/services.hpp"
+#include "db/exclusion_page.hpp"
 #include "http/router.hpp"
 #include "model/battery_runs.hpp"
 

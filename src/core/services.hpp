@@ -15,14 +15,14 @@
 #include "base/log.hpp"
 #include "core/accounts.hpp"
 #include "core/battery_queues.hpp"
-#include "core/db/db.hpp"
-#include "core/db/dialect.hpp"
 #include "core/display.hpp"
 #include "core/lookup_tables.hpp"
 #include "core/password_parameters.hpp"
 #include "core/sessions.hpp"
 #include "core/subscriptions.hpp"
 #include "core/well_names.hpp"
+#include "db/db.hpp"
+#include "db/dialect.hpp"
 #include "http/router.hpp"
 
 namespace vesk::core {
@@ -69,5 +69,10 @@ struct Services {
     /// Short tasks that handlers start after a write (declared last: destroyed first, waiting for them).
     BackgroundTasks tasks;
 };
+
+/// Start-up step 10 (initSqlPool): sets `s.dialect` from the settings, then opens the main pool
+/// and pings it. On failure prints "sql open: <error>" and returns false (the caller ends the
+/// process).
+bool InitSqlPool(Services& s);
 
 }  // namespace vesk::core

@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "base/clock.hpp"
-#include "core/db/dialect.hpp"
+#include "db/dialect.hpp"
 
 namespace vesk::core {
 

@@ -3,8 +3,8 @@
 #include <mutex>
 #include <utility>
 
-#include "core/db/dialect.hpp"
 #include "core/services.hpp"
+#include "db/dialect.hpp"
 
 namespace vesk::core {
 

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "base/csv.hpp"
-#include "core/db/count.hpp"
-#include "core/db/nested_top.hpp"
 #include "core/display.hpp"
 #include "core/services.hpp"
+#include "db/count.hpp"
+#include "db/nested_top.hpp"
 #include "fieldservice/routes.hpp"
 #include "fieldservice/sql.hpp"
 #include "http/router.hpp"

@@ -7,9 +7,9 @@
 #include <string>
 #include <utility>
 
-#include "core/db/db.hpp"
-#include "core/db/main_pool.hpp"
 #include "core/services.hpp"
+#include "db/db.hpp"
+#include "db/main_pool.hpp"
 #include "fieldservice/es_values.hpp"
 #include "fieldservice/sql.hpp"
 #include "fieldservice/well_db_name.hpp"
@@ -69,7 +69,7 @@ Reply<model::EngineeringServices> GetEs(core::Services& s, const model::getEsReq
 void ReadCoordinates(core::Services& s, const std::string& wellname, model::wellWorkingCondition& out) {
     const WellDbName name = GetWellDBName(s, wellname);
     if (name.err || name.dbname.empty()) return;
-    std::unique_ptr<core::db::Pool> well = core::db::GetOdbcConn(s, name.dbname);
+    std::unique_ptr<core::db::Pool> well = core::db::GetOdbcConn(s.settings, s.log, name.dbname);
     if (!well) return;
     try {
         auto rows = well->Query(sql::LastBaseCoordinates(s.dialect));

@@ -9,9 +9,9 @@
 
 #include "base/decimal.hpp"
 #include "base/xlsx.hpp"
-#include "core/db/db.hpp"
 #include "core/display.hpp"
 #include "core/services.hpp"
+#include "db/db.hpp"
 #include "fieldservice/es_routes.hpp"
 #include "fieldservice/es_values.hpp"
 #include "fieldservice/sql.hpp"

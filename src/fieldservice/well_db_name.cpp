@@ -1,7 +1,7 @@
 #include "fieldservice/well_db_name.hpp"
 
-#include "core/db/db.hpp"
 #include "core/services.hpp"
+#include "db/db.hpp"
 #include "fieldservice/sql.hpp"
 
 namespace vesk::fieldservice {

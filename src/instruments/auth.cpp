@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "base/clock.hpp"
-#include "core/db/count.hpp"
-#include "core/db/exclusion_page.hpp"
 #include "core/display.hpp"
 #include "core/services.hpp"
 #include "core/sessions.hpp"
+#include "db/count.hpp"
+#include "db/exclusion_page.hpp"
 #include "http/router.hpp"
 #include "instruments/auth_sql.hpp"
 #include "instruments/numbers.hpp"

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "base/xlsx.hpp"
-#include "core/db/exclusion_page.hpp"
 #include "core/services.hpp"
 #include "core/sessions.hpp"
+#include "db/exclusion_page.hpp"
 #include "http/router.hpp"
 #include "instruments/auth_sql.hpp"
 #include "instruments/numbers.hpp"

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "base/decimal.hpp"
-#include "core/db/exclusion_page.hpp"
 #include "core/services.hpp"
+#include "db/exclusion_page.hpp"
 #include "http/router.hpp"
 #include "instruments/lcm_records.hpp"
 #include "instruments/lcm_sql.hpp"

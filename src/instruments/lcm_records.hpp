@@ -7,8 +7,8 @@
 #include <string_view>
 
 #include "base/clock.hpp"
-#include "core/db/db.hpp"
 #include "core/lookup_tables.hpp"
+#include "db/db.hpp"
 #include "model/cmr.hpp"
 #include "model/instruments_lcm.hpp"
 #include "model/settings.hpp"

@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "base/decimal.hpp"
-#include "core/db/db.hpp"
+#include "db/db.hpp"
 
 namespace vesk::instruments {
 

@@ -3,9 +3,9 @@
 #include <exception>
 
 #include "base/decimal.hpp"
-#include "core/db/db.hpp"
 #include "core/display.hpp"
 #include "core/services.hpp"
+#include "db/db.hpp"
 #include "reports/cmr_sql.hpp"
 
 namespace vesk::reports {

@@ -3,9 +3,9 @@
 #include <optional>
 #include <string>
 
-#include "core/db/exclusion_page.hpp"
 #include "core/services.hpp"
 #include "core/session_guards.hpp"
+#include "db/exclusion_page.hpp"
 #include "http/router.hpp"
 #include "users/accounts.hpp"
 #include "users/accounts_sql.hpp"

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "core/db/count.hpp"
 #include "core/services.hpp"
+#include "db/count.hpp"
 #include "http/router.hpp"
 #include "wells/register_sql.hpp"
 #include "wells/register_text.hpp"

@@ -2,11 +2,11 @@
 #include <algorithm>
 #include <string>
 
-#include "core/db/count.hpp"
-#include "core/db/main_pool.hpp"
-#include "core/db/nested_top.hpp"
 #include "core/display.hpp"
 #include "core/services.hpp"
+#include "db/count.hpp"
+#include "db/main_pool.hpp"
+#include "db/nested_top.hpp"
 #include "http/router.hpp"
 #include "model/wells.hpp"
 #include "wells/measurement.hpp"
@@ -33,7 +33,7 @@ Reply<GetHisWellResp> WellHistory(core::Services& s, const GetHisWellReq& req, c
         s.log.Info("wellsourcename: %s not exist!", req.id);
         return Defaults();
     }
-    auto pool = core::db::GetOdbcConn(s, *db_name);
+    auto pool = core::db::GetOdbcConn(s.settings, s.log, *db_name);
     if (!pool) {
         s.log.Info(label + " Connecting Error", "sql open failed");
         return Defaults();

@@ -7,9 +7,9 @@
 #include <string_view>
 
 #include "base/clock.hpp"
-#include "core/db/db.hpp"
-#include "core/db/dialect.hpp"
 #include "core/lookup_tables.hpp"
+#include "db/db.hpp"
+#include "db/dialect.hpp"
 #include "model/settings.hpp"
 #include "model/wells.hpp"
 

@@ -3,10 +3,10 @@
 #include <vector>
 
 #include "base/decimal.hpp"
-#include "core/db/main_pool.hpp"
-#include "core/db/nested_top.hpp"
 #include "core/display.hpp"
 #include "core/services.hpp"
+#include "db/main_pool.hpp"
+#include "db/nested_top.hpp"
 #include "http/router.hpp"
 #include "model/wells.hpp"
 #include "wells/measurement.hpp"
@@ -48,7 +48,7 @@ Reply<getWellRealTimeDataResp> RealTimeData(core::Services& s, const getWellReal
         s.log.Info("wellsourcename: %s not exist!", req.id);
         return ErrorAnswer();
     }
-    auto pool = core::db::GetOdbcConn(s, *db_name);
+    auto pool = core::db::GetOdbcConn(s.settings, s.log, *db_name);
     if (!pool) {
         s.log.Info("Connecting Error", "sql open failed");
         return ErrorAnswer();

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "core/db/db.hpp"
 #include "core/lookup_tables.hpp"
+#include "db/db.hpp"
 #include "model/wells.hpp"
 
 namespace vesk::wells {

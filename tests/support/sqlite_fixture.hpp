@@ -10,7 +10,11 @@
 #include <vector>
 
 #include "base/config.hpp"
+#include "base/console.hpp"
+#include "base/log.hpp"
 #include "core/services.hpp"
+#include "db/db.hpp"
+#include "db/dialect.hpp"
 #include "support/temp_dir.hpp"
 
 namespace vesk::test {
@@ -62,6 +66,39 @@ private:
     TempDir dir_;
 };
 
+/// Makes the project's ODBC driver list (in the build folder) the one the driver manager reads,
+/// unless the environment names another.
+void UseProjectOdbcDrivers();
+
+/// What a console prints, captured in memory.
+class CapturedOutput {
+public:
+    /// Captures what `console` prints from now on, and lets `log` record to that console.
+    void Capture(core::Console& console, core::Log& log);
+    /// Everything printed so far.
+    std::string Text() const;
+
+private:
+    mutable std::mutex mu_;
+    std::string text_;
+};
+
+/// The database layer's share of the services over a fixture folder: its settings, the dialect
+/// they give, the main pool opened as start-up opens it, and a log whose lines are captured.
+struct CapturedDb {
+    /// Opens the main pool; throws core::db::Error when it cannot connect.
+    explicit CapturedDb(core::Settings st);
+    /// Everything printed so far.
+    std::string Output() const { return output.Text(); }
+
+    CapturedOutput output;  // first: it outlives the console and the log that print into it
+    core::Console console;
+    core::Log log;
+    core::Settings settings;
+    core::db::Dialect dialect;
+    core::db::Pool main;
+};
+
 /// Services whose console (and log, which records to the console) are captured in memory.
 class CapturedServices {
 public:
@@ -69,11 +106,10 @@ public:
     core::Services& operator*() { return *s_; }
     core::Services* operator->() { return s_.get(); }
     /// Everything printed so far.
-    std::string Output() const;
+    std::string Output() const { return output_.Text(); }
 
 private:
-    mutable std::mutex mu_;
-    std::string out_;
+    CapturedOutput output_;
     std::unique_ptr<core::Services> s_;
 };
 

@@ -5,7 +5,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include "core/db/main_pool.hpp"
+#include "core/services.hpp"
+#include "db/main_pool.hpp"
 #include "support/sqlite_fixture.hpp"
 
 namespace vesk::core::db {
@@ -49,7 +50,7 @@ TEST(FreeTds, ClosedPortGivesCleanErrorWithoutPassword) {
     }
 
     // A well pool opens without connecting; its first query fails the same way.
-    auto well = GetOdbcConn(*s, "SB51");
+    auto well = GetOdbcConn(s->settings, s->log, "SB51");
     ASSERT_NE(well, nullptr);
     EXPECT_THROW(well->Query("SELECT 1"), Error);
 }

@@ -1,4 +1,4 @@
-#include "core/db/count.hpp"
+#include "db/count.hpp"
 
 #include "base/log.hpp"
 

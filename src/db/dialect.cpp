@@ -1,10 +1,10 @@
-#include "core/db/dialect.hpp"
+#include "db/dialect.hpp"
 
 #include <cctype>
 #include <cstdio>
 
 #include "base/config.hpp"
-#include "core/db/db.hpp"
+#include "db/db.hpp"
 #include "model/utf8.hpp"
 
 namespace vesk::core::db {

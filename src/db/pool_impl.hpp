@@ -1,5 +1,5 @@
 #pragma once
-// Internals shared by the pool and the result sets (core/db only).
+// Internals shared by the pool and the result sets (db/ only).
 #include <condition_variable>
 #include <deque>
 #include <memory>
@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "core/db/connection.hpp"
-#include "core/db/db.hpp"
+#include "db/connection.hpp"
+#include "db/db.hpp"
 
 namespace vesk::core::db {
 

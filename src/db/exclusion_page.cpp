@@ -1,4 +1,4 @@
-#include "core/db/exclusion_page.hpp"
+#include "db/exclusion_page.hpp"
 
 #include <utility>
 

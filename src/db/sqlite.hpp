@@ -1,11 +1,11 @@
 #pragma once
 // The embedded back end: SQLite database files through SQLite's own library, one connection per
-// pool lease. Only files of core/db (and the test support, for Configure) include this header.
+// pool lease. Only files of db/ (and the test support, for Configure) include this header.
 #include <memory>
 #include <string_view>
 
-#include "core/db/connection.hpp"
-#include "core/db/db.hpp"
+#include "db/connection.hpp"
+#include "db/db.hpp"
 
 namespace vesk::core::db::sqlite {
 

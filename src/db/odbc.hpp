@@ -1,6 +1,6 @@
 #pragma once
 // The SQL Server connection: a thin RAII layer over the unixODBC driver manager.
-// Only files of core/db include this header.
+// Only files of db/ include this header.
 #include <sql.h>
 #include <sqlext.h>
 
@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "core/db/connection.hpp"
-#include "core/db/db.hpp"
+#include "db/connection.hpp"
+#include "db/db.hpp"
 
 namespace vesk::core::db::odbc {
 

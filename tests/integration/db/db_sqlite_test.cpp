@@ -7,41 +7,29 @@
 #include <thread>
 #include <vector>
 
-#include "core/db/count.hpp"
-#include "core/db/exclusion_page.hpp"
-#include "core/db/main_pool.hpp"
-#include "core/well_names.hpp"
+#include "db/count.hpp"
+#include "db/exclusion_page.hpp"
+#include "db/main_pool.hpp"
 #include "support/sqlite_fixture.hpp"
 
 namespace vesk::core::db {
 namespace {
 
-using test::CapturedServices;
+using test::CapturedDb;
 using test::SqliteFolder;
 
 class SqliteDb : public ::testing::Test {
 protected:
     // Opens the main pool over a main database made from `seed`.
-    CapturedServices& Open(std::string_view seed = {}) {
+    CapturedDb& Open(std::string_view seed = {}) {
         folder_.CreateMain(seed);
-        s_ = std::make_unique<CapturedServices>(folder_.Settings());
-        EXPECT_TRUE(InitSqlPool(**s_)) << s_->Output();
+        s_ = std::make_unique<CapturedDb>(folder_.Settings());
         return *s_;
     }
 
     SqliteFolder folder_;
-    std::unique_ptr<CapturedServices> s_;
+    std::unique_ptr<CapturedDb> s_;
 };
-
-TEST_F(SqliteDb, InitSqlPoolReportsSuccessAndMissingDatabase) {
-    auto& s = Open();
-    EXPECT_NE(s.Output().find("connect success!\n"), std::string::npos);
-
-    CapturedServices missing(folder_.Settings("NoSuchDb"));
-    EXPECT_FALSE(InitSqlPool(*missing));
-    EXPECT_EQ(missing.Output().rfind("sql open: ", 0), 0u) << missing.Output();
-    EXPECT_FALSE(std::filesystem::exists(folder_.dir() / "NoSuchDb.db"));
-}
 
 TEST_F(SqliteDb, RecordCount) {
     auto& s = Open("core/register");
@@ -64,7 +52,7 @@ TEST_F(SqliteDb, RecordCount) {
     };
     for (const auto& c : cases) {
         const std::size_t before = s.Output().size();
-        const RecordCount r = GetRecordCount(s->main, c.sql, {}, s->log);
+        const RecordCount r = GetRecordCount(s.main, c.sql, {}, s.log);
         const std::string logged = s.Output().substr(before);
         EXPECT_EQ(r.count, c.count) << c.sql;
         EXPECT_EQ(r.error.has_value(), c.error) << c.sql;
@@ -74,54 +62,24 @@ TEST_F(SqliteDb, RecordCount) {
             EXPECT_EQ(logged, "") << c.sql;
         }
     }
-    const RecordCount bound = GetRecordCount(s->main, "SELECT COUNT(ID) FROM WellInformation WHERE WELLNameSource = ?",
-                                             {std::string("顺北5-1")}, s->log);
+    const RecordCount bound = GetRecordCount(s.main, "SELECT COUNT(ID) FROM WellInformation WHERE WELLNameSource = ?",
+                                             {std::string("顺北5-1")}, s.log);
     EXPECT_EQ(bound.count, 2);
     EXPECT_FALSE(bound.error);
 }
 
-TEST_F(SqliteDb, WellNamesLoadLaterRowWinsAndNullRowSkipped) {
-    auto& s = Open("core/register");
-    EXPECT_EQ(InitWellnamesMap(*s), std::nullopt);
-    EXPECT_EQ(s->well_names.DbName("顺北5-1"), "SB51_NEW");
-    EXPECT_EQ(s->well_names.DbName("A-1"), "A1_DB");
-    EXPECT_EQ(s->well_names.DbName("C-3"), "C3_DB");
-    EXPECT_EQ(s->well_names.DbName("B-2"), std::nullopt);
-    EXPECT_NE(s.Output().find("Query Error"), std::string::npos);
-    EXPECT_EQ(s.Output().find("initWellnamesMap Query Error"), std::string::npos);
-}
-
-TEST_F(SqliteDb, WellNamesFromAttachedRegisterAndFailedQuery) {
-    if (test::OnTds()) GTEST_SKIP() << "SQLite backend: the register in an attached file";
-    folder_.CreateMain("core/register");
-    folder_.CreateMain({}, "Main2");
-    CapturedServices s(folder_.Settings("Main2"));
-    ASSERT_TRUE(InitSqlPool(*s)) << s.Output();
-    EXPECT_EQ(InitWellnamesMap(*s), std::nullopt);
-    EXPECT_EQ(s->well_names.DbName("A-1"), "A1_DB");
-
-    // Without the register file the query fails and the table keeps what it had.
-    std::filesystem::remove(folder_.dir() / "WellNameInformation.db");
-    CapturedServices bare(folder_.Settings("Main2"));
-    ASSERT_TRUE(InitSqlPool(*bare));
-    bare->well_names.Set("kept", "KEPT_DB");
-    EXPECT_TRUE(InitWellnamesMap(*bare).has_value());
-    EXPECT_NE(bare.Output().find("initWellnamesMap Query Error"), std::string::npos);
-    EXPECT_EQ(bare->well_names.DbName("kept"), "KEPT_DB");
-}
-
 TEST_F(SqliteDb, ExclusionPaging) {
     auto& s = Open("core/twelve_wells");
-    ExclusionPage page(s->dialect, "WellInformation", "ID, WELLNameSource");
+    ExclusionPage page(s.dialect, "WellInformation", "ID, WELLNameSource");
     page.Where("WELLNameSource LIKE ?", {std::string("W-%")}).OrderBy("ID", false);
 
     auto ids = [&](int index, int count) {
         std::vector<std::int64_t> out;
-        Rows rows = page.Page(s->main, index, count);
+        Rows rows = page.Page(s.main, index, count);
         while (rows.Next()) out.push_back(rows.Int(0));
         return out;
     };
-    EXPECT_EQ(page.Count(s->main, s->log).count, 12);
+    EXPECT_EQ(page.Count(s.main, s.log).count, 12);
     EXPECT_EQ(ids(1, 5), (std::vector<std::int64_t>{1, 2, 3, 4, 5}));
     EXPECT_EQ(ids(2, 5), (std::vector<std::int64_t>{6, 7, 8, 9, 10}));
     EXPECT_EQ(ids(3, 5), (std::vector<std::int64_t>{11, 12}));
@@ -130,13 +88,13 @@ TEST_F(SqliteDb, ExclusionPaging) {
     EXPECT_THROW(ids(0, 5), Error);
     EXPECT_THROW(ids(1, -1), Error);
 
-    ExclusionPage newest(s->dialect, "WellInformation", "ID");
+    ExclusionPage newest(s.dialect, "WellInformation", "ID");
     newest.OrderBy("ID", true);
-    Rows rows = newest.Page(s->main, 2, 4);
+    Rows rows = newest.Page(s.main, 2, 4);
     std::vector<std::int64_t> got;
     while (rows.Next()) got.push_back(rows.Int(0));
     EXPECT_EQ(got, (std::vector<std::int64_t>{10, 9, 8, 7}));
-    EXPECT_EQ(newest.Count(s->main, s->log).count, 14);
+    EXPECT_EQ(newest.Count(s.main, s.log).count, 14);
 }
 
 TEST_F(SqliteDb, UnknownWellDatabaseFailsAtFirstQueryAndCreatesNothing) {
@@ -144,7 +102,7 @@ TEST_F(SqliteDb, UnknownWellDatabaseFailsAtFirstQueryAndCreatesNothing) {
     auto& s = Open();
     folder_.CreateWell("GoodWell");
     for (const std::string name : {"NoSuchWell", "../WellNameInformation", "", "..", "a\\b"}) {
-        auto pool = GetOdbcConn(*s, name);
+        auto pool = GetOdbcConn(s.settings, s.log, name);
         ASSERT_NE(pool, nullptr) << name;
         try {
             pool->Query("SELECT COUNT(*) FROM DECODETABLE");
@@ -154,8 +112,8 @@ TEST_F(SqliteDb, UnknownWellDatabaseFailsAtFirstQueryAndCreatesNothing) {
         }
     }
     EXPECT_FALSE(std::filesystem::exists(folder_.dir() / "NoSuchWell.db"));
-    auto good = GetOdbcConn(*s, "GoodWell");
-    EXPECT_EQ(GetRecordCount(*good, "SELECT COUNT(*) FROM DECODETABLE", {}, s->log).count, 0);
+    auto good = GetOdbcConn(s.settings, s.log, "GoodWell");
+    EXPECT_EQ(GetRecordCount(*good, "SELECT COUNT(*) FROM DECODETABLE", {}, s.log).count, 0);
 }
 
 TEST_F(SqliteDb, ParametersAndReads) {
@@ -165,13 +123,13 @@ TEST_F(SqliteDb, ParametersAndReads) {
                      "CREATE TABLE probe (ID INTEGER PRIMARY KEY AUTOINCREMENT, name NVARCHAR(50), at DATETIME, "
                      "r REAL, f FLOAT, n INTEGER, flag BIT)");
     const std::string chinese = "顺北5-1井 𠀋 测试";
-    EXPECT_EQ(s->main.Exec("INSERT INTO [probe] (name, at, r, f, n, flag) VALUES (?, ?, ?, ?, ?, ?)",
+    EXPECT_EQ(s.main.Exec("INSERT INTO [probe] (name, at, r, f, n, flag) VALUES (?, ?, ?, ?, ?, ?)",
                            {chinese, std::string("2024-03-07 09:05:01"), 0.1, 1234567.0, std::int64_t{1} << 40,
                             std::int64_t{1}}),
               1);
-    EXPECT_EQ(s->main.Exec("INSERT INTO probe (name) VALUES (?)", {nullptr}), 1);
+    EXPECT_EQ(s.main.Exec("INSERT INTO probe (name) VALUES (?)", {nullptr}), 1);
 
-    Rows rows = s->main.QueryAll("SELECT name, at, r, f, n, flag, ID FROM probe WHERE name = ? OR name IS NULL ORDER BY ID",
+    Rows rows = s.main.QueryAll("SELECT name, at, r, f, n, flag, ID FROM probe WHERE name = ? OR name IS NULL ORDER BY ID",
                                  {chinese});
     ASSERT_EQ(rows.Columns(), 7);
     ASSERT_TRUE(rows.Next());
@@ -191,13 +149,13 @@ TEST_F(SqliteDb, ParametersAndReads) {
     EXPECT_FALSE(rows.Next());
 
     try {
-        s->main.Query("SELECT '顺北' FROM probe");
+        s.main.Query("SELECT '顺北' FROM probe");
         ADD_FAILURE();
     } catch (const Error& e) {
         EXPECT_NE(std::string(e.what()).find("ASCII"), std::string::npos);
     }
     try {
-        s->main.Query("SELECT nope FROM probe");
+        s.main.Query("SELECT nope FROM probe");
         ADD_FAILURE();
     } catch (const Error& e) {
         EXPECT_FALSE(e.sqlstate().empty());
@@ -214,19 +172,19 @@ TEST_F(SqliteDb, ValuesReadAsStoredAndTextBoundWhole) {
     const double reals[] = {0.30000000000000004, 1.0000000000000002, 123.45678901234567, 5e-324,
                             -1.7976931348623157e308};
     for (const double d : reals) {
-        EXPECT_EQ(s->main.Exec("INSERT INTO probe (f) VALUES (?)", {d}), 1);
+        EXPECT_EQ(s.main.Exec("INSERT INTO probe (f) VALUES (?)", {d}), 1);
     }
-    EXPECT_EQ(s->main.Exec("INSERT INTO probe (n) VALUES (?), (?)",
+    EXPECT_EQ(s.main.Exec("INSERT INTO probe (n) VALUES (?), (?)",
                            {std::numeric_limits<std::int64_t>::max(), std::numeric_limits<std::int64_t>::min()}),
               2);
     {
-        Rows rows = s->main.Query("SELECT f FROM probe WHERE f IS NOT NULL ORDER BY ID");
+        Rows rows = s.main.Query("SELECT f FROM probe WHERE f IS NOT NULL ORDER BY ID");
         for (const double d : reals) {
             ASSERT_TRUE(rows.Next());
             EXPECT_EQ(rows.Real(0), d);
         }
         EXPECT_FALSE(rows.Next());
-        Rows ints = s->main.Query("SELECT n FROM probe WHERE n IS NOT NULL ORDER BY ID");
+        Rows ints = s.main.Query("SELECT n FROM probe WHERE n IS NOT NULL ORDER BY ID");
         ASSERT_TRUE(ints.Next());
         EXPECT_EQ(ints.Int(0), std::numeric_limits<std::int64_t>::max());
         ASSERT_TRUE(ints.Next());
@@ -235,26 +193,26 @@ TEST_F(SqliteDb, ValuesReadAsStoredAndTextBoundWhole) {
 
     // A text holding NUL is one value, stored and compared whole.
     const std::string with_nul("a\0b", 3);
-    EXPECT_EQ(s->main.Exec("INSERT INTO probe (name) VALUES (?)", {with_nul}), 1);
-    Rows found = s->main.QueryAll("SELECT name FROM probe WHERE name = ?", {with_nul});
+    EXPECT_EQ(s.main.Exec("INSERT INTO probe (name) VALUES (?)", {with_nul}), 1);
+    Rows found = s.main.QueryAll("SELECT name FROM probe WHERE name = ?", {with_nul});
     ASSERT_TRUE(found.Next());
     EXPECT_EQ(found.Text(0), with_nul);
     EXPECT_FALSE(found.Next());
-    Rows cut = s->main.QueryAll("SELECT COUNT(*) FROM probe WHERE name = ?", {std::string("a")});
+    Rows cut = s.main.QueryAll("SELECT COUNT(*) FROM probe WHERE name = ?", {std::string("a")});
     ASSERT_TRUE(cut.Next());
     EXPECT_EQ(cut.Int(0), 0);
 
     // Text that is not UTF-8 is bound with U+FFFD in place of the stray bytes, as over ODBC.
-    EXPECT_EQ(s->main.Exec("INSERT INTO probe (name) VALUES (?)", {std::string("x\xff")}), 1);
-    Rows repaired = s->main.QueryAll("SELECT COUNT(*) FROM probe WHERE name = ?", {std::string("x\xEF\xBF\xBD")});
+    EXPECT_EQ(s.main.Exec("INSERT INTO probe (name) VALUES (?)", {std::string("x\xff")}), 1);
+    Rows repaired = s.main.QueryAll("SELECT COUNT(*) FROM probe WHERE name = ?", {std::string("x\xEF\xBF\xBD")});
     ASSERT_TRUE(repaired.Next());
     EXPECT_EQ(repaired.Int(0), 1);
 
     // A parameter missing or left over is refused before the statement runs.
-    EXPECT_THROW(s->main.Exec("INSERT INTO probe (name, note) VALUES (?, ?)", {std::string("x")}), Error);
-    EXPECT_THROW(s->main.Query("SELECT 1", {std::int64_t{1}}), Error);
-    EXPECT_THROW(s->main.Exec("INSERT INTO probe (name) VALUES ('a'); DELETE FROM probe"), Error);
-    Rows count = s->main.QueryAll("SELECT COUNT(*) FROM probe WHERE name = 'a'");
+    EXPECT_THROW(s.main.Exec("INSERT INTO probe (name, note) VALUES (?, ?)", {std::string("x")}), Error);
+    EXPECT_THROW(s.main.Query("SELECT 1", {std::int64_t{1}}), Error);
+    EXPECT_THROW(s.main.Exec("INSERT INTO probe (name) VALUES ('a'); DELETE FROM probe"), Error);
+    Rows count = s.main.QueryAll("SELECT COUNT(*) FROM probe WHERE name = 'a'");
     ASSERT_TRUE(count.Next());
     EXPECT_EQ(count.Int(0), 0);
 }
@@ -270,10 +228,10 @@ TEST_F(SqliteDb, DateTimeColumnsInTheClientForm) {
         {"2024-03-07 09:05", "2024-03-07T09:05:00Z"},
     };
     for (const auto& [stored, read] : forms) {
-        s->main.Exec("INSERT INTO probe (at, note) VALUES (?, ?)", {std::string(stored), std::string(stored)});
+        s.main.Exec("INSERT INTO probe (at, note) VALUES (?, ?)", {std::string(stored), std::string(stored)});
     }
-    s->main.Exec("INSERT INTO probe (at, note) VALUES ('2024-02-30 00:00:00', 'bad')");
-    Rows rows = s->main.Query("SELECT at, note, MAX(at) OVER () FROM probe ORDER BY ID");
+    s.main.Exec("INSERT INTO probe (at, note) VALUES ('2024-02-30 00:00:00', 'bad')");
+    Rows rows = s.main.Query("SELECT at, note, MAX(at) OVER () FROM probe ORDER BY ID");
     for (const auto& [stored, read] : forms) {
         ASSERT_TRUE(rows.Next());
         EXPECT_EQ(rows.DateTime(0), read) << stored;
@@ -313,11 +271,11 @@ TEST_F(SqliteDb, MoreWorkersThanConnectionsAllFinish) {
     for (int w = 0; w < kWorkers; ++w) {
         workers.emplace_back([&] {
             try {
-                Rows outer = s->main.QueryAll("SELECT ID, WELLName FROM WellInformation ORDER BY ID");
+                Rows outer = s.main.QueryAll("SELECT ID, WELLName FROM WellInformation ORDER BY ID");
                 std::int64_t sum = 0;
                 while (outer.Next()) {
-                    sum += GetRecordCount(s->main, "SELECT COUNT(ID) FROM WellInformation WHERE WELLName = ?",
-                                          {outer.Text(1)}, s->log)
+                    sum += GetRecordCount(s.main, "SELECT COUNT(ID) FROM WellInformation WHERE WELLName = ?",
+                                          {outer.Text(1)}, s.log)
                                .count;
                 }
                 if (sum == 14) ++done; else ++failed;

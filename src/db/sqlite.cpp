@@ -1,4 +1,4 @@
-#include "core/db/sqlite.hpp"
+#include "db/sqlite.hpp"
 
 #include <sqlite3.h>
 

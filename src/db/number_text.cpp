@@ -1,4 +1,4 @@
-#include "core/db/number_text.hpp"
+#include "db/number_text.hpp"
 
 #include <charconv>
 #include <cmath>

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/db/dialect.hpp"
+#include "db/dialect.hpp"
 
 namespace vesk::core::db {
 

@@ -1,4 +1,4 @@
-#include "core/db/odbc.hpp"
+#include "db/odbc.hpp"
 
 #include <sqlucode.h>
 

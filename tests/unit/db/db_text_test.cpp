@@ -2,10 +2,10 @@
 #include <gtest/gtest.h>
 
 #include "base/config.hpp"
-#include "core/db/dialect.hpp"
-#include "core/db/exclusion_page.hpp"
-#include "core/db/main_pool.hpp"
-#include "core/db/number_text.hpp"
+#include "db/dialect.hpp"
+#include "db/exclusion_page.hpp"
+#include "db/main_pool.hpp"
+#include "db/number_text.hpp"
 
 namespace vesk::core::db {
 namespace {

@@ -4,7 +4,6 @@
 #include <memory>
 #include <string>
 
-#include "core/db/main_pool.hpp"
 #include "support/sqlite_fixture.hpp"
 
 namespace vesk::core::db {
@@ -14,11 +13,10 @@ class Transactions : public ::testing::Test {
   protected:
     void SetUp() override {
         folder_.CreateMain();
-        s_ = std::make_unique<test::CapturedServices>(folder_.Settings());
-        ASSERT_TRUE(InitSqlPool(**s_)) << s_->Output();
+        s_ = std::make_unique<test::CapturedDb>(folder_.Settings());
         pool().Exec("INSERT INTO well_type_t (well_name, well_type) VALUES ('kept', 1)");
     }
-    Pool& pool() { return (*s_)->main; }
+    Pool& pool() { return s_->main; }
     // The well names of the table, in ID order, read outside any transaction.
     std::string Names() {
         std::string out;
@@ -28,7 +26,7 @@ class Transactions : public ::testing::Test {
     }
 
     test::SqliteFolder folder_;
-    std::unique_ptr<test::CapturedServices> s_;
+    std::unique_ptr<test::CapturedDb> s_;
 };
 
 TEST_F(Transactions, CommitKeepsEveryChangeAndReadsSeeTheirOwnWrites) {

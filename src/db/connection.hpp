@@ -1,14 +1,14 @@
 #pragma once
 // What the pool and the result sets need of one database connection, whatever the engine: the
 // SQL Server connection over ODBC (odbc.hpp) and the embedded SQLite one (sqlite.hpp) implement it.
-// Only files of core/db include this header.
+// Only files of db/ include this header.
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "core/db/db.hpp"
+#include "db/db.hpp"
 
 namespace vesk::core::db {
 

@@ -1,4 +1,4 @@
-#include "core/db/nested_top.hpp"
+#include "db/nested_top.hpp"
 
 namespace vesk::core::db {
 

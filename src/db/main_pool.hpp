@@ -3,24 +3,24 @@
 #include <optional>
 #include <string>
 
-#include "core/db/db.hpp"
+#include "db/db.hpp"
 
 namespace vesk::core {
-struct Services;
+class Log;
 struct Settings;
 }  // namespace vesk::core
 
 namespace vesk::core::db {
 
-/// Start-up step 10 (initSqlPool): configures the main pool from the settings and pings it.
-/// On failure prints "sql open: <error>" and returns false (the caller ends the process).
-/// Also sets `s.dialect` from the settings.
-bool InitSqlPool(Services& s);
+/// Configures `pool` as the main database's pool (10 open, 5 idle) from the settings and pings
+/// it. Throws Error when the settings cannot make a connection or the database does not answer.
+void OpenMainPool(Pool& pool, const Settings& settings);
 
 /// getOdbcConn: a new well pool (2 open, 1 idle) for the database `db`; nothing is connected
 /// yet, so an unknown database fails at the first query. Returns null after logging "sql open:"
 /// when the pool cannot be made, with the reason in `error` when given.
-std::unique_ptr<Pool> GetOdbcConn(Services& s, const std::string& db, std::string* error = nullptr);
+std::unique_ptr<Pool> GetOdbcConn(const Settings& settings, Log& log, const std::string& db,
+                                  std::string* error = nullptr);
 
 /// The connection of the main database: SQL Server through the configured ODBC driver (port 0
 /// is 1433, encryption off) or the SQLite file <datadir>/<database>.db with the well register's

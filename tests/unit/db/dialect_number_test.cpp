@@ -1,7 +1,7 @@
 // The numeric comparison of a text column, as each backend writes it.
 #include <gtest/gtest.h>
 
-#include "core/db/dialect.hpp"
+#include "db/dialect.hpp"
 
 namespace vesk::core::db {
 namespace {

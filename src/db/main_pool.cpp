@@ -1,12 +1,12 @@
-#include "core/db/main_pool.hpp"
+#include "db/main_pool.hpp"
 
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <system_error>
 
-#include "core/db/dialect.hpp"
-#include "core/services.hpp"
+#include "base/config.hpp"
+#include "base/log.hpp"
 
 namespace vesk::core::db {
 namespace {
@@ -119,27 +119,18 @@ ConnectionSpec WellConnectionSpec(const Settings& st, const std::string& db) {
     return SqlServerSpec(st, db, ServerPort(st));
 }
 
-bool InitSqlPool(Services& s) {
-    s.dialect = Dialect::From(s.settings);
-    try {
-        s.main.Configure(MainConnectionSpec(s.settings), kMainMaxOpen, kMainMaxIdle);
-        s.main.Ping();
-    } catch (const Error& e) {
-        s.console.Println(std::string("sql open: ") + e.what());
-        return false;
-    }
-    s.console.Println("connect success!");
-    s.log.Info("connect success!");
-    return true;
+void OpenMainPool(Pool& pool, const Settings& settings) {
+    pool.Configure(MainConnectionSpec(settings), kMainMaxOpen, kMainMaxIdle);
+    pool.Ping();
 }
 
-std::unique_ptr<Pool> GetOdbcConn(Services& s, const std::string& db, std::string* error) {
+std::unique_ptr<Pool> GetOdbcConn(const Settings& settings, Log& log, const std::string& db, std::string* error) {
     try {
         auto pool = std::make_unique<Pool>();
-        pool->Configure(WellConnectionSpec(s.settings, db), kWellMaxOpen, kWellMaxIdle);
+        pool->Configure(WellConnectionSpec(settings, db), kWellMaxOpen, kWellMaxIdle);
         return pool;
     } catch (const Error& e) {
-        s.log.Error("sql open:", e.what());
+        log.Error("sql open:", e.what());
         if (error) *error = e.what();
         return nullptr;
     }

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "core/db/count.hpp"
-#include "core/db/db.hpp"
-#include "core/db/dialect.hpp"
+#include "db/count.hpp"
+#include "db/db.hpp"
+#include "db/dialect.hpp"
 
 namespace vesk::core {
 class Log;

@@ -1,10 +1,10 @@
-#include "core/db/nested_top.hpp"
+#include "db/nested_top.hpp"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "core/db/db.hpp"
+#include "db/db.hpp"
 
 namespace db = vesk::core::db;
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/db/db.hpp"
+#include "db/db.hpp"
 
 namespace vesk::core {
 class Log;

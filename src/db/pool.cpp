@@ -1,7 +1,7 @@
 #include <utility>
 
-#include "core/db/db.hpp"
-#include "core/db/pool_impl.hpp"
+#include "db/db.hpp"
+#include "db/pool_impl.hpp"
 
 namespace vesk::core::db {
 

@@ -3,10 +3,10 @@
 #include <limits>
 #include <system_error>
 
-#include "core/db/connection.hpp"
-#include "core/db/db.hpp"
-#include "core/db/number_text.hpp"
-#include "core/db/pool_impl.hpp"
+#include "db/connection.hpp"
+#include "db/db.hpp"
+#include "db/number_text.hpp"
+#include "db/pool_impl.hpp"
 
 namespace vesk::core::db {
 namespace {

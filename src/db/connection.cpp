@@ -1,7 +1,7 @@
-#include "core/db/connection.hpp"
+#include "db/connection.hpp"
 
-#include "core/db/odbc.hpp"
-#include "core/db/sqlite.hpp"
+#include "db/odbc.hpp"
+#include "db/sqlite.hpp"
 
 namespace vesk::core::db {
 

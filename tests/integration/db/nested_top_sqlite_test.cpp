@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "core/db/main_pool.hpp"
-#include "core/db/nested_top.hpp"
+#include "db/main_pool.hpp"
+#include "db/nested_top.hpp"
 #include "support/sqlite_fixture.hpp"
 
 namespace vesk::core::db {
@@ -32,10 +32,10 @@ TEST(NestedTopSqlite, PagesInTheRoutesOrder) {
                                                  test::TimePlus("2024-03-07 10:00:00", i * 60) + "')";
                                       }) +
                          "INSERT INTO DECODETABLE ([4305],[4304]) VALUES (7, '2024-03-07 10:07:00');");
-    test::CapturedServices s(folder.Settings());
-    auto pool = GetOdbcConn(*s, "W");
+    test::CapturedDb s(folder.Settings());
+    auto pool = GetOdbcConn(s.settings, s.log, "W");
     ASSERT_TRUE(pool);
-    const Dialect d = Dialect::From(s->settings);
+    const Dialect d = Dialect::From(s.settings);
 
     EXPECT_EQ(Page(*pool, d, 1, 3, false), (std::vector<std::int64_t>{44, 43, 42}));
     EXPECT_EQ(Page(*pool, d, 3, 20, false), (std::vector<std::int64_t>{4, 3, 2, 1, 0}));
