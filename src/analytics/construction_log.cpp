@@ -7,11 +7,11 @@
 #include "analytics/routes.hpp"
 #include "analytics/ts_mh_rules.hpp"
 #include "base/csv.hpp"
-#include "core/display.hpp"
 #include "db/exclusion_page.hpp"
 #include "db/main_pool.hpp"
 #include "model/analytics.hpp"
 #include "model/analytics_ts_mh.hpp"
+#include "shared/display.hpp"
 
 namespace vesk::analytics {
 namespace {

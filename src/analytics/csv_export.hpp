@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "base/csv.hpp"
-#include "core/services.hpp"
 #include "http/router.hpp"
 #include "model/analytics.hpp"
+#include "shared/services.hpp"
 
 namespace vesk::analytics {
 

@@ -17,13 +17,13 @@
 #include "analytics/csv_export.hpp"
 #include "analytics/routes.hpp"
 #include "base/xlsx.hpp"
-#include "core/display.hpp"
 #include "db/exclusion_page.hpp"
 #include "instruments/advice.hpp"
 #include "model/analytics_mss.hpp"
 #include "model/instruments_auth.hpp"
 #include "model/instruments_mss.hpp"
 #include "model/well_register.hpp"
+#include "shared/display.hpp"
 #include "wells/well_register.hpp"
 
 namespace vesk::analytics {

@@ -9,10 +9,10 @@
 #include "analytics/routes.hpp"
 #include "analytics/test_type_labels.hpp"
 #include "base/xlsx.hpp"
-#include "core/display.hpp"
-#include "core/services.hpp"
 #include "http/router.hpp"
 #include "model/analytics_workbooks.hpp"
+#include "shared/display.hpp"
+#include "shared/services.hpp"
 
 namespace vesk::analytics {
 

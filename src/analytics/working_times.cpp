@@ -5,11 +5,11 @@
 
 #include "analytics/routes.hpp"
 #include "base/xlsx.hpp"
-#include "core/display.hpp"
-#include "core/services.hpp"
 #include "http/router.hpp"
 #include "model/analytics.hpp"
 #include "model/settings.hpp"
+#include "shared/display.hpp"
+#include "shared/services.hpp"
 
 namespace vesk::analytics {
 

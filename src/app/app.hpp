@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "base/clock.hpp"
-#include "core/services.hpp"
+#include "shared/services.hpp"
 
 namespace vesk::core::http {
 class Router;

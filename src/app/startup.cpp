@@ -7,7 +7,7 @@
 
 #include "app/app.hpp"
 #include "base/module_path.hpp"
-#include "core/well_names.hpp"
+#include "shared/well_names.hpp"
 #include "users/page_setting_routes.hpp"
 #include "users/user_info.hpp"
 

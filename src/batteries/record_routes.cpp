@@ -12,10 +12,10 @@
 
 #include "batteries/records_sql.hpp"
 #include "batteries/writer_rule.hpp"
-#include "core/services.hpp"
 #include "http/router.hpp"
 #include "model/battery_records.hpp"
 #include "model/common.hpp"
+#include "shared/services.hpp"
 
 namespace vesk::batteries {
 namespace {

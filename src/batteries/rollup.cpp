@@ -11,8 +11,8 @@
 
 #include "base/decimal.hpp"
 #include "batteries/records_sql.hpp"
-#include "core/services.hpp"
 #include "db/db.hpp"
+#include "shared/services.hpp"
 
 namespace vesk::batteries {
 namespace {

@@ -12,13 +12,13 @@
 
 #include "base/decimal.hpp"
 #include "batteries/sql.hpp"
-#include "core/display.hpp"
-#include "core/services.hpp"
 #include "db/db.hpp"
 #include "db/dialect.hpp"
 #include "db/main_pool.hpp"
 #include "model/battery.hpp"
 #include "model/json.hpp"
+#include "shared/display.hpp"
+#include "shared/services.hpp"
 #include "wells/well_register.hpp"
 
 namespace vesk::batteries {

@@ -16,13 +16,13 @@
 #include "base/decimal.hpp"
 #include "batteries/runs.hpp"
 #include "batteries/runs_sql.hpp"
-#include "core/display.hpp"
-#include "core/services.hpp"
-#include "core/sessions.hpp"
 #include "db/exclusion_page.hpp"
 #include "http/router.hpp"
 #include "model/battery_runs.hpp"
 #include "model/common.hpp"
+#include "shared/display.hpp"
+#include "shared/services.hpp"
+#include "shared/sessions.hpp"
 #include "wells/well_register.hpp"
 
 namespace vesk::batteries {

@@ -9,10 +9,10 @@
 #include "batteries/run_routes.hpp"
 #include "batteries/runs.hpp"
 #include "batteries/runs_sql.hpp"
-#include "core/services.hpp"
 #include "db/exclusion_page.hpp"
 #include "http/router.hpp"
 #include "model/battery_runs.hpp"
+#include "shared/services.hpp"
 
 namespace vesk::batteries {
 namespace {

@@ -5,9 +5,9 @@
 
 #include "base/console.hpp"
 #include "base/log.hpp"
-#include "core/display.hpp"
 #include "reports/frame_table.hpp"
 #include "reports/texts.hpp"
+#include "shared/display.hpp"
 
 namespace vesk::batteries {
 namespace {

@@ -7,13 +7,13 @@
 #include <vector>
 
 #include "base/csv.hpp"
-#include "core/display.hpp"
-#include "core/services.hpp"
 #include "db/count.hpp"
 #include "db/nested_top.hpp"
 #include "fieldservice/routes.hpp"
 #include "fieldservice/sql.hpp"
 #include "http/router.hpp"
+#include "shared/display.hpp"
+#include "shared/services.hpp"
 
 namespace vesk::fieldservice {
 namespace {

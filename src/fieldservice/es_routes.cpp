@@ -7,7 +7,6 @@
 #include <string>
 #include <utility>
 
-#include "core/services.hpp"
 #include "db/db.hpp"
 #include "db/main_pool.hpp"
 #include "fieldservice/es_values.hpp"
@@ -15,6 +14,7 @@
 #include "fieldservice/well_db_name.hpp"
 #include "http/router.hpp"
 #include "model/engineering_services.hpp"
+#include "shared/services.hpp"
 
 namespace vesk::fieldservice {
 namespace {

@@ -6,7 +6,7 @@
 #include <system_error>
 
 #include "base/decimal.hpp"
-#include "core/display.hpp"
+#include "shared/display.hpp"
 
 namespace vesk::fieldservice {
 namespace {

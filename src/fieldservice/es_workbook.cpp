@@ -9,14 +9,14 @@
 
 #include "base/decimal.hpp"
 #include "base/xlsx.hpp"
-#include "core/display.hpp"
-#include "core/services.hpp"
 #include "db/db.hpp"
 #include "fieldservice/es_routes.hpp"
 #include "fieldservice/es_values.hpp"
 #include "fieldservice/sql.hpp"
 #include "http/router.hpp"
 #include "model/json_strict.hpp"
+#include "shared/display.hpp"
+#include "shared/services.hpp"
 
 namespace vesk::fieldservice {
 namespace {

@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "base/ipregion.hpp"
-#include "core/display.hpp"
-#include "core/services.hpp"
 #include "db/db.hpp"
 #include "db/main_pool.hpp"
 #include "fieldservice/sql.hpp"
 #include "fieldservice/well_db_name.hpp"
+#include "shared/display.hpp"
+#include "shared/services.hpp"
 
 namespace vesk::fieldservice {
 namespace {

@@ -3,11 +3,11 @@
 
 #include <utility>
 
-#include "core/services.hpp"
 #include "fieldservice/srr_data.hpp"
 #include "fieldservice/srr_report.hpp"
 #include "http/router.hpp"
 #include "reports/report_env.hpp"
+#include "shared/services.hpp"
 
 namespace vesk::fieldservice {
 

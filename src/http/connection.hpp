@@ -1,5 +1,5 @@
 #pragma once
-// One connection of a listener. Beast and Asio types: only files of core/http include this.
+// One connection of a listener. Beast and Asio types: only files of http/ include this.
 #include <atomic>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/beast/core/flat_buffer.hpp>

@@ -1,5 +1,5 @@
 #pragma once
-// The listener's handler threads; only files of core/http (and their tests) include this.
+// The listener's handler threads; only files of http/ (and their tests) include this.
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>

@@ -26,8 +26,8 @@ namespace vesk::core::http {
 using Handler = std::function<void(const Request&, Response&)>;
 
 /// The connection of a request that leaves HTTP (the WebSocket at `/ws`). Its definition, with the
-/// socket, the parsed request and the bytes read past it, is in core/http/upgrade.hpp, which only
-/// files of core/http include.
+/// socket, the parsed request and the bytes read past it, is in http/upgrade.hpp, which only
+/// files of http/ include.
 struct UpgradeContext;
 /// Takes over a connection; the server closes it when the handler returns.
 using UpgradeHandler = std::function<void(const Request&, UpgradeContext&)>;

@@ -9,7 +9,7 @@
 
 namespace vesk::core::http {
 
-/// A request as handlers see it (no Beast types outside core/http).
+/// A request as handlers see it (no Beast types outside http/).
 struct Request {
     std::string method;
     std::string target;  ///< as sent, with the query

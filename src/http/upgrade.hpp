@@ -1,6 +1,6 @@
 #pragma once
 // The connection handed to an upgrade handler. Beast and Asio types: include only from .cpp files
-// (core/http and the WebSocket of wells).
+// (http/ and the WebSocket of wells).
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/http/message.hpp>

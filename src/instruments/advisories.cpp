@@ -4,12 +4,12 @@
 #include <utility>
 #include <vector>
 
-#include "core/services.hpp"
 #include "http/router.hpp"
 #include "instruments/advice.hpp"
 #include "instruments/routes.hpp"
 #include "instruments/sql.hpp"
 #include "model/instruments_mss.hpp"
+#include "shared/services.hpp"
 
 namespace vesk::instruments {
 namespace {

@@ -10,12 +10,12 @@
 #include <variant>
 #include <vector>
 
-#include "core/display.hpp"
-#include "core/sessions.hpp"
 #include "http/router.hpp"
 #include "instruments/routes.hpp"
 #include "instruments/sql.hpp"
 #include "model/common.hpp"
+#include "shared/display.hpp"
+#include "shared/sessions.hpp"
 
 namespace vesk::instruments {
 

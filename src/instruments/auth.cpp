@@ -11,9 +11,6 @@
 #include <vector>
 
 #include "base/clock.hpp"
-#include "core/display.hpp"
-#include "core/services.hpp"
-#include "core/sessions.hpp"
 #include "db/count.hpp"
 #include "db/exclusion_page.hpp"
 #include "http/router.hpp"
@@ -22,6 +19,9 @@
 #include "instruments/routes.hpp"
 #include "model/common.hpp"
 #include "model/instruments_auth.hpp"
+#include "shared/display.hpp"
+#include "shared/services.hpp"
+#include "shared/sessions.hpp"
 
 namespace vesk::instruments {
 namespace {

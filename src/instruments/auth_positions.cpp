@@ -8,14 +8,14 @@
 #include <vector>
 
 #include "base/xlsx.hpp"
-#include "core/services.hpp"
-#include "core/sessions.hpp"
 #include "db/exclusion_page.hpp"
 #include "http/router.hpp"
 #include "instruments/auth_sql.hpp"
 #include "instruments/numbers.hpp"
 #include "instruments/routes.hpp"
 #include "model/instruments_auth.hpp"
+#include "shared/services.hpp"
+#include "shared/sessions.hpp"
 
 namespace vesk::instruments {
 namespace {

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "base/decimal.hpp"
-#include "core/services.hpp"
 #include "db/exclusion_page.hpp"
 #include "http/router.hpp"
 #include "instruments/lcm_records.hpp"
@@ -17,6 +16,7 @@
 #include "instruments/routes.hpp"
 #include "model/instruments_lcm.hpp"
 #include "reports/cmr.hpp"
+#include "shared/services.hpp"
 #include "wells/well_register.hpp"
 
 namespace vesk::instruments {

@@ -7,11 +7,11 @@
 #include <string_view>
 
 #include "base/clock.hpp"
-#include "core/lookup_tables.hpp"
 #include "db/db.hpp"
 #include "model/cmr.hpp"
 #include "model/instruments_lcm.hpp"
 #include "model/settings.hpp"
+#include "shared/lookup_tables.hpp"
 
 namespace vesk::instruments {
 

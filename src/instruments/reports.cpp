@@ -6,8 +6,8 @@
 
 #include "base/console.hpp"
 #include "base/log.hpp"
-#include "core/display.hpp"
 #include "reports/texts.hpp"
+#include "shared/display.hpp"
 
 namespace vesk::instruments {
 namespace {

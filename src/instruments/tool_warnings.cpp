@@ -7,12 +7,12 @@
 #include <utility>
 #include <vector>
 
-#include "core/display.hpp"
 #include "http/router.hpp"
 #include "instruments/lcm_records.hpp"
 #include "instruments/routes.hpp"
 #include "instruments/sql.hpp"
 #include "instruments/warning_text.hpp"
+#include "shared/display.hpp"
 
 namespace vesk::instruments {
 namespace {

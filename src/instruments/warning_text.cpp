@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "base/decimal.hpp"
-#include "core/display.hpp"
+#include "shared/display.hpp"
 
 namespace vesk::instruments {
 namespace {

@@ -3,10 +3,10 @@
 #include <exception>
 
 #include "base/decimal.hpp"
-#include "core/display.hpp"
-#include "core/services.hpp"
 #include "db/db.hpp"
 #include "reports/cmr_sql.hpp"
+#include "shared/display.hpp"
+#include "shared/services.hpp"
 
 namespace vesk::reports {
 namespace {

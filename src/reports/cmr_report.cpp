@@ -8,10 +8,10 @@
 
 #include "base/console.hpp"
 #include "base/log.hpp"
-#include "core/display.hpp"
 #include "reports/cmr.hpp"
 #include "reports/daily_tables.hpp"
 #include "reports/texts.hpp"
+#include "shared/display.hpp"
 
 namespace vesk::reports {
 namespace {

@@ -6,11 +6,11 @@
 #include <utility>
 
 #include "base/decimal.hpp"
-#include "core/display.hpp"
-#include "core/services.hpp"
 #include "db/db.hpp"
 #include "db/main_pool.hpp"
 #include "reports/cmr_sql.hpp"
+#include "shared/display.hpp"
+#include "shared/services.hpp"
 
 namespace vesk::reports {
 namespace {

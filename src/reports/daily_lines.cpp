@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "base/decimal.hpp"
-#include "core/display.hpp"
-#include "core/services.hpp"
 #include "reports/cmr_number.hpp"
 #include "reports/daily.hpp"
+#include "shared/display.hpp"
+#include "shared/services.hpp"
 
 namespace vesk::reports {
 namespace {

@@ -2,8 +2,8 @@
 
 
 #include "base/decimal.hpp"
-#include "core/display.hpp"
 #include "reports/cmr_number.hpp"
+#include "shared/display.hpp"
 
 namespace vesk::reports {
 

@@ -5,11 +5,11 @@
 #include <optional>
 #include <string>
 
-#include "core/display.hpp"
-#include "core/services.hpp"
-#include "core/session_guards.hpp"
-#include "core/sessions.hpp"
 #include "http/router.hpp"
+#include "shared/display.hpp"
+#include "shared/services.hpp"
+#include "shared/session_guards.hpp"
+#include "shared/sessions.hpp"
 #include "users/accounts_sql.hpp"
 #include "users/password.hpp"
 #include "users/user_info.hpp"

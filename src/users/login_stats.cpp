@@ -5,8 +5,8 @@
 #include <unordered_map>
 
 #include "base/xlsx.hpp"
-#include "core/services.hpp"
 #include "http/router.hpp"
+#include "shared/services.hpp"
 #include "users/accounts_sql.hpp"
 
 namespace vesk::users {

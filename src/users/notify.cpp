@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "core/services.hpp"
 #include "http/router.hpp"
+#include "shared/services.hpp"
 #include "users/accounts_sql.hpp"
 
 namespace vesk::users {

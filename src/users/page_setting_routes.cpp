@@ -2,11 +2,11 @@
 
 #include <mutex>
 
-#include "core/display.hpp"
-#include "core/services.hpp"
-#include "core/session_guards.hpp"
 #include "http/router.hpp"
 #include "model/common.hpp"
+#include "shared/display.hpp"
+#include "shared/services.hpp"
+#include "shared/session_guards.hpp"
 
 namespace vesk::users {
 

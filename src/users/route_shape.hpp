@@ -5,8 +5,8 @@
 #include <utility>
 
 #include "base/clock.hpp"
-#include "core/services.hpp"
 #include "http/router.hpp"
+#include "shared/services.hpp"
 
 namespace vesk::users {
 

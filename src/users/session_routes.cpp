@@ -7,10 +7,10 @@
 #include <shared_mutex>
 
 #include "base/clock.hpp"
-#include "core/display.hpp"
-#include "core/services.hpp"
-#include "core/sessions.hpp"
 #include "http/router.hpp"
+#include "shared/display.hpp"
+#include "shared/services.hpp"
+#include "shared/sessions.hpp"
 #include "users/password.hpp"
 #include "users/sql.hpp"
 #include "users/user_info.hpp"

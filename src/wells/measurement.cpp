@@ -3,9 +3,9 @@
 #include <limits>
 
 #include "base/decimal.hpp"
-#include "core/display.hpp"
-#include "core/services.hpp"
 #include "db/dialect.hpp"
+#include "shared/display.hpp"
+#include "shared/services.hpp"
 #include "wells/sql.hpp"
 
 namespace vesk::wells {

@@ -7,11 +7,11 @@
 #include <string_view>
 
 #include "base/clock.hpp"
-#include "core/lookup_tables.hpp"
 #include "db/db.hpp"
 #include "db/dialect.hpp"
 #include "model/settings.hpp"
 #include "model/wells.hpp"
+#include "shared/lookup_tables.hpp"
 
 namespace vesk::core {
 struct Services;

@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "core/display.hpp"
-#include "core/services.hpp"
 #include "db/dialect.hpp"
 #include "db/main_pool.hpp"
 #include "http/router.hpp"
 #include "model/json.hpp"
+#include "shared/display.hpp"
+#include "shared/services.hpp"
 #include "wells/register_sql.hpp"
 #include "wells/register_text.hpp"
 #include "wells/well_register.hpp"

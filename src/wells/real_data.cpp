@@ -3,12 +3,12 @@
 #include <vector>
 
 #include "base/decimal.hpp"
-#include "core/display.hpp"
-#include "core/services.hpp"
 #include "db/main_pool.hpp"
 #include "db/nested_top.hpp"
 #include "http/router.hpp"
 #include "model/wells.hpp"
+#include "shared/display.hpp"
+#include "shared/services.hpp"
 #include "wells/measurement.hpp"
 #include "wells/routes.hpp"
 #include "wells/sql.hpp"

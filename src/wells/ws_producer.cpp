@@ -5,10 +5,10 @@
 #include <memory>
 #include <utility>
 
-#include "core/services.hpp"
 #include "db/dialect.hpp"
 #include "db/main_pool.hpp"
 #include "db/nested_top.hpp"
+#include "shared/services.hpp"
 #include "wells/sql.hpp"
 #include "wells/ws_subscription.hpp"
 

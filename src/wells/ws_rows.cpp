@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "base/decimal.hpp"
-#include "core/display.hpp"
+#include "shared/display.hpp"
 #include "wells/measurement.hpp"
 
 namespace vesk::wells {

@@ -12,9 +12,9 @@
 #include "base/config.hpp"
 #include "base/console.hpp"
 #include "base/log.hpp"
-#include "core/services.hpp"
 #include "db/db.hpp"
 #include "db/dialect.hpp"
+#include "shared/services.hpp"
 #include "support/temp_dir.hpp"
 
 namespace vesk::test {

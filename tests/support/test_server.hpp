@@ -7,8 +7,8 @@
 #include <string>
 #include <thread>
 
-#include "core/services.hpp"
 #include "http/listener.hpp"
+#include "shared/services.hpp"
 #include "support/fake_clock.hpp"
 #include "support/http_client.hpp"
 #include "support/sqlite_fixture.hpp"

@@ -7,9 +7,9 @@
 #include <filesystem>
 
 #include "base/console.hpp"
-#include "core/display.hpp"
 #include "fieldservice/srr_report.hpp"
 #include "reports/recording_canvas.hpp"
+#include "shared/display.hpp"
 #include "support/pdf_words.hpp"
 #include "support/report_fonts.hpp"
 

@@ -5,8 +5,8 @@
 #include <filesystem>
 
 #include "base/console.hpp"
-#include "core/display.hpp"
 #include "reports/cmr_report.hpp"
+#include "shared/display.hpp"
 #include "support/report_fonts.hpp"
 
 namespace vesk::reports {

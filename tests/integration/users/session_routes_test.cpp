@@ -6,8 +6,8 @@
 #include <thread>
 #include <vector>
 
-#include "core/services.hpp"
-#include "core/sessions.hpp"
+#include "shared/services.hpp"
+#include "shared/sessions.hpp"
 #include "support/temp_dir.hpp"
 #include "support/test_server.hpp"
 #include "support/uuid_form.hpp"

@@ -10,8 +10,8 @@
 
 #include "base/console.hpp"
 #include "base/log.hpp"
-#include "core/display.hpp"
 #include "reports/recording_canvas.hpp"
+#include "shared/display.hpp"
 #include "support/canvas_ops.hpp"
 #include "support/fake_clock.hpp"
 #include "support/report_fonts.hpp"

@@ -7,8 +7,8 @@
 #include <map>
 
 #include "base/console.hpp"
-#include "core/display.hpp"
 #include "reports/recording_canvas.hpp"
+#include "shared/display.hpp"
 #include "support/report_fonts.hpp"
 
 namespace vesk::reports {

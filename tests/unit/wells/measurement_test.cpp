@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "base/clock.hpp"
-#include "core/lookup_tables.hpp"
+#include "shared/lookup_tables.hpp"
 
 namespace wells = vesk::wells;
 using vesk::core::Lang;

@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <memory>
 
-#include "core/services.hpp"
-#include "core/well_names.hpp"
+#include "shared/services.hpp"
+#include "shared/well_names.hpp"
 #include "support/sqlite_fixture.hpp"
 
 namespace vesk::core {

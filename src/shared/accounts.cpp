@@ -1,4 +1,4 @@
-#include "core/accounts.hpp"
+#include "shared/accounts.hpp"
 
 #include "base/config.hpp"
 

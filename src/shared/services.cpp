@@ -1,4 +1,4 @@
-#include "core/services.hpp"
+#include "shared/services.hpp"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "core/subscriptions.hpp"
+#include "shared/subscriptions.hpp"
 
 #include <algorithm>
 #include <utility>

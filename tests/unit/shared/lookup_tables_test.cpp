@@ -1,4 +1,4 @@
-#include "core/lookup_tables.hpp"
+#include "shared/lookup_tables.hpp"
 
 #include <gtest/gtest.h>
 

@@ -8,8 +8,8 @@
 #include <string_view>
 
 #include "base/clock.hpp"
-#include "core/lookup_tables.hpp"
 #include "model/settings.hpp"
+#include "shared/lookup_tables.hpp"
 
 namespace vesk::core {
 

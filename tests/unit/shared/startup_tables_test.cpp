@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "base/config.hpp"
-#include "core/accounts.hpp"
-#include "core/battery_queues.hpp"
+#include "shared/accounts.hpp"
+#include "shared/battery_queues.hpp"
 
 namespace vesk::core {
 namespace {

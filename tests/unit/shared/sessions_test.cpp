@@ -1,4 +1,4 @@
-#include "core/sessions.hpp"
+#include "shared/sessions.hpp"
 
 #include <gtest/gtest.h>
 

@@ -5,8 +5,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include "core/services.hpp"
 #include "db/main_pool.hpp"
+#include "shared/services.hpp"
 #include "support/sqlite_fixture.hpp"
 
 namespace vesk::core::db {

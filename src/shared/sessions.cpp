@@ -1,4 +1,4 @@
-#include "core/sessions.hpp"
+#include "shared/sessions.hpp"
 
 #include <sodium.h>
 
@@ -6,7 +6,7 @@
 #include <mutex>
 #include <stdexcept>
 
-#include "core/services.hpp"
+#include "shared/services.hpp"
 
 namespace vesk::core {
 

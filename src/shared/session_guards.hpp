@@ -8,8 +8,8 @@
 #include <functional>
 #include <string>
 
-#include "core/services.hpp"
-#include "core/sessions.hpp"
+#include "shared/services.hpp"
+#include "shared/sessions.hpp"
 
 namespace vesk::core {
 

@@ -1,10 +1,10 @@
-#include "core/well_names.hpp"
+#include "shared/well_names.hpp"
 
 #include <mutex>
 #include <utility>
 
-#include "core/services.hpp"
 #include "db/dialect.hpp"
+#include "shared/services.hpp"
 
 namespace vesk::core {
 

@@ -1,4 +1,4 @@
-#include "core/display.hpp"
+#include "shared/display.hpp"
 
 #include <chrono>
 #include <ctime>
