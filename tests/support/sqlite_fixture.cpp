@@ -193,10 +193,4 @@ CapturedDb::CapturedDb(core::Settings st) : settings(std::move(st)), dialect(cor
     core::db::OpenMainPool(main, settings);
 }
 
-CapturedServices::CapturedServices(core::Settings settings) : s_(std::make_unique<core::Services>()) {
-    UseProjectOdbcDrivers();
-    s_->settings = std::move(settings);
-    output_.Capture(s_->console, s_->log);
-}
-
 }  // namespace vesk::test

@@ -1,6 +1,6 @@
 #pragma once
 // A fresh folder of SQLite database files per test, made from tests/schema and a scenario's seed
-// rows, with the settings and services that point the server at it.
+// rows, with the settings that point the server at it and the database layer opened on them.
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -14,7 +14,6 @@
 #include "base/log.hpp"
 #include "db/db.hpp"
 #include "db/dialect.hpp"
-#include "shared/services.hpp"
 #include "support/temp_dir.hpp"
 
 namespace vesk::test {
@@ -97,20 +96,6 @@ struct CapturedDb {
     core::Settings settings;
     core::db::Dialect dialect;
     core::db::Pool main;
-};
-
-/// Services whose console (and log, which records to the console) are captured in memory.
-class CapturedServices {
-public:
-    explicit CapturedServices(core::Settings settings);
-    core::Services& operator*() { return *s_; }
-    core::Services* operator->() { return s_.get(); }
-    /// Everything printed so far.
-    std::string Output() const { return output_.Text(); }
-
-private:
-    CapturedOutput output_;
-    std::unique_ptr<core::Services> s_;
 };
 
 }  // namespace vesk::test

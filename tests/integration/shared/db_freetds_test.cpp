@@ -7,7 +7,7 @@
 
 #include "db/main_pool.hpp"
 #include "shared/services.hpp"
-#include "support/sqlite_fixture.hpp"
+#include "support/captured_services.hpp"
 
 namespace vesk::core::db {
 namespace {

@@ -7,6 +7,7 @@
 
 #include "shared/services.hpp"
 #include "shared/well_names.hpp"
+#include "support/captured_services.hpp"
 #include "support/sqlite_fixture.hpp"
 
 namespace vesk::core {

@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <string>
 
-#include "support/sqlite_fixture.hpp"
+#include "support/captured_services.hpp"
 #include "support/temp_dir.hpp"
 
 namespace vesk::analytics {
