@@ -8,8 +8,8 @@
 #include <map>
 #include <memory>
 #include <set>
-#include <unordered_map>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -141,7 +141,11 @@ void FindStartsAndEnds(core::Services& s, const std::string& cutoff, const std::
             }
         }
         if (Found* out = of_code(5)) {
-            if (auto time = TextOf(rows, 1)) out->removals.push_back(std::move(*time));
+            try {
+                out->removals.push_back(rows.DateTime(1));
+            } catch (const core::db::Error&) {
+                // A removal without a time that reads ends nothing.
+            }
         }
     }
     for (auto& [well, codes] : runs) {
@@ -217,17 +221,18 @@ std::optional<std::vector<Measured>> MeasureRuns(core::Services& s, core::db::Po
                                  run.et.empty() ? std::nullopt : std::optional(s.dialect.DateTimeParam(run.et))});
     }
     std::vector<std::vector<Instant>> stamps(runs.size());
+    const auto keep = [&](const core::db::Rows& rows) {
+        const std::size_t run = WindowOf(rows, runs.size());
+        std::string text;
+        try {
+            text = rows.DateTime(1);
+        } catch (const core::db::Error&) {
+            return;  // a stamp that cannot be read does not count
+        }
+        if (auto stamp = times.Of(text)) stamps[run].push_back(std::move(*stamp));
+    };
     OverWindows(well, sql::kStampsOfWindowsHead, sql::kStampsOfClosedWindowsTail, sql::kStampsOfOpenWindowsTail,
-                windows, [&](const core::db::Rows& rows) {
-                    const std::size_t run = WindowOf(rows, runs.size());
-                    std::string text;
-                    try {
-                        text = rows.DateTime(1);
-                    } catch (const core::db::Error&) {
-                        return;  // a stamp that cannot be read does not count
-                    }
-                    if (auto stamp = times.Of(text)) stamps[run].push_back(std::move(*stamp));
-                });
+                windows, keep);
 
     // Stamps less than kGapSeconds apart count whole; outside them the trip time counts.
     std::vector<Measured> out(runs.size());
@@ -258,8 +263,7 @@ std::optional<std::vector<Measured>> MeasureRuns(core::Services& s, core::db::Po
         std::size_t window = trips.size();
         std::string old_state;
         std::int64_t old_epoch = 0;
-        OverWindows(well, head, sql::kTripsOfClosedWindowsTail, sql::kTripsOfOpenWindowsTail, trips,
-                    [&](const core::db::Rows& rows) {
+        const auto walk = [&](const core::db::Rows& rows) {
             if (const std::size_t w = WindowOf(rows, trips.size()); w != window) {
                 window = w;
                 old_state.clear();
@@ -274,10 +278,13 @@ std::optional<std::vector<Measured>> MeasureRuns(core::Services& s, core::db::Po
             }
             const auto usable = times.Of(row_time);
             if (!usable) return;
-            if (old_state == kRunningIn || old_state == kPullingOut) out[trip_run[window]].seconds += usable->epoch - old_epoch;
+            if (old_state == kRunningIn || old_state == kPullingOut) {
+                out[trip_run[window]].seconds += usable->epoch - old_epoch;
+            }
             old_state = std::move(row_state);
             old_epoch = usable->epoch;
-        });
+        };
+        OverWindows(well, head, sql::kTripsOfClosedWindowsTail, sql::kTripsOfOpenWindowsTail, trips, walk);
     } catch (const std::exception& e) {
         s.log.Info("Query Error", e.what());
         return std::nullopt;
@@ -290,8 +297,8 @@ std::optional<std::vector<Measured>> MeasureRuns(core::Services& s, core::db::Po
         if (stamps[run].empty()) {
             newest = true;
         } else {
-            lasts.push_back(Window{static_cast<std::int64_t>(run), Dialect::DateTimeBound(stamps[run].back().text),
-                                   std::nullopt});
+            lasts.push_back(
+                Window{static_cast<std::int64_t>(run), Dialect::DateTimeBound(stamps[run].back().text), std::nullopt});
         }
     }
     const std::string tools_head =
@@ -312,29 +319,36 @@ std::optional<std::vector<Measured>> MeasureRuns(core::Services& s, core::db::Po
 
 /// Logs each run of a well as the pass formed it, measures the runs in the well's database and
 /// logs each one's hours after it. The runs of a well that the register does not name keep 0
-/// hours. A failed read fails the well (its runs logged before the failure's lines).
+/// hours, each logged with "no wellname"; when the well's database cannot be opened, each run is
+/// logged with the error and the well fails. A failed read fails the well too; its lines come
+/// before the runs' lines.
 void MeasureWell(core::Services& s, const std::map<std::string, model::wellData>& well_map, UsableTimes& times,
                  WellRuns& well) {
     std::vector<std::string> formed;
     for (const auto& run : well.runs) formed.push_back(model::Encode(run));
-    const auto it = well_map.find(well.name);
-    std::optional<std::vector<Measured>> measured;
-    if (it == well_map.end() || it->second.wellName.empty()) {
-        for (std::size_t i = 0; i < well.runs.size(); ++i) {
-            s.log.Info("wellname:%s ", formed[i]);
-            s.log.Info("no wellname:%s", well.runs[i].wellname);
+    const auto each_run_with = [&](const char* line, const std::string& text) {
+        for (const auto& run : formed) {
+            s.log.Info("wellname:%s ", run);
+            s.log.Info(line, text);
         }
+    };
+    const auto it = well_map.find(well.name);
+    if (it == well_map.end() || it->second.wellName.empty()) {
+        each_run_with("no wellname:%s", well.name);
         return;
     }
     std::string error;
-    if (const std::unique_ptr<core::db::Pool> pool = core::db::GetOdbcConn(s, it->second.wellName, &error)) {
-        try {
-            measured = MeasureRuns(s, *pool, times, well.runs);
-        } catch (const std::exception& e) {
-            s.log.Error("collect_well_nb err:", e.what());
-        }
-    } else {
-        s.log.Info("collect_well_nb Connecting Error", error);
+    const std::unique_ptr<core::db::Pool> pool = core::db::GetOdbcConn(s, it->second.wellName, &error);
+    if (!pool) {
+        each_run_with("collect_well_nb Connecting Error", error);
+        well.failed = true;
+        return;
+    }
+    std::optional<std::vector<Measured>> measured;
+    try {
+        measured = MeasureRuns(s, *pool, times, well.runs);
+    } catch (const std::exception& e) {
+        s.log.Error("collect_well_nb err:", e.what());
     }
     for (std::size_t i = 0; i < well.runs.size(); ++i) {
         s.log.Info("wellname:%s ", formed[i]);
@@ -379,21 +393,27 @@ struct StoredRow {
     }
 };
 
-/// Columns `col` on of kCollectorRowsOf's current row, after the ID, the code and the start.
-StoredRow ReadStoredRow(const core::db::Rows& rows, std::int64_t id, int col) {
-    const auto real = [&](int c) -> std::optional<float> {
+/// The stored row of kCollectorRowsOf's current row, whose ID is `id`.
+StoredRow ReadStoredRow(const core::db::Rows& rows, std::int64_t id) {
+    const auto real = [&](int col) -> std::optional<float> {
         try {
-            if (!rows.IsNull(c)) return rows.Real32(c);
+            if (!rows.IsNull(col)) return rows.Real32(col);
         } catch (const core::db::Error&) {
         }
         return std::nullopt;
     };
-    StoredRow row{id, TextOf(rows, col), TextOf(rows, col + 1), TextOf(rows, col + 2), TextOf(rows, col + 4),
-                  real(col + 3), real(col + 6), std::nullopt};
+    StoredRow row;
+    row.id = id;
+    row.sid = TextOf(rows, 3);
+    row.iid = TextOf(rows, 4);
+    row.et = TextOf(rows, 5);
+    row.use_t = real(6);
+    row.account = TextOf(rows, 7);
     try {
-        row.service_type = rows.IntOrNull(col + 5);
+        row.service_type = rows.IntOrNull(8);
     } catch (const core::db::Error&) {
     }
+    row.b_life = real(9);
     return row;
 }
 
@@ -415,7 +435,7 @@ void StoreWell(core::Services& s, const WellRuns& well, const StoreHook& in_stor
             const auto id = rows.IntOrNull(0);
             if (!id) continue;
             auto key = KeyOf(rows, 1);
-            if (!key || !stored.emplace(std::move(*key), ReadStoredRow(rows, *id, 3)).second) stale.push_back(*id);
+            if (!key || !stored.emplace(std::move(*key), ReadStoredRow(rows, *id)).second) stale.push_back(*id);
         }
         statement = sql::kRemovalMarksOf;
         std::set<RunKey> removed;

@@ -245,7 +245,9 @@ TEST_F(RunCollector, AWellOfManyRuns) {
     constexpr int kRuns = 450;
     const std::string base = "2024-07-01 00:00:00";
     const auto at = [&](int run, int minutes) { return test::TimePlus(base, run * 3600LL + minutes * 60LL); };
-    const auto code = [](int run) { return "C" + std::string(run < 10 ? "00" : run < 100 ? "0" : "") + std::to_string(run); };
+    const auto code = [](int run) {
+        return "C" + std::string(run < 10 ? "00" : run < 100 ? "0" : "") + std::to_string(run);
+    };
     // Run k: put in at k:00 and taken out at k+1:00; one run in three without stamps, the others
     // stamped at :10 and :40, running in at :45 and drilling at :50.
     const std::string changes =
@@ -283,7 +285,8 @@ TEST_F(RunCollector, ARowFollowsTheRegister) {
     const char* rows = "SELECT ID, b_code, ClOUDACCOUNT, service_type FROM analysis_battery_well ORDER BY ID";
     const auto before = Runs(rows);
     ASSERT_EQ(before.size(), 2u);
-    test::ExecSqlite(MainDb(), "UPDATE WellInformation SET ClOUDACCOUNT = 'C7', service_type = 0 WHERE WELLName = 'db_w1';");
+    test::ExecSqlite(MainDb(),
+                     "UPDATE WellInformation SET ClOUDACCOUNT = 'C7', service_type = 0 WHERE WELLName = 'db_w1';");
     Pass();
     const auto after = Runs(rows);
     ASSERT_EQ(after.size(), 2u);
