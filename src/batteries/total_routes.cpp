@@ -23,11 +23,6 @@ using core::http::Reply;
 constexpr double kReplaceAfterHours = 600;
 constexpr const char* kReplaceAdvice = "建议更换电池";
 
-template <class Resp>
-Reply<Resp> NoBody() {
-    return Reply<Resp>{std::nullopt, false};
-}
-
 /// The share of hours left in percent, computed in 32 bits.
 std::string RemainingShare(float remaining_t, float uset) {
     const float share = remaining_t / (remaining_t + uset) * 100.0f;
@@ -47,7 +42,7 @@ Reply<model::get_nb_resp> Totals(core::Services& s, const model::get_nb_req& req
     const auto total = page.Count(s.main, s.log);
     if (total.error) {
         s.log.Error("get_nb count Query Error", *total.error);
-        return NoBody<Resp>();
+        return Reply<Resp>::NoBodyNoEndLine();
     }
     Resp resp;
     resp.total = total.count;
@@ -76,9 +71,9 @@ Reply<model::get_nb_resp> Totals(core::Services& s, const model::get_nb_req& req
         }
     } catch (const std::exception& e) {
         s.log.Error("get_nb Query Error", e.what());
-        return NoBody<Resp>();
+        return Reply<Resp>::NoBodyNoEndLine();
     }
-    return Reply<Resp>{std::move(resp), true};
+    return Reply<Resp>::Ok(std::move(resp));
 }
 
 Reply<model::get_nb_his_resp> ReplacementAdvice(core::Services& s, const model::get_nb_his_ex_req& req) {
@@ -99,7 +94,7 @@ Reply<model::get_nb_his_resp> ReplacementAdvice(core::Services& s, const model::
         }
     } catch (const std::exception& e) {
         s.log.Error("get_well_nb Query Error", e.what());
-        return NoBody<Resp>();
+        return Reply<Resp>::NoBodyNoEndLine();
     }
 
     Resp resp;
@@ -124,7 +119,7 @@ Reply<model::get_nb_his_resp> ReplacementAdvice(core::Services& s, const model::
         }
         resp.data->push_back(std::move(entry));
     }
-    return Reply<Resp>{std::move(resp), true};
+    return Reply<Resp>::Ok(std::move(resp));
 }
 
 }  // namespace
