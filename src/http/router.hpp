@@ -86,6 +86,9 @@ struct JsonOptions {
     std::string label;  ///< log label of the begin/end lines; the route name when empty
     /// Session check; when it answers false the response record's defaults go out.
     std::function<bool(const Req&)> guard;
+    /// When not empty: a line printed on standard output before the begin line, wherever the
+    /// begin line goes (a route that announces itself).
+    std::string announce{};
 };
 
 /// The one route table shared by both listeners: exact paths, plus prefixes for paths that end
@@ -118,16 +121,17 @@ public:
     void Json(const std::string& name, Fn fn, JsonOptions<Req> options = {});
 
 private:
-    void BeginLine(Lines lines, std::string_view label) const;
-    void EndLine(Lines lines, std::string_view label, std::chrono::steady_clock::time_point start) const;
+  /// Prints `announce` (when not empty) on standard output, then records the begin line.
+  void BeginLine(Lines lines, std::string_view label, std::string_view announce) const;
+  void EndLine(Lines lines, std::string_view label, std::chrono::steady_clock::time_point start) const;
 
-    Log& log_;
-    Console& console_;
-    const Clock& clock_;
+  Log& log_;
+  Console& console_;
+  const Clock& clock_;
 
-    struct TextHash {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+  struct TextHash {
+      using is_transparent = void;
+      std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
     };
     template <class T>
     using TextMap = std::unordered_map<std::string, T, TextHash, std::equal_to<>>;
@@ -165,7 +169,7 @@ void Router::Json(const std::string& name, Fn fn, JsonOptions<Req> options) {
                                                                                            Response& http_resp) {
         const auto start = clock_.Steady();
         CallContext ctx{clock_.Now()};
-        BeginLine(options.lines, label);
+        BeginLine(options.lines, label, options.announce);
         Req req = model::Decode<Req>(http_req.body);
         using Resp = std::conditional_t<std::is_invocable_v<Fn, const Req&, const CallContext&>,
                                         std::invoke_result<Fn, const Req&, const CallContext&>,

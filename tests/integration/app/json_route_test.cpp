@@ -82,5 +82,33 @@ TEST(JsonRoute, BeginAndEndLinesFrameTheCall) {
     EXPECT_EQ(server.Call("POST", "/test").status, 200);
 }
 
+// An announcing route prints its line first, whichever way its begin and end lines go.
+TEST(JsonRoute, AnnouncementPrecedesTheBeginLine) {
+    TestServer server;
+    auto& router = server.services().router;
+    core::http::JsonOptions<EchoReq> on_console;
+    on_console.lines = core::http::Lines::kStdout;
+    on_console.announce = "echo----";
+    router.Json<EchoReq>(
+        "echo", [](const EchoReq& req) { return EchoResp{req.text}; }, on_console);
+    core::http::JsonOptions<EchoReq> quiet;
+    quiet.lines = core::http::Lines::kNone;
+    quiet.announce = "quiet----";
+    router.Json<EchoReq>(
+        "quiet", [](const EchoReq& req) { return EchoResp{req.text}; }, quiet);
+
+    EXPECT_EQ(server.Call("POST", "/veskora/echo", "a").body, "{\"text\":\"a\"}");
+    const std::string printed = server.ConsoleText();
+    const std::string begin = "echo----\necho recv req begin ";
+    const std::string end = "\necho recv req end, use time: 0 ms\n";
+    ASSERT_EQ(printed.size(), begin.size() + 19 + end.size()) << printed;
+    EXPECT_TRUE(printed.starts_with(begin)) << printed;
+    EXPECT_TRUE(IsDateTime(printed.substr(begin.size(), 19))) << printed;
+    EXPECT_TRUE(printed.ends_with(end)) << printed;
+
+    EXPECT_EQ(server.Call("POST", "/veskora/quiet", "b").body, "{\"text\":\"b\"}");
+    EXPECT_EQ(server.ConsoleText(), printed + "quiet----\n");
+}
+
 }  // namespace
 }  // namespace vesk::test
