@@ -63,7 +63,7 @@ class TestServer {
     void StartUp(const std::function<void(SqliteFolder&)>& prepare);
     void Serve();
     void StartListeners();
-    /// The console's sink: captures the text.
+    /// The console's sink: captures the text, and the log as it is when a kept line is printed.
     void Printed(std::string_view text);
 
     TempDir folder_;
