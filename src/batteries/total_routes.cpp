@@ -24,11 +24,6 @@ using core::http::Reply;
 constexpr double kReplaceAfterHours = 600;
 constexpr const char* kReplaceAdvice = "建议更换电池";
 
-template <class Resp>
-Reply<Resp> NoBody() {
-    return Reply<Resp>{std::nullopt, false};
-}
-
 /// The share of hours left in percent, computed in 32 bits.
 std::string RemainingShare(float remaining_t, float uset) {
     const float share = remaining_t / (remaining_t + uset) * 100.0f;
@@ -48,7 +43,7 @@ Reply<model::get_nb_resp> Totals(core::Services& s, const model::get_nb_req& req
     const auto total = page.Count(s.main, s.log);
     if (total.error) {
         s.log.Error("get_nb count Query Error", *total.error);
-        return NoBody<Resp>();
+        return Reply<Resp>::NoBodyNoEndLine();
     }
     Resp resp;
     resp.total = total.count;
@@ -77,9 +72,9 @@ Reply<model::get_nb_resp> Totals(core::Services& s, const model::get_nb_req& req
         }
     } catch (const std::exception& e) {
         s.log.Error("get_nb Query Error", e.what());
-        return NoBody<Resp>();
+        return Reply<Resp>::NoBodyNoEndLine();
     }
-    return Reply<Resp>{std::move(resp), true};
+    return Reply<Resp>::Ok(std::move(resp));
 }
 
 Reply<model::get_nb_his_resp> ReplacementAdvice(core::Services& s, const model::get_nb_his_ex_req& req) {
@@ -99,7 +94,7 @@ Reply<model::get_nb_his_resp> ReplacementAdvice(core::Services& s, const model::
             rows.emplace(s.main.QueryAll(codes + sql::kByCode, params));
         } catch (const std::exception& e) {
             s.log.Error("get_well_nb Query Error", e.what());
-            return NoBody<Resp>();
+            return Reply<Resp>::NoBodyNoEndLine();
         }
     }
 
@@ -128,7 +123,7 @@ Reply<model::get_nb_his_resp> ReplacementAdvice(core::Services& s, const model::
         entry.uset = static_cast<float>(used);
         if (used > kReplaceAfterHours) entry.action = kReplaceAdvice;
     }
-    return Reply<Resp>{std::move(resp), true};
+    return Reply<Resp>::Ok(std::move(resp));
 }
 
 }  // namespace

@@ -50,17 +50,17 @@ MergedRecord ReadRecord(core::Services& s, const std::string& wellname, OnUnread
 
 Reply<model::EngineeringServices> GetEs(core::Services& s, const model::getEsReq& req) {
     const model::page_setting_req ps = s.page_settings.Get(req.opuser);
-    if (req.Wellname.empty()) return {std::nullopt};
+    if (req.Wellname.empty()) return Reply<model::EngineeringServices>::NoBody();
     MergedRecord record;
     try {
         record = ReadRecord(s, req.Wellname, [&s](const core::db::Error& e) { s.console.Println(e.what()); });
     } catch (const core::db::Error& e) {
         s.log.Error("getEs Query Error", e);
-        return {std::nullopt, false};
+        return Reply<model::EngineeringServices>::NoBodyNoEndLine();
     }
-    if (!record.read) return {std::nullopt};
+    if (!record.read) return Reply<model::EngineeringServices>::NoBody();
     NormalizeEs(record.es, ps);
-    return {std::move(record.es)};
+    return Reply<model::EngineeringServices>::Ok(std::move(record.es));
 }
 
 /// Reads the coordinates last reported in the well's own database into the answer. Each pair
@@ -116,14 +116,14 @@ Reply<model::wellWorkingCondition> GetWellWorkingCondition(core::Services& s,
     } catch (const core::db::Error& e) {
         s.console.Println(std::string("Query Error ") + e.what());
         s.log.Error("getWellWorkingCondition err:", e);
-        return {std::nullopt, false};
+        return Reply<model::wellWorkingCondition>::NoBodyNoEndLine();
     }
     if (record.read) NormalizeEs(record.es, ps);
     model::wellWorkingCondition resp;
     resp.es = std::move(record.es);
     ReadCoordinates(s, req.wellname, resp);
     resp.es.Wellname = req.wellname;
-    return {std::move(resp)};
+    return Reply<model::wellWorkingCondition>::Ok(std::move(resp));
 }
 
 }  // namespace

@@ -192,11 +192,11 @@ Reply<model::getExCsvResp> GetEsCsv(core::Services& s, const model::getEsCsvReq&
         }
     } catch (const core::db::Error& e) {
         s.log.Error(texts.query_err, e);
-        return {std::nullopt, false};
+        return Reply<model::getExCsvResp>::NoBodyNoEndLine();
     }
     model::getExCsvResp resp;
     resp.fileId = core::ExportXlsx(s.downloads, s.log, start, texts.label, book);
-    return {std::move(resp)};
+    return Reply<model::getExCsvResp>::Ok(std::move(resp));
 }
 
 }  // namespace

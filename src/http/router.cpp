@@ -145,7 +145,8 @@ void Record(Lines lines, Log& log, Console& console, const std::string& text) {
 }
 }  // namespace
 
-void Router::BeginLine(Lines lines, std::string_view label) const {
+void Router::BeginLine(Lines lines, std::string_view label, std::string_view announce) const {
+    if (!announce.empty()) console_.Println(announce);
     if (lines == Lines::kNone) return;
     Record(lines, log_, console_, std::string(label) + " recv req begin " + FormatLocalDateTime(clock_.Now()));
 }

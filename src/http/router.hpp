@@ -11,6 +11,7 @@
 #include <string_view>
 #include <type_traits>
 #include <unordered_map>
+#include <utility>
 
 #include "base/clock.hpp"
 #include "http/types.hpp"
@@ -51,17 +52,32 @@ struct CallContext {
 /// The answer of a JSON handler whose route, on some failures, writes no body (status 200 and
 /// nothing else) or records no end line. A handler returning a plain record always does both.
 template <class Resp>
-struct Reply {
-    std::optional<Resp> body;  ///< empty: no body
-    bool end_line = true;
+class Reply {
+  public:
+    /// The encoded record, then the end line.
+    static Reply Ok(Resp resp) { return Reply(std::move(resp), true); }
+    /// The encoded record; no end line is recorded.
+    static Reply NoEndLine(Resp resp) { return Reply(std::move(resp), false); }
+    /// Status 200 with an empty body, then the end line.
+    static Reply NoBody() { return Reply(std::nullopt, true); }
+    /// Status 200 with an empty body and no end line.
+    static Reply NoBodyNoEndLine() { return Reply(std::nullopt, false); }
+
+    /// The record to encode; empty: no body.
+    const std::optional<Resp>& body() const { return body_; }
+    bool end_line() const { return end_line_; }
+
+  private:
+    Reply(std::optional<Resp> body, bool end_line) : body_(std::move(body)), end_line_(end_line) {}
+
+    std::optional<Resp> body_;
+    bool end_line_;
 };
 
 template <class T>
 struct IsReply : std::false_type {};
 template <class T>
-struct IsReply<Reply<T>> : std::true_type {
-    using Body = T;
-};
+struct IsReply<Reply<T>> : std::true_type {};
 
 /// Options of one JSON route.
 template <class Req>
@@ -70,6 +86,9 @@ struct JsonOptions {
     std::string label;  ///< log label of the begin/end lines; the route name when empty
     /// Session check; when it answers false the response record's defaults go out.
     std::function<bool(const Req&)> guard;
+    /// When not empty: a line printed on standard output before the begin line, wherever the
+    /// begin line goes (a route that announces itself).
+    std::string announce{};
 };
 
 /// The one route table shared by both listeners: exact paths, plus prefixes for paths that end
@@ -102,16 +121,17 @@ public:
     void Json(const std::string& name, Fn fn, JsonOptions<Req> options = {});
 
 private:
-    void BeginLine(Lines lines, std::string_view label) const;
-    void EndLine(Lines lines, std::string_view label, std::chrono::steady_clock::time_point start) const;
+  /// Prints `announce` (when not empty) on standard output, then records the begin line.
+  void BeginLine(Lines lines, std::string_view label, std::string_view announce) const;
+  void EndLine(Lines lines, std::string_view label, std::chrono::steady_clock::time_point start) const;
 
-    Log& log_;
-    Console& console_;
-    const Clock& clock_;
+  Log& log_;
+  Console& console_;
+  const Clock& clock_;
 
-    struct TextHash {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+  struct TextHash {
+      using is_transparent = void;
+      std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
     };
     template <class T>
     using TextMap = std::unordered_map<std::string, T, TextHash, std::equal_to<>>;
@@ -149,7 +169,7 @@ void Router::Json(const std::string& name, Fn fn, JsonOptions<Req> options) {
                                                                                            Response& http_resp) {
         const auto start = clock_.Steady();
         CallContext ctx{clock_.Now()};
-        BeginLine(options.lines, label);
+        BeginLine(options.lines, label, options.announce);
         Req req = model::Decode<Req>(http_req.body);
         using Resp = std::conditional_t<std::is_invocable_v<Fn, const Req&, const CallContext&>,
                                         std::invoke_result<Fn, const Req&, const CallContext&>,
@@ -162,10 +182,10 @@ void Router::Json(const std::string& name, Fn fn, JsonOptions<Req> options) {
             }
         };
         if constexpr (IsReply<Resp>::value) {
-            Resp reply{typename IsReply<Resp>::Body{}, true};
+            Resp reply = Resp::Ok({});
             if (!options.guard || options.guard(req)) reply = call();
-            if (reply.body) http_resp.body = model::Encode(*reply.body);
-            if (reply.end_line) EndLine(options.lines, label, start);
+            if (reply.body()) http_resp.body = model::Encode(*reply.body());
+            if (reply.end_line()) EndLine(options.lines, label, start);
         } else {
             Resp resp{};
             if (!options.guard || options.guard(req)) resp = call();

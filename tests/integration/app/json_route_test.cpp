@@ -41,6 +41,14 @@ bool IsDateTime(std::string_view text) {
     return true;
 }
 
+/// Expects the printed text to be `before`, a date-time, then `after`.
+void ExpectAroundDateTime(const std::string& printed, const std::string& before, const std::string& after) {
+    ASSERT_EQ(printed.size(), before.size() + 19 + after.size()) << printed;
+    EXPECT_TRUE(printed.starts_with(before)) << printed;
+    EXPECT_TRUE(IsDateTime(printed.substr(before.size(), 19))) << printed;
+    EXPECT_TRUE(printed.ends_with(after)) << printed;
+}
+
 TEST(JsonRoute, BeginAndEndLinesFrameTheCall) {
     TestServer server;
     auto& router = server.services().router;
@@ -63,13 +71,7 @@ TEST(JsonRoute, BeginAndEndLinesFrameTheCall) {
     EXPECT_EQ(reply.status, 200);
     EXPECT_EQ(reply.body, "{\"text\":\"abc%\"}");
     EXPECT_EQ(reply.Header("Content-Type"), "text/plain; charset=utf-8");
-    const std::string printed = server.ConsoleText();
-    const std::string begin = "echo recv req begin ";
-    const std::string end = "\necho recv req end, use time: 1234 ms\n";
-    ASSERT_EQ(printed.size(), begin.size() + 19 + end.size()) << printed;
-    EXPECT_TRUE(printed.starts_with(begin)) << printed;
-    EXPECT_TRUE(IsDateTime(printed.substr(begin.size(), 19))) << printed;
-    EXPECT_TRUE(printed.ends_with(end)) << printed;
+    ExpectAroundDateTime(server.ConsoleText(), "echo recv req begin ", "\necho recv req end, use time: 1234 ms\n");
 
     EXPECT_EQ(server.Call("POST", "/veskora/echo_log", "x").body, "{\"text\":\"x\"}");
     const std::string log = test::ReadFile(server.folder() / "logs" / "veskora.log");
@@ -80,6 +82,29 @@ TEST(JsonRoute, BeginAndEndLinesFrameTheCall) {
     EXPECT_EQ(server.Call("POST", "/veskora/echo_fault").status, 0);
     testing::internal::GetCapturedStderr();
     EXPECT_EQ(server.Call("POST", "/test").status, 200);
+}
+
+// An announcing route prints its line first, whichever way its begin and end lines go.
+TEST(JsonRoute, AnnouncementPrecedesTheBeginLine) {
+    TestServer server;
+    auto& router = server.services().router;
+    core::http::JsonOptions<EchoReq> on_console;
+    on_console.lines = core::http::Lines::kStdout;
+    on_console.announce = "echo----";
+    router.Json<EchoReq>(
+        "echo", [](const EchoReq& req) { return EchoResp{req.text}; }, on_console);
+    core::http::JsonOptions<EchoReq> quiet;
+    quiet.lines = core::http::Lines::kNone;
+    quiet.announce = "quiet----";
+    router.Json<EchoReq>(
+        "quiet", [](const EchoReq& req) { return EchoResp{req.text}; }, quiet);
+
+    EXPECT_EQ(server.Call("POST", "/veskora/echo", "a").body, "{\"text\":\"a\"}");
+    const std::string printed = server.ConsoleText();
+    ExpectAroundDateTime(printed, "echo----\necho recv req begin ", "\necho recv req end, use time: 0 ms\n");
+
+    EXPECT_EQ(server.Call("POST", "/veskora/quiet", "b").body, "{\"text\":\"b\"}");
+    EXPECT_EQ(server.ConsoleText(), printed + "quiet----\n");
 }
 
 }  // namespace
