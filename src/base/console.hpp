@@ -31,6 +31,10 @@ class Console {
     void Print(std::string_view text);
     /// Queues the text followed by a line feed.
     void Println(std::string_view text);
+    /// A line that a route prints as part of its output, which operators and their tools read on
+    /// standard output: the change statements it runs with their values, the personnel report's
+    /// "111111111: <flag>" progress line. Not a leftover of debugging: tests pin these lines.
+    void RouteLine(std::string_view line) { Println(line); }
     /// Replaces the output by a sink that is called at once, in the printing thread (tests); an
     /// empty sink restores the queued output.
     void SetSink(Sink sink);

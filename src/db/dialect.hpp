@@ -74,4 +74,13 @@ private:
     std::string database_;
 };
 
+class Pool;
+
+/// One database as its statements see it: the pool that runs them and the forms its backend
+/// takes. Handlers that only use the main database take this pair instead of the whole service.
+struct Db {
+    Pool& pool;
+    const Dialect& dialect;
+};
+
 }  // namespace vesk::core::db

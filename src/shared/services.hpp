@@ -42,6 +42,8 @@ struct Services {
     db::Pool main;                     ///< sqlConn: the main database
     db::Dialect dialect;               ///< statement forms of the configured backend
     LookupTables lookup;               ///< parameter and month-name tables, read-only once filled
+    /// The main database with its dialect, for handlers that take only that.
+    db::Db main_db() { return {main, dialect}; }
 
     SpeUsers spe_user;                ///< restricted logins and the cloud account each may see
     OverdueAccounts Overdue_account;  ///< logins refused after their expiry date-time

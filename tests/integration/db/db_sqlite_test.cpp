@@ -10,6 +10,7 @@
 #include "db/count.hpp"
 #include "db/exclusion_page.hpp"
 #include "db/main_pool.hpp"
+#include "db/read_rows.hpp"
 #include "support/sqlite_fixture.hpp"
 
 namespace vesk::core::db {
@@ -303,6 +304,40 @@ TEST_F(SqliteDb, BusyPoolWaitIsBounded) {
     EXPECT_FALSE(held.Next());  // the end of the result gives the connection back
     Rows again = pool.QueryAll("SELECT 1");
     EXPECT_TRUE(again.Next());
+}
+
+// Records come out in the statement's order; a row its reader cannot read is reported and
+// skipped; the rows are fetched one step at a time, so a loop that stops early leaves the rest.
+TEST_F(SqliteDb, ReadRowsSkipsUnreadableRowsAndStreams) {
+    auto& s = Open();
+    struct Rec {
+        std::int64_t id;
+        std::string name;
+    };
+    const auto from_row = [](Rows& r) { return Rec{r.Int(0), r.Text(1)}; };
+    const char* sql =
+        "SELECT 1, 'a' UNION ALL SELECT 2, NULL UNION ALL SELECT 3, 'c' UNION ALL SELECT 4, 'd'";
+
+    Rows rows = s.main.Query(sql);
+    std::vector<std::string> read;
+    std::vector<std::string> errors;
+    for (const Rec& r : ReadRows(rows, from_row, [&](const Error& e) { errors.push_back(e.what()); })) {
+        read.push_back(std::to_string(r.id) + r.name);
+    }
+    EXPECT_EQ(read, (std::vector<std::string>{"1a", "3c", "4d"}));
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("NULL"), std::string::npos) << errors[0];
+
+    Rows part = s.main.Query(sql);
+    for (const Rec& r : ReadRows(part, from_row, kSkipQuietly)) {
+        EXPECT_EQ(r.id, 1);
+        break;
+    }
+    ASSERT_TRUE(part.Next());
+    EXPECT_EQ(part.Int(0), 2);
+
+    Rows none = s.main.Query("SELECT 1, 'a' WHERE 0");
+    for (const Rec& r : ReadRows(none, from_row, kSkipQuietly)) ADD_FAILURE() << r.id;
 }
 
 }  // namespace
