@@ -286,7 +286,8 @@ Reply<model::GetAuthPosCsvResp> GetSeriesWarningCsv(core::Services& s, const mod
     std::map<std::string, std::string> well_map;
     if (cloud) {
         // Newest first, so of two wells with one name the older one wins.
-        for (const auto& w : wells::GetWellData(s, true).wells) well_map[w.wellNameSource] = w.Cloud_account;
+        for (const auto& w : wells::GetWellData(s.main, s.log, true).wells)
+            well_map[w.wellNameSource] = w.Cloud_account;
     }
     const auto visible = [&](const std::string& well) {
         if (!cloud) return true;

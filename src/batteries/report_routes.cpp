@@ -25,7 +25,7 @@ std::vector<model::Well_battery_info> GetWellBattery(core::Services& s, const st
     const auto account = s.spe_user.CloudAccount(user);
     std::map<std::string, std::string> well_map;
     if (account) {
-        for (auto& well : wells::GetWellData(s, true).wells) {
+        for (auto& well : wells::GetWellData(s.main, s.log, true).wells) {
             well_map[well.wellNameSource] = std::move(well.Cloud_account);
         }
     }

@@ -477,7 +477,7 @@ void StoreWell(core::Services& s, const WellRuns& well, const StoreHook& in_stor
 /// A pass of the run collector over the wells in its scope, or over `only` alone.
 void Collect(core::Services& s, const std::string* only, const StoreHook& in_store) {
     // The register. Without it no well can be judged, so nothing changes.
-    auto reg = wells::GetWellData(s, true);
+    auto reg = wells::GetWellData(s.main, s.log, true);
     if (reg.error) return;
     std::map<std::string, model::wellData> well_map;
     for (auto& w : reg.wells) {

@@ -146,7 +146,7 @@ Reply<model::get_nb_his_resp> RunsOfBattery(core::Services& s, const model::get_
     const auto account = s.spe_user.CloudAccount(req.opuser);
     std::map<std::string, std::string> well_map;
     if (account) {
-        for (auto& well : wells::GetWellData(s, true).wells) {
+        for (auto& well : wells::GetWellData(s.main, s.log, true).wells) {
             well_map[well.wellNameSource] = std::move(well.Cloud_account);
         }
     }

@@ -28,7 +28,7 @@ using core::http::Reply;
 Reply<model::GetLcmMssResp> GetLcmMss(core::Services& s, const model::GetLcmMssReq& req) {
     // Well name to operator; of two wells with one name the older (later in this order) wins.
     std::map<std::string, std::string> operators;
-    for (const auto& w : wells::GetWellData(s, true).wells) operators[w.wellNameSource] = w.welloperator;
+    for (const auto& w : wells::GetWellData(s.main, s.log, true).wells) operators[w.wellNameSource] = w.welloperator;
 
     core::db::ExclusionPage page(s.dialect, sql::kMssTable, sql::kMssColumns);
     page.Where(sql::kMssAvailable);

@@ -4,6 +4,7 @@
 
 #include "base/decimal.hpp"
 #include "db/db.hpp"
+#include "db/read_rows.hpp"
 #include "reports/cmr_sql.hpp"
 #include "shared/display.hpp"
 #include "shared/services.hpp"
@@ -23,34 +24,28 @@ void ConvertTime(const core::LookupTables& tables, const model::page_setting_req
     if (t.size() > kShortTime) t = core::DoTimeByPs(tables, t, ps);
 }
 
+/// The reader of sql::kCmrDocuments rows: the stored document.
+std::string DocumentFromRow(const core::db::Rows& rows) { return rows.Text(0); }
+
 }  // namespace
 
-CmrRead ReadCmr(core::Services& s, std::string_view wellname, std::string_view log_text,
+CmrRead ReadCmr(core::db::Pool& main, core::Log& log, std::string_view wellname, std::string_view log_text,
                 const std::function<void(const model::Cmr&)>& after_row) {
     CmrRead out;
     try {
-        auto rows = s.main.Query(sql::kCmrDocuments, {std::string(wellname)});
-        while (true) {
-            try {
-                if (!rows.Next()) break;
-            } catch (const core::db::Error& e) {
-                // A fetch that fails ends the result; what was read so far stands.
-                s.log.Info(log_text, e);
-                break;
+        auto rows = main.Query(sql::kCmrDocuments, {std::string(wellname)});
+        const auto skip_logged = [&log, log_text](const core::db::Error& e) { log.Info(log_text, e); };
+        try {
+            for (const std::string& doc : core::db::ReadRows(rows, DocumentFromRow, skip_logged)) {
+                ++out.rows;
+                model::DecodeInto(out.record, doc);
+                if (after_row) after_row(out.record);
             }
-            std::string doc;
-            try {
-                doc = rows.Text(0);
-            } catch (const core::db::Error& e) {
-                s.log.Info(log_text, e);
-                continue;
-            }
-            ++out.rows;
-            model::DecodeInto(out.record, doc);
-            if (after_row) after_row(out.record);
+        } catch (const core::db::Error& e) {
+            skip_logged(e);  // a fetch that fails ends the result; what was read so far stands
         }
     } catch (const core::db::Error& e) {
-        s.log.Info(log_text, e);
+        log.Info(log_text, e);
         return CmrRead{model::Cmr{}, 0, true};
     }
     FillAbsent(out.record.Device_data);
@@ -75,7 +70,7 @@ void ConvertCmr(const core::LookupTables& tables, const model::page_setting_req&
 
 model::Cmr GetCmrData(core::Services& s, std::string_view op_user, std::string_view wellname,
                       std::string_view log_text) {
-    auto read = ReadCmr(s, wellname, log_text);
+    auto read = ReadCmr(s.main, s.log, wellname, log_text);
     if (read.rows > 0) ConvertCmr(s.lookup, s.page_settings.Get(op_user), read.record);
     return std::move(read.record);
 }

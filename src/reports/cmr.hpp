@@ -9,8 +9,12 @@
 #include "model/settings.hpp"
 
 namespace vesk::core {
+class Log;
 struct Services;
 class LookupTables;
+namespace db {
+class Pool;
+}
 }  // namespace vesk::core
 
 namespace vesk::reports {
@@ -26,7 +30,7 @@ struct CmrRead {
 /// record, so later documents overwrite the members they carry and merge lists by position.
 /// Failures (the query, a row that cannot be read) are logged as `log_text` with the error.
 /// `after_row`, when given, sees the record after each row that was read.
-CmrRead ReadCmr(core::Services& s, std::string_view wellname, std::string_view log_text,
+CmrRead ReadCmr(core::db::Pool& main, core::Log& log, std::string_view wellname, std::string_view log_text,
                 const std::function<void(const model::Cmr&)>& after_row = {});
 
 /// The maximum temperature as answered: the widened value rounded to 2 decimals, in ℉ when r2

@@ -21,7 +21,8 @@ using core::Lang;
 /// Which of the two layouts is drawing.
 enum class Pass { kCount, kExport };
 
-/// A stream buffer that hands each line to the console as one print.
+/// A stream buffer that hands each whole line to the console as one route line (the exporter's
+/// echo of the depth rows' stored times is part of the route's output).
 class ConsoleLineBuf final : public std::streambuf {
   public:
     explicit ConsoleLineBuf(core::Console* console) : console_(console) {}
@@ -34,7 +35,8 @@ class ConsoleLineBuf final : public std::streambuf {
         if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
         line_ += traits_type::to_char_type(c);
         if (c == '\n') {
-            if (console_) console_->Print(line_);
+            line_.pop_back();
+            if (console_) console_->RouteLine(line_);
             line_.clear();
         }
         return c;
@@ -299,7 +301,7 @@ std::string ExportCmrReport(const CmrReportEnv& env, Lang lang, const CmrReportD
     Builder b(*frame, env, lang, Pass::kExport, data);
     b.Head();
     frame->total_page = CountCmrReportPages(env, lang, data);
-    if (env.console) env.console->Println("施工管理报告总页码： " + std::to_string(frame->total_page));
+    if (env.console) env.console->RouteLine("施工管理报告总页码： " + std::to_string(frame->total_page));
     b.Body();
     b.Close();
     if (env.context.download_folder.empty()) {

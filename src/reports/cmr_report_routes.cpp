@@ -11,14 +11,14 @@ namespace vesk::reports {
 
 model::get_cmr_pdf_resp GetCmrPdf(core::Services &s, const model::get_cmr_pdf_req &req, core::Lang lang) {
     model::get_cmr_pdf_resp resp;
-    CmrRead read = ReadCmr(s, req.wellname, "get_cmr_pdf Query Error");
+    CmrRead read = ReadCmr(s.main, s.log, req.wellname, "get_cmr_pdf Query Error");
     if (read.failed) return resp;
     CmrReportData data;
     data.opuser = req.opuser;
     data.ps = s.page_settings.Get(req.opuser);
     data.cmr = std::move(read.record);
     data.cmr.wellname = req.wellname;
-    data.daily = GetCmrRecordDataEx(s, req.wellname);
+    data.daily = GetCmrRecordDataEx(s.main, s.settings, s.log, req.wellname);
     const std::string name = ExportCmrReport(ServiceReportEnv(s), lang, data);
     if (!name.empty()) resp.fileId = name + ".pdf";
     return resp;

@@ -3,7 +3,6 @@
 #include "base/decimal.hpp"
 #include "reports/cmr.hpp"
 #include "reports/cmr_number.hpp"
-#include "shared/services.hpp"
 
 namespace vesk::reports {
 
@@ -43,9 +42,9 @@ void UpdateCurrentDepth(const model::Cmr& cmr, model::get_cur_well_dep_resp& res
     }
 }
 
-model::get_cur_well_dep_resp GetWellCurData(core::Services& s, std::string_view wellname) {
+model::get_cur_well_dep_resp GetWellCurData(core::db::Pool& main, core::Log& log, std::string_view wellname) {
     model::get_cur_well_dep_resp resp;
-    ReadCmr(s, wellname, "get_well_cur_data Query Error",
+    ReadCmr(main, log, wellname, "get_well_cur_data Query Error",
             [&resp](const model::Cmr& cmr) { UpdateCurrentDepth(cmr, resp); });
     return resp;
 }

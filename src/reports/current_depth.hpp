@@ -7,8 +7,11 @@
 #include "model/cmr.hpp"
 
 namespace vesk::core {
-struct Services;
+class Log;
+namespace db {
+class Pool;
 }
+}  // namespace vesk::core
 
 namespace vesk::reports {
 
@@ -24,6 +27,6 @@ std::string RunDepth(const model::Drilling& run);
 void UpdateCurrentDepth(const model::Cmr& cmr, model::get_cur_well_dep_resp& resp);
 
 /// get_well_cur_data: the answer for one well, refreshed after every stored document read.
-model::get_cur_well_dep_resp GetWellCurData(core::Services& s, std::string_view wellname);
+model::get_cur_well_dep_resp GetWellCurData(core::db::Pool& main, core::Log& log, std::string_view wellname);
 
 }  // namespace vesk::reports

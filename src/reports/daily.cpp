@@ -5,12 +5,14 @@
 #include <memory>
 #include <utility>
 
+#include "base/config.hpp"
 #include "base/decimal.hpp"
+#include "base/log.hpp"
 #include "db/db.hpp"
 #include "db/main_pool.hpp"
+#include "db/read_rows.hpp"
 #include "reports/cmr_sql.hpp"
 #include "shared/display.hpp"
-#include "shared/services.hpp"
 
 namespace vesk::reports {
 namespace {
@@ -29,19 +31,31 @@ constexpr DailyLogTexts kReportTexts{
 /// A mud value with two decimals, correctly rounded from its 32-bit value.
 std::string MudText(float v) { return core::FixedNearestEven(static_cast<double>(v), 2); }
 
+/// The reader of sql::kWellDbName rows.
+std::string NameFromRow(const core::db::Rows& rows) { return rows.Text(0); }
+
+/// The reader of sql::kDailyDepth and sql::kDailyDrilling rows: the time as read, then the values.
+Row TextRowFromRow(const core::db::Rows& rows) {
+    return Row{rows.DateTime(0), rows.Text(1), rows.Text(2), rows.Text(3), rows.Text(4)};
+}
+
+/// A row of sql::kDailyMud as read, and its reader.
+struct MudRow {
+    std::array<float, 4> values;
+    std::string time;
+};
+MudRow MudRowFromRow(const core::db::Rows& rows) {
+    return MudRow{{rows.Real32(0), rows.Real32(1), rows.Real32(2), rows.Real32(3)}, rows.DateTime(4)};
+}
+
 /// The database name of the well from the register: the last row read gives it. A failed
 /// statement gives no name and is not logged; a row that cannot be read is.
-std::string WellDbName(core::Services& s, std::string_view wellname, std::string_view row_text) {
+std::string WellDbName(core::db::Pool& main, core::Log& log, std::string_view wellname, std::string_view row_text) {
     std::string name;
     try {
-        auto rows = s.main.Query(sql::kWellDbName, {std::string(wellname)});
-        while (rows.Next()) {
-            try {
-                name = rows.Text(0);
-            } catch (const core::db::Error& e) {
-                s.log.Error(row_text, e);
-            }
-        }
+        auto rows = main.Query(sql::kWellDbName, {std::string(wellname)});
+        const auto skip_logged = [&log, row_text](const core::db::Error& e) { log.Error(row_text, e); };
+        for (std::string& read : core::db::ReadRows(rows, NameFromRow, skip_logged)) name = std::move(read);
     } catch (const core::db::Error&) {
         return {};
     }
@@ -50,30 +64,20 @@ std::string WellDbName(core::Services& s, std::string_view wellname, std::string
 
 /// Reads a list of text values (data1 or data2), keeping a row only when its values differ from
 /// the last kept row's. False when the statement fails, with the list left empty.
-bool ReadTextList(core::Services& s, core::db::Pool& pool, const char* statement, std::string_view query_text,
+bool ReadTextList(core::Log& log, core::db::Pool& pool, const char* statement, std::string_view query_text,
                   std::string_view row_text, std::vector<Row>& out) {
     try {
         auto rows = pool.Query(statement);
         std::array<std::string, 4> last{};
-        while (rows.Next()) {
-            Row row;
-            try {
-                row.time = rows.DateTime(0);
-                row.v1 = rows.Text(1);
-                row.v2 = rows.Text(2);
-                row.v3 = rows.Text(3);
-                row.v4 = rows.Text(4);
-            } catch (const core::db::Error& e) {
-                s.log.Info(row_text, e);
-                continue;
-            }
+        const auto skip_logged = [&log, row_text](const core::db::Error& e) { log.Info(row_text, e); };
+        for (Row& row : core::db::ReadRows(rows, TextRowFromRow, skip_logged)) {
             row.time = core::NormalizeTime(row.time);
             if (row.v1 == last[0] && row.v2 == last[1] && row.v3 == last[2] && row.v4 == last[3]) continue;
             last = {row.v1, row.v2, row.v3, row.v4};
             out.push_back(std::move(row));
         }
     } catch (const core::db::Error& e) {
-        s.log.Info(query_text, e);
+        log.Info(query_text, e);
         out.clear();
         return false;
     }
@@ -82,28 +86,22 @@ bool ReadTextList(core::Services& s, core::db::Pool& pool, const char* statement
 
 /// Reads the mud list (data3): four 32-bit values and the time. Rows below the floor and rows
 /// equal to the last kept one are dropped. False when the statement fails, with the list empty.
-bool ReadMudList(core::Services& s, core::db::Pool& pool, std::string_view query_text, std::string_view row_text,
+bool ReadMudList(core::Log& log, core::db::Pool& pool, std::string_view query_text, std::string_view row_text,
                  std::vector<Row>& out) {
     try {
         auto rows = pool.Query(sql::kDailyMud);
         std::array<float, 4> last{};
-        while (rows.Next()) {
-            std::array<float, 4> v{};
-            std::string time;
-            try {
-                for (int i = 0; i < 4; ++i) v[static_cast<std::size_t>(i)] = rows.Real32(i);
-                time = rows.DateTime(4);
-            } catch (const core::db::Error& e) {
-                s.log.Info(row_text, e);
-                continue;
-            }
+        const auto skip_logged = [&log, row_text](const core::db::Error& e) { log.Info(row_text, e); };
+        for (MudRow& mud : core::db::ReadRows(rows, MudRowFromRow, skip_logged)) {
+            const std::array<float, 4>& v = mud.values;
             if (std::all_of(v.begin(), v.end(), [](float f) { return f < kMudFloor; })) continue;
             if (v == last) continue;
             last = v;
-            out.push_back(Row{core::NormalizeTime(time), MudText(v[0]), MudText(v[1]), MudText(v[2]), MudText(v[3])});
+            out.push_back(
+                Row{core::NormalizeTime(mud.time), MudText(v[0]), MudText(v[1]), MudText(v[2]), MudText(v[3])});
         }
     } catch (const core::db::Error& e) {
-        s.log.Info(query_text, e);
+        log.Info(query_text, e);
         out.clear();
         return false;
     }
@@ -117,20 +115,23 @@ void SortNewestFirst(std::vector<Row>& rows) {
 
 }  // namespace
 
-DailyRead ReadDailyLists(core::Services& s, std::string_view wellname, const DailyLogTexts& texts) {
+DailyRead ReadDailyLists(core::db::Pool& main, const core::Settings& settings, core::Log& log,
+                         std::string_view wellname, const DailyLogTexts& texts) {
     DailyRead out;
-    const std::string name = WellDbName(s, wellname, texts.lookup_row);
+    const std::string name = WellDbName(main, log, wellname, texts.lookup_row);
     if (name.empty()) return out;
-    const std::unique_ptr<core::db::Pool> pool = core::db::GetOdbcConn(s.settings, s.log, name);
+    const std::unique_ptr<core::db::Pool> pool = core::db::GetOdbcConn(settings, log, name);
     if (!pool) return out;
-    out.failed = !ReadTextList(s, *pool, sql::kDailyDepth, texts.depth_query, texts.text_row, out.lists.data1) ||
-                 !ReadTextList(s, *pool, sql::kDailyDrilling, texts.drilling_query, texts.text_row, out.lists.data2) ||
-                 !ReadMudList(s, *pool, texts.mud_query, texts.mud_row, out.lists.data3);
+    out.failed =
+        !ReadTextList(log, *pool, sql::kDailyDepth, texts.depth_query, texts.text_row, out.lists.data1) ||
+        !ReadTextList(log, *pool, sql::kDailyDrilling, texts.drilling_query, texts.text_row, out.lists.data2) ||
+        !ReadMudList(log, *pool, texts.mud_query, texts.mud_row, out.lists.data3);
     return out;
 }
 
-DailyLists GetCmrRecordDataEx(core::Services& s, std::string_view wellname) {
-    auto read = ReadDailyLists(s, wellname, kReportTexts);
+DailyLists GetCmrRecordDataEx(core::db::Pool& main, const core::Settings& settings, core::Log& log,
+                              std::string_view wellname) {
+    auto read = ReadDailyLists(main, settings, log, wellname, kReportTexts);
     SortNewestFirst(read.lists.data1);
     SortNewestFirst(read.lists.data2);
     SortNewestFirst(read.lists.data3);

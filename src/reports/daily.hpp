@@ -11,8 +11,13 @@
 #include "shared/lookup_tables.hpp"
 
 namespace vesk::core {
+class Log;
 struct Services;
+struct Settings;
+namespace db {
+class Pool;
 }
+}  // namespace vesk::core
 
 namespace vesk::reports {
 
@@ -42,11 +47,13 @@ struct DailyRead {
 
 /// Reads the three lists of a well named as users name it. An unknown well, a failed lookup
 /// or a well pool that cannot be made gives empty lists and opens nothing.
-DailyRead ReadDailyLists(core::Services& s, std::string_view wellname, const DailyLogTexts& texts);
+DailyRead ReadDailyLists(core::db::Pool& main, const core::Settings& settings, core::Log& log,
+                         std::string_view wellname, const DailyLogTexts& texts);
 
 /// get_cmr_record_data_ex: the three lists for the construction management report, each
 /// sorted newest first.
-DailyLists GetCmrRecordDataEx(core::Services& s, std::string_view wellname);
+DailyLists GetCmrRecordDataEx(core::db::Pool& main, const core::Settings& settings, core::Log& log,
+                              std::string_view wellname);
 
 /// get_cmr_record_data / get_cmr_record_data_en: every kept reading as one line in the user's
 /// date form and temperature unit, newest first (in the order read when a statement failed).

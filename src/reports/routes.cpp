@@ -27,8 +27,9 @@ void RegisterReportRoutes(core::http::Router& router, core::Services& s) {
         "get_cmr_record", [&s](const model::get_cmr_record_req& req) { return CmrRecord(s, req, core::Lang::kZh); });
     router.Json<model::get_cmr_record_req>(
         "get_cmr_record_en", [&s](const model::get_cmr_record_req& req) { return CmrRecord(s, req, core::Lang::kEn); });
-    router.Json<model::get_cmr_req>("get_well_cur_data",
-                                    [&s](const model::get_cmr_req& req) { return GetWellCurData(s, req.wellname); });
+    router.Json<model::get_cmr_req>("get_well_cur_data", [&s](const model::get_cmr_req& req) {
+        return GetWellCurData(s.main, s.log, req.wellname);
+    });
 }
 
 }  // namespace vesk::reports

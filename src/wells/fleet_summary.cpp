@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "db/count.hpp"
+#include "db/read_rows.hpp"
 #include "http/router.hpp"
 #include "shared/services.hpp"
 #include "wells/register_sql.hpp"
@@ -39,18 +40,22 @@ void JoinBlank(std::string& text, const std::string& piece) {
     text += piece;
 }
 
+/// Readers of the one-column statements: the test-type mask, the battery's hours, the well's name.
+std::int64_t FirstInt(const core::db::Rows& rows) { return rows.Int(0); }
+std::string FirstText(const core::db::Rows& rows) { return rows.Text(0); }
+
+/// The rule for a row that cannot be read: "<label> scan Error" in the log, the row skipped.
+auto LogScanError(core::Log& log) {
+    return [&log](const core::db::Error& e) { log.Error(std::string(kLabel) + " scan Error", e); };
+}
+
 /// Counts each test-type record of a well once, under the first of its bits 16, 8, 4, 2, 1.
-void CountTestTypes(core::Services& s, const std::string& well, model::getWellAnalysisResultResp& resp) {
+void CountTestTypes(core::db::Pool& main, core::Log& log, const std::string& well,
+                    model::getWellAnalysisResultResp& resp) {
     std::vector<std::int64_t> masks;
     try {
-        auto rows = s.main.Query(sql::kWellTypes, {well});
-        while (rows.Next()) {
-            try {
-                masks.push_back(rows.Int(0));
-            } catch (const core::db::Error& e) {
-                s.log.Error(std::string(kLabel) + " scan Error", e);
-            }
-        }
+        auto rows = main.Query(sql::kWellTypes, {well});
+        for (const std::int64_t mask : core::db::ReadRows(rows, FirstInt, LogScanError(log))) masks.push_back(mask);
     } catch (const core::db::Error&) {
         // A failed statement leaves the well's test types out, without a log line.
     }
@@ -70,10 +75,10 @@ void CountTestTypes(core::Services& s, const std::string& well, model::getWellAn
 }
 
 /// The battery entries of one well: each code that served it with every total row it has.
-std::string BatteryEntries(core::Services& s, const std::string& well, const BatteryWords& words) {
+std::string BatteryEntries(core::db::Pool& main, const std::string& well, const BatteryWords& words) {
     std::vector<std::string> codes;
     try {
-        auto rows = s.main.Query(sql::kWellBatteries, {well});
+        auto rows = main.Query(sql::kWellBatteries, {well});
         while (rows.Next()) {
             if (auto code = rows.TextOrNull(0)) codes.push_back(std::move(*code));
         }
@@ -83,12 +88,9 @@ std::string BatteryEntries(core::Services& s, const std::string& well, const Bat
     std::string entries;
     for (const auto& code : codes) {
         try {
-            auto rows = s.main.Query(sql::kBatteryUse, {code});
-            while (rows.Next()) {
-                try {
-                    JoinBlank(entries, Fill(words.entry, code, rows.Text(0)));
-                } catch (const core::db::Error&) {
-                }
+            auto rows = main.Query(sql::kBatteryUse, {code});
+            for (const std::string& hours : core::db::ReadRows(rows, FirstText, core::db::kSkipQuietly)) {
+                JoinBlank(entries, Fill(words.entry, code, hours));
             }
         } catch (const core::db::Error&) {
         }
@@ -96,11 +98,12 @@ std::string BatteryEntries(core::Services& s, const std::string& well, const Bat
     return entries;
 }
 
-std::optional<model::getWellAnalysisResultResp> FleetSummary(core::Services& s, const BatteryWords& words) {
+std::optional<model::getWellAnalysisResultResp> FleetSummary(core::db::Pool& main, core::Log& log,
+                                                             const BatteryWords& words) {
     model::getWellAnalysisResultResp resp;
-    const auto offline = core::db::GetRecordCount(s.main, sql::kCountOffline, {}, s.log);
+    const auto offline = core::db::GetRecordCount(main, sql::kCountOffline, {}, log);
     if (offline.error) {
-        s.log.Error(std::string(kLabel) + " count Query Error", *offline.error);
+        log.Error(std::string(kLabel) + " count Query Error", *offline.error);
         return std::nullopt;
     }
     resp.well_offline = offline.count;
@@ -109,27 +112,23 @@ std::optional<model::getWellAnalysisResultResp> FleetSummary(core::Services& s, 
     // holds two connections of the main pool.
     std::vector<std::string> online;
     try {
-        auto rows = s.main.QueryAll(sql::kOnlineNames);
+        auto rows = main.QueryAll(sql::kOnlineNames);
+        const auto log_scan_error = LogScanError(log);
         try {
-            while (rows.Next()) {
-                try {
-                    online.push_back(rows.Text(0));
-                } catch (const core::db::Error& e) {
-                    s.log.Error(std::string(kLabel) + " scan Error", e);
-                }
-            }
+            for (std::string& name : core::db::ReadRows(rows, FirstText, log_scan_error))
+                online.push_back(std::move(name));
         } catch (const core::db::Error& e) {
-            s.log.Error(std::string(kLabel) + " scan Error", e);
+            log_scan_error(e);
         }
     } catch (const core::db::Error& e) {
-        s.log.Error(std::string(kLabel) + " Query Error", e);
+        log.Error(std::string(kLabel) + " Query Error", e);
         return std::nullopt;
     }
 
     for (const auto& well : online) {
         ++resp.well_online;
-        CountTestTypes(s, well, resp);
-        const auto entries = BatteryEntries(s, well, words);
+        CountTestTypes(main, log, well, resp);
+        const auto entries = BatteryEntries(main, well, words);
         if (!entries.empty()) JoinBlank(resp.context, Fill(words.well, well, entries));
     }
     return resp;
@@ -139,10 +138,11 @@ std::optional<model::getWellAnalysisResultResp> FleetSummary(core::Services& s, 
 
 void RegisterFleetSummaryRoutes(core::http::Router& router, core::Services& s) {
     router.Json<model::getSeriesWarningCsv_req>(
-        "getWellAnalysisResult", [&s](const auto&) { return detail::ListReply(FleetSummary(s, kZhWords)); },
+        "getWellAnalysisResult", [&s](const auto&) { return detail::ListReply(FleetSummary(s.main, s.log, kZhWords)); },
         {core::http::Lines::kLog, kLabel, {}});
     router.Json<model::getSeriesWarningCsv_req>(
-        "getWellAnalysisResult_en", [&s](const auto&) { return detail::ListReply(FleetSummary(s, kEnWords)); },
+        "getWellAnalysisResult_en",
+        [&s](const auto&) { return detail::ListReply(FleetSummary(s.main, s.log, kEnWords)); },
         {core::http::Lines::kLog, kLabel, {}});
 }
 

@@ -5,6 +5,7 @@
 #include "db/count.hpp"
 #include "db/main_pool.hpp"
 #include "db/nested_top.hpp"
+#include "db/read_rows.hpp"
 #include "http/router.hpp"
 #include "model/wells.hpp"
 #include "shared/display.hpp"
@@ -22,7 +23,7 @@ using model::GetHisWellResp;
 
 Reply<GetHisWellResp> WellHistory(core::Services& s, const GetHisWellReq& req, core::Lang lang) {
     const std::string label = lang == core::Lang::kEn ? "getWellHistory_en" : "getWellHistory";
-    const RowStyle style = MakeRowStyle(s, req.opuser, lang);
+    const RowStyle style = MakeRowStyle(s.lookup, s.page_settings, req.opuser, lang);
     const auto db_name = s.well_names.DbName(req.id);
     if (!db_name) {
         s.log.Info("wellsourcename: %s not exist!", req.id);
@@ -57,14 +58,10 @@ Reply<GetHisWellResp> WellHistory(core::Services& s, const GetHisWellReq& req, c
         const core::db::NestedTopQuery q{sql::kDecodeColumns, window.from, sql::kTimeColumn, req.if_asc,
                                          sql::kDecodeTieBreak};
         auto rows = pool->Query(core::db::NestedTopSql(s.dialect, q, page), window.params);
-        while (rows.Next()) {
-            try {
-                const DecodedRow row = ScanDecodedRow(rows, Scan::kPage32);
-                first_time = core::NormalizeTime(row.time);  // rows arrive reversed: the last one read leads
-                data.push_back(FormatRow(row, req.id, style));
-            } catch (const core::db::Error& e) {
-                s.log.Info("Query Error", e.what());
-            }
+        const auto skip_logged = [&s](const core::db::Error& e) { s.log.Info("Query Error", e.what()); };
+        for (const DecodedRow& row : core::db::ReadRows(rows, PageRowFromRow, skip_logged)) {
+            first_time = core::NormalizeTime(row.time);  // rows arrive reversed: the last one read leads
+            data.push_back(FormatRow(row, req.id, style));
         }
     } catch (const core::db::Error& e) {
         s.log.Info("Query Error", e.what());

@@ -9,6 +9,7 @@
 #include "base/csv.hpp"
 #include "db/main_pool.hpp"
 #include "db/nested_top.hpp"
+#include "db/read_rows.hpp"
 #include "http/router.hpp"
 #include "model/wells.hpp"
 #include "shared/display.hpp"
@@ -67,21 +68,17 @@ Source OpenRows(core::Services& s, const GetHisWellReq& req, bool en, const std:
 
 /// Writes a record for each row as it is read, so the export's memory does not grow with its
 /// rows. A failed read is logged with the route's label and leaves the records written so far.
-void WriteRows(core::Services& s, const GetHisWellReq& req, bool en, const std::string& label, core::db::Rows& rows,
+void WriteRows(core::Log& log, const RowStyle& style, const std::string& label, core::db::Rows& rows,
                core::csv::ExportWriter& out) {
-    const RowStyle style = MakeRowStyle(s, req.opuser, en ? core::Lang::kEn : core::Lang::kZh);
+    const bool en = style.lang == core::Lang::kEn;
     std::vector<std::string> record(en ? kHeaderEn.size() : kHeaderZh.size());
+    const Scan scan = en ? Scan::kExportEn64 : Scan::kExport64;
+    const auto row_from = [scan](const core::db::Rows& r) { return ScanDecodedRow(r, scan); };
+    const auto skip_logged = [&log](const core::db::Error& e) { log.Info("Query Error", e.what()); };
     try {
-        while (rows.Next()) {
-            DecodedRow row;
-            try {
-                row = ScanDecodedRow(rows, en ? Scan::kExportEn64 : Scan::kExport64);
-            } catch (const core::db::Error& e) {
-                s.log.Info("Query Error", e.what());
-                continue;
-            }
+        for (const DecodedRow& row : core::db::ReadRows(rows, row_from, skip_logged)) {
             FormattedValue f = FormatValue(row.code, row.value, style);
-            record[0] = core::DoTimeByPs(s.lookup, core::NormalizeTime(row.time), style.ps);
+            record[0] = core::DoTimeByPs(*style.tables, core::NormalizeTime(row.time), style.ps);
             Fixed(record[1], row.welldepth, 3);
             record[2] = std::move(f.name);
             record[3] = std::move(f.value);
@@ -91,7 +88,7 @@ void WriteRows(core::Services& s, const GetHisWellReq& req, bool en, const std::
             out.Record(record);
         }
     } catch (const core::db::Error& e) {
-        s.log.Info(label + " Query Error", e.what());
+        log.Info(label + " Query Error", e.what());
     }
 }
 
@@ -109,7 +106,7 @@ exportWellHisResp ExportHistory(core::Services& s, const GetHisWellReq& req, con
         s.log.Error(error);
         return resp;
     }
-    if (src.rows) WriteRows(s, req, en, label, *src.rows, *out);
+    if (src.rows) WriteRows(s.log, MakeRowStyle(s.lookup, s.page_settings, req.opuser, lang), label, *src.rows, *out);
     if (auto name = out->Finish(error)) {
         resp.fileId = std::move(*name);
     } else {

@@ -5,7 +5,6 @@
 #include "base/decimal.hpp"
 #include "db/dialect.hpp"
 #include "shared/display.hpp"
-#include "shared/services.hpp"
 #include "wells/sql.hpp"
 
 namespace vesk::wells {
@@ -41,8 +40,9 @@ DecodedRow ScanDecodedRow(const core::db::Rows& rows, Scan scan) {
     return r;
 }
 
-RowStyle MakeRowStyle(const core::Services& s, std::string_view opuser, core::Lang lang) {
-    return RowStyle{&s.lookup, lang, s.page_settings.Get(opuser)};
+RowStyle MakeRowStyle(const core::LookupTables& tables, const core::PageSettings& settings, std::string_view opuser,
+                      core::Lang lang) {
+    return RowStyle{&tables, lang, settings.Get(opuser)};
 }
 
 int DecimalPlaces(std::int32_t code) { return code == 5 || code == 6 || (code >= 39 && code <= 44) ? 4 : 2; }

@@ -14,7 +14,7 @@
 #include "shared/lookup_tables.hpp"
 
 namespace vesk::core {
-struct Services;
+class PageSettings;
 }
 
 namespace vesk::wells {
@@ -40,6 +40,8 @@ enum class Scan {
 
 /// Reads the current row; throws core::db::Error when a column is NULL or not of its type.
 DecodedRow ScanDecodedRow(const core::db::Rows& rows, Scan scan);
+/// The reader of the page routes' rows (Scan::kPage32), for db::ReadRows.
+inline DecodedRow PageRowFromRow(const core::db::Rows& rows) { return ScanDecodedRow(rows, Scan::kPage32); }
 
 /// What shapes a row for the acting user: the parameter tables of the route's face and the
 /// user's display settings (units, date order, month names).
@@ -50,7 +52,8 @@ struct RowStyle {
 };
 
 /// The style of a route's rows for the acting user (get_ps_info: a copy of the kept settings).
-RowStyle MakeRowStyle(const core::Services& s, std::string_view opuser, core::Lang lang);
+RowStyle MakeRowStyle(const core::LookupTables& tables, const core::PageSettings& settings, std::string_view opuser,
+                      core::Lang lang);
 
 /// Decimal places of a code's decoded value: 4 for the gravity, field-strength and raw
 /// sensor codes (5, 6, 39 to 44), 2 for every other code.

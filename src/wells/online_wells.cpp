@@ -7,6 +7,7 @@
 
 #include "db/dialect.hpp"
 #include "db/main_pool.hpp"
+#include "db/read_rows.hpp"
 #include "http/router.hpp"
 #include "model/json.hpp"
 #include "shared/display.hpp"
@@ -27,8 +28,8 @@ struct ServicePersonnel {
 };
 
 /// get_rt_flag: the well's own database already holds decoded measurements.
-bool LiveDataFlag(core::Services& s, const model::wellData& row) {
-    auto pool = core::db::GetOdbcConn(s.settings, s.log, row.wellName);
+bool LiveDataFlag(const core::Settings& settings, core::Log& log, const model::wellData& row) {
+    auto pool = core::db::GetOdbcConn(settings, log, row.wellName);
     if (!pool) return false;
     bool found = false;
     try {
@@ -45,10 +46,10 @@ bool LiveDataFlag(core::Services& s, const model::wellData& row) {
 }
 
 /// get_es_flag: an engineering-service record of the well names its service personnel.
-bool ServiceFlag(core::Services& s, const model::wellData& row) {
+bool ServiceFlag(core::db::Pool& main, const model::wellData& row) {
     std::vector<std::string> documents;
     try {
-        auto rows = s.main.Query(sql::kServiceRecords, {row.wellNameSource});
+        auto rows = main.Query(sql::kServiceRecords, {row.wellNameSource});
         while (rows.Next()) {
             if (auto data = rows.TextOrNull(0)) documents.push_back(std::move(*data));
         }
@@ -71,13 +72,26 @@ struct OnlineRow {
     std::string op;
 };
 
+/// The register columns of the online wells and their reader.
+constexpr const char* kOnlineColumns =
+    "[ID],[WELLNameSource],[WELLName],[stats],[CreateTableTime],COALESCE([IPADDR],''),COALESCE([Operator],'')";
+OnlineRow OnlineRowFromRow(const core::db::Rows& rows) {
+    OnlineRow r;
+    r.id = rows.Int(0);
+    r.name_source = rows.Text(1);
+    r.db_name = rows.Text(2);
+    rows.Int(3);  // read, so that a NULL state leaves the row out
+    r.created = rows.DateTime(4);
+    r.ip = rows.Text(5);
+    r.op = rows.Text(6);
+    return r;
+}
+
 std::optional<model::GetWellDataResp> OnlineWells(core::Services& s, const model::GetWellData& req, Lang lang) {
     const auto ps = s.page_settings.Get(req.opuser);
 
     std::string sql =
-        "select [ID],[WELLNameSource],[WELLName],[stats],[CreateTableTime],COALESCE([IPADDR],''),"
-        "COALESCE([Operator],'') from " +
-        s.dialect.RegisterTable() + " where [stats]=1";
+        std::string("select ") + kOnlineColumns + " from " + s.dialect.RegisterTable() + " where [stats]=1";
     core::db::Params params;
     if (!req.id.empty()) {
         sql += " and [WELLNameSource] like ?";
@@ -95,21 +109,8 @@ std::optional<model::GetWellDataResp> OnlineWells(core::Services& s, const model
     try {
         auto rows = s.main.QueryAll(sql, params);
         try {
-            while (rows.Next()) {
-                try {
-                    OnlineRow r;
-                    r.id = rows.Int(0);
-                    r.name_source = rows.Text(1);
-                    r.db_name = rows.Text(2);
-                    rows.Int(3);  // read, so that a NULL state leaves the row out
-                    r.created = rows.DateTime(4);
-                    r.ip = rows.Text(5);
-                    r.op = rows.Text(6);
-                    read.push_back(std::move(r));
-                } catch (const core::db::Error& e) {
-                    s.console.Println(e.what());
-                }
-            }
+            const auto skip_printed = [&s](const core::db::Error& e) { s.console.Println(e.what()); };
+            for (OnlineRow& r : core::db::ReadRows(rows, OnlineRowFromRow, skip_printed)) read.push_back(std::move(r));
         } catch (const core::db::Error& e) {
             s.console.Println(e.what());
         }
@@ -133,8 +134,8 @@ std::optional<model::GetWellDataResp> OnlineWells(core::Services& s, const model
         w.wellNameSource = r.name_source;
         w.wellName = r.db_name;
         w.wellip = r.ip;
-        w.rt_flag = LiveDataFlag(s, w);
-        w.es_flag = ServiceFlag(s, w);
+        w.rt_flag = LiveDataFlag(s.settings, s.log, w);
+        w.es_flag = ServiceFlag(s.main, w);
         if (!resp.data) resp.data.emplace();
         resp.data->push_back(std::move(w));
     }

@@ -5,6 +5,7 @@
 #include "base/decimal.hpp"
 #include "db/main_pool.hpp"
 #include "db/nested_top.hpp"
+#include "db/read_rows.hpp"
 #include "http/router.hpp"
 #include "model/wells.hpp"
 #include "shared/display.hpp"
@@ -21,11 +22,11 @@ using model::getWellRealTimeData_req;
 using model::getWellRealTimeDataResp;
 
 /// The newest reading of one statement; empty texts when it fails or finds no row.
-model::jx Reading(core::Services& s, core::db::Pool& pool, std::string_view from) {
+model::jx Reading(const core::db::Dialect& dialect, core::db::Pool& pool, std::string_view from) {
     model::jx reading{"", ""};
     try {
-        std::string statement = "SELECT DISTINCT " + s.dialect.Top(1);
-        statement.append(sql::kReadingColumns).append(" FROM ").append(from).append(s.dialect.Limit(1));
+        std::string statement = "SELECT DISTINCT " + dialect.Top(1);
+        statement.append(sql::kReadingColumns).append(" FROM ").append(from).append(dialect.Limit(1));
         auto rows = pool.Query(statement);
         if (rows.Next()) {
             const std::string time = rows.DateTime(0);
@@ -59,15 +60,11 @@ Reply<getWellRealTimeDataResp> RealTimeData(core::Services& s, const getWellReal
         statement += core::db::OrderByClause(sql::kTimeColumn, sql::kDecodeTieBreak, false);
         statement += s.dialect.Limit(req.count);
         auto rows = pool->Query(statement);
-        const RowStyle style = MakeRowStyle(s, req.opuser, lang);
-        while (rows.Next()) {
-            try {
-                const DecodedRow row = ScanDecodedRow(rows, Scan::kPage32);
-                if (data.empty()) newest_time = core::NormalizeTime(row.time);
-                data.push_back(FormatRow(row, req.id, style));
-            } catch (const core::db::Error& e) {
-                s.log.Info("Query Error", e.what());
-            }
+        const RowStyle style = MakeRowStyle(s.lookup, s.page_settings, req.opuser, lang);
+        const auto skip_logged = [&s](const core::db::Error& e) { s.log.Info("Query Error", e.what()); };
+        for (const DecodedRow& row : core::db::ReadRows(rows, PageRowFromRow, skip_logged)) {
+            if (data.empty()) newest_time = core::NormalizeTime(row.time);
+            data.push_back(FormatRow(row, req.id, style));
         }
     } catch (const core::db::Error& e) {
         s.log.Info("Query Error", e.what());
@@ -80,8 +77,8 @@ Reply<getWellRealTimeDataResp> RealTimeData(core::Services& s, const getWellReal
         resp.time_warn = TimeWarn(newest_time, s.clock.Now());
         resp.data = std::move(data);
     }
-    resp.jx = Reading(s, *pool, sql::kInclinationFrom);
-    resp.fw = Reading(s, *pool, sql::kAzimuthFrom);
+    resp.jx = Reading(s.dialect, *pool, sql::kInclinationFrom);
+    resp.fw = Reading(s.dialect, *pool, sql::kAzimuthFrom);
     return Reply<getWellRealTimeDataResp>::Ok(std::move(resp));
 }
 

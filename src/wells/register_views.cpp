@@ -6,6 +6,7 @@
 
 #include "db/dialect.hpp"
 #include "db/exclusion_page.hpp"
+#include "db/read_rows.hpp"
 #include "http/router.hpp"
 #include "shared/display.hpp"
 #include "shared/services.hpp"
@@ -75,32 +76,24 @@ struct Query {
 
 /// Adds the well filter (whereSql) to the page, its parts in their fixed order. Throws Error for
 /// a time bound the database could not read as a date-time.
-void AddFilter(const core::Services& s, const View& view, const Query& q, core::db::ExclusionPage& page) {
+void AddFilter(const core::db::Dialect& dialect, const core::SpeUsers& spe_user, const View& view, const Query& q,
+               core::db::ExclusionPage& page) {
     if (!q.Wellname.empty()) page.Where("[WELLNameSource] like ?", {"%" + q.Wellname + "%"});
     if (view.family == Family::kEx1) {
-        if (!q.BeginTime.empty()) page.Where("[CreateTableTime] > ?", {s.dialect.DateTimeParam(q.BeginTime)});
-        if (!q.EndTime.empty()) page.Where("[CreateTableTime] < ?", {s.dialect.DateTimeParam(q.EndTime)});
+        if (!q.BeginTime.empty()) page.Where("[CreateTableTime] > ?", {dialect.DateTimeParam(q.BeginTime)});
+        if (!q.EndTime.empty()) page.Where("[CreateTableTime] < ?", {dialect.DateTimeParam(q.EndTime)});
         if (q.checked) page.Where("service_type=1");
         if (q.if_warn && view.lang == Lang::kZh) page.Where("[tool_status_warning]=1");
     } else if (!q.BeginTime.empty() && !q.EndTime.empty()) {
         page.Where("[CreateTableTime] > ? and [CreateTableTime] < ?",
-                   {s.dialect.DateTimeParam(q.BeginTime), s.dialect.DateTimeParam(q.EndTime)});
+                   {dialect.DateTimeParam(q.BeginTime), dialect.DateTimeParam(q.EndTime)});
     }
-    if (const auto cloud = s.spe_user.CloudAccount(q.opuser)) page.Where("[ClOUDACCOUNT]=?", {*cloud});
+    if (const auto cloud = spe_user.CloudAccount(q.opuser)) page.Where("[ClOUDACCOUNT]=?", {*cloud});
     if (view.fixed) page.Where(view.fixed);
 }
 
-/// Moves to the next row; a fetch that fails ends the page like its last row, its error printed.
-bool NextRow(core::Services& s, core::db::Rows& rows) {
-    try {
-        return rows.Next();
-    } catch (const core::db::Error& e) {
-        s.console.Println(e.what());
-        return false;
-    }
-}
-
-model::wellExData ReadRow(const core::Services& s, const View& view, const core::db::Rows& rows,
+/// The reader of the view's columns (kExColumns, kEx1ZhColumns or kEx1EnColumns).
+model::wellExData ReadRow(const core::LookupTables& tables, const View& view, const core::db::Rows& rows,
                           const model::page_setting_req& ps) {
     model::wellExData row;
     rows.Int(0);  // read, so that a NULL ID leaves the row out
@@ -118,7 +111,7 @@ model::wellExData ReadRow(const core::Services& s, const View& view, const core:
             row.tsw = rows.Int(7) == 1;
         }
     }
-    row.welltime = time.size() > 18 ? core::DoTimeByPs(s.lookup, core::NormalizeTime(time), ps) : time;
+    row.welltime = time.size() > 18 ? core::DoTimeByPs(tables, core::NormalizeTime(time), ps) : time;
     if (view.lang == Lang::kEn) {
         row.wellstate = online ? "online" : "offline";
     } else {
@@ -136,7 +129,7 @@ std::optional<model::GetWellExResp> WellView(core::Services& s, const View& view
 
     core::db::RecordCount counted;
     try {
-        AddFilter(s, view, q, page);
+        AddFilter(s.dialect, s.spe_user, view, q, page);
         counted = page.Count(s.main, s.log);
     } catch (const core::db::Error& e) {
         // A bound the database cannot read fails the count statement itself.
@@ -152,14 +145,15 @@ std::optional<model::GetWellExResp> WellView(core::Services& s, const View& view
     resp.total = counted.count;
     try {
         auto rows = page.Page(s.main, q.index, q.count);
-        while (NextRow(s, rows)) {
-            try {
-                auto row = ReadRow(s, view, rows, ps);
+        const auto row_from = [&](const core::db::Rows& r) { return ReadRow(s.lookup, view, r, ps); };
+        const auto print = [&s](const core::db::Error& e) { s.console.Println(e.what()); };
+        try {
+            for (auto& row : core::db::ReadRows(rows, row_from, print)) {
                 if (!resp.data) resp.data.emplace();
                 resp.data->push_back(std::move(row));
-            } catch (const core::db::Error& e) {
-                s.console.Println(e.what());
             }
+        } catch (const core::db::Error& e) {
+            print(e);  // a fetch that fails ends the page like its last row
         }
     } catch (const core::db::Error& e) {
         s.log.Error(std::string(view.label) + " Query Error", e.what());

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "db/read_rows.hpp"
 #include "http/router.hpp"
 #include "shared/display.hpp"
 #include "shared/services.hpp"
@@ -24,6 +25,7 @@ std::int64_t WholeSeconds(core::SysTime t) {
     return std::chrono::duration_cast<std::chrono::seconds>(t.time_since_epoch()).count();
 }
 
+/// The reader of kWellDataDesc and kWellDataAsc rows.
 model::wellData ReadWell(const core::db::Rows& rows) {
     model::wellData w;
     w.wellNameSource = rows.Text(0);
@@ -43,7 +45,7 @@ model::wellData ReadWell(const core::db::Rows& rows) {
 
 /// getWellNames: the wells the acting user may pick; refreshes the well-name table when due.
 model::List<model::GetWellNamesResp> WellNames(core::Services& s, const model::getSeriesWarningCsv_req& req) {
-    const auto wells = GetWellData(s, true).wells;
+    const auto wells = GetWellData(s.main, s.log, true).wells;
 
     auto& table = s.well_names;
     const auto now = s.clock.Now();
@@ -68,27 +70,23 @@ model::List<model::GetWellNamesResp> WellNames(core::Services& s, const model::g
 
 }  // namespace
 
-WellDataResult GetWellData(core::Services& s, bool if_desc) {
+WellDataResult GetWellData(core::db::Pool& main, core::Log& log, bool if_desc) {
     WellDataResult result;
     std::optional<core::db::Rows> rows;
     try {
-        rows.emplace(s.main.Query(if_desc ? sql::kWellDataDesc : sql::kWellDataAsc));
+        rows.emplace(main.Query(if_desc ? sql::kWellDataDesc : sql::kWellDataAsc));
     } catch (const core::db::Error& e) {
-        s.log.Info("getWellData Query Error", e);
+        log.Info("getWellData Query Error", e);
         result.error = e.what();
         return result;
     }
     try {
-        while (rows->Next()) {
-            try {
-                result.wells.push_back(ReadWell(*rows));
-            } catch (const core::db::Error& e) {
-                s.log.Info("getWellData Query Error", e);
-            }
-        }
+        const auto skip_logged = [&log](const core::db::Error& e) { log.Info("getWellData Query Error", e); };
+        for (model::wellData& w : core::db::ReadRows(*rows, ReadWell, skip_logged))
+            result.wells.push_back(std::move(w));
     } catch (const core::db::Error& e) {
         // A fetch that fails ends the walk; the wells read so far stand.
-        s.log.Info("getWellData Query Error", e);
+        log.Info("getWellData Query Error", e);
     }
     return result;
 }

@@ -8,7 +8,11 @@
 #include "model/well_register.hpp"
 
 namespace vesk::core {
+class Log;
 struct Services;
+namespace db {
+class Pool;
+}
 namespace http {
 class Router;
 }
@@ -25,7 +29,7 @@ struct WellDataResult {
 /// getWellData: every well of the register as wellData rows, newest registration first when
 /// `if_desc`, else oldest first. No restricted account scope applies; callers filter for
 /// themselves (by Cloud_account). Rows with a NULL in a column it needs are logged and left out.
-WellDataResult GetWellData(core::Services& s, bool if_desc);
+WellDataResult GetWellData(core::db::Pool& main, core::Log& log, bool if_desc);
 
 /// Every route of the register lists: the online wells page, the picker, the paged views and the
 /// fleet summary.

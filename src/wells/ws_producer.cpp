@@ -8,6 +8,7 @@
 #include "db/dialect.hpp"
 #include "db/main_pool.hpp"
 #include "db/nested_top.hpp"
+#include "db/read_rows.hpp"
 #include "shared/services.hpp"
 #include "wells/sql.hpp"
 #include "wells/ws_subscription.hpp"
@@ -28,44 +29,53 @@ void RefreshWellNames(core::Services& s) {
 }
 
 /// The normalised time of the newest stored row, or the current local time.
-std::string NewestTime(core::Services& s, core::db::Pool& pool) {
+std::string NewestTime(const core::db::Dialect& dialect, const core::Clock& clock, core::Log& log,
+                       core::db::Pool& pool) {
     const std::string statement =
-        "SELECT DISTINCT " + s.dialect.Top(1) + std::string(sql::kDecodeColumnsNoFlag) + " FROM DECODETABLE" +
-        core::db::OrderByClause(sql::kTimeColumn, sql::kDecodeTieBreakNoFlag, false) + s.dialect.Limit(1);
+        "SELECT DISTINCT " + dialect.Top(1) + std::string(sql::kDecodeColumnsNoFlag) + " FROM DECODETABLE" +
+        core::db::OrderByClause(sql::kTimeColumn, sql::kDecodeTieBreakNoFlag, false) + dialect.Limit(1);
     try {
         core::db::Rows rows = pool.QueryAll(statement);
-        if (!rows.Next()) return core::FormatLocalDateTime(s.clock.Now());
+        if (!rows.Next()) return core::FormatLocalDateTime(clock.Now());
         try {
             return ScanNewestTime(rows);
         } catch (const core::db::Error& e) {
-            s.log.Error("wsGetWellRealTimeData scan %s err:%s", statement, e.what());
+            log.Error("wsGetWellRealTimeData scan %s err:%s", statement, e.what());
         }
     } catch (const core::db::Error& e) {
-        s.log.Error("wsGetWellRealTimeData query %s err:%s", statement, e.what());
+        log.Error("wsGetWellRealTimeData query %s err:%s", statement, e.what());
     }
-    return core::FormatLocalDateTime(s.clock.Now());
+    return core::FormatLocalDateTime(clock.Now());
 }
+
+/// A polled row with the time of its [4304] column as stored, with its milliseconds.
+struct PolledRow {
+    LiveRow row;
+    std::string stored_time;
+};
 
 /// One poll: the rows stored after `begin_time`, oldest first; moves `begin_time` to the last one.
 /// Nothing when the statement fails.
-std::optional<LiveBatch> Poll(core::Services& s, core::db::Pool& pool, const std::string& id, core::Lang lang,
-                              std::string& begin_time) {
+std::optional<LiveBatch> Poll(const core::db::Dialect& dialect, const core::LookupTables& tables, core::Log& log,
+                              core::db::Pool& pool, const std::string& id, core::Lang lang, std::string& begin_time) {
     LiveBatch batch;
     try {
         const std::string statement = "SELECT DISTINCT " + std::string(sql::kDecodeColumns) +
                                       " FROM DECODETABLE WHERE [4304] > ?" +
                                       core::db::OrderByClause(sql::kTimeColumn, sql::kDecodeTieBreak, true);
-        core::db::Rows rows = pool.QueryAll(statement, {s.dialect.DateTimeParam(begin_time)});
-        while (rows.Next()) {
-            try {
-                batch.push_back(ScanLiveRow(rows, id, s.lookup, lang));
-                begin_time = rows.DateTime(2);  // as stored, with its milliseconds
-            } catch (const core::db::Error& e) {
-                s.log.Info("wsGetWellRealTimeData Query Error", e.what());
-            }
+        core::db::Rows rows = pool.QueryAll(statement, {dialect.DateTimeParam(begin_time)});
+        const auto row_from = [&](const core::db::Rows& r) {
+            return PolledRow{ScanLiveRow(r, id, tables, lang), r.DateTime(2)};
+        };
+        const auto skip_logged = [&log](const core::db::Error& e) {
+            log.Info("wsGetWellRealTimeData Query Error", e.what());
+        };
+        for (PolledRow& polled : core::db::ReadRows(rows, row_from, skip_logged)) {
+            batch.push_back(std::move(polled.row));
+            begin_time = std::move(polled.stored_time);
         }
     } catch (const core::db::Error& e) {
-        s.log.Info("wsGetWellRealTimeData Query Error", e.what());
+        log.Info("wsGetWellRealTimeData Query Error", e.what());
         return std::nullopt;
     }
     return batch;
@@ -85,9 +95,9 @@ void Produce(core::Services& s, const std::string& id, core::Lang lang, Subscrip
         s.console.Println("wsGetWellRealTimeData sql open db err: " + error);
         return;
     }
-    std::string begin_time = NewestTime(s, *pool);
+    std::string begin_time = NewestTime(s.dialect, s.clock, s.log, *pool);
     while (sub.WaitPoll()) {
-        auto batch = Poll(s, *pool, id, lang, begin_time);
+        auto batch = Poll(s.dialect, s.lookup, s.log, *pool, id, lang, begin_time);
         if (batch && !sub.Put(std::move(*batch))) break;
     }
 }

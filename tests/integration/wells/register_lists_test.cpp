@@ -273,7 +273,7 @@ TEST_F(RegisterLists, WelltimeInTheActingUsersDateForm) {
         EXPECT_EQ(answer["data"][0]["welltime"], c.welltime) << c.route;
     }
     // The picker's register reader applies no display settings.
-    const auto wells = GetWellData(services(), true).wells;
+    const auto wells = GetWellData(services().main, services().log, true).wells;
     ASSERT_FALSE(wells.empty());
     EXPECT_EQ(wells[0].welltime, "2024-01-25 08:00:00");
 }
@@ -423,7 +423,7 @@ TEST_F(RegisterLists, RegisterReaderLeavesOutRowsWithNulls) {
                      "('a','a_db',1,'2024-03-07 09:05:01',NULL,' op ',NULL,2),"
                      "('b','b_db',0,'1900-01-01 00:00:00','1.2.3.4',NULL,'c',0),"
                      "('c','c_db',1,'2024-03-08 00:00:00',NULL,NULL,NULL,NULL)");
-    const auto result = GetWellData(services(), false);
+    const auto result = GetWellData(services().main, services().log, false);
     ASSERT_FALSE(result.error);
     ASSERT_EQ(result.wells.size(), 2u);
     EXPECT_EQ(model::Encode(result.wells[0]),
