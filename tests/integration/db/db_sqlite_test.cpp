@@ -336,7 +336,7 @@ TEST_F(SqliteDb, ReadRowsSkipsUnreadableRowsAndStreams) {
     ASSERT_TRUE(part.Next());
     EXPECT_EQ(part.Int(0), 2);
 
-    Rows none = s.main.Query("SELECT 1, 'a' WHERE 0");
+    Rows none = s.main.Query("SELECT 1, 'a' WHERE 1 = 0");
     for (const Rec& r : ReadRows(none, from_row, kSkipQuietly)) ADD_FAILURE() << r.id;
 }
 
