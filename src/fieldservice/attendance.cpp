@@ -9,6 +9,7 @@
 #include "base/csv.hpp"
 #include "db/count.hpp"
 #include "db/nested_top.hpp"
+#include "db/read_rows.hpp"
 #include "fieldservice/routes.hpp"
 #include "fieldservice/sql.hpp"
 #include "http/router.hpp"
@@ -69,23 +70,32 @@ std::string OpTypeLabel(const std::string& code) {
 
 /// A stored time as shown: empty stays empty, a text starting with "-" is no time, a full
 /// date-time goes into the user's date form, anything shorter is kept as it is.
-std::string ShowTime(const core::Services& s, const std::string& t, const model::page_setting_req& ps) {
+std::string ShowTime(const core::LookupTables& lookup, const std::string& t, const model::page_setting_req& ps) {
     if (t.empty() || t[0] == '-') return {};
-    if (t.size() >= 19) return core::DoTimeByPs(s.lookup, core::NormalizeTime(t), ps);
+    if (t.size() >= 19) return core::DoTimeByPs(lookup, core::NormalizeTime(t), ps);
     return t;
 }
 
-/// Reads the first seven columns of a record (the operation type is the caller's); throws
+/// Reads the first seven columns of a record (sql::kAttendanceExportColumns); throws
 /// core::db::Error when a value is absent.
-Up_off_well ScanRecord(const core::Services& s, const core::db::Rows& rows, const model::page_setting_req& ps) {
+Up_off_well ScanRecord(const core::LookupTables& lookup, const core::db::Rows& rows,
+                       const model::page_setting_req& ps) {
     Up_off_well r;
     r.wellname = rows.Text(0);
     r.service_type = ServiceTypeLabel(rows.Int(1));
     r.user = rows.Text(2);
-    r.up_well_time = ShowTime(s, rows.DateTime(3), ps);
-    r.off_well_time = ShowTime(s, rows.DateTime(4), ps);
-    r.entry_time = ShowTime(s, rows.DateTime(5), ps);
-    r.out_time = ShowTime(s, rows.DateTime(6), ps);
+    r.up_well_time = ShowTime(lookup, rows.DateTime(3), ps);
+    r.off_well_time = ShowTime(lookup, rows.DateTime(4), ps);
+    r.entry_time = ShowTime(lookup, rows.DateTime(5), ps);
+    r.out_time = ShowTime(lookup, rows.DateTime(6), ps);
+    return r;
+}
+
+/// A whole record of sql::kAttendanceColumns: the seven columns and the operation type.
+Up_off_well ScanPageRecord(const core::LookupTables& lookup, const core::db::Rows& rows,
+                           const model::page_setting_req& ps) {
+    Up_off_well r = ScanRecord(lookup, rows, ps);
+    r.op_type = OpTypeLabel(rows.Text(7));
     return r;
 }
 
@@ -116,14 +126,11 @@ Reply<get_up_off_well_info_resp> AttendancePage(core::Services& s, const get_up_
         const core::db::NestedTopQuery q{sql::kAttendanceColumns, filter.from, sql::kAttendanceOrder, false,
                                          sql::kAttendanceTieBreak};
         auto rows = s.main.Query(core::db::NestedTopSql(s.dialect, q, page), filter.params);
-        while (rows.Next()) {
-            try {
-                Up_off_well r = ScanRecord(s, rows, ps);
-                r.op_type = OpTypeLabel(rows.Text(7));
-                data.push_back(std::move(r));
-            } catch (const core::db::Error& e) {
-                s.log.Info("get_up_off_well_info Query Error", e.what());
-            }
+        const auto read = [&s, &ps](const core::db::Rows& r) { return ScanPageRecord(s.lookup, r, ps); };
+        for (auto& r : core::db::ReadRows(rows, read, [&s](const core::db::Error& e) {
+                 s.log.Info("get_up_off_well_info Query Error", e.what());
+             })) {
+            data.push_back(std::move(r));
         }
     } catch (const core::db::Error& e) {
         s.log.Info("Query Error", e.what());
@@ -152,14 +159,10 @@ model::get_csv_resp AttendanceExport(core::Services& s, const get_up_off_well_in
                                      filter.from +
                                      core::db::OrderByClause(sql::kAttendanceOrder, sql::kAttendanceExportTieBreak, false),
                                  filter.params);
-        while (rows.Next()) {
-            Up_off_well r;
-            try {
-                r = ScanRecord(s, rows, ps);
-            } catch (const core::db::Error& e) {
-                s.log.Info("get_get_up_off_well_csv Query Error", e.what());
-                continue;
-            }
+        const auto read = [&s, &ps](const core::db::Rows& r) { return ScanRecord(s.lookup, r, ps); };
+        for (auto& r : core::db::ReadRows(rows, read, [&s](const core::db::Error& e) {
+                 s.log.Info("get_get_up_off_well_csv Query Error", e.what());
+             })) {
             const std::vector<std::string> record = {std::move(r.wellname),     std::move(r.service_type),
                                                      std::move(r.user),         std::move(r.up_well_time),
                                                      std::move(r.entry_time),   std::move(r.out_time),

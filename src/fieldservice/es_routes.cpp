@@ -9,6 +9,7 @@
 
 #include "db/db.hpp"
 #include "db/main_pool.hpp"
+#include "db/read_rows.hpp"
 #include "fieldservice/es_values.hpp"
 #include "fieldservice/sql.hpp"
 #include "fieldservice/well_db_name.hpp"
@@ -28,20 +29,16 @@ struct MergedRecord {
     bool read = false;
 };
 
+/// A stored document's data (sql::kEsDocuments).
+std::string DocumentFromRow(const core::db::Rows& rows) { return rows.Text(0); }
+
 /// Reads and merges the documents of `wellname`; a row whose data cannot be read goes to
 /// `unreadable` and is passed over. Throws db::Error when the query fails.
 template <class OnUnreadable>
-MergedRecord ReadRecord(core::Services& s, const std::string& wellname, OnUnreadable unreadable) {
+MergedRecord ReadRecord(core::db::Pool& main, const std::string& wellname, OnUnreadable unreadable) {
     MergedRecord out;
-    auto rows = s.main.Query(sql::kEsDocuments, {wellname});
-    while (rows.Next()) {
-        std::string data;
-        try {
-            data = rows.Text(0);
-        } catch (const core::db::Error& e) {
-            unreadable(e);
-            continue;
-        }
+    auto rows = main.Query(sql::kEsDocuments, {wellname});
+    for (const std::string& data : core::db::ReadRows(rows, DocumentFromRow, std::move(unreadable))) {
         out.read = true;
         model::DecodeInto(out.es, data);
     }
@@ -53,7 +50,7 @@ Reply<model::EngineeringServices> GetEs(core::Services& s, const model::getEsReq
     if (req.Wellname.empty()) return Reply<model::EngineeringServices>::NoBody();
     MergedRecord record;
     try {
-        record = ReadRecord(s, req.Wellname, [&s](const core::db::Error& e) { s.console.Println(e.what()); });
+        record = ReadRecord(s.main, req.Wellname, [&s](const core::db::Error& e) { s.console.Println(e.what()); });
     } catch (const core::db::Error& e) {
         s.log.Error("getEs Query Error", e);
         return Reply<model::EngineeringServices>::NoBodyNoEndLine();
@@ -67,7 +64,7 @@ Reply<model::EngineeringServices> GetEs(core::Services& s, const model::getEsReq
 /// stays empty when its row cannot be read or its query fails; a failed first query skips the
 /// second. The well's pool is closed before returning.
 void ReadCoordinates(core::Services& s, const std::string& wellname, model::wellWorkingCondition& out) {
-    const WellDbName name = GetWellDBName(s, wellname);
+    const WellDbName name = GetWellDBName(s.main, s.log, wellname);
     if (name.err || name.dbname.empty()) return;
     std::unique_ptr<core::db::Pool> well = core::db::GetOdbcConn(s.settings, s.log, name.dbname);
     if (!well) return;
@@ -111,7 +108,7 @@ Reply<model::wellWorkingCondition> GetWellWorkingCondition(core::Services& s,
     const model::page_setting_req ps = s.page_settings.Get(req.opuser);
     MergedRecord record;
     try {
-        record = ReadRecord(s, req.wellname,
+        record = ReadRecord(s.main, req.wellname,
                             [&s](const core::db::Error& e) { s.log.Error("getWellWorkingCondition err:", e); });
     } catch (const core::db::Error& e) {
         s.console.Println(std::string("Query Error ") + e.what());

@@ -3,11 +3,14 @@
 #include <string>
 #include <vector>
 
+#include "db/dialect.hpp"
 #include "model/engineering_services.hpp"
 
 namespace vesk::core {
+class Console;
+class Log;
 struct Services;
-}
+}  // namespace vesk::core
 namespace vesk::core::http {
 class Router;
 }
@@ -18,7 +21,8 @@ namespace vesk::fieldservice {
 /// strictly between BeginTime and EndTime when both are given (only those two members of the
 /// request are read). Empty when there are none or the query fails (its message logged); a
 /// name that cannot be read is passed over with its message on standard output.
-std::vector<std::string> GetEsWellName(core::Services& s, const model::getEsCsvReq& req);
+std::vector<std::string> GetEsWellName(core::db::Db db, core::Console& console, core::Log& log,
+                                       const model::getEsCsvReq& req);
 
 /// getEs and getWellWorkingCondition: the merged record of a well in the user's units, alone or
 /// with the coordinates last reported in the well's own database.

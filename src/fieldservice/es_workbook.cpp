@@ -10,6 +10,7 @@
 #include "base/decimal.hpp"
 #include "base/xlsx.hpp"
 #include "db/db.hpp"
+#include "db/read_rows.hpp"
 #include "fieldservice/es_routes.hpp"
 #include "fieldservice/es_values.hpp"
 #include "fieldservice/sql.hpp"
@@ -144,12 +145,22 @@ std::vector<std::string> Cells(const model::EngineeringServices& e) {
             e.wellCreateTime};
 }
 
+/// A stored record (sql::kEsRecords): its registration time as stored and its document.
+struct StoredEs {
+    std::string created;
+    std::string data;
+};
+StoredEs StoredEsFromRow(const core::db::Rows& rows) { return {rows.DateTime(0), rows.Text(1)}; }
+
+/// A well's name (sql::kEsWells).
+std::string WellNameFromRow(const core::db::Rows& rows) { return rows.Text(0); }
+
 bool BothBounds(const model::getEsCsvReq& req) { return !req.BeginTime.empty() && !req.EndTime.empty(); }
 
 Reply<model::getExCsvResp> GetEsCsv(core::Services& s, const model::getEsCsvReq& req, core::SysTime start,
                                     const WorkbookTexts& texts) {
     const model::page_setting_req ps = s.page_settings.Get(req.opuser);
-    const std::vector<std::string> names = GetEsWellName(s, req);
+    const std::vector<std::string> names = GetEsWellName(s.main_db(), s.console, s.log, req);
     const std::unordered_set<std::string> wellname_map(names.begin(), names.end());
 
     core::XlsxWriter book(core::XlsxAlign::kRightCentre);
@@ -172,16 +183,8 @@ Reply<model::getExCsvResp> GetEsCsv(core::Services& s, const model::getEsCsvReq&
         }
         statement += sql::kEsRecordOrder;
         auto rows = s.main.Query(statement, params);
-        while (rows.Next()) {
-            std::string created;
-            std::string data;
-            try {
-                created = rows.DateTime(0);
-                data = rows.Text(1);
-            } catch (const core::db::Error& e) {
-                s.log.Error(texts.scan_err, e);
-                continue;
-            }
+        for (auto& [created, data] : core::db::ReadRows(
+                 rows, StoredEsFromRow, [&s, &texts](const core::db::Error& e) { s.log.Error(texts.scan_err, e); })) {
             if (created.size() > 18) created = core::DoTimeByPs(s.lookup, core::NormalizeTime(created), ps);
             model::EngineeringServices es;
             if (!model::DecodeStrict(es, data)) continue;
@@ -201,26 +204,24 @@ Reply<model::getExCsvResp> GetEsCsv(core::Services& s, const model::getEsCsvReq&
 
 }  // namespace
 
-std::vector<std::string> GetEsWellName(core::Services& s, const model::getEsCsvReq& req) {
+std::vector<std::string> GetEsWellName(core::db::Db db, core::Console& console, core::Log& log,
+                                       const model::getEsCsvReq& req) {
     std::vector<std::string> out;
     try {
         std::string statement = sql::kEsWells;
         core::db::Params params;
         if (BothBounds(req)) {
             statement += sql::kEsWellsBetween;
-            params.emplace_back(s.dialect.DateTimeParam(req.BeginTime));
-            params.emplace_back(s.dialect.DateTimeParam(req.EndTime));
+            params.emplace_back(db.dialect.DateTimeParam(req.BeginTime));
+            params.emplace_back(db.dialect.DateTimeParam(req.EndTime));
         }
-        auto rows = s.main.Query(statement, params);
-        while (rows.Next()) {
-            try {
-                out.push_back(rows.Text(0));
-            } catch (const core::db::Error& e) {
-                s.console.Println(e.what());
-            }
+        auto rows = db.pool.Query(statement, params);
+        for (auto& name : core::db::ReadRows(rows, WellNameFromRow,
+                                             [&console](const core::db::Error& e) { console.Println(e.what()); })) {
+            out.push_back(std::move(name));
         }
     } catch (const core::db::Error& e) {
-        s.log.Error(e.what());
+        log.Error(e.what());
         return {};
     }
     return out;

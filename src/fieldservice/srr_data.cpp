@@ -8,6 +8,7 @@
 #include "base/ipregion.hpp"
 #include "db/db.hpp"
 #include "db/main_pool.hpp"
+#include "db/read_rows.hpp"
 #include "fieldservice/sql.hpp"
 #include "fieldservice/well_db_name.hpp"
 #include "shared/display.hpp"
@@ -18,9 +19,9 @@ namespace {
 
 /// A stored time of 19 characters or more, normalised and written in the user's date form;
 /// a shorter text as it is.
-std::string ShownTime(const core::Services& s, const std::string& t, const model::page_setting_req& ps) {
+std::string ShownTime(const core::LookupTables& lookup, const std::string& t, const model::page_setting_req& ps) {
     if (t.size() < 19) return t;
-    return core::DoTimeByPs(s.lookup, core::NormalizeTime(t), ps);
+    return core::DoTimeByPs(lookup, core::NormalizeTime(t), ps);
 }
 
 /// The log texts of one reader of a well's records.
@@ -32,13 +33,39 @@ struct ReaderTexts {
 /// Opens the pool of the well named `wellname`: null for an unknown well, a failed lookup (logged
 /// with `db_err`) or a pool that cannot be made.
 std::unique_ptr<core::db::Pool> OpenWell(core::Services& s, std::string_view wellname, const char* db_err) {
-    const WellDbName name = GetWellDBName(s, wellname);
+    const WellDbName name = GetWellDBName(s.main, s.log, wellname);
     if (name.err) {
         s.log.Error(db_err, *name.err);
         return nullptr;
     }
     if (name.dbname.empty()) return nullptr;
     return core::db::GetOdbcConn(s.settings, s.log, name.dbname);
+}
+
+/// The upload site and account of a register row (sql::BaseInfo).
+struct Upload {
+    std::string ip;
+    std::string account;
+};
+Upload UploadFromRow(const core::db::Rows& rows) { return {rows.Text(0), rows.Text(1)}; }
+
+/// A crew state period (sql::kStatePeriods), times as stored.
+model::Srr_state StateFromRow(const core::db::Rows& rows) {
+    model::Srr_state row;
+    row.servicer = rows.Text(0);
+    row.state = rows.Text(1);
+    row.drilling_time = rows.Text(2);
+    row.bt = rows.DateTime(3);
+    row.et = rows.DateTime(4);
+    return row;
+}
+
+/// A pump event (sql::kPumpEvents): its time as stored and its state code in `ename`.
+model::Srr_event EventFromRow(const core::db::Rows& rows) {
+    model::Srr_event row;
+    row.bt = rows.DateTime(0);
+    row.ename = rows.Text(1);
+    return row;
 }
 
 std::string EventName(const std::string& state, core::Lang lang) {
@@ -53,36 +80,33 @@ model::get_srr_base_resp GetSrrBaseinfo(core::Services& s, std::string_view well
     model::get_srr_base_resp resp;
     try {
         auto rows = s.main.Query(sql::BaseInfo(s.dialect), {std::string(wellname)});
-        while (rows.Next()) {
-            try {
-                std::string ip = rows.Text(0);
-                std::string account = rows.Text(1);
-                resp.Ip = std::move(ip);
-                resp.Uploadname = std::move(account);
-            } catch (const core::db::Error& e) {
-                s.log.Error("get_srr_baseinfo scan upload err:%s", e);
-            }
+        for (auto& upload : core::db::ReadRows(rows, UploadFromRow, [&s](const core::db::Error& e) {
+                 s.log.Error("get_srr_baseinfo scan upload err:%s", e);
+             })) {
+            resp.Ip = std::move(upload.ip);
+            resp.Uploadname = std::move(upload.account);
         }
     } catch (const core::db::Error&) {
         // The members stay as read so far; nothing is logged.
     }
     resp.Wellname = std::string(wellname);
-    if (!resp.Ip.empty()) resp.Location = GetLocationFromip(s, resp.Ip.substr(0, resp.Ip.find(':')));
+    if (!resp.Ip.empty())
+        resp.Location = GetLocationFromip(s.ip_region, s.console, resp.Ip.substr(0, resp.Ip.find(':')));
     return resp;
 }
 
-std::string GetLocationFromip(core::Services& s, std::string_view ip) {
+std::string GetLocationFromip(std::string_view ip_region, core::Console& console, std::string_view ip) {
     std::optional<core::IpRegionSearcher> searcher;
     try {
-        searcher.emplace(s.ip_region);
+        searcher.emplace(ip_region);
     } catch (const core::IpRegionError& e) {
-        s.console.Print("failed to create searcher: " + std::string(e.what()) + "\n");
+        console.Print("failed to create searcher: " + std::string(e.what()) + "\n");
         return {};
     }
     try {
         return searcher->Search(ip);
     } catch (const core::IpRegionError& e) {
-        s.console.Print("failed to SearchIP(" + std::string(ip) + "): " + e.what() + "\n");
+        console.Print("failed to SearchIP(" + std::string(ip) + "): " + e.what() + "\n");
         return {};
     }
 }
@@ -94,20 +118,11 @@ model::List<model::Srr_state> GetSrrStateInfo(core::Services& s, std::string_vie
     std::vector<model::Srr_state> out;
     try {
         auto rows = pool->Query(sql::kStatePeriods);
-        while (rows.Next()) {
-            model::Srr_state row;
-            try {
-                row.servicer = rows.Text(0);
-                row.state = rows.Text(1);
-                row.drilling_time = rows.Text(2);
-                row.bt = rows.DateTime(3);
-                row.et = rows.DateTime(4);
-            } catch (const core::db::Error& e) {
-                s.log.Error("get_srr_state_info scan upload err:%s", e);
-                continue;
-            }
-            row.bt = ShownTime(s, row.bt, ps);
-            row.et = ShownTime(s, row.et, ps);
+        for (auto& row : core::db::ReadRows(rows, StateFromRow, [&s](const core::db::Error& e) {
+                 s.log.Error("get_srr_state_info scan upload err:%s", e);
+             })) {
+            row.bt = ShownTime(s.lookup, row.bt, ps);
+            row.et = ShownTime(s.lookup, row.et, ps);
             if (row.drilling_time == "0") row.drilling_time.clear();
             out.push_back(std::move(row));
         }
@@ -130,16 +145,9 @@ model::List<model::Srr_event> GetSrrEventInfo(core::Services& s, std::string_vie
     std::vector<model::Srr_event> out;
     try {
         auto rows = pool->Query(sql::kPumpEvents);
-        while (rows.Next()) {
-            model::Srr_event row;
-            try {
-                row.bt = rows.DateTime(0);
-                row.ename = rows.Text(1);
-            } catch (const core::db::Error& e) {
-                s.log.Error(texts.scan_err, e);
-                continue;
-            }
-            row.bt = ShownTime(s, row.bt, ps);
+        for (auto& row : core::db::ReadRows(
+                 rows, EventFromRow, [&s, &texts](const core::db::Error& e) { s.log.Error(texts.scan_err, e); })) {
+            row.bt = ShownTime(s.lookup, row.bt, ps);
             row.ename = EventName(row.ename, lang);
             // The next newer event is the row kept before this one.
             if (!out.empty()) row.et = out.back().bt;

@@ -10,8 +10,9 @@
 #include "shared/lookup_tables.hpp"
 
 namespace vesk::core {
+class Console;
 struct Services;
-}
+}  // namespace vesk::core
 
 namespace vesk::fieldservice {
 
@@ -21,11 +22,11 @@ namespace vesk::fieldservice {
 /// fails: what cannot be read stays empty; a NULL IPADDR makes no lookup.
 model::get_srr_base_resp GetSrrBaseinfo(core::Services& s, std::string_view wellname);
 
-/// get_location_fromip: the region text of a dotted IPv4 address in the IP-region file loaded at
-/// start-up, unchanged; empty when no range holds it. A searcher is made for the call; when it
+/// get_location_fromip: the region text of a dotted IPv4 address in `ip_region` (the IP-region
+/// file's bytes loaded at start-up), unchanged; empty when no range holds it. A searcher is made for the call; when it
 /// cannot be made, or the address cannot be searched, the reason is printed on standard output
 /// ("failed to create searcher: ...", "failed to SearchIP(<ip>): ...") and the text is empty.
-std::string GetLocationFromip(core::Services& s, std::string_view ip);
+std::string GetLocationFromip(std::string_view ip_region, core::Console& console, std::string_view ip);
 
 /// get_srr_state_info: the crew's state periods of a well (one per crew member, work state and
 /// run number, from its first to its last record time), the latest period first, times in the

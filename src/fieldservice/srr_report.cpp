@@ -138,7 +138,7 @@ int GetSrrPdfPageCnt(const SrrReportEnv& env, Lang lang, const SrrReportData& da
 
 std::string ExportSrrPdf(const SrrReportEnv& env, Lang lang, const SrrReportData& data) {
     const int total = GetSrrPdfPageCnt(env, lang, data);
-    if (env.console) env.console->Println("现场人员记录报告： " + std::to_string(total));
+    if (env.console) env.console->RouteLine("现场人员记录报告： " + std::to_string(total));
     auto frame = Frame::Open(env.context, Frame::Output::kPdf, reports::Orientation::kPortrait);
     if (!frame) return {};
     Builder b(*frame, env, lang, data);

@@ -17,13 +17,13 @@ model::get_cmr_pdf_resp GetSrrPdf(core::Services& s, const model::get_cmr_pdf_re
     data.opuser = req.opuser;
     data.ps = s.page_settings.Get(req.opuser);
     data.base = GetSrrBaseinfo(s, req.wellname);
-    if (zh) s.console.Println("111111111: " + req.flag);
+    if (zh) s.console.RouteLine("111111111: " + req.flag);
     if (auto states = GetSrrStateInfo(s, req.opuser, req.wellname)) data.states = std::move(*states);
-    if (zh) s.console.Println("222222222");
+    if (zh) s.console.RouteLine("222222222");
     if (auto events = GetSrrEventInfo(s, req.opuser, req.wellname, lang)) data.events = std::move(*events);
-    if (zh) s.console.Println("33333333333");
+    if (zh) s.console.RouteLine("33333333333");
     const std::string name = ExportSrrPdf(reports::ServiceReportEnv(s), lang, data);
-    if (zh) s.console.Println("filename " + name);
+    if (zh) s.console.RouteLine("filename " + name);
     model::get_cmr_pdf_resp resp;
     if (!name.empty()) resp.fileId = name + ".pdf";
     return resp;

@@ -1,24 +1,22 @@
 #include "fieldservice/well_db_name.hpp"
 
-#include "db/db.hpp"
+#include "base/log.hpp"
+#include "db/read_rows.hpp"
 #include "fieldservice/sql.hpp"
-#include "shared/services.hpp"
 
 namespace vesk::fieldservice {
 
-WellDbName GetWellDBName(core::Services& s, std::string_view wellname) {
+WellDbName GetWellDBName(core::db::Pool& main, core::Log& log, std::string_view wellname) {
     WellDbName out;
     try {
-        auto rows = s.main.Query(sql::kWellDbName, {std::string(wellname)});
-        while (rows.Next()) {
-            try {
-                out.dbname = rows.Text(0);
-            } catch (const core::db::Error& e) {
-                s.log.Info("getWellDBName scan Error", e);
-            }
+        auto rows = main.Query(sql::kWellDbName, {std::string(wellname)});
+        const auto name = [](const core::db::Rows& r) { return r.Text(0); };
+        for (auto& dbname : core::db::ReadRows(
+                 rows, name, [&log](const core::db::Error& e) { log.Info("getWellDBName scan Error", e); })) {
+            out.dbname = std::move(dbname);
         }
     } catch (const core::db::Error& e) {
-        s.log.Info("getWellDBName Query Error", e);
+        log.Info("getWellDBName Query Error", e);
         return WellDbName{{}, std::string(e.what())};
     }
     return out;

@@ -5,8 +5,11 @@
 #include <string_view>
 
 namespace vesk::core {
-struct Services;
+class Log;
+namespace db {
+class Pool;
 }
+}  // namespace vesk::core
 
 namespace vesk::fieldservice {
 
@@ -20,6 +23,6 @@ struct WellDbName {
 /// afresh on every call, never from the in-memory well-name table. A failed query logs
 /// "getWellDBName Query Error <message>" and gives its message in `err`; a row whose name
 /// cannot be read logs "getWellDBName scan Error <message>" and is passed over.
-WellDbName GetWellDBName(core::Services& s, std::string_view wellname);
+WellDbName GetWellDBName(core::db::Pool& main, core::Log& log, std::string_view wellname);
 
 }  // namespace vesk::fieldservice

@@ -7,7 +7,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
+#include "db/read_rows.hpp"
 #include "fieldservice/routes.hpp"
 #include "fieldservice/sql.hpp"
 #include "http/form.hpp"
@@ -17,16 +19,20 @@
 namespace vesk::fieldservice {
 namespace {
 
-model::get_well_files_resp WellFiles(core::Services& s, const model::get_well_files_req& req) {
+/// A registered file (sql::kWellFiles).
+model::Well_file WellFileFromRow(const core::db::Rows& rows) { return {rows.Int(0), rows.Text(1)}; }
+
+/// The stored path of an uploaded file (sql::kUploadedFilePath).
+std::string PathFromRow(const core::db::Rows& rows) { return rows.Text(0); }
+
+model::get_well_files_resp WellFiles(core::db::Pool& main, core::Log& log, const model::get_well_files_req& req) {
     model::get_well_files_resp resp;
     try {
-        auto rows = s.main.Query(sql::kWellFiles, {req.wellname});
-        while (rows.Next()) {
-            try {
-                resp.data.push_back({rows.Int(0), rows.Text(1)});
-            } catch (const core::db::Error& e) {
-                s.log.Error("get_well_files scan database err:", e.what());
-            }
+        auto rows = main.Query(sql::kWellFiles, {req.wellname});
+        for (auto& file : core::db::ReadRows(rows, WellFileFromRow, [&log](const core::db::Error& e) {
+                 log.Error("get_well_files scan database err:", e.what());
+             })) {
+            resp.data.push_back(std::move(file));
         }
     } catch (const core::db::Error&) {
         // A failed statement answers the files read so far, without a log line.
@@ -55,16 +61,14 @@ std::optional<std::int64_t> WholeNumber(std::string_view text) {
 }
 
 /// The stored path of a record, the last matching row's; empty when there is none.
-std::string StoredPath(core::Services& s, std::int64_t id) {
+std::string StoredPath(core::db::Pool& main, core::Log& log, std::int64_t id) {
     std::string path;
     try {
-        auto rows = s.main.Query(sql::kUploadedFilePath, {id});
-        while (rows.Next()) {
-            try {
-                path = rows.Text(0);
-            } catch (const core::db::Error& e) {
-                s.log.Error("download_file scan database err:", e.what());
-            }
+        auto rows = main.Query(sql::kUploadedFilePath, {id});
+        for (auto& stored : core::db::ReadRows(rows, PathFromRow, [&log](const core::db::Error& e) {
+                 log.Error("download_file scan database err:", e.what());
+             })) {
+            path = std::move(stored);
         }
     } catch (const core::db::Error&) {
         // A failed statement finds no file, without a log line.
@@ -76,11 +80,11 @@ std::string StoredPath(core::Services& s, std::int64_t id) {
 /// the upload system's register, never from the request, and is opened as it stands. Every answer
 /// has status 200: an empty one without a content type when no file is registered, an empty
 /// octet stream when the registered file cannot be opened.
-void DownloadFile(core::Services& s, const core::http::Request& req, core::http::Response& resp) {
+void DownloadFile(core::db::Pool& main, core::Log& log, const core::http::Request& req, core::http::Response& resp) {
     const auto value = core::http::FormValue(req, "id");
     const auto id = value ? WholeNumber(*value) : std::nullopt;
     if (!id) return;
-    const std::string path = StoredPath(s, *id);
+    const std::string path = StoredPath(main, log, *id);
     if (path.empty()) return;
     resp.headers.emplace_back("Content-Type", "application/octet-stream");
     resp.file = core::http::BodyFile::Open(path);
@@ -89,10 +93,11 @@ void DownloadFile(core::Services& s, const core::http::Request& req, core::http:
 }  // namespace
 
 void RegisterWellFileRoutes(core::http::Router& router, core::Services& s) {
-    router.Json<model::get_well_files_req>("get_well_files",
-                                           [&s](const model::get_well_files_req& req) { return WellFiles(s, req); });
-    router.Add("/veskora/download_file",
-               [&s](const core::http::Request& req, core::http::Response& resp) { DownloadFile(s, req, resp); });
+    router.Json<model::get_well_files_req>(
+        "get_well_files", [&s](const model::get_well_files_req& req) { return WellFiles(s.main, s.log, req); });
+    router.Add("/veskora/download_file", [&s](const core::http::Request& req, core::http::Response& resp) {
+        DownloadFile(s.main, s.log, req, resp);
+    });
 }
 
 }  // namespace vesk::fieldservice

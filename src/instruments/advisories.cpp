@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "db/read_rows.hpp"
 #include "http/router.hpp"
 #include "instruments/advice.hpp"
 #include "instruments/routes.hpp"
@@ -17,6 +18,17 @@ namespace {
 using core::http::Reply;
 
 enum class Advice { kUpgrade, kMaintenance };
+
+/// A maintenance result of sql::kAdvisoryRows, without its advice.
+model::GetMssRespData ResultFromRow(const core::db::Rows& rows) {
+    model::GetMssRespData d;
+    d.series = rows.Text(0);
+    d.instrument_id = rows.Text(1);
+    d.ver = rows.Text(2);
+    d.lastVer = rows.Text(3);
+    d.workTime = rows.Text(4);
+    return d;
+}
 
 std::string AdviceText(Advice advice, const model::GetMssRespData& d, bool english) {
     if (advice == Advice::kUpgrade) {
@@ -55,19 +67,10 @@ Reply<model::GetMssResp> Advise(core::Services& s, const char* route, Advice adv
 
     std::vector<model::GetMssRespData> data;
     try {
-        s.console.Println(statement);
+        s.console.RouteLine(statement);
         auto rows = s.main.Query(statement, params);
-        while (rows.Next()) {
-            model::GetMssRespData d;
-            try {
-                d.series = rows.Text(0);
-                d.instrument_id = rows.Text(1);
-                d.ver = rows.Text(2);
-                d.lastVer = rows.Text(3);
-                d.workTime = rows.Text(4);
-            } catch (const core::db::Error&) {
-                continue;  // a row with a NULL is left out, silently
-            }
+        // A row with a NULL is left out, silently.
+        for (auto& d : core::db::ReadRows(rows, ResultFromRow, core::db::kSkipQuietly)) {
             d.warn_type = AdviceText(advice, d, req.if_en);
             data.push_back(std::move(d));
         }

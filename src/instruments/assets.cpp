@@ -10,6 +10,7 @@
 #include <variant>
 #include <vector>
 
+#include "db/read_rows.hpp"
 #include "http/router.hpp"
 #include "instruments/routes.hpp"
 #include "instruments/sql.hpp"
@@ -18,6 +19,28 @@
 #include "shared/sessions.hpp"
 
 namespace vesk::instruments {
+namespace {
+
+/// A record of sql::kAssetList as stored: dates unconverted, no well name.
+model::Dev_manage AssetFromRow(const core::db::Rows& rows) {
+    model::Dev_manage d;
+    d.id = rows.Int(0);
+    d.sid = rows.Text(1);
+    d.iid = rows.Text(2);
+    d.ver = rows.Text(3);
+    d.p_date = rows.Text(4);
+    d.cal_date = rows.Text(5);
+    d.total_wt = rows.Text(6);
+    d.cur_wt = rows.Text(7);
+    d.repair_cnt = rows.Text(8);
+    d.region = rows.Text(9);
+    d.location = rows.Text(10);
+    d.responsible = rows.Text(11);
+    d.flag = rows.Text(12) == "1";
+    return d;
+}
+
+}  // namespace
 
 std::vector<model::Dev_manage> GetDevManageInfo(core::Services& s, const std::string& user,
                                                 const std::string& wellname) {
@@ -27,28 +50,9 @@ std::vector<model::Dev_manage> GetDevManageInfo(core::Services& s, const std::st
     std::set<std::pair<std::string, std::string>> seen;
     try {
         auto rows = s.main.Query(sql::kAssetList, {wellname});
-        while (rows.Next()) {
-            model::Dev_manage d;
-            std::string flag;
-            try {
-                d.id = rows.Int(0);
-                d.sid = rows.Text(1);
-                d.iid = rows.Text(2);
-                d.ver = rows.Text(3);
-                d.p_date = rows.Text(4);
-                d.cal_date = rows.Text(5);
-                d.total_wt = rows.Text(6);
-                d.cur_wt = rows.Text(7);
-                d.repair_cnt = rows.Text(8);
-                d.region = rows.Text(9);
-                d.location = rows.Text(10);
-                d.responsible = rows.Text(11);
-                flag = rows.Text(12);
-            } catch (const core::db::Error& e) {
-                s.log.Error("get_dev_manage_info scan upload err:%s", e.what());
-                continue;
-            }
-            d.flag = flag == "1";
+        for (auto& d : core::db::ReadRows(rows, AssetFromRow, [&s](const core::db::Error& e) {
+                 s.log.Error("get_dev_manage_info scan upload err:%s", e.what());
+             })) {
             d.p_date = core::DoDateTimeByPs(s.lookup, d.p_date, ps);
             d.cal_date = core::DoDateTimeByPs(s.lookup, d.cal_date, ps);
             d.wellname = wellname;
@@ -92,7 +96,7 @@ Reply<CommonResp> WriteAsset(core::Services& s, const char* route, const model::
                              const char* statement, const core::db::Params& params, bool print) {
     if (!core::CheckUserTokenOnline(s, req.opuser, req.opuser_uuid)) return Reply<CommonResp>::NoEndLine({});
     try {
-        if (print) s.console.Println(StatementLine(statement, params));
+        if (print) s.console.RouteLine(StatementLine(statement, params));
         s.main.Exec(statement, params);
     } catch (const core::db::Error& e) {
         s.log.Error(std::string(route) + " exec Error", e.what());

@@ -13,6 +13,7 @@
 #include "base/clock.hpp"
 #include "db/count.hpp"
 #include "db/exclusion_page.hpp"
+#include "db/read_rows.hpp"
 #include "http/router.hpp"
 #include "instruments/auth_sql.hpp"
 #include "instruments/numbers.hpp"
@@ -91,68 +92,68 @@ core::db::Params RecordParams(const core::db::Dialect& dialect, const PostAuthRe
             r.note};
 }
 
-void MirrorPost(core::Services& s, AuthLocks& locks, const MirrorChange& change) {
+void MirrorPost(core::db::Db db, core::Log& log, AuthLocks& locks, const MirrorChange& change) {
     const PostAuthReq& r = change.req;
     const std::int64_t mark = WholeOrZero(r.auth_mark);
     if (r.oper_type == kAdd) {
         std::lock_guard lock(locks.mirror_insert);
         const std::string top =
-            s.dialect.Select(1, "[ID]", std::string("FROM ") + sql::kMirrorTable + " ORDER BY [ID] DESC");
-        const auto largest = core::db::GetRecordCount(s.main, top, {}, s.log);
+            db.dialect.Select(1, "[ID]", std::string("FROM ") + sql::kMirrorTable + " ORDER BY [ID] DESC");
+        const auto largest = core::db::GetRecordCount(db.pool, top, {}, log);
         if (largest.error) {
-            s.log.Error("getRecordCount %s err %s", top, *largest.error);
+            log.Error("getRecordCount %s err %s", top, *largest.error);
             return;
         }
         try {
-            s.main.Exec(sql::kMirrorInsert,
-                        {largest.count + 1, r.series, r.instrument_id, s.dialect.DateTimeParam(r.auth_date),
-                         s.dialect.DateTimeParam(r.expire_date), r.longitude, r.latitude, std::int64_t{SqlInt(mark)},
-                         r.authorizer});
+            db.pool.Exec(sql::kMirrorInsert,
+                         {largest.count + 1, r.series, r.instrument_id, db.dialect.DateTimeParam(r.auth_date),
+                          db.dialect.DateTimeParam(r.expire_date), r.longitude, r.latitude, std::int64_t{SqlInt(mark)},
+                          r.authorizer});
         } catch (const std::exception& e) {
-            s.log.Error("insert authorize result to db err:", e.what());
+            log.Error("insert authorize result to db err:", e.what());
         }
     } else if (r.oper_type == kChange) {
         try {
-            s.main.Exec(sql::kMirrorUpdate,
-                        {s.dialect.DateTimeParam(r.auth_date), s.dialect.DateTimeParam(r.expire_date), r.longitude,
-                         r.latitude, std::int64_t{SqlInt(mark)}, r.authorizer, r.series, r.instrument_id});
+            db.pool.Exec(sql::kMirrorUpdate,
+                         {db.dialect.DateTimeParam(r.auth_date), db.dialect.DateTimeParam(r.expire_date), r.longitude,
+                          r.latitude, std::int64_t{SqlInt(mark)}, r.authorizer, r.series, r.instrument_id});
         } catch (const std::exception& e) {
-            s.log.Error("update authorize result to db err:", e.what());
+            log.Error("update authorize result to db err:", e.what());
         }
     } else if (r.oper_type == kDelete && change.found) {
         try {
-            s.main.Exec(sql::kMirrorDelete, {r.series, r.instrument_id});
+            db.pool.Exec(sql::kMirrorDelete, {r.series, r.instrument_id});
         } catch (const std::exception& e) {
-            s.log.Error("del authorize result to db err:", e.what());
+            log.Error("del authorize result to db err:", e.what());
         }
     }
 }
 
-void MirrorRenewal(core::Services& s, const model::batchAuthReq& r) {
+void MirrorRenewal(core::db::Db db, core::Log& log, const model::batchAuthReq& r) {
     for (const auto& d : r.auth_data) {
         try {
-            s.main.Exec(sql::kMirrorRenew,
-                        {s.dialect.DateTimeParam(r.Auth_date), s.dialect.DateTimeParam(r.expire_date), r.authorizer,
-                         d.series, d.instrument_id});
+            db.pool.Exec(sql::kMirrorRenew,
+                         {db.dialect.DateTimeParam(r.Auth_date), db.dialect.DateTimeParam(r.expire_date), r.authorizer,
+                          d.series, d.instrument_id});
         } catch (const std::exception& e) {
-            s.log.Error("update authorize result to db err:", e.what());
+            log.Error("update authorize result to db err:", e.what());
         }
     }
 }
 
 /// The uniqueness test and the write of one postAuth request, under the postAuth lock. Completes
 /// `done` (the mirror's copy) and `history`; answers 0, 1 or -1.
-std::int32_t WriteRecord(core::Services& s, AuthLocks& locks, std::int64_t id, const PostAuthReq& req,
-                         MirrorChange& done, std::string& history) {
+std::int32_t WriteRecord(core::db::Db db, core::Log& log, const core::Clock& clock, AuthLocks& locks, std::int64_t id,
+                         const PostAuthReq& req, MirrorChange& done, std::string& history) {
     std::lock_guard lock(locks.post);
     if (req.oper_type == kAdd || req.oper_type == kChange) {
         const bool add = req.oper_type == kAdd;
         const char* statement = add ? sql::kPairCount : sql::kOtherPairCount;
         core::db::Params params{req.series, req.instrument_id};
         if (!add) params.emplace_back(id);
-        const auto count = core::db::GetRecordCount(s.main, statement, params, s.log);
+        const auto count = core::db::GetRecordCount(db.pool, statement, params, log);
         if (count.error) {
-            s.log.Error("%s err:%v", statement, *count.error);
+            log.Error("%s err:%v", statement, *count.error);
             return -1;
         }
         if (count.count > 0) return 1;
@@ -161,29 +162,29 @@ std::int32_t WriteRecord(core::Services& s, AuthLocks& locks, std::int64_t id, c
     PostAuthReq& r = done.req;
     try {
         if (req.oper_type == kAdd) {
-            r.expire_date = core::FormatLocalDateTime(s.clock.Now() + kAuthSpan);
-            s.main.Exec(sql::kInsert, RecordParams(s.dialect, r));
+            r.expire_date = core::FormatLocalDateTime(clock.Now() + kAuthSpan);
+            db.pool.Exec(sql::kInsert, RecordParams(db.dialect, r));
             history = HistoryText(kAdd, r.series, r.instrument_id, r.expire_date);
         } else if (req.oper_type == kChange) {
             r.expire_date = core::db::Dialect::DateTimeBound(req.expire_date);
-            auto params = RecordParams(s.dialect, r);
+            auto params = RecordParams(db.dialect, r);
             params.emplace_back(id);
-            s.main.Exec(sql::kUpdate, params);
+            db.pool.Exec(sql::kUpdate, params);
             history = HistoryText(kChange, r.series, r.instrument_id, req.expire_date);
         } else {
             // The history and the mirror name the deleted record's own pair, not what the client sent.
-            auto rows = s.main.QueryAll(sql::kPairById, {id});
+            auto rows = db.pool.QueryAll(sql::kPairById, {id});
             done.found = rows.Next();
             if (done.found) {
                 r.series = rows.TextOrNull(0).value_or("");
                 r.instrument_id = rows.TextOrNull(1).value_or("");
                 r.expire_date = core::NormalizeTime(rows.TextOrNull(2).value_or(""));
             }
-            s.main.Exec(sql::kDelete, {id});
+            db.pool.Exec(sql::kDelete, {id});
             history = HistoryText(kDelete, r.series, r.instrument_id, r.expire_date);
         }
     } catch (const std::exception& e) {
-        s.log.Info("postAuth Exec Error:", e.what());
+        log.Info("postAuth Exec Error:", e.what());
         return -1;
     }
     return 0;
@@ -212,7 +213,7 @@ Reply<CommonResp> PostAuth(core::Services& s, const std::shared_ptr<AuthLocks>& 
     r.auth_date = core::FormatLocalDateTime(s.clock.Now());
 
     std::string history;
-    resp.r = WriteRecord(s, *locks, id, req, done, history);
+    resp.r = WriteRecord(s.main_db(), s.log, s.clock, *locks, id, req, done, history);
     if (resp.r != 0) return Reply<CommonResp>::Ok(std::move(resp));
 
     try {
@@ -220,7 +221,7 @@ Reply<CommonResp> PostAuth(core::Services& s, const std::shared_ptr<AuthLocks>& 
     } catch (const std::exception& e) {
         s.log.Error("postAuth insert user_op_history err:", e.what());
     }
-    s.tasks.Start([&s, locks, change = std::move(done)] { MirrorPost(s, *locks, change); });
+    s.tasks.Start([&s, locks, change = std::move(done)] { MirrorPost(s.main_db(), s.log, *locks, change); });
     return Reply<CommonResp>::Ok(std::move(resp));
 }
 
@@ -248,9 +249,38 @@ Reply<CommonResp> BatchAuth(core::Services& s, const model::batchAuthReq& req) {
             s.log.Error("batchAuth insert user_op_history err:", e.what());
         }
     }
-    if (!done.auth_data.empty()) s.tasks.Start([&s, copy = std::move(done)] { MirrorRenewal(s, copy); });
+    if (!done.auth_data.empty())
+        s.tasks.Start([&s, copy = std::move(done)] { MirrorRenewal(s.main_db(), s.log, copy); });
     resp.r = 0;
     return Reply<CommonResp>::Ok(std::move(resp));
+}
+
+/// A record of sql::kColumns: every column as text, NULL refused (throws db::Error); the two
+/// dates normalised, an area code or coordinate of "0" shown empty.
+model::GetAuthRespData AuthFromRow(const core::db::Rows& rows) {
+    std::string cells[14];
+    for (int i = 0; i < 14; ++i) cells[i] = rows.Text(i);
+    const auto blank_zero = [](std::string& v) {
+        if (v == "0") v.clear();
+    };
+    model::GetAuthRespData d{cells[0],
+                             cells[1],
+                             cells[2],
+                             core::NormalizeTime(cells[3]),
+                             core::NormalizeTime(cells[4]),
+                             cells[5],
+                             cells[6],
+                             cells[7],
+                             cells[8],
+                             cells[9],
+                             cells[10],
+                             cells[11],
+                             cells[12],
+                             cells[13]};
+    blank_zero(d.area_code);
+    blank_zero(d.longitude);
+    blank_zero(d.latitude);
+    return d;
 }
 
 Reply<model::GetAuthResp> GetAuth(core::Services& s, const model::getAuthReq& req) {
@@ -268,34 +298,9 @@ Reply<model::GetAuthResp> GetAuth(core::Services& s, const model::getAuthReq& re
     std::vector<model::GetAuthRespData> data;
     try {
         auto rows = page.Page(s.main, req.index, req.count);
-        while (rows.Next()) {
-            try {
-                std::string cells[14];
-                for (int i = 0; i < 14; ++i) cells[i] = rows.Text(i);
-                const auto blank_zero = [](std::string& v) {
-                    if (v == "0") v.clear();
-                };
-                model::GetAuthRespData d{cells[0],
-                                         cells[1],
-                                         cells[2],
-                                         core::NormalizeTime(cells[3]),
-                                         core::NormalizeTime(cells[4]),
-                                         cells[5],
-                                         cells[6],
-                                         cells[7],
-                                         cells[8],
-                                         cells[9],
-                                         cells[10],
-                                         cells[11],
-                                         cells[12],
-                                         cells[13]};
-                blank_zero(d.area_code);
-                blank_zero(d.longitude);
-                blank_zero(d.latitude);
-                data.push_back(std::move(d));
-            } catch (const core::db::Error& e) {
-                s.log.Info("Query Error", e.what());
-            }
+        for (auto& d : core::db::ReadRows(rows, AuthFromRow,
+                                          [&s](const core::db::Error& e) { s.log.Info("Query Error", e.what()); })) {
+            data.push_back(std::move(d));
         }
     } catch (const core::db::Error& e) {
         s.log.Info("Query Error", e.what());

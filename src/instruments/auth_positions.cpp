@@ -9,6 +9,7 @@
 
 #include "base/xlsx.hpp"
 #include "db/exclusion_page.hpp"
+#include "db/read_rows.hpp"
 #include "http/router.hpp"
 #include "instruments/auth_sql.hpp"
 #include "instruments/numbers.hpp"
@@ -62,6 +63,12 @@ model::getAuthHisPosRespD ScanPosition(const core::db::Rows& rows, int first) {
     return d;
 }
 
+/// A record of sql::kPositionColumns: [ID], then the position columns.
+model::getAuthHisPosRespD PositionFromRow(const core::db::Rows& rows) {
+    rows.Int(0);
+    return ScanPosition(rows, 1);
+}
+
 Reply<model::getAuthHisPosResp> GetAuthHisPos(core::Services& s, const model::getAuthHisPosReq& req) {
     if (!core::CheckIsAuthUserOnline(s, req.opuser, req.opuser_uuid))
         return Reply<model::getAuthHisPosResp>::NoBodyNoEndLine();
@@ -86,13 +93,10 @@ Reply<model::getAuthHisPosResp> GetAuthHisPos(core::Services& s, const model::ge
     try {
         // Fewer than `count` rows remain when the page is short, so the page's own limit reads them all.
         auto rows = page.Page(s.main, req.index, req.count);
-        while (rows.Next()) {
-            try {
-                rows.Int(0);
-                data.push_back(ScanPosition(rows, 1));
-            } catch (const core::db::Error& e) {
-                s.log.Error("getAuthHisPos scan err:", e.what());
-            }
+        for (auto& d : core::db::ReadRows(rows, PositionFromRow, [&s](const core::db::Error& e) {
+                 s.log.Error("getAuthHisPos scan err:", e.what());
+             })) {
+            data.push_back(std::move(d));
         }
     } catch (const core::db::Error& e) {
         s.log.Error("getAuthHisPos query err:", e.what());
@@ -117,15 +121,13 @@ Reply<model::GetAuthPosCsvResp> GetAuthorizePosCsv(core::Services& s, const mode
     table.align = core::XlsxAlign::kCentreCentre;
     try {
         auto rows = s.main.QueryAll(statement, filter.values);
-        while (rows.Next()) {
-            try {
-                const auto d = ScanPosition(rows, 1);
-                table.rows.push_back({d.series, d.instrument_id, d.auth_date, d.expire_date, d.longitude, d.latitude,
-                                      d.report_longitude, d.report_latitude, d.wellname, d.ReportLongitudeX,
-                                      d.ReportLatitudeY, d.auth_mark, d.authorizer});
-            } catch (const core::db::Error& e) {
-                s.log.Error("getAuthorizePosCsv scan err:", e.what());
-            }
+        const auto read = [](const core::db::Rows& r) { return ScanPosition(r, 1); };
+        for (const auto& d : core::db::ReadRows(rows, read, [&s](const core::db::Error& e) {
+                 s.log.Error("getAuthorizePosCsv scan err:", e.what());
+             })) {
+            table.rows.push_back({d.series, d.instrument_id, d.auth_date, d.expire_date, d.longitude, d.latitude,
+                                  d.report_longitude, d.report_latitude, d.wellname, d.ReportLongitudeX,
+                                  d.ReportLatitudeY, d.auth_mark, d.authorizer});
         }
     } catch (const core::db::Error& e) {
         s.log.Error("getAuthorizePosCsv query err:", e.what());

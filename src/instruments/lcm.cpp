@@ -11,6 +11,7 @@
 #include "base/clock.hpp"
 #include "db/count.hpp"
 #include "db/exclusion_page.hpp"
+#include "db/read_rows.hpp"
 #include "http/router.hpp"
 #include "instruments/lcm_records.hpp"
 #include "instruments/lcm_sql.hpp"
@@ -67,7 +68,7 @@ Reply<CommonResp> PostRecord(core::Services& s, const WriteStatements& w, const 
     }
     if (req.oper_type == kUpdate) {
         // An update names the record's present pair; it cannot move a record to another instrument.
-        s.console.Println(w.check);
+        s.console.RouteLine(w.check);
         const auto count = core::db::GetRecordCount(s.main, w.check, {req.series, req.instrument_id, id}, s.log);
         if (count.error) {
             s.log.Error("%s err:%v", w.check, *count.error);
@@ -95,7 +96,7 @@ Reply<CommonResp> PostRecord(core::Services& s, const WriteStatements& w, const 
         } else {
             return Reply<CommonResp>::Ok(std::move(resp));
         }
-        s.console.Println(statement);
+        s.console.RouteLine(statement);
         s.main.Exec(statement, params);
     } catch (const std::exception& e) {
         s.log.Info(std::string(w.route) + " Exec Error:", e.what());
@@ -124,12 +125,12 @@ Reply<CommonResp> PostLcmEx(core::Services& s, const model::postLcmReq_ex& req) 
 }
 
 /// The page of one list: its table and columns, the filter of the request, `time` descending.
-core::db::ExclusionPage ListPage(const core::Services& s, const char* table, const char* columns,
+core::db::ExclusionPage ListPage(const core::db::Dialect& dialect, const char* table, const char* columns,
                                  const model::getLcmReq& req) {
-    core::db::ExclusionPage page(s.dialect, table, columns);
+    core::db::ExclusionPage page(dialect, table, columns);
     // A bound that is no date-time throws here, inside the caller's count, as the database would refuse it.
-    if (!req.beginTime.empty()) page.Where(sql::kTimeAfter, {s.dialect.DateTimeParam(req.beginTime)});
-    if (!req.endTime.empty()) page.Where(sql::kTimeBefore, {s.dialect.DateTimeParam(req.endTime)});
+    if (!req.beginTime.empty()) page.Where(sql::kTimeAfter, {dialect.DateTimeParam(req.beginTime)});
+    if (!req.endTime.empty()) page.Where(sql::kTimeBefore, {dialect.DateTimeParam(req.endTime)});
     if (!req.sid.empty()) page.Where(sql::kSidLike, {"%" + req.sid + "%"});
     if (!req.iid.empty()) page.Where(sql::kIidLike, {"%" + req.iid + "%"});
     page.OrderBy("[time]", true).IdColumn("[ID]");
@@ -145,7 +146,7 @@ Reply<Resp> ListRecords(core::Services& s, const char* route, const char* table,
     std::optional<core::db::ExclusionPage> page;
     core::db::RecordCount total;
     try {
-        page.emplace(ListPage(s, table, columns, req));
+        page.emplace(ListPage(s.dialect, table, columns, req));
         total = page->Count(s.main, s.log);
     } catch (const core::db::Error& e) {
         total.error = e.what();
@@ -157,14 +158,13 @@ Reply<Resp> ListRecords(core::Services& s, const char* route, const char* table,
     std::vector<Data> data;
     try {
         const std::string statement = page->PageSql(req.index, req.count);
-        s.console.Println(statement);
+        s.console.RouteLine(statement);
         auto rows = s.main.QueryAll(statement, page->PageParams());
-        while (rows.Next()) {
-            try {
-                data.push_back(read(rows, ps));
-            } catch (const core::db::Error& e) {
-                s.log.Error(std::string(route) + " scan Error", e.what());
-            }
+        const auto read_row = [&read, &ps](const core::db::Rows& r) { return read(r, ps); };
+        for (auto& d : core::db::ReadRows(rows, read_row, [&s, route](const core::db::Error& e) {
+                 s.log.Error(std::string(route) + " scan Error", e.what());
+             })) {
+            data.push_back(std::move(d));
         }
     } catch (const core::db::Error& e) {
         s.log.Error(std::string(route) + " Query Error", e.what());

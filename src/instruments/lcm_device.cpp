@@ -12,6 +12,7 @@
 #include "base/clock.hpp"
 #include "db/count.hpp"
 #include "db/exclusion_page.hpp"
+#include "db/read_rows.hpp"
 #include "http/router.hpp"
 #include "instruments/lcm_sql.hpp"
 #include "instruments/numbers.hpp"
@@ -44,14 +45,15 @@ struct DeviceLock {
 
 /// The version warning check of one pair: raises if_warning on the pair's records when a
 /// maintenance result of the pair ran more than 1000 hours. Never lowers it; reports nothing.
-void CheckVersionWarning(core::Services& s, const std::string& series, const std::string& instrument_id) {
+void CheckVersionWarning(core::db::Db db, core::Console& console, core::Log& log, const std::string& series,
+                         const std::string& instrument_id) {
     try {
         const std::string statement =
-            std::string(sql::kMssLongRunsCount) + s.dialect.NumberAbove("[workTime]", kWarningHours);
-        s.console.Println(statement);
-        const auto count = core::db::GetRecordCount(s.main, statement, {series, instrument_id}, s.log);
+            std::string(sql::kMssLongRunsCount) + db.dialect.NumberAbove("[workTime]", kWarningHours);
+        console.RouteLine(statement);
+        const auto count = core::db::GetRecordCount(db.pool, statement, {series, instrument_id}, log);
         if (count.error || count.count == 0) return;
-        s.main.Exec(sql::kDeviceRaiseWarning, {series, instrument_id});
+        db.pool.Exec(sql::kDeviceRaiseWarning, {series, instrument_id});
     } catch (...) {
         // The task's outcome is nobody's concern; it must only never escape.
     }
@@ -80,7 +82,7 @@ Reply<CommonResp> PostLcmDevice(core::Services& s, DeviceLock& lock, const model
             const char* statement = add ? sql::kDevicePairCount : sql::kDeviceOtherPairCount;
             core::db::Params params{req.series, req.instrument_id};
             if (!add) params.emplace_back(id);
-            s.console.Println(statement);
+            s.console.RouteLine(statement);
             const auto count = core::db::GetRecordCount(s.main, statement, params, s.log);
             if (count.error) {
                 s.log.Error("%s err:%v", statement, *count.error);
@@ -101,7 +103,7 @@ Reply<CommonResp> PostLcmDevice(core::Services& s, DeviceLock& lock, const model
                           s.dialect.DateTimeParam(done.op_time)};
                 if (req.oper_type == kUpdate) params.emplace_back(id);
             }
-            s.console.Println(statement);
+            s.console.RouteLine(statement);
             s.main.Exec(statement, params);
         } catch (const std::exception& e) {
             s.log.Info("postLcmDevice Exec Error:", e.what());
@@ -110,9 +112,24 @@ Reply<CommonResp> PostLcmDevice(core::Services& s, DeviceLock& lock, const model
     }
     resp.r = 0;
     if (req.oper_type != kDelete) {
-        s.tasks.Start([&s, copy = std::move(done)] { CheckVersionWarning(s, copy.series, copy.instrument_id); });
+        s.tasks.Start([&s, copy = std::move(done)] {
+            CheckVersionWarning(s.main_db(), s.console, s.log, copy.series, copy.instrument_id);
+        });
     }
     return Reply<CommonResp>::Ok(std::move(resp));
+}
+
+/// A record of sql::kDeviceColumns, its time as stored.
+model::GetLcmDeviceRespData DeviceFromRow(const core::db::Rows& rows) {
+    model::GetLcmDeviceRespData d;
+    d.id = std::to_string(rows.Int(0));
+    d.series = rows.Text(1);
+    d.instrument_id = rows.Text(2);
+    d.ver = rows.Text(3);
+    d.op_user = rows.Text(4);
+    d.op_time = rows.DateTime(5);
+    d.if_warning = rows.Int(6) == 1;
+    return d;
 }
 
 Reply<model::GetLcmDeviceResp> GetLcmDevice(core::Services& s, const model::getLcmDeviceReq& req) {
@@ -139,23 +156,13 @@ Reply<model::GetLcmDeviceResp> GetLcmDevice(core::Services& s, const model::getL
     std::vector<model::GetLcmDeviceRespData> data;
     try {
         const std::string statement = page.PageSql(req.index, req.count);
-        s.console.Println(statement);
+        s.console.RouteLine(statement);
         auto rows = s.main.QueryAll(statement, page.PageParams());
-        while (rows.Next()) {
-            try {
-                model::GetLcmDeviceRespData d;
-                d.id = std::to_string(rows.Int(0));
-                d.series = rows.Text(1);
-                d.instrument_id = rows.Text(2);
-                d.ver = rows.Text(3);
-                d.op_user = rows.Text(4);
-                d.op_time = rows.DateTime(5);
-                d.if_warning = rows.Int(6) == 1;
-                if (d.op_time.size() > 18) d.op_time = core::DoTimeByPs(s.lookup, core::NormalizeTime(d.op_time), ps);
-                data.push_back(std::move(d));
-            } catch (const core::db::Error& e) {
-                s.log.Error("getLcmDevice scan Error", e.what());
-            }
+        for (auto& d : core::db::ReadRows(rows, DeviceFromRow, [&s](const core::db::Error& e) {
+                 s.log.Error("getLcmDevice scan Error", e.what());
+             })) {
+            if (d.op_time.size() > 18) d.op_time = core::DoTimeByPs(s.lookup, core::NormalizeTime(d.op_time), ps);
+            data.push_back(std::move(d));
         }
     } catch (const core::db::Error& e) {
         s.log.Error("getLcmDevice Query Error", e.what());

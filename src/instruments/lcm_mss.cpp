@@ -25,6 +25,17 @@ namespace {
 namespace sql = lcm_sql;
 using core::http::Reply;
 
+/// A maintenance result of sql::kMssColumns, without its service personnel.
+model::GetLcmMssRespData MssFromRow(const core::db::Rows& rows) {
+    rows.Int(0);
+    model::GetLcmMssRespData d;
+    d.wellname = rows.Text(1);
+    d.workTime = rows.Text(2);
+    d.totalWorkTime = rows.Text(3);
+    d.totalFootage = static_cast<float>(core::RoundHalfAway(core::ShortestF32Value(rows.Real32(4)), 2));
+    return d;
+}
+
 Reply<model::GetLcmMssResp> GetLcmMss(core::Services& s, const model::GetLcmMssReq& req) {
     // Well name to operator; of two wells with one name the older (later in this order) wins.
     std::map<std::string, std::string> operators;
@@ -52,17 +63,12 @@ Reply<model::GetLcmMssResp> GetLcmMss(core::Services& s, const model::GetLcmMssR
     std::vector<model::GetLcmMssRespData> data;
     try {
         const std::string statement = page.PageSql(req.index, req.count);
-        s.console.Println(statement);
+        s.console.RouteLine(statement);
         auto rows = s.main.QueryAll(statement, page.PageParams());
+        // A hand loop: the cut to `size` counts the unreadable rows too.
         for (std::int64_t taken = 0; taken < size && rows.Next(); ++taken) {
             try {
-                rows.Int(0);
-                model::GetLcmMssRespData d;
-                d.wellname = rows.Text(1);
-                d.workTime = rows.Text(2);
-                d.totalWorkTime = rows.Text(3);
-                d.totalFootage = static_cast<float>(core::RoundHalfAway(core::ShortestF32Value(rows.Real32(4)), 2));
-                data.push_back(std::move(d));
+                data.push_back(MssFromRow(rows));
             } catch (const core::db::Error&) {
                 // An unreadable row is left out; the total still counts it.
             }

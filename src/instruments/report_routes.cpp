@@ -40,7 +40,7 @@ model::get_cmr_pdf_resp GetToolWarningPdf(core::Services& s, const model::get_cm
     const auto warnings = lang == Lang::kEn ? GetToolWarningInfoEn(s, req.opuser, req.wellname)
                                             : GetToolWarningInfo(s, req.opuser, req.wellname);
     const auto lcm = GetToolLcmFromWell(s, req.opuser, req.wellname);
-    if (lang == Lang::kZh) s.console.Println("99 " + FormatLcmList(lcm));
+    if (lang == Lang::kZh) s.console.RouteLine("99 " + FormatLcmList(lcm));
     return Answer(ExportToolWarningPdf(reports::ServiceReportEnv(s), lang, head, warnings, lcm));
 }
 

@@ -54,8 +54,8 @@ std::string Finish(const InstrumentReportEnv& env, Frame& f) {
     return f.Write();
 }
 
-void Println(const InstrumentReportEnv& env, const std::string& text) {
-    if (env.console) env.console->Println(text);
+void RouteLine(const InstrumentReportEnv& env, const std::string& text) {
+    if (env.console) env.console->RouteLine(text);
 }
 
 std::string AssetParagraph(Lang lang, const model::Dev_manage& d) {
@@ -105,7 +105,7 @@ std::string ExportDevManagePdf(const InstrumentReportEnv& env, Lang lang, const 
     total_page_len += g.span;
     const double page_num = total_page_len / PageHeight(f);
     f.total_page = static_cast<int>(std::ceil(page_num));
-    Println(env, "仪器报告： " + Decimal(page_num) + " " + std::to_string(f.total_page));
+    RouteLine(env, "仪器报告： " + Decimal(page_num) + " " + std::to_string(f.total_page));
 
     for (const std::vector<std::string>& lines : paragraphs) {
         for (const std::string& line : lines) f.Line(ml, line);
@@ -116,7 +116,7 @@ std::string ExportDevManagePdf(const InstrumentReportEnv& env, Lang lang, const 
         const std::string close = "Number of instruments：" + count + " Upload Account：" +
                                   TrimBlanks(head.base.Uploadname) + " Print Account：" + head.opuser + " V1.0.0";
         f.Line(ml, close);
-        Println(env, close);
+        RouteLine(env, close);
     } else {
         f.Line(ml, "仪器数量：" + count);
         f.Put(3 * ml, "上传账号：" + head.base.Uploadname);
@@ -152,8 +152,8 @@ std::string ExportToolWarningPdf(const InstrumentReportEnv& env, Lang lang, cons
     total_page_len += 1.5 * g.span;
     const double page_num = total_page_len / PageHeight(f);
     f.total_page = static_cast<int>(std::ceil(page_num));
-    Println(env, Decimal(page_num));
-    Println(env, std::to_string(f.total_page));
+    RouteLine(env, Decimal(page_num));
+    RouteLine(env, std::to_string(f.total_page));
 
     f.base = g.margin_top + 60 + g.span;
     f.Put(ml, warnings.empty()

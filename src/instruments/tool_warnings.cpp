@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "db/read_rows.hpp"
 #include "http/router.hpp"
 #include "instruments/lcm_records.hpp"
 #include "instruments/routes.hpp"
@@ -16,22 +17,24 @@
 namespace vesk::instruments {
 namespace {
 
+/// A warning of sql::kToolWarnings or sql::kToolWarningsEn as stored.
+model::Tool_warning WarningFromRow(const core::db::Rows& rows) {
+    model::Tool_warning w;
+    w.Time = rows.DateTime(0);
+    w.Err_level = rows.Text(1);
+    w.Context = rows.Text(2);
+    return w;
+}
+
 std::vector<model::Tool_warning> ReadWarnings(core::Services& s, const char* reader, const char* statement,
                                               const std::string& user, const std::string& wellname) {
     const model::page_setting_req ps = s.page_settings.Get(user);
     std::vector<model::Tool_warning> list;
     try {
         auto rows = s.main.Query(statement, {wellname});
-        while (rows.Next()) {
-            model::Tool_warning w;
-            try {
-                w.Time = rows.DateTime(0);
-                w.Err_level = rows.Text(1);
-                w.Context = rows.Text(2);
-            } catch (const core::db::Error& e) {
-                s.log.Error(std::string(reader) + " scan upload err:%s", e.what());
-                continue;
-            }
+        for (auto& w : core::db::ReadRows(rows, WarningFromRow, [&s, reader](const core::db::Error& e) {
+                 s.log.Error(std::string(reader) + " scan upload err:%s", e.what());
+             })) {
             if (w.Time.size() > 18) w.Time = core::DoTimeByPs(s.lookup, core::NormalizeTime(w.Time), ps);
             w.Context = ShowWarningText(std::move(w.Context), ps);
             list.push_back(std::move(w));
@@ -61,16 +64,14 @@ std::vector<model::GetLcmRespData> GetToolLcmFromWell(core::Services& s, const s
     std::vector<model::GetLcmRespData> records;
     try {
         auto rows = s.main.Query(sql::kWellInstrumentRepairs, {wellname});
-        while (rows.Next()) {
-            try {
-                model::GetLcmRespData d = ReadRepairRecord(rows, s.lookup, ps, now);
-                d.id.clear();
-                d.series.clear();
-                d.instrument_id.clear();
-                records.push_back(std::move(d));
-            } catch (const core::db::Error& e) {
-                s.log.Error("get_tool_lcm_from_well scan Error", e.what());
-            }
+        const auto read = [&s, &ps, now](const core::db::Rows& r) { return ReadRepairRecord(r, s.lookup, ps, now); };
+        for (auto& d : core::db::ReadRows(rows, read, [&s](const core::db::Error& e) {
+                 s.log.Error("get_tool_lcm_from_well scan Error", e.what());
+             })) {
+            d.id.clear();
+            d.series.clear();
+            d.instrument_id.clear();
+            records.push_back(std::move(d));
         }
     } catch (const core::db::Error&) {
         return {};  // no instrument can be told: no records, silently

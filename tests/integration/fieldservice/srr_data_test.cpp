@@ -154,10 +154,10 @@ TEST_F(SrrData, UnknownWellAndMissingDatabase) {
 
 TEST_F(SrrData, WellDatabaseNameIsReadFreshAndTheLastRowWins) {
     auto& s = server_->services();
-    EXPECT_EQ(fieldservice::GetWellDBName(s, "W").dbname, "");
+    EXPECT_EQ(fieldservice::GetWellDBName(s.main, s.log, "W").dbname, "");
     AddWell("W", "First", Pump("'2024-03-07 10:00:00'", "'1'"));
     AddWell("W", "Second", Pump("'2024-03-07 11:00:00'", "'0'"));
-    const auto name = fieldservice::GetWellDBName(s, "W");
+    const auto name = fieldservice::GetWellDBName(s.main, s.log, "W");
     EXPECT_EQ(name.dbname, "Second");
     EXPECT_FALSE(name.err);
     EXPECT_EQ(Post("get_srr_event", R"({"wellname":"W"})"),
@@ -165,14 +165,14 @@ TEST_F(SrrData, WellDatabaseNameIsReadFreshAndTheLastRowWins) {
 
     // A register row without a database name is passed over.
     Register("W", "IPADDR", "'x'");
-    EXPECT_EQ(fieldservice::GetWellDBName(s, "W").dbname, "Second");
+    EXPECT_EQ(fieldservice::GetWellDBName(s.main, s.log, "W").dbname, "Second");
     EXPECT_TRUE(Has(LogText(), "getWellDBName scan Error "));
 }
 
 TEST_F(SrrData, FailedLookupIsLoggedUnderEachReader) {
     AddWell("W", "Wdb", Pump("'2024-03-07 10:00:00'", "'1'") + Crew("'a'", "'s'", "'1'", "'2024-03-07 10:00:00'"));
     ExecSqlite(main_, "DROP TABLE WellInformation;");
-    const auto name = fieldservice::GetWellDBName(server_->services(), "W");
+    const auto name = fieldservice::GetWellDBName(server_->services().main, server_->services().log, "W");
     EXPECT_EQ(name.dbname, "");
     ASSERT_TRUE(name.err);
     EXPECT_EQ(Post("get_srr_state", R"({"wellname":"W"})"), R"({"data":null})");

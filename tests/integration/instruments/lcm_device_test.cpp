@@ -186,5 +186,24 @@ TEST_F(LcmDeviceTest, ListFiltersPagesAndFlags) {
     EXPECT_EQ(Occurrences(srv_.Lines(), "getLcmDevice recv req end"), ends);
 }
 
+// The statements the two routes run are part of their output on standard output, each on a line
+// of its own before it runs: the pair count and the write of a post, the page of a list.
+TEST_F(LcmDeviceTest, PrintsItsStatementsOnStandardOutput) {
+    ASSERT_EQ(Add("S1", "I1"), 0);
+    EXPECT_EQ(List()["total"], 1);
+    const std::string printed = srv_.server().ConsoleText();
+    EXPECT_NE(printed.find("\nSELECT COUNT([ID]) FROM [life_cycle_manager_device] WHERE [sid]=? AND [iid]=?\n"),
+              std::string::npos)
+        << printed;
+    EXPECT_NE(printed.find("\nINSERT INTO [life_cycle_manager_device]([sid],[iid],[ver],[op_user],[op_time]) "
+                           "VALUES(?,?,?,?,?)\n"),
+              std::string::npos)
+        << printed;
+    EXPECT_NE(printed.find("[ID],[sid],[iid],[ver],[op_user],[op_time],[if_warning] FROM [life_cycle_manager_device] "
+                           "WHERE [ID] NOT IN ("),
+              std::string::npos)
+        << printed;
+}
+
 }  // namespace
 }  // namespace vesk::test
