@@ -6,6 +6,7 @@
 #include "analytics/common.hpp"
 #include "analytics/routes.hpp"
 #include "analytics/sql.hpp"
+#include "db/read_rows.hpp"
 
 namespace vesk::analytics {
 namespace {
@@ -20,24 +21,26 @@ struct SettingsKind {
 const SettingsKind kMs{sql::kMsSettings, "getMsSettingByUser", "postMsSetting"};
 const SettingsKind kFr{sql::kFrSettings, "getFrSettingByUser", "UpdateFrSetting"};
 
-std::vector<model::msSetting> ReadSettings(core::Services& s, const SettingsKind& kind, const std::string& user) {
+/// Reads a row of a SettingsSql::of_user statement. Throws core::db::Error when a column is NULL
+/// or unreadable, or the ID does not fit 32 bits.
+model::msSetting SettingFromRow(core::db::Rows& rows) {
+    model::msSetting setting;
+    setting.id = ReadInt32(rows, 0);
+    setting.series_num = rows.Text(1);
+    setting.series_num_new = rows.Text(2);
+    return setting;
+}
+
+std::vector<model::msSetting> ReadSettings(core::db::Pool& main, core::Log& log, const SettingsKind& kind,
+                                           const std::string& user) {
     std::vector<model::msSetting> out;
     const std::string reader = kind.reader;
     try {
-        auto rows = s.main.Query(kind.sql.of_user, {user});
-        while (rows.Next()) {
-            try {
-                model::msSetting setting;
-                setting.id = ReadInt32(rows, 0);
-                setting.series_num = rows.Text(1);
-                setting.series_num_new = rows.Text(2);
-                out.push_back(std::move(setting));
-            } catch (const core::db::Error& e) {
-                s.log.Error(reader + " scan err:", e.what());
-            }
-        }
+        auto rows = main.Query(kind.sql.of_user, {user});
+        const auto log_row = [&](const core::db::Error& e) { log.Error(reader + " scan err:", e.what()); };
+        for (auto& setting : core::db::ReadRows(rows, SettingFromRow, log_row)) out.push_back(std::move(setting));
     } catch (const core::db::Error& e) {
-        s.log.Error(reader + " query err:", e.what());
+        log.Error(reader + " query err:", e.what());
         out.clear();
     }
     return out;
@@ -45,7 +48,7 @@ std::vector<model::msSetting> ReadSettings(core::Services& s, const SettingsKind
 
 model::getMsSettingResp GetSettings(core::Services& s, const SettingsKind& kind, const std::string& user) {
     model::getMsSettingResp resp;
-    auto settings = ReadSettings(s, kind, user);
+    auto settings = ReadSettings(s.main, s.log, kind, user);
     if (!settings.empty()) resp.data = std::move(settings);
     return resp;
 }
@@ -82,12 +85,12 @@ model::postMsSettingResp PostSetting(core::Services& s, const SettingsKind& kind
 
 }  // namespace
 
-std::vector<model::msSetting> GetMsSettingByUser(core::Services& s, const std::string& user) {
-    return ReadSettings(s, kMs, user);
+std::vector<model::msSetting> GetMsSettingByUser(core::db::Pool& main, core::Log& log, const std::string& user) {
+    return ReadSettings(main, log, kMs, user);
 }
 
-std::vector<model::msSetting> GetFrSettingByUser(core::Services& s, const std::string& user) {
-    return ReadSettings(s, kFr, user);
+std::vector<model::msSetting> GetFrSettingByUser(core::db::Pool& main, core::Log& log, const std::string& user) {
+    return ReadSettings(main, log, kFr, user);
 }
 
 SeriesMap GetMsSeriesMapNewSeries(const std::vector<model::msSetting>& settings) {
