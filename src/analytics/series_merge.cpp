@@ -46,14 +46,16 @@ std::vector<model::msSetting> ReadSettings(core::db::Pool& main, core::Log& log,
     return out;
 }
 
-model::getMsSettingResp GetSettings(core::Services& s, const SettingsKind& kind, const std::string& user) {
+model::getMsSettingResp GetSettings(core::db::Pool& main, core::Log& log, const SettingsKind& kind,
+                                    const std::string& user) {
     model::getMsSettingResp resp;
-    auto settings = ReadSettings(s.main, s.log, kind, user);
+    auto settings = ReadSettings(main, log, kind, user);
     if (!settings.empty()) resp.data = std::move(settings);
     return resp;
 }
 
-model::postMsSettingResp PostSetting(core::Services& s, const SettingsKind& kind, const model::postMsSettingReq& req) {
+model::postMsSettingResp PostSetting(core::db::Pool& main, core::Log& log, const SettingsKind& kind,
+                                     const model::postMsSettingReq& req) {
     model::postMsSettingResp resp;
     const char* statement = nullptr;
     core::db::Params params;
@@ -75,10 +77,10 @@ model::postMsSettingResp PostSetting(core::Services& s, const SettingsKind& kind
             return resp;
     }
     try {
-        s.main.Exec(statement, params);
+        main.Exec(statement, params);
         resp.r = 0;
     } catch (const core::db::Error& e) {
-        s.log.Error(std::string(kind.post) + " err:", e.what());
+        log.Error(std::string(kind.post) + " err:", e.what());
     }
     return resp;
 }
@@ -111,16 +113,18 @@ void RegisterSeriesMergeRoutes(core::http::Router& router, core::Services& s) {
     using core::http::JsonOptions;
     using core::http::Lines;
     router.Json<model::getMsSettingReq>(
-        "getMsSetting", [&s](const model::getMsSettingReq& req) { return GetSettings(s, kMs, req.op_user); },
+        "getMsSetting",
+        [&s](const model::getMsSettingReq& req) { return GetSettings(s.main, s.log, kMs, req.op_user); },
         JsonOptions<model::getMsSettingReq>{Lines::kStdout, "getMsSetting", {}});
     router.Json<model::postMsSettingReq>(
-        "postMsSetting", [&s](const model::postMsSettingReq& req) { return PostSetting(s, kMs, req); },
+        "postMsSetting", [&s](const model::postMsSettingReq& req) { return PostSetting(s.main, s.log, kMs, req); },
         JsonOptions<model::postMsSettingReq>{Lines::kStdout, "postMsSetting", {}});
     router.Json<model::getMhSettingReq>(
-        "getFrSetting", [&s](const model::getMhSettingReq& req) { return GetSettings(s, kFr, req.op_user); },
+        "getFrSetting",
+        [&s](const model::getMhSettingReq& req) { return GetSettings(s.main, s.log, kFr, req.op_user); },
         JsonOptions<model::getMhSettingReq>{Lines::kStdout, "GetFrSetting", {}});
     router.Json<model::postMsSettingReq>(
-        "postFrSetting", [&s](const model::postMsSettingReq& req) { return PostSetting(s, kFr, req); },
+        "postFrSetting", [&s](const model::postMsSettingReq& req) { return PostSetting(s.main, s.log, kFr, req); },
         JsonOptions<model::postMsSettingReq>{Lines::kStdout, "UpdateFrSetting", {}});
 }
 

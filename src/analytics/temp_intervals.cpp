@@ -85,25 +85,25 @@ tsData ExportedFromRow(core::db::Rows& rows) {
     return r;
 }
 
-model::GetTsResp GetTs(core::Services& s, const model::GetTsReq& req) {
+model::GetTsResp GetTs(const core::SpeUsers& spe_user, core::db::Pool& main, core::Log& log,
+                       const model::GetTsReq& req) {
     model::GetTsResp resp;
     core::db::Params params;
     const std::string distinct =
         std::string("SELECT DISTINCT [wellname],[series_num],[instrument_id] FROM ") + kTable +
-        WhereClause(TsFilter(s.spe_user, req.opuser, req.wellname, req.series, req.instrument_id), params);
+        WhereClause(TsFilter(spe_user, req.opuser, req.wellname, req.series, req.instrument_id), params);
     // COUNT of a column leaves out the combinations without a well name.
     resp.total =
-        core::db::GetRecordCount(s.main, "SELECT COUNT(t.wellname) FROM (" + distinct + ") t", params, s.log).count;
+        core::db::GetRecordCount(main, "SELECT COUNT(t.wellname) FROM (" + distinct + ") t", params, log).count;
 
     std::vector<tsData> combos;
     try {
-        auto rows =
-            s.main.Query(distinct + " ORDER BY [wellname] DESC, [series_num] DESC, [instrument_id] DESC", params);
+        auto rows = main.Query(distinct + " ORDER BY [wellname] DESC, [series_num] DESC, [instrument_id] DESC", params);
         // A row that cannot be read takes no position.
         EachRowUntilFailure(rows, ComboFromRow, core::db::kSkipQuietly,
                             [&](tsData& combo) { combos.push_back(std::move(combo)); });
     } catch (const core::db::Error& e) {
-        s.log.Error("getTs err:", e.what());
+        log.Error("getTs err:", e.what());
         return resp;
     }
     resp.data = PageInMemory(std::move(combos), req.index, req.count);
@@ -186,7 +186,7 @@ void RegisterTempIntervalRoutes(core::http::Router& router, core::Services& s) {
     using core::http::JsonOptions;
     using core::http::Lines;
     router.Json<model::GetTsReq>(
-        "getts", [&s](const model::GetTsReq& req) { return GetTs(s, req); },
+        "getts", [&s](const model::GetTsReq& req) { return GetTs(s.spe_user, s.main, s.log, req); },
         JsonOptions<model::GetTsReq>{Lines::kStdout, "getTs", {}});
     for (const Lang lang : {Lang::kZh, Lang::kEn}) {
         const std::string suffix = lang == Lang::kEn ? "_en" : "";
