@@ -31,45 +31,48 @@ std::string LogColumns(const core::db::Dialect& d) {
 
 /// The pool of the named well's database, or null (logged) when the well is unknown or the pool
 /// cannot be made. The name table's lock is released before the pool is opened.
-std::unique_ptr<core::db::Pool> OpenWellLog(core::Services& s, const std::string& name) {
-    const auto db = s.well_names.DbName(name);
+std::unique_ptr<core::db::Pool> OpenWellLog(const core::WellNames& well_names, const core::Settings& settings,
+                                            core::Log& log, const std::string& name) {
+    const auto db = well_names.DbName(name);
     if (!db) {
-        s.log.Info("wellsourcename: %s not exist!", name);
+        log.Info("wellsourcename: %s not exist!", name);
         return nullptr;
     }
     std::string error;
-    auto pool = core::db::GetOdbcConn(s.settings, s.log, *db, &error);
-    if (!pool) s.log.Info("Connecting Error", error);
+    auto pool = core::db::GetOdbcConn(settings, log, *db, &error);
+    if (!pool) log.Info("Connecting Error", error);
     return pool;
+}
+
+/// Reads a line of LogColumns, its save time as stored. Throws core::db::Error when a column is
+/// NULL or unreadable.
+GetMhSRespData LogLineFromRow(core::db::Rows& rows) {
+    GetMhSRespData line;
+    line.wellname = rows.Text(0);
+    line.welloper = rows.Text(1);
+    line.workState = rows.Text(2);
+    line.saveTime = rows.DateTime(3);
+    line.note = rows.Text(4);
+    return line;
 }
 
 /// Reads the lines of a result, each save time formed for the page or the file. Lines that
 /// cannot be read are logged and left out.
-std::vector<GetMhSRespData> ReadLines(core::Services& s, core::db::Rows& rows, const model::page_setting_req& ps,
-                                      bool page) {
+std::vector<GetMhSRespData> ReadLines(core::Log& log, const core::LookupTables& lookup, core::db::Rows& rows,
+                                      const model::page_setting_req& ps, bool page) {
     std::vector<GetMhSRespData> lines;
-    while (NextOrStop(rows)) {
-        GetMhSRespData line;
-        try {
-            line.wellname = rows.Text(0);
-            line.welloper = rows.Text(1);
-            line.workState = rows.Text(2);
-            line.saveTime = rows.DateTime(3);
-            line.note = rows.Text(4);
-        } catch (const core::db::Error& e) {
-            s.log.Info("scan Error", e.what());
-            continue;
-        }
-        line.saveTime = LogSaveTime(s.lookup, line.saveTime, ps, page);
+    const auto log_row = [&](const core::db::Error& e) { log.Info("scan Error", e.what()); };
+    EachRowUntilFailure(rows, LogLineFromRow, log_row, [&](GetMhSRespData& line) {
+        line.saveTime = LogSaveTime(lookup, line.saveTime, ps, page);
         lines.push_back(std::move(line));
-    }
+    });
     return lines;
 }
 
 model::GetMhSResp GetMhS(core::Services& s, const model::CommonReq& req) {
     model::GetMhSResp resp;
     const auto ps = s.page_settings.Get(req.opuser);
-    const auto pool = OpenWellLog(s, req.id);
+    const auto pool = OpenWellLog(s.well_names, s.settings, s.log, req.id);
     if (!pool) return resp;
 
     core::db::ExclusionPage page(s.dialect, kLogTable, LogColumns(s.dialect));
@@ -81,7 +84,7 @@ model::GetMhSResp GetMhS(core::Services& s, const model::CommonReq& req) {
     }
     try {
         auto rows = page.Page(*pool, req.index, req.count);
-        resp.data = ReadLines(s, rows, ps, true);
+        resp.data = ReadLines(s.log, s.lookup, rows, ps, true);
     } catch (const core::db::Error& e) {
         s.log.Info("Query Error", e.what());
         return resp;
@@ -99,12 +102,12 @@ model::MhExportResp GetMhSCsv(core::Services& s, const model::MhExportReq& req, 
         lang == Lang::kEn
             ? std::vector<std::string>{"Well Name", "Users", "Service Status", "Saved Time", "Special Case"}
             : std::vector<std::string>{"井名称", "操作人员", "工作状态", "保存时间", "特殊情况"});
-    if (const auto pool = OpenWellLog(s, req.wellname)) {
+    if (const auto pool = OpenWellLog(s.well_names, s.settings, s.log, req.wellname)) {
         const std::string statement = "SELECT " + LogColumns(s.dialect) + " FROM " + kLogTable + " WHERE " +
                                       kLogEntries + " ORDER BY [5219] DESC, [ID] DESC";
         try {
             auto rows = pool->Query(statement);
-            for (const auto& line : ReadLines(s, rows, ps, false)) {
+            for (const auto& line : ReadLines(s.log, s.lookup, rows, ps, false)) {
                 const std::string fields[] = {line.wellname, line.welloper, line.workState, line.saveTime, line.note};
                 core::csv::AppendRecord(document, fields);
             }

@@ -9,10 +9,12 @@
 #include <utility>
 #include <vector>
 
+#include "base/console.hpp"
 #include "base/csv.hpp"
+#include "base/download_folder.hpp"
+#include "base/log.hpp"
 #include "http/router.hpp"
 #include "model/analytics.hpp"
-#include "shared/services.hpp"
 
 namespace vesk::analytics {
 
@@ -38,15 +40,17 @@ using CsvFill = std::function<void(CsvTable&)>;
 /// `fill` runs; when it cannot be, the reason goes to standard output and nullopt comes back.
 /// Otherwise the table is written and the file closed; its name comes back, or "" when it could
 /// not be completely written (the reason is logged under `label` and the partial file removed).
-std::optional<std::string> RunCreateFirstCsv(core::Services& s, core::SysTime start, std::string_view label,
+std::optional<std::string> RunCreateFirstCsv(const core::DownloadFolder& downloads, core::Console& console,
+                                             core::Log& log, core::SysTime start, std::string_view label,
                                              const CsvFill& fill);
 
 /// RunCreateFirstCsv as a route's answer: the file's name in `fileId`, or, when the file could not
 /// be created, no body and no end line.
 template <class Resp = model::MhExportResp>
-core::http::Reply<Resp> CreateFirstCsv(core::Services& s, const core::http::CallContext& ctx, std::string_view label,
+core::http::Reply<Resp> CreateFirstCsv(const core::DownloadFolder& downloads, core::Console& console, core::Log& log,
+                                       const core::http::CallContext& ctx, std::string_view label,
                                        const CsvFill& fill) {
-    auto name = RunCreateFirstCsv(s, ctx.start, label, fill);
+    auto name = RunCreateFirstCsv(downloads, console, log, ctx.start, label, fill);
     if (!name) return core::http::Reply<Resp>::NoBodyNoEndLine();
     Resp resp;
     resp.fileId = std::move(*name);

@@ -12,6 +12,7 @@
 #include "analytics/sql.hpp"
 #include "base/decimal.hpp"
 #include "db/number_text.hpp"
+#include "db/read_rows.hpp"
 
 namespace vesk::analytics {
 namespace {
@@ -22,27 +23,28 @@ const std::vector<std::string> kHeaderZh = {"仪器系列号", "维修次数", "
 const std::vector<std::string> kHeaderEn = {"Instrument Series No.", "Maintenance Times", "Total foot(10,000m)",
                                             "Failure Rate(maintenance frequency/10,000m)"};
 
+/// Reads a row of sql::kFaultRateRows. Throws core::db::Error when a column is NULL or unreadable,
+/// or the count does not fit 32 bits.
+FaultRateRow FaultRateFromRow(core::db::Rows& rows) {
+    FaultRateRow row;
+    row.series = rows.Text(0);
+    row.fault_cnt = ReadInt32(rows, 1);
+    row.depth = rows.Text(2);
+    rows.Text(3);  // the stored rate: read with the row, never shown
+    return row;
+}
+
 /// Every entry of the view with footage and rate in `form`. Query failures and unreadable rows
 /// are logged under `label`; a failed query gives no entries.
-std::vector<faultRate> Entries(core::Services& s, const std::string& label, const std::string& filter,
-                               const SeriesMap& map, RateForm form) {
+std::vector<faultRate> Entries(core::db::Pool& main, core::Log& log, const std::string& label,
+                               const std::string& filter, const SeriesMap& map, RateForm form) {
     std::vector<FaultRateRow> rows;
     try {
-        auto result = s.main.Query(sql::kFaultRateRows);
-        while (result.Next()) {
-            try {
-                FaultRateRow row;
-                row.series = result.Text(0);
-                row.fault_cnt = ReadInt32(result, 1);
-                row.depth = result.Text(2);
-                result.Text(3);  // the stored rate: read with the row, never shown
-                rows.push_back(std::move(row));
-            } catch (const core::db::Error& e) {
-                s.log.Error(label + " scan err:", e.what());
-            }
-        }
+        auto result = main.Query(sql::kFaultRateRows);
+        const auto log_row = [&](const core::db::Error& e) { log.Error(label + " scan err:", e.what()); };
+        for (auto& row : core::db::ReadRows(result, FaultRateFromRow, log_row)) rows.push_back(std::move(row));
     } catch (const core::db::Error& e) {
-        s.log.Error(label + " query err:", e.what());
+        log.Error(label + " query err:", e.what());
         return {};
     }
     auto entries = CollectFaultRates(std::move(rows), filter, map);
@@ -50,9 +52,9 @@ std::vector<faultRate> Entries(core::Services& s, const std::string& label, cons
     return entries;
 }
 
-model::getFaultRateResp GetFaultRate(core::Services& s, const model::getFaultRateReq& req) {
-    const SeriesMap map = GetMsSeriesMapNewSeries(GetFrSettingByUser(s, req.op_user));
-    auto entries = Entries(s, "getFaultRate", req.series, map, kPageRate);
+model::getFaultRateResp GetFaultRate(core::db::Pool& main, core::Log& log, const model::getFaultRateReq& req) {
+    const SeriesMap map = GetMsSeriesMapNewSeries(GetFrSettingByUser(main, log, req.op_user));
+    auto entries = Entries(main, log, "getFaultRate", req.series, map, kPageRate);
     model::getFaultRateResp resp;
     resp.total = static_cast<std::int32_t>(entries.size());
     resp.data = PageInMemory(std::move(entries), req.index, req.count);
@@ -62,10 +64,10 @@ model::getFaultRateResp GetFaultRate(core::Services& s, const model::getFaultRat
 core::http::Reply<model::MhExportResp> GetFaultRateCsv(core::Services& s, const model::faultRateExportReq& req,
                                                        const core::http::CallContext& ctx, bool en) {
     const std::string label = en ? "getFaultRateCsv_en" : "getFaultRateCsv";
-    const SeriesMap map = GetMsSeriesMapNewSeries(GetFrSettingByUser(s, req.op_user));
-    return CreateFirstCsv(s, ctx, label, [&](CsvTable& table) {
+    const SeriesMap map = GetMsSeriesMapNewSeries(GetFrSettingByUser(s.main, s.log, req.op_user));
+    return CreateFirstCsv(s.downloads, s.console, s.log, ctx, label, [&](CsvTable& table) {
         table.header = en ? kHeaderEn : kHeaderZh;
-        for (const auto& entry : Entries(s, label, req.series, map, kExportRate)) {
+        for (const auto& entry : Entries(s.main, s.log, label, req.series, map, kExportRate)) {
             const std::string fields[] = {entry.series, std::to_string(entry.repairCnt), entry.total_footage,
                                           entry.rate};
             table.Add(fields);
@@ -131,7 +133,7 @@ void RegisterFaultRateRoutes(core::http::Router& router, core::Services& s) {
     using core::http::JsonOptions;
     using core::http::Lines;
     router.Json<model::getFaultRateReq>(
-        "getfr", [&s](const model::getFaultRateReq& req) { return GetFaultRate(s, req); },
+        "getfr", [&s](const model::getFaultRateReq& req) { return GetFaultRate(s.main, s.log, req); },
         JsonOptions<model::getFaultRateReq>{Lines::kStdout, "getFaultRate", {}});
     router.Json<model::faultRateExportReq>(
         "exportfr",

@@ -18,6 +18,7 @@
 #include "analytics/routes.hpp"
 #include "base/xlsx.hpp"
 #include "db/exclusion_page.hpp"
+#include "db/read_rows.hpp"
 #include "instruments/advice.hpp"
 #include "model/analytics_mss.hpp"
 #include "model/instruments_auth.hpp"
@@ -108,10 +109,18 @@ constexpr const char* kMssPageColumns =
     "[ID],[wellname],[series],[instrument_id],[saveTime],[ver],[lastVer],[workTime],[totalWorkTime],[state],"
     "[repairCnt]";
 
+/// The first `N` columns of a row as texts. Throws core::db::Error when one is NULL or unreadable.
+template <int N>
+std::vector<std::string> TextsFromRow(core::db::Rows& rows) {
+    std::vector<std::string> texts;
+    for (int col = 0; col < N; ++col) texts.push_back(rows.Text(col));
+    return texts;
+}
+
 /// The row filter of the maintenance-state views: conditions that must all hold, with their values.
 using MssConditions = std::vector<std::pair<std::string, core::db::Params>>;
 
-MssConditions MssFilter(const core::Services& s, const std::string& opuser, const std::string& wellname,
+MssConditions MssFilter(const core::SpeUsers& spe_user, const std::string& opuser, const std::string& wellname,
                         const std::string& series, const std::string& instrument_id, bool checked) {
     MssConditions c;
     c.push_back({"[if_available] <> 1", {}});  // a NULL mark does not match either
@@ -120,7 +129,7 @@ MssConditions MssFilter(const core::Services& s, const std::string& opuser, cons
     if (!series.empty()) c.push_back({"[series] LIKE ?", {"%" + series + "%"}});
     if (!instrument_id.empty()) c.push_back({"[instrument_id] LIKE ?", {"%" + instrument_id + "%"}});
     if (checked) c.push_back({"[service_type] = 1", {}});
-    if (const auto cloud = s.spe_user.CloudAccount(opuser)) c.push_back({"[ClOUDACCOUNT] = ?", {*cloud}});
+    if (const auto cloud = spe_user.CloudAccount(opuser)) c.push_back({"[ClOUDACCOUNT] = ?", {*cloud}});
     return c;
 }
 
@@ -143,7 +152,7 @@ Reply<model::GetMssResp> GetMss(core::Services& s, const model::GetMssReq& req, 
     const auto ps = s.page_settings.Get(req.opuser);
     core::db::ExclusionPage page(s.dialect, kMssTable, kMssPageColumns);
     for (auto& [condition, values] :
-         MssFilter(s, req.opuser, req.wellname, req.series, req.instrument_id, req.checked)) {
+         MssFilter(s.spe_user, req.opuser, req.wellname, req.series, req.instrument_id, req.checked)) {
         page.Where(std::move(condition), std::move(values));
     }
     page.OrderBy("[saveTime]", true).IdColumn("[ID]");
@@ -201,7 +210,7 @@ Reply<model::MhExportResp> GetMssCsv(core::Services& s, const model::MssExportRe
                                      Lang lang) {
     const std::string label = lang == Lang::kEn ? "getMssCsv_en" : "getMssCsv";
     const auto ps = s.page_settings.Get(req.opuser);
-    return CreateFirstCsv(s, ctx, label, [&](CsvTable& table) {
+    return CreateFirstCsv(s.downloads, s.console, s.log, ctx, label, [&](CsvTable& table) {
         table.header =
             lang == Lang::kEn
                 ? std::vector<std::string>{"Well Name",         "Instrument Series No.",    "Instrument Serial No.",
@@ -210,19 +219,19 @@ Reply<model::MhExportResp> GetMssCsv(core::Services& s, const model::MssExportRe
                 : std::vector<std::string>{"井名称",     "仪器系列号", "仪器编码",     "保存时间",        "出厂总工时",
                                            "当次总工时", "故障次数",   "固件版本信息", "最新固件版本信息"};
         const auto [statement, params] =
-            MssSelect(MssFilter(s, req.opuser, req.wellname, req.series, req.instrument_id, req.checked),
+            MssSelect(MssFilter(s.spe_user, req.opuser, req.wellname, req.series, req.instrument_id, req.checked),
                       "[wellname],[series],[instrument_id],[saveTime],[totalWorkTime],[workTime],[repairCnt],[ver],"
                       "[lastVer]");
+        // The save time (the fourth column) normalised as read.
+        const auto from_row = [](core::db::Rows& rows) {
+            std::vector<std::string> fields;
+            for (int col = 0; col < 9; ++col)
+                fields.push_back(col == 3 ? core::NormalizeTime(rows.Text(col)) : rows.Text(col));
+            return fields;
+        };
         try {
             auto rows = s.main.Query(statement, params);
-            while (rows.Next()) {
-                std::vector<std::string> fields;
-                try {
-                    for (int col = 0; col < 9; ++col)
-                        fields.push_back(col == 3 ? core::NormalizeTime(rows.Text(col)) : rows.Text(col));
-                } catch (const core::db::Error&) {
-                    continue;
-                }
+            for (auto& fields : core::db::ReadRows(rows, from_row, core::db::kSkipQuietly)) {
                 fields[3] = core::DoTimeByPs(s.lookup, fields[3], ps);
                 table.Add(fields);
             }
@@ -234,22 +243,17 @@ Reply<model::MhExportResp> GetMssCsv(core::Services& s, const model::MssExportRe
 
 Reply<model::MhExportResp> GetToolWarningCsv(core::Services& s, const model::MssExportReq& req,
                                              const CallContext& ctx) {
-    return CreateFirstCsv(s, ctx, "get_tool_WarningCsv", [&](CsvTable& table) {
+    return CreateFirstCsv(s.downloads, s.console, s.log, ctx, "get_tool_WarningCsv", [&](CsvTable& table) {
         table.header = {"仪器系列号", "仪器编码", "出厂总工时", "维保次数"};
         try {
-            auto conditions = MssFilter(s, req.opuser, req.wellname, req.series, req.instrument_id, req.checked);
+            auto conditions =
+                MssFilter(s.spe_user, req.opuser, req.wellname, req.series, req.instrument_id, req.checked);
             const std::string since = core::FormatLocalDateTime(s.clock.Now() - std::chrono::hours(2160));
             conditions.push_back({"[saveTime] > ?", {s.dialect.DateTimeParam(since)}});
             const auto [statement, params] =
                 MssSelect(conditions, "[series],[instrument_id],[totalWorkTime],[repairCnt]");
             auto rows = s.main.Query(statement, params);
-            while (rows.Next()) {
-                std::vector<std::string> fields;
-                try {
-                    for (int col = 0; col < 4; ++col) fields.push_back(rows.Text(col));
-                } catch (const core::db::Error&) {
-                    continue;
-                }
+            for (auto& fields : core::db::ReadRows(rows, TextsFromRow<4>, core::db::kSkipQuietly)) {
                 if (MssOverdue(fields[2], fields[3])) table.Add(fields);
             }
         } catch (const core::db::Error& e) {
@@ -275,6 +279,24 @@ struct SeriesWarning {
     std::int64_t DefWarningTime = 0;
     std::string Ver, LstVer;
 };
+
+/// Reads a row of kWarningRows. Throws core::db::Error when a column is NULL or unreadable.
+SeriesWarning SeriesWarningFromRow(core::db::Rows& rows) {
+    SeriesWarning w;
+    w.Wellname = rows.Text(0);
+    w.Series = rows.Text(1);
+    w.InstrumentID = rows.Text(2);
+    w.Grade = rows.Int(3);
+    w.Type = rows.Int(4);
+    w.Warning_time = rows.Int(5);
+    w.Special = rows.Text(6);
+    w.IsInvalid = rows.Int(7);
+    w.DevName = rows.Text(8);
+    w.DefWarningTime = rows.Int(9);
+    w.Ver = rows.Text(10);
+    w.LstVer = rows.Text(11);
+    return w;
+}
 
 Reply<model::GetAuthPosCsvResp> GetSeriesWarningCsv(core::Services& s, const model::getSeriesWarningCsv_req& req,
                                                     const CallContext& ctx, Lang lang) {
@@ -303,25 +325,8 @@ Reply<model::GetAuthPosCsvResp> GetSeriesWarningCsv(core::Services& s, const mod
                                               "预警时间", "特殊条件预警"});
     try {
         auto rows = s.main.Query(kWarningRows);
-        while (rows.Next()) {
-            SeriesWarning w;
-            try {
-                w.Wellname = rows.Text(0);
-                w.Series = rows.Text(1);
-                w.InstrumentID = rows.Text(2);
-                w.Grade = rows.Int(3);
-                w.Type = rows.Int(4);
-                w.Warning_time = rows.Int(5);
-                w.Special = rows.Text(6);
-                w.IsInvalid = rows.Int(7);
-                w.DevName = rows.Text(8);
-                w.DefWarningTime = rows.Int(9);
-                w.Ver = rows.Text(10);
-                w.LstVer = rows.Text(11);
-            } catch (const core::db::Error& e) {
-                s.log.Error(label + " scan err:", e.what());
-                continue;
-            }
+        const auto log_row = [&](const core::db::Error& e) { s.log.Error(label + " scan err:", e.what()); };
+        for (const auto& w : core::db::ReadRows(rows, SeriesWarningFromRow, log_row)) {
             if (!visible(w.Wellname)) continue;
             book.AddRow({w.Wellname, w.Series, w.InstrumentID, std::to_string(w.Warning_time),
                          en ? SeriesWarningDevName(w.DevName) : w.DevName, SeriesWarningGrade(w.Grade, en),
@@ -349,13 +354,7 @@ Reply<model::GetAuthPosCsvResp> GetSeriesWarningCsv(core::Services& s, const mod
                : std::vector<std::string>{"井名称", "仪器系列号", "仪器编码", "固件当前版本", "固件最新版本"});
         // Keyed by the pair, so that series AB with id 1 and series A with id B1 stay apart.
         std::set<std::pair<std::string, std::string>> written;
-        while (rows.Next()) {
-            std::vector<std::string> cells;
-            try {
-                for (int col = 0; col < 5; ++col) cells.push_back(rows.Text(col));
-            } catch (const core::db::Error&) {
-                continue;
-            }
+        for (auto& cells : core::db::ReadRows(rows, TextsFromRow<5>, core::db::kSkipQuietly)) {
             if (!visible(cells[0])) continue;
             if (!written.emplace(cells[1], cells[2]).second) continue;
             firmware.push_back(std::move(cells));

@@ -8,6 +8,7 @@
 #include "analytics/csv_export.hpp"
 #include "analytics/routes.hpp"
 #include "analytics/sql.hpp"
+#include "db/read_rows.hpp"
 
 namespace vesk::analytics {
 namespace {
@@ -18,23 +19,24 @@ const std::vector<std::string> kHeaderZh = {"系列号", "维修次数", "总工
 const std::vector<std::string> kHeaderEn = {"Instrument Series No.", "Maintenance Times", "Total Working Time(h)",
                                             "MTBF"};
 
+/// Reads a row of sql::kMtbfRows. Throws core::db::Error when a column is NULL or unreadable, or
+/// a number does not fit 32 bits.
+GetMsRespData MtbfFromRow(core::db::Rows& rows) {
+    GetMsRespData row;
+    row.series = rows.Text(0);
+    row.repairCnt = ReadInt32(rows, 1);
+    row.totalTime = ReadInt32(rows, 2);
+    row.mtbfTime = ReadInt32(rows, 3);
+    return row;
+}
+
 /// The merged rows of the user's view. Throws db::Error when the query fails; unreadable rows
 /// are skipped without a word.
-std::vector<GetMsRespData> MergedRows(core::Services& s, const std::string& user) {
-    const SeriesMap map = GetMsSeriesMapNewSeries(GetMsSettingByUser(s, user));
+std::vector<GetMsRespData> MergedRows(core::db::Pool& main, core::Log& log, const std::string& user) {
+    const SeriesMap map = GetMsSeriesMapNewSeries(GetMsSettingByUser(main, log, user));
     std::vector<GetMsRespData> rows;
-    auto result = s.main.Query(sql::kMtbfRows);
-    while (result.Next()) {
-        try {
-            GetMsRespData row;
-            row.series = result.Text(0);
-            row.repairCnt = ReadInt32(result, 1);
-            row.totalTime = ReadInt32(result, 2);
-            row.mtbfTime = ReadInt32(result, 3);
-            rows.push_back(std::move(row));
-        } catch (const core::db::Error&) {
-        }
-    }
+    auto result = main.Query(sql::kMtbfRows);
+    for (auto& row : core::db::ReadRows(result, MtbfFromRow, core::db::kSkipQuietly)) rows.push_back(std::move(row));
     return MergeMtbf(std::move(rows), map);
 }
 
@@ -42,13 +44,13 @@ bool Matches(const GetMsRespData& row, const std::string& filter) {
     return row.series.find(filter) != std::string::npos;
 }
 
-model::GetMsResp GetMs(core::Services& s, const model::GetMsReq& req) {
+model::GetMsResp GetMs(core::db::Pool& main, core::Log& log, const model::GetMsReq& req) {
     model::GetMsResp resp;
     std::vector<GetMsRespData> merged;
     try {
-        merged = MergedRows(s, req.op_user);
+        merged = MergedRows(main, log, req.op_user);
     } catch (const core::db::Error& e) {
-        s.log.Error("getMs select data err:", e.what());
+        log.Error("getMs select data err:", e.what());
         return resp;
     }
     std::vector<GetMsRespData> kept;
@@ -63,11 +65,11 @@ model::GetMsResp GetMs(core::Services& s, const model::GetMsReq& req) {
 core::http::Reply<model::MhExportResp> GetMsCsv(core::Services& s, const model::MsExportReq& req,
                                                 const core::http::CallContext& ctx, bool en) {
     const std::string label = en ? "getMsCsv_en" : "getMsCsv";
-    return CreateFirstCsv(s, ctx, label, [&](CsvTable& table) {
+    return CreateFirstCsv(s.downloads, s.console, s.log, ctx, label, [&](CsvTable& table) {
         table.header = en ? kHeaderEn : kHeaderZh;
         std::vector<GetMsRespData> merged;
         try {
-            merged = MergedRows(s, req.op_user);
+            merged = MergedRows(s.main, s.log, req.op_user);
         } catch (const core::db::Error& e) {
             s.log.Error(label + " select data err:", e.what());
             return;
@@ -112,7 +114,7 @@ void RegisterMtbfRoutes(core::http::Router& router, core::Services& s) {
     using core::http::JsonOptions;
     using core::http::Lines;
     router.Json<model::GetMsReq>(
-        "getMs", [&s](const model::GetMsReq& req) { return GetMs(s, req); },
+        "getMs", [&s](const model::GetMsReq& req) { return GetMs(s.main, s.log, req); },
         JsonOptions<model::GetMsReq>{Lines::kStdout, "getMs", {}});
     router.Json<model::MsExportReq>(
         "getMsCsv",

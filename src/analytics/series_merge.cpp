@@ -6,6 +6,7 @@
 #include "analytics/common.hpp"
 #include "analytics/routes.hpp"
 #include "analytics/sql.hpp"
+#include "db/read_rows.hpp"
 
 namespace vesk::analytics {
 namespace {
@@ -20,37 +21,41 @@ struct SettingsKind {
 const SettingsKind kMs{sql::kMsSettings, "getMsSettingByUser", "postMsSetting"};
 const SettingsKind kFr{sql::kFrSettings, "getFrSettingByUser", "UpdateFrSetting"};
 
-std::vector<model::msSetting> ReadSettings(core::Services& s, const SettingsKind& kind, const std::string& user) {
+/// Reads a row of a SettingsSql::of_user statement. Throws core::db::Error when a column is NULL
+/// or unreadable, or the ID does not fit 32 bits.
+model::msSetting SettingFromRow(core::db::Rows& rows) {
+    model::msSetting setting;
+    setting.id = ReadInt32(rows, 0);
+    setting.series_num = rows.Text(1);
+    setting.series_num_new = rows.Text(2);
+    return setting;
+}
+
+std::vector<model::msSetting> ReadSettings(core::db::Pool& main, core::Log& log, const SettingsKind& kind,
+                                           const std::string& user) {
     std::vector<model::msSetting> out;
     const std::string reader = kind.reader;
     try {
-        auto rows = s.main.Query(kind.sql.of_user, {user});
-        while (rows.Next()) {
-            try {
-                model::msSetting setting;
-                setting.id = ReadInt32(rows, 0);
-                setting.series_num = rows.Text(1);
-                setting.series_num_new = rows.Text(2);
-                out.push_back(std::move(setting));
-            } catch (const core::db::Error& e) {
-                s.log.Error(reader + " scan err:", e.what());
-            }
-        }
+        auto rows = main.Query(kind.sql.of_user, {user});
+        const auto log_row = [&](const core::db::Error& e) { log.Error(reader + " scan err:", e.what()); };
+        for (auto& setting : core::db::ReadRows(rows, SettingFromRow, log_row)) out.push_back(std::move(setting));
     } catch (const core::db::Error& e) {
-        s.log.Error(reader + " query err:", e.what());
+        log.Error(reader + " query err:", e.what());
         out.clear();
     }
     return out;
 }
 
-model::getMsSettingResp GetSettings(core::Services& s, const SettingsKind& kind, const std::string& user) {
+model::getMsSettingResp GetSettings(core::db::Pool& main, core::Log& log, const SettingsKind& kind,
+                                    const std::string& user) {
     model::getMsSettingResp resp;
-    auto settings = ReadSettings(s, kind, user);
+    auto settings = ReadSettings(main, log, kind, user);
     if (!settings.empty()) resp.data = std::move(settings);
     return resp;
 }
 
-model::postMsSettingResp PostSetting(core::Services& s, const SettingsKind& kind, const model::postMsSettingReq& req) {
+model::postMsSettingResp PostSetting(core::db::Pool& main, core::Log& log, const SettingsKind& kind,
+                                     const model::postMsSettingReq& req) {
     model::postMsSettingResp resp;
     const char* statement = nullptr;
     core::db::Params params;
@@ -72,22 +77,22 @@ model::postMsSettingResp PostSetting(core::Services& s, const SettingsKind& kind
             return resp;
     }
     try {
-        s.main.Exec(statement, params);
+        main.Exec(statement, params);
         resp.r = 0;
     } catch (const core::db::Error& e) {
-        s.log.Error(std::string(kind.post) + " err:", e.what());
+        log.Error(std::string(kind.post) + " err:", e.what());
     }
     return resp;
 }
 
 }  // namespace
 
-std::vector<model::msSetting> GetMsSettingByUser(core::Services& s, const std::string& user) {
-    return ReadSettings(s, kMs, user);
+std::vector<model::msSetting> GetMsSettingByUser(core::db::Pool& main, core::Log& log, const std::string& user) {
+    return ReadSettings(main, log, kMs, user);
 }
 
-std::vector<model::msSetting> GetFrSettingByUser(core::Services& s, const std::string& user) {
-    return ReadSettings(s, kFr, user);
+std::vector<model::msSetting> GetFrSettingByUser(core::db::Pool& main, core::Log& log, const std::string& user) {
+    return ReadSettings(main, log, kFr, user);
 }
 
 SeriesMap GetMsSeriesMapNewSeries(const std::vector<model::msSetting>& settings) {
@@ -108,16 +113,18 @@ void RegisterSeriesMergeRoutes(core::http::Router& router, core::Services& s) {
     using core::http::JsonOptions;
     using core::http::Lines;
     router.Json<model::getMsSettingReq>(
-        "getMsSetting", [&s](const model::getMsSettingReq& req) { return GetSettings(s, kMs, req.op_user); },
+        "getMsSetting",
+        [&s](const model::getMsSettingReq& req) { return GetSettings(s.main, s.log, kMs, req.op_user); },
         JsonOptions<model::getMsSettingReq>{Lines::kStdout, "getMsSetting", {}});
     router.Json<model::postMsSettingReq>(
-        "postMsSetting", [&s](const model::postMsSettingReq& req) { return PostSetting(s, kMs, req); },
+        "postMsSetting", [&s](const model::postMsSettingReq& req) { return PostSetting(s.main, s.log, kMs, req); },
         JsonOptions<model::postMsSettingReq>{Lines::kStdout, "postMsSetting", {}});
     router.Json<model::getMhSettingReq>(
-        "getFrSetting", [&s](const model::getMhSettingReq& req) { return GetSettings(s, kFr, req.op_user); },
+        "getFrSetting",
+        [&s](const model::getMhSettingReq& req) { return GetSettings(s.main, s.log, kFr, req.op_user); },
         JsonOptions<model::getMhSettingReq>{Lines::kStdout, "GetFrSetting", {}});
     router.Json<model::postMsSettingReq>(
-        "postFrSetting", [&s](const model::postMsSettingReq& req) { return PostSetting(s, kFr, req); },
+        "postFrSetting", [&s](const model::postMsSettingReq& req) { return PostSetting(s.main, s.log, kFr, req); },
         JsonOptions<model::postMsSettingReq>{Lines::kStdout, "UpdateFrSetting", {}});
 }
 

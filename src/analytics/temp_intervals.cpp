@@ -27,13 +27,13 @@ struct Condition {
 };
 
 /// The temperature filter: the request's texts only as bound values.
-std::vector<Condition> TsFilter(const core::Services& s, const std::string& opuser, const std::string& wellname,
+std::vector<Condition> TsFilter(const core::SpeUsers& spe_user, const std::string& opuser, const std::string& wellname,
                                 const std::string& series, const std::string& instrument_id) {
     std::vector<Condition> filter;
     if (!wellname.empty()) filter.push_back({"[wellname] = ?", {wellname}});
     if (!series.empty()) filter.push_back({"[series_num] LIKE ?", {"%" + series + "%"}});
     if (!instrument_id.empty()) filter.push_back({"[instrument_id] LIKE ?", {"%" + instrument_id + "%"}});
-    if (const auto cloud = s.spe_user.CloudAccount(opuser)) filter.push_back({"[ClOUDACCOUNT] = ?", {*cloud}});
+    if (const auto cloud = spe_user.CloudAccount(opuser)) filter.push_back({"[ClOUDACCOUNT] = ?", {*cloud}});
     filter.push_back({"[if_available] <> 1", {}});  // NULL does not qualify either
     return filter;
 }
@@ -49,33 +49,61 @@ std::string WhereClause(const std::vector<Condition>& filter, core::db::Params& 
     return where;
 }
 
-model::GetTsResp GetTs(core::Services& s, const model::GetTsReq& req) {
+// The readers of the three statements below; each throws core::db::Error when a column is NULL or
+// unreadable.
+
+/// A row of GetTs' combinations: well, series and instrument.
+tsData ComboFromRow(core::db::Rows& rows) {
+    tsData combo;
+    combo.wellname = rows.Text(0);
+    combo.series = rows.Text(1);
+    combo.instrument_id = rows.Text(2);
+    return combo;
+}
+
+/// A row of GetTsDetails' page, as stored.
+tsData DetailFromRow(core::db::Rows& rows) {
+    tsData r;
+    r.wellname = rows.Text(0);
+    r.series = rows.Text(1);
+    r.instrument_id = rows.Text(2);
+    r.temp_section = rows.Text(3);
+    r.work_time = rows.Text(4);
+    r.bt = rows.DateTime(5);
+    return r;
+}
+
+/// A row of GetTsCsv's statement, as stored.
+tsData ExportedFromRow(core::db::Rows& rows) {
+    tsData r;
+    r.wellname = rows.Text(0);
+    r.series = rows.Text(1);
+    r.instrument_id = rows.Text(2);
+    r.temp_section = rows.Text(3);
+    r.bt = rows.DateTime(4);
+    r.wt = rows.Int(5);
+    return r;
+}
+
+model::GetTsResp GetTs(const core::SpeUsers& spe_user, core::db::Pool& main, core::Log& log,
+                       const model::GetTsReq& req) {
     model::GetTsResp resp;
     core::db::Params params;
     const std::string distinct =
         std::string("SELECT DISTINCT [wellname],[series_num],[instrument_id] FROM ") + kTable +
-        WhereClause(TsFilter(s, req.opuser, req.wellname, req.series, req.instrument_id), params);
+        WhereClause(TsFilter(spe_user, req.opuser, req.wellname, req.series, req.instrument_id), params);
     // COUNT of a column leaves out the combinations without a well name.
     resp.total =
-        core::db::GetRecordCount(s.main, "SELECT COUNT(t.wellname) FROM (" + distinct + ") t", params, s.log).count;
+        core::db::GetRecordCount(main, "SELECT COUNT(t.wellname) FROM (" + distinct + ") t", params, log).count;
 
     std::vector<tsData> combos;
     try {
-        auto rows =
-            s.main.Query(distinct + " ORDER BY [wellname] DESC, [series_num] DESC, [instrument_id] DESC", params);
-        while (NextOrStop(rows)) {
-            tsData combo;
-            try {
-                combo.wellname = rows.Text(0);
-                combo.series = rows.Text(1);
-                combo.instrument_id = rows.Text(2);
-            } catch (const core::db::Error&) {
-                continue;  // takes no position
-            }
-            combos.push_back(std::move(combo));
-        }
+        auto rows = main.Query(distinct + " ORDER BY [wellname] DESC, [series_num] DESC, [instrument_id] DESC", params);
+        // A row that cannot be read takes no position.
+        EachRowUntilFailure(rows, ComboFromRow, core::db::kSkipQuietly,
+                            [&](tsData& combo) { combos.push_back(std::move(combo)); });
     } catch (const core::db::Error& e) {
-        s.log.Error("getTs err:", e.what());
+        log.Error("getTs err:", e.what());
         return resp;
     }
     resp.data = PageInMemory(std::move(combos), req.index, req.count);
@@ -88,7 +116,7 @@ model::GetTsResp GetTsDetails(core::Services& s, const model::GetTsReq& req, Lan
     model::GetTsResp resp;
     core::db::ExclusionPage page(s.dialect, kTable,
                                  "[wellname],[series_num],[instrument_id],[temp_section],[work_time],[bt]");
-    for (auto& c : TsFilter(s, req.opuser, req.wellname, req.series, req.instrument_id)) {
+    for (auto& c : TsFilter(s.spe_user, req.opuser, req.wellname, req.series, req.instrument_id)) {
         page.Where(std::move(c.text), std::move(c.values));
     }
     resp.total = page.Count(s.main, s.log).count;
@@ -96,23 +124,12 @@ model::GetTsResp GetTsDetails(core::Services& s, const model::GetTsReq& req, Lan
     std::vector<tsData> records;
     try {
         auto rows = page.Page(s.main, req.index, req.count);
-        while (NextOrStop(rows)) {
-            tsData r;
-            try {
-                r.wellname = rows.Text(0);
-                r.series = rows.Text(1);
-                r.instrument_id = rows.Text(2);
-                r.temp_section = rows.Text(3);
-                r.work_time = rows.Text(4);
-                r.bt = rows.DateTime(5);
-            } catch (const core::db::Error&) {
-                continue;
-            }
+        EachRowUntilFailure(rows, DetailFromRow, core::db::kSkipQuietly, [&](tsData& r) {
             if (lang == Lang::kEn) r.work_time = EnglishDuration(std::move(r.work_time));
             r.bt = core::DoTimeByPs(s.lookup, r.bt, ps);
             r.temp_section = ConvertTempSection(r.temp_section, ps.r2);
             records.push_back(std::move(r));
-        }
+        });
     } catch (const core::db::Error& e) {
         s.log.Error(label + " err:", e.what());
         return resp;
@@ -125,7 +142,7 @@ core::http::Reply<model::MhExportResp> GetTsCsv(core::Services& s, const model::
                                                 const core::http::CallContext& ctx, Lang lang) {
     const bool en = lang == Lang::kEn;
     const auto ps = s.page_settings.Get(req.opuser);
-    return CreateFirstCsv(s, ctx, en ? "getTsCsv_en" : "getTsCsv", [&](CsvTable& table) {
+    return CreateFirstCsv(s.downloads, s.console, s.log, ctx, en ? "getTsCsv_en" : "getTsCsv", [&](CsvTable& table) {
         const bool fahrenheit = ps.r2 == "2";
         table.header = en ? std::vector<std::string>{"Well Name",
                                                      "Instrument Series No.",
@@ -139,25 +156,13 @@ core::http::Reply<model::MhExportResp> GetTsCsv(core::Services& s, const model::
         core::db::Params params;
         const std::string statement =
             std::string("SELECT [wellname],[series_num],[instrument_id],[temp_section],[bt],[seconds] FROM ") + kTable +
-            WhereClause(TsFilter(s, req.opuser, req.wellname, req.series, req.instrument_id), params) +
+            WhereClause(TsFilter(s.spe_user, req.opuser, req.wellname, req.series, req.instrument_id), params) +
             " ORDER BY [ID]";
         std::vector<tsData> records;  // all held until the query is done
         try {
             auto rows = s.main.Query(statement, params);
-            while (NextOrStop(rows)) {
-                tsData r;
-                try {
-                    r.wellname = rows.Text(0);
-                    r.series = rows.Text(1);
-                    r.instrument_id = rows.Text(2);
-                    r.temp_section = rows.Text(3);
-                    r.bt = rows.DateTime(4);
-                    r.wt = rows.Int(5);
-                } catch (const core::db::Error&) {
-                    continue;
-                }
-                records.push_back(std::move(r));
-            }
+            EachRowUntilFailure(rows, ExportedFromRow, core::db::kSkipQuietly,
+                                [&](tsData& r) { records.push_back(std::move(r)); });
         } catch (const core::db::Error& e) {
             s.log.Error("export tmp db query err:", e.what());
             return;
@@ -181,7 +186,7 @@ void RegisterTempIntervalRoutes(core::http::Router& router, core::Services& s) {
     using core::http::JsonOptions;
     using core::http::Lines;
     router.Json<model::GetTsReq>(
-        "getts", [&s](const model::GetTsReq& req) { return GetTs(s, req); },
+        "getts", [&s](const model::GetTsReq& req) { return GetTs(s.spe_user, s.main, s.log, req); },
         JsonOptions<model::GetTsReq>{Lines::kStdout, "getTs", {}});
     for (const Lang lang : {Lang::kZh, Lang::kEn}) {
         const std::string suffix = lang == Lang::kEn ? "_en" : "";

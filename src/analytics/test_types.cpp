@@ -9,6 +9,7 @@
 #include "analytics/routes.hpp"
 #include "analytics/test_type_labels.hpp"
 #include "base/xlsx.hpp"
+#include "db/read_rows.hpp"
 #include "http/router.hpp"
 #include "model/analytics_workbooks.hpp"
 #include "shared/display.hpp"
@@ -46,6 +47,16 @@ struct Filter {
     const std::string& end;
 };
 
+/// Reads a row of SelectWells' statement as stored. Throws core::db::Error when a column is NULL
+/// or unreadable.
+model::wellTestType WellTestTypeFromRow(core::db::Rows& rows) {
+    model::wellTestType w;
+    w.wellname = rows.Text(0);
+    w.type = rows.Text(1);
+    w.well_create_time = rows.DateTime(2);
+    return w;
+}
+
 /// Hands each well of the selection to `each` as it is read, in order, with its labels and its
 /// creation time in the user's form; rows that cannot be read are skipped. Throws core::db::Error
 /// when the query fails.
@@ -75,15 +86,7 @@ void SelectWells(core::Services& s, const Filter& f, Lang lang, Each&& each) {
 
     const auto ps = s.page_settings.Get(f.opuser);
     auto rows = s.main.Query(statement, params);
-    while (rows.Next()) {
-        model::wellTestType w;
-        try {
-            w.wellname = rows.Text(0);
-            w.type = rows.Text(1);
-            w.well_create_time = rows.DateTime(2);
-        } catch (const core::db::Error&) {
-            continue;
-        }
+    for (auto& w : core::db::ReadRows(rows, WellTestTypeFromRow, core::db::kSkipQuietly)) {
         w.type = TestTypeLabels(w.type, lang);
         w.well_create_time = core::DoTimeByPs(s.lookup, w.well_create_time, ps);
         each(w);

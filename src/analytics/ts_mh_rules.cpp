@@ -78,12 +78,4 @@ std::string LogSaveTime(const core::LookupTables& tables, std::string_view store
     return t;
 }
 
-bool NextOrStop(core::db::Rows& rows) {
-    try {
-        return rows.Next();
-    } catch (const core::db::Error&) {
-        return false;
-    }
-}
-
 }  // namespace vesk::analytics

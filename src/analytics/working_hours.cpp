@@ -28,7 +28,7 @@ struct MhFilter {
 };
 
 /// The selection statement and its bound values.
-std::pair<std::string, core::db::Params> MhSelect(const core::Services& s, const MhFilter& f) {
+std::pair<std::string, core::db::Params> MhSelect(const core::SpeUsers& spe_user, const MhFilter& f) {
     std::string statement =
         "SELECT [wellname],[welloper],[wellCreateTime],[wellBeginTime],[wellEndTime],[wellWorkTime],[state] "
         "FROM [analysis_result_mh] WHERE [if_available] <> 1";
@@ -46,7 +46,7 @@ std::pair<std::string, core::db::Params> MhSelect(const core::Services& s, const
     }
     if (!f.if_all) statement += " AND [wellBeginTime] <> '' AND [welloper] <> ''";
     if (f.checked) statement += " AND [service_type] = 1";
-    if (const auto cloud = s.spe_user.CloudAccount(f.opuser)) {
+    if (const auto cloud = spe_user.CloudAccount(f.opuser)) {
         statement += " AND [ClOUDACCOUNT] = ?";
         params.emplace_back(*cloud);
     }
@@ -54,35 +54,37 @@ std::pair<std::string, core::db::Params> MhSelect(const core::Services& s, const
     return {std::move(statement), std::move(params)};
 }
 
+/// Reads a row of MhSelect's statement as stored. Throws core::db::Error when a column is NULL or
+/// unreadable.
+GetMhRespData WellHoursFromRow(core::db::Rows& rows) {
+    GetMhRespData w;
+    w.wellname = rows.Text(0);
+    w.welloper = rows.Text(1);
+    w.wellCreateTime = rows.Text(2);
+    w.wellBeginTime = rows.Text(3);
+    w.wellEndTime = rows.Text(4);
+    w.wellWorkTime = rows.Text(5);
+    w.state = rows.Text(6);
+    return w;
+}
+
 /// The selected wells in order, their times in the user's form and, for English, the working time
 /// in English words (`page`: the page's form, else the file's). nullopt when the query fails.
 std::optional<std::vector<GetMhRespData>> SelectWells(core::Services& s, const MhFilter& f, const std::string& label,
                                                       Lang lang, bool page) {
     const auto ps = s.page_settings.Get(f.opuser);
-    const auto [statement, params] = MhSelect(s, f);
+    const auto [statement, params] = MhSelect(s.spe_user, f);
     std::vector<GetMhRespData> wells;
     try {
         auto rows = s.main.Query(statement, params);
-        while (NextOrStop(rows)) {
-            GetMhRespData w;
-            try {
-                w.wellname = rows.Text(0);
-                w.welloper = rows.Text(1);
-                w.wellCreateTime = rows.Text(2);
-                w.wellBeginTime = rows.Text(3);
-                w.wellEndTime = rows.Text(4);
-                w.wellWorkTime = rows.Text(5);
-                w.state = rows.Text(6);
-            } catch (const core::db::Error& e) {
-                s.log.Error(label + " scan err:", e.what());
-                continue;
-            }
+        const auto log_row = [&](const core::db::Error& e) { s.log.Error(label + " scan err:", e.what()); };
+        EachRowUntilFailure(rows, WellHoursFromRow, log_row, [&](GetMhRespData& w) {
             w.wellCreateTime = core::DoTimeByPs(s.lookup, w.wellCreateTime, ps);
             w.wellBeginTime = core::DoTimeByPs(s.lookup, w.wellBeginTime, ps);
             w.wellEndTime = core::DoTimeByPs(s.lookup, w.wellEndTime, ps);
             if (lang == Lang::kEn) w.wellWorkTime = EnglishWorkTime(std::move(w.wellWorkTime), page);
             wells.push_back(std::move(w));
-        }
+        });
     } catch (const core::db::Error& e) {
         s.log.Error(label + " query:", statement, " err:", e.what());
         return std::nullopt;
@@ -104,7 +106,7 @@ model::GetMhResp GetMh(core::Services& s, const model::GetMhReq& req, Lang lang)
 core::http::Reply<model::MhExportResp> GetMhCsv(core::Services& s, const model::MhExportReq& req,
                                                 const core::http::CallContext& ctx, Lang lang) {
     const std::string label = lang == Lang::kEn ? "getMhCsv_en" : "getMhCsv";
-    return CreateFirstCsv(s, ctx, label, [&](CsvTable& table) {
+    return CreateFirstCsv(s.downloads, s.console, s.log, ctx, label, [&](CsvTable& table) {
         table.header = lang == Lang::kEn ? std::vector<std::string>{"Well Name",
                                                                     "Users",
                                                                     "Service Status",

@@ -5,6 +5,7 @@
 
 #include "analytics/routes.hpp"
 #include "base/xlsx.hpp"
+#include "db/read_rows.hpp"
 #include "http/router.hpp"
 #include "model/analytics.hpp"
 #include "model/settings.hpp"
@@ -22,6 +23,14 @@ constexpr const char* kWorkingTimes =
     "SELECT [series_num],[instrument_id],[work_time],[repair_cnt],[save_time],[total_worktime] "
     "FROM [mt_analysis_result] WHERE [if_available] !=1 ORDER BY [series_num], [ID]";
 
+/// The cells of a row of kWorkingTimes, the save time as stored. Throws core::db::Error when a
+/// column is NULL or unreadable.
+std::vector<std::string> WorkingTimeFromRow(core::db::Rows& rows) {
+    std::vector<std::string> cells;
+    for (int col = 0; col < 6; ++col) cells.push_back(col == 4 ? rows.DateTime(col) : rows.Text(col));
+    return cells;
+}
+
 Reply<model::MhExportResp> GetMtAnalysisCsv(core::Services& s, const model::get_page_setting_req& req,
                                             core::SysTime start, Lang lang) {
     const std::string label = lang == Lang::kEn ? "getMtAnalysisCsv_en" : "getMtAnalysisCsv";
@@ -34,14 +43,8 @@ Reply<model::MhExportResp> GetMtAnalysisCsv(core::Services& s, const model::get_
                                                              "上传时间", "出厂累计工作时间"});
     try {
         auto rows = s.main.Query(kWorkingTimes);
-        while (rows.Next()) {
-            std::vector<std::string> cells;
-            try {
-                for (int col = 0; col < 6; ++col) cells.push_back(col == 4 ? rows.DateTime(col) : rows.Text(col));
-            } catch (const core::db::Error& e) {
-                s.log.Error(label + " scan err:", e.what());
-                continue;
-            }
+        const auto log_row = [&](const core::db::Error& e) { s.log.Error(label + " scan err:", e.what()); };
+        for (auto& cells : core::db::ReadRows(rows, WorkingTimeFromRow, log_row)) {
             cells[4] = core::DoTimeByPs(s.lookup, cells[4], ps);
             book.AddRow(cells);
         }

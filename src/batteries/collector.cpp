@@ -62,7 +62,7 @@ void Collector::WellPass(const std::string& well) {
 
 void Collector::RollUpPass() {
     try {
-        CollectAllNb(s_);
+        CollectAllNb(s_.main_db(), s_.log);
     } catch (const std::exception& e) {
         s_.log.Error("collect_all_nb err:", e.what());
     } catch (...) {

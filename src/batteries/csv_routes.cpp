@@ -8,6 +8,7 @@
 #include "base/csv.hpp"
 #include "batteries/run_routes.hpp"
 #include "batteries/runs_sql.hpp"
+#include "db/read_rows.hpp"
 #include "http/router.hpp"
 #include "model/battery_runs.hpp"
 #include "shared/services.hpp"
@@ -27,37 +28,42 @@ struct ExportKind {
     bool warnings_only;
 };
 
-model::get_nb_csv_resp ExportTotals(core::Services& s, const ExportKind& kind, const core::http::CallContext& ctx) {
+/// A row of sql::kExportTotals: a battery's series and serial numbers and its hours of use.
+struct ExportedTotal {
+    std::string series;
+    std::string serial;
+    float used = 0;
+};
+
+/// Reads a row of sql::kExportTotals. Throws core::db::Error when a column is NULL or unreadable.
+ExportedTotal ExportedTotalFromRow(core::db::Rows& rows) { return {rows.Text(0), rows.Text(1), rows.Real32(2)}; }
+
+model::get_nb_csv_resp ExportTotals(core::db::Pool& main, core::Log& log, const core::DownloadFolder& downloads,
+                                    const ExportKind& kind, const core::http::CallContext& ctx) {
     std::string csv = core::csv::Begin(kind.english ? kHeaderEn : kHeaderZh);
     std::vector<std::string> record(3);
     try {
-        auto rows = s.main.QueryAll(sql::kExportTotals);
-        while (rows.Next()) {
-            float used = 0;
-            try {
-                record[0] = rows.Text(0);
-                record[1] = rows.Text(1);
-                used = rows.Real32(2);
-            } catch (const core::db::Error& e) {
-                s.log.Info("Query Error", e.what());
-                continue;
-            }
-            if (kind.warnings_only && !(used > kWarningHours)) continue;
+        auto rows = main.QueryAll(sql::kExportTotals);
+        const auto log_row = [&](const core::db::Error& e) { log.Info("Query Error", e.what()); };
+        for (auto& total : core::db::ReadRows(rows, ExportedTotalFromRow, log_row)) {
+            if (kind.warnings_only && !(total.used > kWarningHours)) continue;
+            record[0] = std::move(total.series);
+            record[1] = std::move(total.serial);
             char buf[64];
-            std::snprintf(buf, sizeof buf, "%.2f", static_cast<double>(used));
+            std::snprintf(buf, sizeof buf, "%.2f", static_cast<double>(total.used));
             record[2] = buf;
             core::csv::AppendRecord(csv, record);
         }
     } catch (const std::exception& e) {
-        s.log.Info(std::string(kind.label) + " Query Error", e.what());
+        log.Info(std::string(kind.label) + " Query Error", e.what());
     }
 
     model::get_nb_csv_resp resp;
     std::string error;
-    if (auto name = core::csv::WriteExport(s.downloads, ctx.start, csv, error)) {
+    if (auto name = core::csv::WriteExport(downloads, ctx.start, csv, error)) {
         resp.fileId = std::move(*name);
     } else {
-        s.log.Error(error);
+        log.Error(error);
     }
     return resp;
 }
@@ -74,7 +80,7 @@ void RegisterBatteryCsvRoutes(core::http::Router& router, core::Services& s) {
     for (const auto& kind : kKinds) {
         router.Json<model::get_nb_csv_req>(
             kind.label, [&s, &kind](const model::get_nb_csv_req&, const core::http::CallContext& ctx) {
-                return ExportTotals(s, kind, ctx);
+                return ExportTotals(s.main, s.log, s.downloads, kind, ctx);
             });
     }
 }

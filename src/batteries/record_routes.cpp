@@ -12,6 +12,7 @@
 
 #include "batteries/records_sql.hpp"
 #include "batteries/writer_rule.hpp"
+#include "db/read_rows.hpp"
 #include "http/router.hpp"
 #include "model/battery_records.hpp"
 #include "model/common.hpp"
@@ -33,12 +34,32 @@ struct TableLocks {
 /// "%" text "%", the text's own wildcards kept.
 std::string Contains(const std::string& text) { return "%" + text + "%"; }
 
+/// A row of sql::kListRatedLives. Throws core::db::Error when a column is NULL or unreadable.
+model::Battery_life RatedLifeFromRow(core::db::Rows& rows) {
+    model::Battery_life row;
+    row.id = rows.Int(0);
+    row.b_code = rows.Text(1);
+    row.b_life = rows.Text(2);
+    return row;
+}
+
+/// A row of sql::kListBatteryBase. Throws core::db::Error when a column is NULL or unreadable.
+model::Battery_base BatteryBaseFromRow(core::db::Rows& rows) {
+    model::Battery_base row;
+    row.id = rows.Int(0);
+    row.b_id = rows.Text(1);
+    row.b_code = rows.Text(2);
+    row.sid = rows.Text(3);
+    row.iid = rows.Text(4);
+    return row;
+}
+
 /// A list answer: the rows of `base` whose columns contain the non-empty texts of `filters`, newest
 /// first. A row that cannot be read is left out; `data` stays empty without rows; a failed
 /// statement answers the empty record.
-template <class Resp, class ReadRow>
-Resp ListRows(core::Services& s, const char* base,
-              std::initializer_list<std::pair<const char*, const std::string*>> filters, ReadRow read_row) {
+template <class Resp, class FromRow>
+Resp ListRows(core::db::Pool& main, const char* base,
+              std::initializer_list<std::pair<const char*, const std::string*>> filters, FromRow from_row) {
     Resp resp;
     std::string statement = base;
     core::db::Params params;
@@ -51,14 +72,8 @@ Resp ListRows(core::Services& s, const char* base,
     }
     statement += sql::kByIdDesc;
     try {
-        auto rows = s.main.QueryAll(statement, params);
-        while (rows.Next()) {
-            typename decltype(resp.data)::value_type::value_type row;
-            try {
-                read_row(rows, row);
-            } catch (const core::db::Error&) {
-                continue;
-            }
+        auto rows = main.QueryAll(statement, params);
+        for (auto& row : core::db::ReadRows(rows, from_row, core::db::kSkipQuietly)) {
             if (!resp.data) resp.data.emplace();
             resp.data->push_back(std::move(row));
         }
@@ -69,13 +84,9 @@ Resp ListRows(core::Services& s, const char* base,
     return resp;
 }
 
-model::get_battery_life_resp GetBatteryLife(core::Services& s, const model::get_battery_base_req& req) {
-    return ListRows<model::get_battery_life_resp>(s, sql::kListRatedLives, {{"[b_code]", &req.b_code}},
-                                                  [](core::db::Rows& rows, model::Battery_life& row) {
-                                                      row.id = rows.Int(0);
-                                                      row.b_code = rows.Text(1);
-                                                      row.b_life = rows.Text(2);
-                                                  });
+model::get_battery_life_resp GetBatteryLife(core::db::Pool& main, const model::get_battery_base_req& req) {
+    return ListRows<model::get_battery_life_resp>(main, sql::kListRatedLives, {{"[b_code]", &req.b_code}},
+                                                  RatedLifeFromRow);
 }
 
 Reply<CommonResp> AddBatteryLife(core::Services& s, TableLocks& locks, const model::add_battery_life_req& req) {
@@ -106,17 +117,11 @@ Reply<CommonResp> RemoveBatteryLife(core::Services& s, const model::remove_batte
     return Reply<CommonResp>::Ok({0});
 }
 
-model::get_battery_base_resp GetBatteryBase(core::Services& s, const model::get_battery_base_req& req) {
+model::get_battery_base_resp GetBatteryBase(core::db::Pool& main, const model::get_battery_base_req& req) {
     return ListRows<model::get_battery_base_resp>(
-        s, sql::kListBatteryBase,
+        main, sql::kListBatteryBase,
         {{"[sid]", &req.sid}, {"[iid]", &req.iid}, {"[b_id]", &req.b_id}, {"[b_code]", &req.b_code}},
-        [](core::db::Rows& rows, model::Battery_base& row) {
-            row.id = rows.Int(0);
-            row.b_id = rows.Text(1);
-            row.b_code = rows.Text(2);
-            row.sid = rows.Text(3);
-            row.iid = rows.Text(4);
-        });
+        BatteryBaseFromRow);
 }
 
 Reply<CommonResp> AddBatteryBase(core::Services& s, TableLocks& locks, const model::add_battery_base_req& req) {
@@ -158,7 +163,7 @@ core::http::JsonOptions<Req> Labelled(const char* label) {
 void RegisterBatteryRecordRoutes(core::http::Router& router, core::Services& s) {
     auto locks = std::make_shared<TableLocks>();
     router.Json<model::get_battery_base_req>(
-        "get_b_life", [&s](const auto& req) { return GetBatteryLife(s, req); },
+        "get_b_life", [&s](const auto& req) { return GetBatteryLife(s.main, req); },
         Labelled<model::get_battery_base_req>("get_battery_life"));
     router.Json<model::add_battery_life_req>(
         "add_b_life", [&s, locks](const auto& req) { return AddBatteryLife(s, *locks, req); },
@@ -167,7 +172,7 @@ void RegisterBatteryRecordRoutes(core::http::Router& router, core::Services& s) 
         "remove_blife", [&s](const auto& req) { return RemoveBatteryLife(s, req); },
         Labelled<model::remove_battery_base_req>("remove_battery_life"));
     router.Json<model::get_battery_base_req>("get_battery_base",
-                                             [&s](const auto& req) { return GetBatteryBase(s, req); });
+                                             [&s](const auto& req) { return GetBatteryBase(s.main, req); });
     router.Json<model::add_battery_base_req>("add_battery_base",
                                              [&s, locks](const auto& req) { return AddBatteryBase(s, *locks, req); });
     router.Json<model::remove_battery_base_req>("remove_battery_base",

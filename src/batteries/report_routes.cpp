@@ -9,6 +9,7 @@
 #include "batteries/runs.hpp"
 #include "batteries/runs_sql.hpp"
 #include "batteries/usage_report.hpp"
+#include "db/read_rows.hpp"
 #include "http/router.hpp"
 #include "model/battery_runs.hpp"
 #include "reports/report_env.hpp"
@@ -16,6 +17,24 @@
 #include "wells/well_register.hpp"
 
 namespace vesk::batteries {
+namespace {
+
+/// Reads a row of sql::kReportRunColumns. Throws core::db::Error when a column is NULL or unreadable.
+model::Well_battery_info ReportRunFromRow(core::db::Rows& rows) {
+    model::Well_battery_info run;
+    run.wellname = rows.Text(0);
+    run.sid = rows.Text(1);
+    run.iid = rows.Text(2);
+    run.b_code = rows.Text(3);
+    run.bt = rows.Text(4);
+    run.et = rows.Text(5);
+    run.uset = rows.Real32(6);
+    run.flag = static_cast<std::int32_t>(rows.Int(7));
+    run.Cloud_account = rows.Text(8);
+    return run;
+}
+
+}  // namespace
 
 std::vector<model::Well_battery_info> GetWellBattery(core::Services& s, const std::string& user,
                                                      const std::string& wellname, const std::string& bcode) {
@@ -44,22 +63,7 @@ std::vector<model::Well_battery_info> GetWellBattery(core::Services& s, const st
     std::vector<model::Well_battery_info> runs;
     try {
         auto rows = s.main.QueryAll(query, params);
-        while (rows.Next()) {
-            model::Well_battery_info run;
-            try {
-                run.wellname = rows.Text(0);
-                run.sid = rows.Text(1);
-                run.iid = rows.Text(2);
-                run.b_code = rows.Text(3);
-                run.bt = rows.Text(4);
-                run.et = rows.Text(5);
-                run.uset = rows.Real32(6);
-                run.flag = static_cast<std::int32_t>(rows.Int(7));
-                run.Cloud_account = rows.Text(8);
-            } catch (const core::db::Error& e) {
-                s.log.Error(e.what());
-                continue;
-            }
+        for (auto& run : core::db::ReadRows(rows, ReportRunFromRow, LogRowError(s.log))) {
             if (account) {
                 const auto it = well_map.find(run.wellname);
                 if ((it == well_map.end() ? std::string() : it->second) != *account) continue;

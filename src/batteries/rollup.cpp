@@ -12,10 +12,11 @@
 #include <utility>
 
 #include "base/decimal.hpp"
+#include "base/log.hpp"
 #include "batteries/records_sql.hpp"
 #include "db/db.hpp"
 #include "db/dialect.hpp"
-#include "shared/services.hpp"
+#include "db/read_rows.hpp"
 
 namespace vesk::batteries {
 namespace {
@@ -27,19 +28,20 @@ struct Totals {
     RatedHours rated;
 };
 
-/// The codes, ordered by their newest run start.
-std::vector<Totals> ReadCodes(core::Services& s) {
+/// The code of a row of sql::kRollupCodes, whose start must read too. Throws core::db::Error when
+/// either is NULL or unreadable.
+std::string RollupCodeFromRow(core::db::Rows& rows) {
+    std::string code = rows.Text(0);
+    (void)rows.Text(1);
+    return code;
+}
+
+/// The codes, ordered by their newest run start. A row that cannot be read is left out.
+std::vector<Totals> ReadCodes(core::db::Pool& main) {
     std::vector<Totals> out;
     std::unordered_set<std::string> seen;
-    auto rows = s.main.QueryAll(sql::kRollupCodes);
-    while (rows.Next()) {
-        std::string code;
-        try {
-            code = rows.Text(0);
-            (void)rows.Text(1);
-        } catch (const core::db::Error&) {
-            continue;
-        }
+    auto rows = main.QueryAll(sql::kRollupCodes);
+    for (auto& code : core::db::ReadRows(rows, RollupCodeFromRow, core::db::kSkipQuietly)) {
         if (seen.insert(code).second) out.push_back(Totals{std::move(code), 0, {}});
     }
     return out;
@@ -51,28 +53,39 @@ struct RunSums {
     float life = 0;  ///< the last rated life above 0 that reads
 };
 
+/// A row of sql::kRollupRuns: a run's code with its hours and rated life (nothing for a value that
+/// is NULL or cannot be read). Throws core::db::Error when the code cannot be read.
+struct RollupRun {
+    std::string code;
+    std::optional<float> uset;
+    std::optional<float> life;
+};
+
+RollupRun RollupRunFromRow(core::db::Rows& rows) {
+    const auto real = [&](int col) -> std::optional<float> {
+        try {
+            if (!rows.IsNull(col)) return rows.Real32(col);
+        } catch (const core::db::Error&) {
+        }
+        return std::nullopt;
+    };
+    RollupRun run;
+    run.code = rows.Text(0);
+    run.uset = real(1);
+    run.life = real(2);
+    return run;
+}
+
 /// The runs' sums by the key under which the database compares their codes (Dialect::NameKey), so
 /// that a code gets what a statement of its own would have matched. A row whose hours or rated
 /// life cannot be read adds nothing of it. Throws when the read fails.
-std::unordered_map<std::string, RunSums> ReadRuns(core::Services& s) {
+std::unordered_map<std::string, RunSums> ReadRuns(const core::db::Db& db) {
     std::unordered_map<std::string, RunSums> sums;
-    auto rows = s.main.Query(sql::kRollupRuns);
-    while (rows.Next()) {
-        std::string code;
-        try {
-            code = rows.Text(0);
-        } catch (const core::db::Error&) {
-            continue;
-        }
-        RunSums& sum = sums[s.dialect.NameKey(code)];
-        try {
-            if (!rows.IsNull(1)) sum.uset += rows.Real32(1);
-        } catch (const core::db::Error&) {
-        }
-        try {
-            if (!rows.IsNull(2)) sum.life = rows.Real32(2);
-        } catch (const core::db::Error&) {
-        }
+    auto rows = db.pool.Query(sql::kRollupRuns);
+    for (const auto& run : core::db::ReadRows(rows, RollupRunFromRow, core::db::kSkipQuietly)) {
+        RunSums& sum = sums[db.dialect.NameKey(run.code)];
+        if (run.uset) sum.uset += *run.uset;
+        if (run.life) sum.life = *run.life;
     }
     return sums;
 }
@@ -84,11 +97,12 @@ struct RatedLives {
     std::unordered_map<std::string, std::vector<std::size_t>> at;
 };
 
-/// The rated-life records; nothing when the read fails (logged).
-std::optional<RatedLives> ReadRatedLives(core::Services& s) {
+/// The rated-life records; nothing when the read fails (logged). A record whose code cannot be read
+/// is left out, while a rated life that cannot be read fails the read.
+std::optional<RatedLives> ReadRatedLives(const core::db::Db& db, core::Log& log) {
     RatedLives lives;
     try {
-        auto rows = s.main.Query(sql::kRatedLives);
+        auto rows = db.pool.Query(sql::kRatedLives);
         while (rows.Next()) {
             std::string code;
             try {
@@ -96,11 +110,11 @@ std::optional<RatedLives> ReadRatedLives(core::Services& s) {
             } catch (const core::db::Error&) {
                 continue;
             }
-            lives.at[s.dialect.NameKey(code)].push_back(lives.texts.size());
+            lives.at[db.dialect.NameKey(code)].push_back(lives.texts.size());
             lives.texts.push_back(rows.TextOrNull(1));
         }
     } catch (const std::exception& e) {
-        s.log.Error("collect_all_nb err:", e.what());
+        log.Error("collect_all_nb err:", e.what());
         return std::nullopt;
     }
     return lives;
@@ -129,10 +143,10 @@ double PartsRatedLife(const core::db::Dialect& dialect, const RatedLives& lives,
 }
 
 /// Replaces the table by the totals in one transaction.
-void Store(core::Services& s, const std::vector<Totals>& totals) {
+void Store(core::db::Pool& main, core::Log& log, const std::vector<Totals>& totals) {
     const char* statement = "BEGIN TRANSACTION";
     try {
-        core::db::Transaction tx(s.main);
+        core::db::Transaction tx(main);
         try {
             tx.Exec(sql::kDeleteTotals);
         } catch (const core::db::Error&) {
@@ -146,7 +160,7 @@ void Store(core::Services& s, const std::vector<Totals>& totals) {
         statement = "COMMIT TRANSACTION";
         tx.Commit();
     } catch (const std::exception& e) {
-        s.log.Error("%s err:%s", statement, e.what());
+        log.Error("%s err:%s", statement, e.what());
     }
 }
 
@@ -188,31 +202,31 @@ RatedHours RateBattery(double records_sum, std::size_t parts, std::optional<floa
     return out;
 }
 
-void CollectAllNb(core::Services& s) {
+void CollectAllNb(const core::db::Db& db, core::Log& log) {
     // The codes and the runs are read whole or not at all: without them no total can be told, so
     // a failed read ends the pass and the last totals stay.
     std::vector<Totals> totals;
     std::unordered_map<std::string, RunSums> runs;
     try {
-        totals = ReadCodes(s);
-        runs = ReadRuns(s);
+        totals = ReadCodes(db.pool);
+        runs = ReadRuns(db);
     } catch (const std::exception& e) {
-        s.log.Error("collect_all_nb err:", e.what());
+        log.Error("collect_all_nb err:", e.what());
         return;
     }
     // Without the rated-life records every code keeps an empty rated life and nothing left.
-    const auto lives = ReadRatedLives(s);
+    const auto lives = ReadRatedLives(db, log);
     for (auto& t : totals) {
         float runs_life = 0;
-        if (const auto it = runs.find(s.dialect.NameKey(t.code)); it != runs.end()) {
+        if (const auto it = runs.find(db.dialect.NameKey(t.code)); it != runs.end()) {
             t.uset = it->second.uset;
             runs_life = it->second.life;
         }
         if (!lives) continue;
         const auto parts = SplitCode(t.code);
-        t.rated = RateBattery(PartsRatedLife(s.dialect, *lives, parts), parts.size(), runs_life, t.uset);
+        t.rated = RateBattery(PartsRatedLife(db.dialect, *lives, parts), parts.size(), runs_life, t.uset);
     }
-    Store(s, totals);
+    Store(db.pool, log, totals);
 }
 
 }  // namespace vesk::batteries

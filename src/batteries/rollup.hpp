@@ -7,8 +7,10 @@
 #include <string_view>
 #include <vector>
 
+#include "db/dialect.hpp"
+
 namespace vesk::core {
-struct Services;
+class Log;
 }
 
 namespace vesk::batteries {
@@ -37,6 +39,6 @@ RatedHours RateBattery(double records_sum, std::size_t parts, std::optional<floa
 /// collect_all_nb: one roll-up. Failures are logged ("collect_all_nb err:" for a read, "%s err:%s"
 /// for a write); the table is replaced in one transaction, so a failed write keeps the last
 /// complete totals. Never throws.
-void CollectAllNb(core::Services& s);
+void CollectAllNb(const core::db::Db& db, core::Log& log);
 
 }  // namespace vesk::batteries

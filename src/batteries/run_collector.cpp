@@ -18,6 +18,7 @@
 #include "db/db.hpp"
 #include "db/dialect.hpp"
 #include "db/main_pool.hpp"
+#include "db/read_rows.hpp"
 #include "model/battery.hpp"
 #include "model/json.hpp"
 #include "shared/display.hpp"
@@ -74,26 +75,38 @@ struct Measured {
     float b_life = 0;
 };
 
+/// A row of sql::kChangedCodes and sql::kChangedCodesOfWell: a well and a code put in there, each
+/// nothing when it cannot be read (NULL); the code is read only with the well.
+struct ChangedCode {
+    std::optional<std::string> well;
+    std::optional<std::string> code;
+};
+
+ChangedCode ChangedCodeFromRow(core::db::Rows& rows) {
+    ChangedCode row;
+    row.well = TextOf(rows, 0);
+    if (row.well) row.code = TextOf(rows, 1);
+    return row;
+}
+
 /// The wells of the pass with one run per code put in after the cut-off, in the database's order
 /// of wells and codes; with `only`, that well alone (under its own name). Throws when the read
 /// fails.
-std::vector<WellRuns> ReadScope(core::Services& s, const std::string& cutoff, const std::string* only) {
-    auto rows = only ? s.main.QueryAll(sql::kChangedCodesOfWell, {cutoff, *only})
-                     : s.main.QueryAll(sql::kChangedCodes, {cutoff});
+std::vector<WellRuns> ReadScope(const core::db::Db& db, const std::string& cutoff, const std::string* only) {
+    auto rows = only ? db.pool.QueryAll(sql::kChangedCodesOfWell, {cutoff, *only})
+                     : db.pool.QueryAll(sql::kChangedCodes, {cutoff});
     std::vector<WellRuns> wells;
     std::string key;  // of the last well: its records follow one another
-    while (rows.Next()) {
-        auto name = TextOf(rows, 0);
-        if (!name) continue;
-        if (wells.empty() || s.dialect.NameKey(*name) != key) {
-            key = s.dialect.NameKey(*name);
-            wells.push_back(WellRuns{only ? *only : std::move(*name), {}, false});
+    for (auto& row : core::db::ReadRows(rows, ChangedCodeFromRow, core::db::kSkipQuietly)) {
+        if (!row.well) continue;
+        if (wells.empty() || db.dialect.NameKey(*row.well) != key) {
+            key = db.dialect.NameKey(*row.well);
+            wells.push_back(WellRuns{only ? *only : std::move(*row.well), {}, false});
         }
-        auto code = TextOf(rows, 1);
-        if (!code) continue;
+        if (!row.code) continue;
         Well_battery_info run;
         run.wellname = wells.back().name;
-        run.b_code = std::move(*code);
+        run.b_code = std::move(*row.code);
         wells.back().runs.push_back(std::move(run));
     }
     return wells;
@@ -103,7 +116,7 @@ std::vector<WellRuns> ReadScope(core::Services& s, const std::string& cutoff, co
 /// oldest first: the first put-in of the code that reads starts the run, and the last removal of
 /// it that is not before the start ends it. Wells and codes are matched as the database compares
 /// them (Dialect::NameKey). Throws when the read fails.
-void FindStartsAndEnds(core::Services& s, const std::string& cutoff, const std::string* only,
+void FindStartsAndEnds(const core::db::Db& db, const std::string& cutoff, const std::string* only,
                        std::vector<WellRuns>& wells) {
     struct Found {
         Well_battery_info* run;
@@ -112,19 +125,20 @@ void FindStartsAndEnds(core::Services& s, const std::string& cutoff, const std::
     };
     std::unordered_map<std::string, std::unordered_map<std::string, Found>> runs;  // well, then code
     for (auto& well : wells) {
-        auto& codes = runs[s.dialect.NameKey(well.name)];
-        for (auto& run : well.runs) codes.emplace(s.dialect.NameKey(run.b_code), Found{&run, false, {}});
+        auto& codes = runs[db.dialect.NameKey(well.name)];
+        for (auto& run : well.runs) codes.emplace(db.dialect.NameKey(run.b_code), Found{&run, false, {}});
     }
-    auto rows = only ? s.main.Query(sql::kChangesOfWell, {*only}) : s.main.Query(sql::kChangesOfChangedWells, {cutoff});
+    auto rows =
+        only ? db.pool.Query(sql::kChangesOfWell, {*only}) : db.pool.Query(sql::kChangesOfChangedWells, {cutoff});
     while (rows.Next()) {
         const auto name = TextOf(rows, 0);
         if (!name) continue;
-        const auto well = runs.find(s.dialect.NameKey(*name));
+        const auto well = runs.find(db.dialect.NameKey(*name));
         if (well == runs.end()) continue;
         const auto of_code = [&](int col) -> Found* {
             const auto code = TextOf(rows, col);
             if (!code) return nullptr;
-            const auto it = well->second.find(s.dialect.NameKey(*code));
+            const auto it = well->second.find(db.dialect.NameKey(*code));
             return it == well->second.end() ? nullptr : &it->second;
         };
         if (Found* in = of_code(4); in && !in->started) {
@@ -213,12 +227,12 @@ std::size_t WindowOf(const core::db::Rows& rows, std::size_t count) {
 /// next usable row of its window); and the tool combination before each run's last stamp, or the
 /// newest one. Nothing when a trip-time read failed (logged as "Query Error", a construction-log
 /// row that cannot be read as "scan Error"); throws when another read fails.
-std::optional<std::vector<Measured>> MeasureRuns(core::Services& s, core::db::Pool& well, UsableTimes& times,
-                                                 const std::vector<Well_battery_info>& runs) {
+std::optional<std::vector<Measured>> MeasureRuns(const Dialect& dialect, core::Log& log, core::db::Pool& well,
+                                                 UsableTimes& times, const std::vector<Well_battery_info>& runs) {
     std::vector<Window> windows;
     for (const auto& run : runs) {
-        windows.push_back(Window{static_cast<std::int64_t>(windows.size()), s.dialect.DateTimeParam(run.bt),
-                                 run.et.empty() ? std::nullopt : std::optional(s.dialect.DateTimeParam(run.et))});
+        windows.push_back(Window{static_cast<std::int64_t>(windows.size()), dialect.DateTimeParam(run.bt),
+                                 run.et.empty() ? std::nullopt : std::optional(dialect.DateTimeParam(run.et))});
     }
     std::vector<std::vector<Instant>> stamps(runs.size());
     const auto keep = [&](const core::db::Rows& rows) {
@@ -258,8 +272,8 @@ std::optional<std::vector<Measured>> MeasureRuns(core::Services& s, core::db::Po
             }
             if (last) trip(run, last->text, runs[run].et);
         }
-        const std::string head = "select w.[i]," + s.dialect.Coalesce("e.[5203]", "''") + "," +
-                                 s.dialect.Coalesce("e.[5219]", "''") + " from ";
+        const std::string head =
+            "select w.[i]," + dialect.Coalesce("e.[5203]", "''") + "," + dialect.Coalesce("e.[5219]", "''") + " from ";
         std::size_t window = trips.size();
         std::string old_state;
         std::int64_t old_epoch = 0;
@@ -273,7 +287,7 @@ std::optional<std::vector<Measured>> MeasureRuns(core::Services& s, core::db::Po
                 row_state = rows.Text(1);
                 row_time = rows.DateTime(2);
             } catch (const core::db::Error& e) {
-                s.log.Info("scan Error", e.what());
+                log.Info("scan Error", e.what());
                 return;
             }
             const auto usable = times.Of(row_time);
@@ -286,7 +300,7 @@ std::optional<std::vector<Measured>> MeasureRuns(core::Services& s, core::db::Po
         };
         OverWindows(well, head, sql::kTripsOfClosedWindowsTail, sql::kTripsOfOpenWindowsTail, trips, walk);
     } catch (const std::exception& e) {
-        s.log.Info("Query Error", e.what());
+        log.Info("Query Error", e.what());
         return std::nullopt;
     }
 
@@ -302,13 +316,13 @@ std::optional<std::vector<Measured>> MeasureRuns(core::Services& s, core::db::Po
         }
     }
     const std::string tools_head =
-        "select w.[i],(" + s.dialect.Select(1, "e.[5213]", sql::kToolsBeforeWindowRest) + ") from ";
+        "select w.[i],(" + dialect.Select(1, "e.[5213]", sql::kToolsBeforeWindowRest) + ") from ";
     OverWindows(well, tools_head, {}, sql::kByWindow, lasts, [&](const core::db::Rows& rows) {
         const std::size_t run = WindowOf(rows, runs.size());
         if (const auto text = TextOf(rows, 1)) out[run].b_life = RatedHoursByTools(*text);
     });
     if (newest) {
-        auto tools = well.QueryAll(s.dialect.Select(1, "[5213]", sql::kToolsNewestRest));
+        auto tools = well.QueryAll(dialect.Select(1, "[5213]", sql::kToolsNewestRest));
         const auto text = tools.Next() ? TextOf(tools, 0) : std::nullopt;
         for (std::size_t run = 0; run < runs.size(); ++run) {
             if (stamps[run].empty() && text) out[run].b_life = RatedHoursByTools(*text);
@@ -322,14 +336,14 @@ std::optional<std::vector<Measured>> MeasureRuns(core::Services& s, core::db::Po
 /// hours, each logged with "no wellname"; when the well's database cannot be opened, each run is
 /// logged with the error and the well fails. A failed read fails the well too; its lines come
 /// before the runs' lines.
-void MeasureWell(core::Services& s, const std::map<std::string, model::wellData>& well_map, UsableTimes& times,
-                 WellRuns& well) {
+void MeasureWell(const core::Settings& settings, core::Log& log, const Dialect& dialect,
+                 const std::map<std::string, model::wellData>& well_map, UsableTimes& times, WellRuns& well) {
     std::vector<std::string> formed;
     for (const auto& run : well.runs) formed.push_back(model::Encode(run));
     const auto each_run_with = [&](const char* line, const std::string& text) {
         for (const auto& run : formed) {
-            s.log.Info("wellname:%s ", run);
-            s.log.Info(line, text);
+            log.Info("wellname:%s ", run);
+            log.Info(line, text);
         }
     };
     const auto it = well_map.find(well.name);
@@ -338,7 +352,7 @@ void MeasureWell(core::Services& s, const std::map<std::string, model::wellData>
         return;
     }
     std::string error;
-    const std::unique_ptr<core::db::Pool> pool = core::db::GetOdbcConn(s.settings, s.log, it->second.wellName, &error);
+    const std::unique_ptr<core::db::Pool> pool = core::db::GetOdbcConn(settings, log, it->second.wellName, &error);
     if (!pool) {
         each_run_with("collect_well_nb Connecting Error", error);
         well.failed = true;
@@ -346,17 +360,17 @@ void MeasureWell(core::Services& s, const std::map<std::string, model::wellData>
     }
     std::optional<std::vector<Measured>> measured;
     try {
-        measured = MeasureRuns(s, *pool, times, well.runs);
+        measured = MeasureRuns(dialect, log, *pool, times, well.runs);
     } catch (const std::exception& e) {
-        s.log.Error("collect_well_nb err:", e.what());
+        log.Error("collect_well_nb err:", e.what());
     }
     for (std::size_t i = 0; i < well.runs.size(); ++i) {
-        s.log.Info("wellname:%s ", formed[i]);
+        log.Info("wellname:%s ", formed[i]);
         if (!measured) continue;
         auto& run = well.runs[i];
         run.b_life = (*measured)[i].b_life;
         run.uset = static_cast<float>((*measured)[i].seconds) / 3600.0f;
-        s.log.Info("wellname:%s ust %v", run.wellname, core::ShortestF32Value(run.uset));
+        log.Info("wellname:%s ust %v", run.wellname, core::ShortestF32Value(run.uset));
     }
     if (!measured) well.failed = true;
 }
@@ -377,6 +391,9 @@ std::optional<RunKey> KeyOf(const core::db::Rows& rows, int col) {
         return std::nullopt;
     }
 }
+
+/// The run a row of sql::kRemovalMarksOf marks; nothing when its code or start cannot be read.
+std::optional<RunKey> MarkFromRow(core::db::Rows& rows) { return KeyOf(rows, 0); }
 
 /// A stored collector row with what the pass writes into it (nothing for a value that is NULL or
 /// cannot be read).
@@ -421,10 +438,10 @@ StoredRow ReadStoredRow(const core::db::Rows& rows, std::int64_t id) {
 /// row (and the row its ID) from pass to pass, a new run gets a row, and the collector rows of
 /// runs no longer stored go. A run that users removed or changed (a removal mark of the same code
 /// and start) is not stored. A failing statement is logged and leaves the well as it was.
-void StoreWell(core::Services& s, const WellRuns& well, const StoreHook& in_store) {
+void StoreWell(core::db::Pool& main, core::Log& log, const WellRuns& well, const StoreHook& in_store) {
     const char* statement = "BEGIN TRANSACTION";
     try {
-        core::db::Transaction tx(s.main);
+        core::db::Transaction tx(main);
         // The collector rows first, then the marks: a row that a user takes over in between is
         // then known by its mark, and every write below leaves a row alone once a user has it.
         statement = sql::kCollectorRowsOf;
@@ -440,8 +457,8 @@ void StoreWell(core::Services& s, const WellRuns& well, const StoreHook& in_stor
         statement = sql::kRemovalMarksOf;
         std::set<RunKey> removed;
         auto marks = tx.QueryAll(statement, {well.name});
-        while (marks.Next()) {
-            if (auto key = KeyOf(marks, 0)) removed.insert(std::move(*key));
+        for (auto& key : core::db::ReadRows(marks, MarkFromRow, core::db::kSkipQuietly)) {
+            if (key) removed.insert(std::move(*key));
         }
         if (in_store) in_store(well.name);
 
@@ -470,7 +487,7 @@ void StoreWell(core::Services& s, const WellRuns& well, const StoreHook& in_stor
         statement = "COMMIT TRANSACTION";
         tx.Commit();
     } catch (const std::exception& e) {
-        s.log.Error("%s err:%s", statement, e.what());
+        log.Error("%s err:%s", statement, e.what());
     }
 }
 
@@ -490,8 +507,8 @@ void Collect(core::Services& s, const std::string* only, const StoreHook& in_sto
     const std::string cutoff = s.dialect.DateTimeParam(kCollectCutoff);
     std::vector<WellRuns> wells;
     try {
-        wells = ReadScope(s, cutoff, only);
-        FindStartsAndEnds(s, cutoff, only, wells);
+        wells = ReadScope(s.main_db(), cutoff, only);
+        FindStartsAndEnds(s.main_db(), cutoff, only, wells);
     } catch (const std::exception& e) {
         s.log.Error("collect_well_nb err:", e.what());
         return;
@@ -507,8 +524,8 @@ void Collect(core::Services& s, const std::string* only, const StoreHook& in_sto
                 run.service_type = it->second.service_type;
             }
         }
-        MeasureWell(s, well_map, times, well);
-        if (!well.failed && !well.runs.empty()) StoreWell(s, well, in_store);
+        MeasureWell(s.settings, s.log, s.dialect, well_map, times, well);
+        if (!well.failed && !well.runs.empty()) StoreWell(s.main, s.log, well, in_store);
     }
 }
 

@@ -17,6 +17,7 @@
 #include "batteries/runs.hpp"
 #include "batteries/runs_sql.hpp"
 #include "db/exclusion_page.hpp"
+#include "db/read_rows.hpp"
 #include "http/router.hpp"
 #include "model/battery_runs.hpp"
 #include "model/common.hpp"
@@ -56,9 +57,9 @@ struct FoundRun {
 /// took the run over between the read and the change (`change` answers false). The run as found,
 /// or nothing when there is none (a mark counts as none) and nothing was changed.
 template <class Change>
-std::optional<FoundRun> ChangeRun(core::Services& s, std::int64_t id, Change&& change) {
+std::optional<FoundRun> ChangeRun(core::db::Pool& main, std::int64_t id, Change&& change) {
     for (;;) {
-        core::db::Transaction tx(s.main);
+        core::db::Transaction tx(main);
         auto rows = tx.QueryAll(sql::kRunToChange, {id});
         if (!rows.Next()) return std::nullopt;
         FoundRun run{rows.TextOrNull(0).value_or(""), rows.Int(1)};
@@ -90,7 +91,7 @@ Reply<CommonResp> UpdateRun(core::Services& s, const model::update_nb_his_req& r
         return Reply<CommonResp>::NoEndLine({r});
     std::optional<FoundRun> changed;
     try {
-        changed = ChangeRun(s, req.id, [&](core::db::Transaction& tx, const FoundRun& run) {
+        changed = ChangeRun(s.main, req.id, [&](core::db::Transaction& tx, const FoundRun& run) {
             if (run.kind == 0 && tx.Exec(sql::kMarkChangedRun, {req.id}) == 0) return false;
             const auto rows =
                 tx.Exec(sql::kUpdateUserRun, {req.wellname, req.sid, req.iid, req.b_code, Dashed(req.bt),
@@ -113,7 +114,7 @@ Reply<CommonResp> RemoveRun(core::Services& s, const model::remove_nb_his_req& r
     if (!core::CheckUserTokenOnline(s, req.opuser, req.opuser_uuid)) return Reply<CommonResp>::NoEndLine({-1});
     std::optional<FoundRun> removed;
     try {
-        removed = ChangeRun(s, req.id, [&](core::db::Transaction& tx, const FoundRun& run) {
+        removed = ChangeRun(s.main, req.id, [&](core::db::Transaction& tx, const FoundRun& run) {
             return tx.Exec(run.kind == 0 ? sql::kMarkRunRemoved : sql::kDeleteUserRun, {req.id, run.kind}) > 0;
         });
     } catch (const std::exception& e) {
@@ -125,7 +126,7 @@ Reply<CommonResp> RemoveRun(core::Services& s, const model::remove_nb_his_req& r
 }
 
 /// A stored run as the lists show it, its dates in the user's date form.
-model::battery_his_info Listed(const core::Services& s, StoredRun run, const model::page_setting_req& ps) {
+model::battery_his_info Listed(const core::LookupTables& lookup, StoredRun run, const model::page_setting_req& ps) {
     model::battery_his_info info;
     info.id = run.id;
     info.wellname = std::move(run.wellname);
@@ -133,8 +134,8 @@ model::battery_his_info Listed(const core::Services& s, StoredRun run, const mod
     info.iid = std::move(run.iid);
     info.b_code = std::move(run.b_code);
     info.uset = run.use_t;
-    info.bt = core::DoDateTimeByPs(s.lookup, run.bt, ps);
-    info.et = core::DoDateTimeByPs(s.lookup, run.et, ps);
+    info.bt = core::DoDateTimeByPs(lookup, run.bt, ps);
+    info.et = core::DoDateTimeByPs(lookup, run.et, ps);
     info.flag = run.op_flag;
     return info;
 }
@@ -158,20 +159,13 @@ Reply<model::get_nb_his_resp> RunsOfBattery(core::Services& s, const model::get_
     Resp resp;
     try {
         auto rows = s.main.QueryAll(std::string("select ") + kRunColumns + sql::kRunsOfCodeTail, {req.b_code});
-        while (rows.Next()) {
-            StoredRun run;
-            try {
-                run = ReadRun(rows);
-            } catch (const core::db::Error& e) {
-                s.log.Error(e.what());
-                continue;
-            }
+        for (auto& run : core::db::ReadRows(rows, RunFromRow, LogRowError(s.log))) {
             if (account) {
                 const auto it = well_map.find(run.wellname);
                 if ((it == well_map.end() ? std::string() : it->second) != *account) continue;
             }
             if (!resp.data) resp.data.emplace();
-            resp.data->push_back(Listed(s, std::move(run), ps));
+            resp.data->push_back(Listed(s.lookup, std::move(run), ps));
         }
     } catch (const std::exception& e) {
         s.log.Error("get_nb_his Query Error", e.what());
@@ -198,14 +192,9 @@ Reply<model::get_nb_his_resp> RunsPage(core::Services& s, const model::get_nb_hi
     resp.total = total.count;
     try {
         auto rows = page.Page(s.main, req.index, req.count);
-        while (rows.Next()) {
-            try {
-                auto run = ReadRun(rows);
-                if (!resp.data) resp.data.emplace();
-                resp.data->push_back(Listed(s, std::move(run), ps));
-            } catch (const core::db::Error& e) {
-                s.log.Error(e.what());
-            }
+        for (auto& run : core::db::ReadRows(rows, RunFromRow, LogRowError(s.log))) {
+            if (!resp.data) resp.data.emplace();
+            resp.data->push_back(Listed(s.lookup, std::move(run), ps));
         }
     } catch (const std::exception& e) {
         s.log.Error("get_nb_his_ex Query Error", e.what());

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/log.hpp"
 #include "db/db.hpp"
 #include "shared/accounts.hpp"
 
@@ -16,7 +17,7 @@ namespace vesk::batteries {
 /// Runs that users removed stay as marks (op_flag 2); every reader of the runs leaves them out.
 inline constexpr const char* kLiveRun = "COALESCE([op_flag],0)<>2";
 
-/// The columns that ReadRun reads, in its order.
+/// The columns that RunFromRow reads, in its order.
 inline constexpr const char* kRunColumns = "[ID],[wellname],[sid],[iid],[b_code],[bt],[et],[use_t],[op_flag]";
 
 /// One run as stored.
@@ -33,7 +34,7 @@ struct StoredRun {
 };
 
 /// Reads a row of kRunColumns. Throws core::db::Error when a column is NULL or unreadable.
-inline StoredRun ReadRun(const core::db::Rows& rows) {
+inline StoredRun RunFromRow(const core::db::Rows& rows) {
     StoredRun run;
     run.id = rows.Int(0);
     run.wellname = rows.Text(1);
@@ -45,6 +46,12 @@ inline StoredRun ReadRun(const core::db::Rows& rows) {
     run.use_t = rows.Real32(7);
     run.op_flag = static_cast<std::int32_t>(rows.Int(8));
     return run;
+}
+
+/// The run readers' rule for an unreadable row: its error text goes to the log and the row is left
+/// out.
+inline auto LogRowError(core::Log& log) {
+    return [&log](const core::db::Error& e) { log.Error(e.what()); };
 }
 
 /// One condition of a run filter with its bound values.

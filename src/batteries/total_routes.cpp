@@ -11,6 +11,7 @@
 #include "batteries/runs.hpp"
 #include "batteries/runs_sql.hpp"
 #include "db/exclusion_page.hpp"
+#include "db/read_rows.hpp"
 #include "http/router.hpp"
 #include "model/battery_runs.hpp"
 #include "shared/services.hpp"
@@ -32,36 +33,36 @@ std::string RemainingShare(float remaining_t, float uset) {
     return buf;
 }
 
-Reply<model::get_nb_resp> Totals(core::Services& s, const model::get_nb_req& req) {
+/// Reads a row of sql::kTotalColumns. Throws core::db::Error when a column is NULL or unreadable.
+model::battery_info TotalFromRow(core::db::Rows& rows) {
+    model::battery_info info;
+    rows.Int(0);
+    info.b_id = rows.Text(1);
+    info.b_code = rows.Text(2);
+    info.uset = rows.Real32(3);
+    info.remaining_t = rows.Real32(4);
+    info.b_life = rows.Text(5);
+    return info;
+}
+
+Reply<model::get_nb_resp> Totals(const core::db::Db& db, core::Log& log, const model::get_nb_req& req) {
     using Resp = model::get_nb_resp;
-    core::db::ExclusionPage page(s.dialect, sql::kTotalsTable, sql::kTotalColumns);
+    core::db::ExclusionPage page(db.dialect, sql::kTotalsTable, sql::kTotalColumns);
     // The request's text stands in the pattern as given: its wildcards keep their meaning.
     if (!req.series_id.empty()) page.Where(sql::kSeriesLike, {"%" + req.series_id + "%"});
     if (!req.num.empty()) page.Where(sql::kCodeLike, {"%" + req.num + "%"});
     page.OrderBy("[ID]", false).IdColumn("[ID]");
 
-    const auto total = page.Count(s.main, s.log);
+    const auto total = page.Count(db.pool, log);
     if (total.error) {
-        s.log.Error("get_nb count Query Error", *total.error);
+        log.Error("get_nb count Query Error", *total.error);
         return Reply<Resp>::NoBodyNoEndLine();
     }
     Resp resp;
     resp.total = total.count;
     try {
-        auto rows = page.Page(s.main, req.index, req.count);
-        while (rows.Next()) {
-            model::battery_info info;
-            try {
-                rows.Int(0);
-                info.b_id = rows.Text(1);
-                info.b_code = rows.Text(2);
-                info.uset = rows.Real32(3);
-                info.remaining_t = rows.Real32(4);
-                info.b_life = rows.Text(5);
-            } catch (const core::db::Error& e) {
-                s.log.Error(e.what());
-                continue;
-            }
+        auto rows = page.Page(db.pool, req.index, req.count);
+        for (auto& info : core::db::ReadRows(rows, TotalFromRow, LogRowError(log))) {
             if (info.b_life == "-0.00") {
                 info.b_life = "0.00";
             } else if (!info.b_life.empty() && info.remaining_t > 0.0f) {
@@ -71,57 +72,62 @@ Reply<model::get_nb_resp> Totals(core::Services& s, const model::get_nb_req& req
             resp.data->push_back(std::move(info));
         }
     } catch (const std::exception& e) {
-        s.log.Error("get_nb Query Error", e.what());
+        log.Error("get_nb Query Error", e.what());
         return Reply<Resp>::NoBodyNoEndLine();
     }
     return Reply<Resp>::Ok(std::move(resp));
 }
 
-Reply<model::get_nb_his_resp> ReplacementAdvice(core::Services& s, const model::get_nb_his_ex_req& req) {
+/// A code of the replacement advice with its hours, when the statement gives them and they read.
+struct CodeUse {
+    std::string code;
+    std::optional<double> used;
+};
+
+Reply<model::get_nb_his_resp> ReplacementAdvice(const core::SpeUsers& spe_user, core::db::Pool& main, core::Log& log,
+                                                const model::get_nb_his_ex_req& req) {
     using Resp = model::get_nb_his_resp;
     core::db::Params params;
     const std::string codes =
-        sql::kDistinctRunCodes + WhereClause(RunScope(s.spe_user, req.opuser, req.wellname, req.checked), params);
+        sql::kDistinctRunCodes + WhereClause(RunScope(spe_user, req.opuser, req.wellname, req.checked), params);
     // The codes with their totals in one statement; when the totals cannot be read, the codes
     // alone, each listed with 0 hours and no advice.
     std::optional<core::db::Rows> rows;
     bool with_totals = true;
     try {
-        rows.emplace(s.main.QueryAll(sql::kCodesWithUseHead + codes + sql::kCodesWithUseTail, params));
+        rows.emplace(main.QueryAll(sql::kCodesWithUseHead + codes + sql::kCodesWithUseTail, params));
     } catch (const std::exception&) {
         with_totals = false;
         try {
-            rows.emplace(s.main.QueryAll(codes + sql::kByCode, params));
+            rows.emplace(main.QueryAll(codes + sql::kByCode, params));
         } catch (const std::exception& e) {
-            s.log.Error("get_well_nb Query Error", e.what());
+            log.Error("get_well_nb Query Error", e.what());
             return Reply<Resp>::NoBodyNoEndLine();
         }
     }
+    // A code that cannot be read leaves its row out; hours that cannot be read (no totals row)
+    // leave the hours alone.
+    const auto code_use = [with_totals](core::db::Rows& r) {
+        CodeUse row{r.Text(0), std::nullopt};
+        if (!with_totals) return row;
+        try {
+            row.used = r.Real(1);
+        } catch (const core::db::Error&) {
+        }
+        return row;
+    };
 
     Resp resp;
     resp.data.emplace();
-    while (rows->Next()) {
-        std::string code;
-        try {
-            code = rows->Text(0);
-        } catch (const core::db::Error& e) {
-            s.log.Error(e.what());
-            continue;
-        }
+    for (auto& row : core::db::ReadRows(*rows, code_use, LogRowError(log))) {
         // A code's rows follow one another; each later one replaces the hours, an advice stays.
-        if (resp.data->empty() || resp.data->back().b_code != code) {
-            resp.data->emplace_back().b_code = std::move(code);
+        if (resp.data->empty() || resp.data->back().b_code != row.code) {
+            resp.data->emplace_back().b_code = std::move(row.code);
         }
-        if (!with_totals) continue;
-        double used = 0;
-        try {
-            used = rows->Real(1);
-        } catch (const core::db::Error&) {
-            continue;  // no totals row, or hours that cannot be read
-        }
+        if (!row.used) continue;
         auto& entry = resp.data->back();
-        entry.uset = static_cast<float>(used);
-        if (used > kReplaceAfterHours) entry.action = kReplaceAdvice;
+        entry.uset = static_cast<float>(*row.used);
+        if (*row.used > kReplaceAfterHours) entry.action = kReplaceAdvice;
     }
     return Reply<Resp>::Ok(std::move(resp));
 }
@@ -129,8 +135,9 @@ Reply<model::get_nb_his_resp> ReplacementAdvice(core::Services& s, const model::
 }  // namespace
 
 void RegisterBatteryTotalRoutes(core::http::Router& router, core::Services& s) {
-    router.Json<model::get_nb_req>("get_nb", [&s](const auto& req) { return Totals(s, req); });
-    router.Json<model::get_nb_his_ex_req>("get_well_nb", [&s](const auto& req) { return ReplacementAdvice(s, req); });
+    router.Json<model::get_nb_req>("get_nb", [&s](const auto& req) { return Totals(s.main_db(), s.log, req); });
+    router.Json<model::get_nb_his_ex_req>(
+        "get_well_nb", [&s](const auto& req) { return ReplacementAdvice(s.spe_user, s.main, s.log, req); });
 }
 
 }  // namespace vesk::batteries

@@ -108,7 +108,7 @@ std::string ExportUsageReport(const UsageReportEnv& env, Lang lang, const UsageR
     Builder b(*frame, env, lang, data);
     b.Head(data.wellname);
     frame->total_page = CountUsageReportPages(env, lang, data);
-    if (env.console) env.console->Println("电池使用报告总页码： " + std::to_string(frame->total_page));
+    if (env.console) env.console->RouteLine("电池使用报告总页码： " + std::to_string(frame->total_page));
     b.Body();
     b.Close();
     if (env.context.download_folder.empty()) {

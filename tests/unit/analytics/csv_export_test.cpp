@@ -41,7 +41,7 @@ class CreateFirstCsvTest : public ::testing::Test {
 
 TEST_F(CreateFirstCsvTest, FileBeforeTheTableThenTheWholeDocument) {
     bool called = false;
-    const auto name = RunCreateFirstCsv(*s_, start_, "exp", Fill(called));
+    const auto name = RunCreateFirstCsv(s_->downloads, s_->console, s_->log, start_, "exp", Fill(called));
     ASSERT_TRUE(name);
     EXPECT_TRUE(called);
     EXPECT_EQ(*name, core::ExportFileName(start_, ".csv"));
@@ -52,11 +52,12 @@ TEST_F(CreateFirstCsvTest, FileBeforeTheTableThenTheWholeDocument) {
 TEST_F(CreateFirstCsvTest, NoFileNothingRead) {
     fs::remove_all(dir_.path());
     bool called = false;
-    EXPECT_FALSE(RunCreateFirstCsv(*s_, start_, "exp", Fill(called)));
+    EXPECT_FALSE(RunCreateFirstCsv(s_->downloads, s_->console, s_->log, start_, "exp", Fill(called)));
     EXPECT_FALSE(called);
     EXPECT_EQ(s_.Output().rfind("open " + dir_.path().string(), 0), 0u) << s_.Output();
 
-    const auto reply = CreateFirstCsv(*s_, core::http::CallContext{start_}, "exp", Fill(called));
+    const auto reply =
+        CreateFirstCsv(s_->downloads, s_->console, s_->log, core::http::CallContext{start_}, "exp", Fill(called));
     EXPECT_FALSE(reply.body());
     EXPECT_FALSE(reply.end_line());
 }
@@ -70,7 +71,7 @@ TEST_F(CreateFirstCsvTest, FileThatCannotBeWrittenIsRemovedAndNotNamed) {
     limit.rlim_cur = 8;
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
     bool called = false;
-    const auto name = RunCreateFirstCsv(*s_, start_, "exp", Fill(called));
+    const auto name = RunCreateFirstCsv(s_->downloads, s_->console, s_->log, start_, "exp", Fill(called));
     setrlimit(RLIMIT_FSIZE, &old_limit);
     std::signal(SIGXFSZ, old_handler);
 
