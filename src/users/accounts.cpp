@@ -24,6 +24,10 @@ constexpr std::int64_t kHistoryAdd = 10001;
 constexpr std::int64_t kHistoryChange = 10002;
 constexpr std::int64_t kHistoryRemove = 10003;
 
+/// Held across an account's name test and the write that follows it, so that two requests cannot
+/// give two accounts one name.
+std::mutex account_names;
+
 /// Whether another account (any but `except_id`, when given) has the name. Throws db::Error.
 bool NameTaken(core::Services& s, const std::string& name, std::optional<std::int64_t> except_id) {
     auto rows = except_id ? s.main.Query(sql::kOtherUserIdsByName, {name, *except_id})
@@ -34,7 +38,7 @@ bool NameTaken(core::Services& s, const std::string& name, std::optional<std::in
 /// The name test and the insert of a visitor account, as one step. `label` names the route in
 /// its log lines. Answers 0 created, 1 taken, -1 failed.
 std::int32_t AddVisitor(core::Services& s, const model::PostUserReq& req, const std::string& label) {
-    std::lock_guard lock(s.account_names);
+    std::lock_guard lock(account_names);
     try {
         if (NameTaken(s, req.username, std::nullopt)) return 1;
     } catch (const core::db::Error& e) {
@@ -58,7 +62,7 @@ struct HistoryEntry {
 
 /// The account change of `req`: the answer and, on success, what the history records.
 std::int32_t ChangeAccount(core::Services& s, const model::PostUserReq& req, HistoryEntry& history) {
-    std::lock_guard lock(s.account_names);
+    std::lock_guard lock(account_names);
     const bool add = req.oper_type == 1;
     if (add || req.oper_type == 2) {
         try {

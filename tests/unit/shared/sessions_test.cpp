@@ -70,7 +70,7 @@ TEST(Sessions, RefreshRenewsOnlyTheLiveTokenBeforeExpiry) {
 // case, width and trailing blanks, on SQLite (and before start-up names a backend) byte for byte.
 TEST(Sessions, NamesMatchAsTheMainDatabaseComparesThem) {
     Sessions server;
-    server.Reset(5, std::chrono::seconds(25), db::Dialect(db::Backend::kSqlServer, "WellNameInformation"));
+    server.Reset(db::Dialect(db::Backend::kSqlServer, "WellNameInformation"));
     Open(server, "admin", kRoleSysAdmin, "tok");
     for (const char* name : {"admin", "ADMIN", "Admin ", "ａｄｍｉｎ"}) {
         EXPECT_EQ(server.Find(name), server.Find("admin")) << name;
@@ -83,7 +83,7 @@ TEST(Sessions, NamesMatchAsTheMainDatabaseComparesThem) {
     EXPECT_FALSE(server.UserTokenOnline("admin", "tok", kT0));
 
     Sessions lite;
-    lite.Reset(5, std::chrono::seconds(25), db::Dialect(db::Backend::kSqlite, "WellNameInformation"));
+    lite.Reset(db::Dialect(db::Backend::kSqlite, "WellNameInformation"));
     Sessions unset;
     for (Sessions* table : {&lite, &unset}) {
         Open(*table, "admin", kRoleSysAdmin, "tok");
