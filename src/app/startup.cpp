@@ -146,10 +146,10 @@ std::unique_ptr<core::Services> Startup(const StartupOptions& options, int& exit
     s->user_levels.Fill();
 
     // 14. Every user's display settings (sync_page_setting); a failure leaves the table empty.
-    users::SyncPageSetting(*s);
+    users::SyncPageSetting(s->main, s->page_settings);
     // The parameter sets of the stored password hashes, which every password check pays for; a
     // failure leaves only the current parameters.
-    users::ReadPasswordParameters(*s);
+    users::ReadPasswordParameters(s->password_parameters, s->main, s->log);
 
     // 15. Session table (veskUserStatMap), empty; names match as the main database compares them.
     s->sessions.Reset(s->dialect);
