@@ -106,8 +106,7 @@ std::unique_ptr<core::Services> Startup(const StartupOptions& options, int& exit
     // 5. The battery queues ch_battery_info and ch_battery_notify exist empty with the services.
 
     // 6. Session timings.
-    s->refreshSpan = 5;
-    s->ExpireTimeSpan = std::chrono::seconds(25);
+    s->sessions.SetTimings(5, std::chrono::seconds(25));
 
     // 7. Well-name table, empty, and the time of its last refresh.
     s->well_names.SetLastUpdate(s->clock.Now());
@@ -147,14 +146,13 @@ std::unique_ptr<core::Services> Startup(const StartupOptions& options, int& exit
     s->user_levels.Fill();
 
     // 14. Every user's display settings (sync_page_setting); a failure leaves the table empty.
-    users::SyncPageSetting(*s);
+    users::SyncPageSetting(s->main, s->page_settings);
     // The parameter sets of the stored password hashes, which every password check pays for; a
     // failure leaves only the current parameters.
-    users::ReadPasswordParameters(*s);
+    users::ReadPasswordParameters(s->password_parameters, s->main, s->log);
 
-    // 15. Session table (veskUserStatMap), empty, with the session timings; names match as the
-    // main database compares them.
-    s->sessions.Reset(s->refreshSpan, s->ExpireTimeSpan, s->dialect);
+    // 15. Session table (veskUserStatMap), empty; names match as the main database compares them.
+    s->sessions.Reset(s->dialect);
 
     return s;
 }

@@ -1,9 +1,7 @@
 #pragma once
 // The shared services of the process, built once by start-up in order and handed by reference
 // to every subsystem's route registration. No globals looked up by name.
-#include <chrono>
 #include <filesystem>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -47,15 +45,10 @@ struct Services {
 
     SpeUsers spe_user;                ///< restricted logins and the cloud account each may see
     OverdueAccounts Overdue_account;  ///< logins refused after their expiry date-time
-    int refreshSpan = 0;              ///< seconds: a session refreshed within it counts as live (5)
-    std::chrono::seconds ExpireTimeSpan{0};  ///< a session expires this long after its refresh (25 s)
     WellNames well_names;                    ///< wellNamemap with its locks and lastUpdateTime
     UserLevels user_levels;                  ///< userLevelMap
     Sessions sessions;                       ///< veskUserStatMap with its lock
     PageSettings page_settings;              ///< pageSetting: display settings by user name
-    /// Held across an account's name test and the write that follows it, so that two requests
-    /// cannot give two accounts one name.
-    std::mutex account_names;
     /// Parameter sets of the stored password hashes other than new hashes' ones: every password check pays for them.
     PasswordParameters password_parameters;
 

@@ -28,11 +28,15 @@ void Sessions::Put(std::shared_ptr<VeskUserStat> stat) {
     map_[std::move(key)] = std::move(stat);
 }
 
-void Sessions::Reset(int refresh_span, std::chrono::seconds expire_time_span, db::Dialect names) {
+void Sessions::SetTimings(int refresh_span, std::chrono::seconds expire_time_span) {
     std::unique_lock lock(mu_);
-    map_.clear();
     refresh_span_ = refresh_span;
     expire_time_span_ = expire_time_span;
+}
+
+void Sessions::Reset(db::Dialect names) {
+    std::unique_lock lock(mu_);
+    map_.clear();
     names_ = std::move(names);
 }
 

@@ -39,8 +39,11 @@ struct VeskUserStat {
 /// Reset names the backend, names match byte for byte.
 class Sessions {
   public:
-    /// Empties the table and sets the session timings and the main database's name comparison (start-up).
-    void Reset(int refresh_span, std::chrono::seconds expire_time_span, db::Dialect names);
+    /// Sets the session timings (start-up): a session is live while refreshed within `refresh_span`
+    /// seconds, and expires `expire_time_span` after its login or last renewal.
+    void SetTimings(int refresh_span, std::chrono::seconds expire_time_span);
+    /// Empties the table and sets the main database's name comparison (start-up).
+    void Reset(db::Dialect names);
 
     /// Login treats a session as live while at most this many whole seconds passed since its
     /// last refresh; the checks allow one second more.

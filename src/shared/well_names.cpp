@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "db/dialect.hpp"
+#include "db/read_rows.hpp"
 #include "shared/services.hpp"
 
 namespace vesk::core {
@@ -40,6 +41,13 @@ void WellNames::SetLastUpdate(SysTime t) {
     last_update_ = t;
 }
 
+namespace {
+
+/// A register row: the user-facing name and the database name.
+std::pair<std::string, std::string> EntryFromRow(const db::Rows& rows) { return {rows.Text(0), rows.Text(1)}; }
+
+}  // namespace
+
 std::optional<std::string> InitWellnamesMap(Services& s) {
     const std::string sql = "select WELLNameSource,WELLName from " + s.dialect.RegisterTable() + " order by ID";
     std::vector<std::pair<std::string, std::string>> entries;
@@ -47,13 +55,8 @@ std::optional<std::string> InitWellnamesMap(Services& s) {
     try {
         db::Rows rows = s.main.Query(sql);
         try {
-            while (rows.Next()) {
-                try {
-                    entries.emplace_back(rows.Text(0), rows.Text(1));
-                } catch (const db::Error& e) {
-                    s.log.Info("Query Error", e.what());
-                }
-            }
+            const auto on_error = [&s](const db::Error& e) { s.log.Info("Query Error", e.what()); };
+            for (auto& entry : db::ReadRows(rows, EntryFromRow, on_error)) entries.push_back(std::move(entry));
         } catch (const db::Error& e) {
             s.log.Info("Query Error", e.what());
             error = e.what();

@@ -24,28 +24,32 @@ constexpr std::int64_t kHistoryAdd = 10001;
 constexpr std::int64_t kHistoryChange = 10002;
 constexpr std::int64_t kHistoryRemove = 10003;
 
+/// Held across an account's name test and the write that follows it, so that two requests cannot
+/// give two accounts one name.
+std::mutex account_names;
+
 /// Whether another account (any but `except_id`, when given) has the name. Throws db::Error.
-bool NameTaken(core::Services& s, const std::string& name, std::optional<std::int64_t> except_id) {
-    auto rows = except_id ? s.main.Query(sql::kOtherUserIdsByName, {name, *except_id})
-                          : s.main.Query(sql::kUserIdsByName, {name});
+bool NameTaken(core::db::Pool& main, const std::string& name, std::optional<std::int64_t> except_id) {
+    auto rows =
+        except_id ? main.Query(sql::kOtherUserIdsByName, {name, *except_id}) : main.Query(sql::kUserIdsByName, {name});
     return rows.Next();
 }
 
 /// The name test and the insert of a visitor account, as one step. `label` names the route in
 /// its log lines. Answers 0 created, 1 taken, -1 failed.
-std::int32_t AddVisitor(core::Services& s, const model::PostUserReq& req, const std::string& label) {
-    std::lock_guard lock(s.account_names);
+std::int32_t AddVisitor(core::db::Pool& main, core::Log& log, const model::PostUserReq& req, const std::string& label) {
+    std::lock_guard lock(account_names);
     try {
-        if (NameTaken(s, req.username, std::nullopt)) return 1;
+        if (NameTaken(main, req.username, std::nullopt)) return 1;
     } catch (const core::db::Error& e) {
-        s.log.Error(label + " get user cnt err:%v", e.what());
+        log.Error(label + " get user cnt err:%v", e.what());
         return -1;
     }
     try {
-        s.main.Exec(sql::kInsertUser,
-                    {req.username, HashPassword(req.password), std::string(core::kRoleVisitor), req.department});
+        main.Exec(sql::kInsertUser,
+                  {req.username, HashPassword(req.password), std::string(core::kRoleVisitor), req.department});
     } catch (const std::exception& e) {
-        s.log.Info(label + " Exec Error:", e.what());
+        log.Info(label + " Exec Error:", e.what());
         return -1;
     }
     return 0;
@@ -57,42 +61,41 @@ struct HistoryEntry {
 };
 
 /// The account change of `req`: the answer and, on success, what the history records.
-std::int32_t ChangeAccount(core::Services& s, const model::PostUserReq& req, HistoryEntry& history) {
-    std::lock_guard lock(s.account_names);
+std::int32_t ChangeAccount(core::db::Pool& main, core::Log& log, const model::PostUserReq& req, HistoryEntry& history) {
+    std::lock_guard lock(account_names);
     const bool add = req.oper_type == 1;
     if (add || req.oper_type == 2) {
         try {
-            if (NameTaken(s, req.username, add ? std::nullopt : std::optional<std::int64_t>(req.id))) return 1;
+            if (NameTaken(main, req.username, add ? std::nullopt : std::optional<std::int64_t>(req.id))) return 1;
         } catch (const core::db::Error& e) {
-            s.log.Error("postUser get user cnt err:%v", e.what());
+            log.Error("postUser get user cnt err:%v", e.what());
             return -1;
         }
     }
     try {
         if (add) {
-            s.main.Exec(sql::kInsertUser, {req.username, HashPassword(req.password), req.role, req.department});
+            main.Exec(sql::kInsertUser, {req.username, HashPassword(req.password), req.role, req.department});
             history = {kHistoryAdd, "新增用户" + req.username};
         } else if (req.oper_type == 2) {
             if (req.password.empty()) {
-                s.main.Exec(sql::kUpdateUserKeepPassword,
-                            {req.username, req.role, req.department, std::int64_t{req.id}});
+                main.Exec(sql::kUpdateUserKeepPassword, {req.username, req.role, req.department, std::int64_t{req.id}});
             } else {
-                s.main.Exec(sql::kUpdateUser,
-                            {req.username, HashPassword(req.password), req.role, req.department, std::int64_t{req.id}});
+                main.Exec(sql::kUpdateUser,
+                          {req.username, HashPassword(req.password), req.role, req.department, std::int64_t{req.id}});
             }
             history = {kHistoryChange, "修改用户" + req.username};
         } else {
             std::string removed_name;
             {
-                auto rows = s.main.Query(sql::kUserNameById, {std::int64_t{req.id}});
+                auto rows = main.Query(sql::kUserNameById, {std::int64_t{req.id}});
                 if (rows.Next()) removed_name = rows.TextOrNull(0).value_or("");
             }
-            if (s.main.Exec(sql::kDeleteUser, {std::int64_t{req.id}}) > 0) {
+            if (main.Exec(sql::kDeleteUser, {std::int64_t{req.id}}) > 0) {
                 history = {kHistoryRemove, "删除用户" + removed_name};
             }
         }
     } catch (const std::exception& e) {
-        s.log.Info("postUser Exec Error:", e.what());
+        log.Info("postUser Exec Error:", e.what());
         return -1;
     }
     return 0;
@@ -100,36 +103,38 @@ std::int32_t ChangeAccount(core::Services& s, const model::PostUserReq& req, His
 
 }  // namespace
 
-core::http::Reply<model::CommonResp> RegisterUser(core::Services& s, const model::PostUserReq& req) {
+core::http::Reply<model::CommonResp> RegisterUser(core::db::Pool& main, core::Log& log, const model::PostUserReq& req) {
     using Reply = core::http::Reply<model::CommonResp>;
     if (req.username.empty() || req.password.empty()) return Reply::NoEndLine({-1});
-    return Reply::Ok({AddVisitor(s, req, "registerUser")});
+    return Reply::Ok({AddVisitor(main, log, req, "registerUser")});
 }
 
-model::addUserByVeskResp AddUserByVesk(core::Services& s, const model::PostUserReq& req) {
+model::addUserByVeskResp AddUserByVesk(core::db::Pool& main, core::Log& log, const model::PostUserReq& req) {
     model::addUserByVeskResp resp;
     if (req.username.empty() || req.password.empty()) return resp;
-    resp.ret = AddVisitor(s, req, "addUserByVesk");
+    resp.ret = AddVisitor(main, log, req, "addUserByVesk");
     return resp;
 }
 
-model::PostUserResp PostUser(core::Services& s, const model::PostUserReq& req) {
+model::PostUserResp PostUser(core::db::Pool& main, core::Log& log, const core::Clock& clock,
+                             core::PasswordParameters& password_parameters, const model::PostUserReq& req) {
     model::PostUserResp resp;
     if ((req.oper_type == 2 || req.oper_type == 3) && req.id == 0) {
-        s.log.Info("update userinfo req id ==0");
+        log.Info("update userinfo req id ==0");
         return resp;
     }
     if (req.oper_type < 1 || req.oper_type > 3) return resp;
 
     HistoryEntry history;
-    resp.r = ChangeAccount(s, req, history);
+    resp.r = ChangeAccount(main, log, req, history);
     // A changed password or a removed account may have taken the last hash of some parameters.
-    if (resp.r == 0 && req.oper_type != 1) ReadPasswordParameters(s);
+    if (resp.r == 0 && req.oper_type != 1) ReadPasswordParameters(password_parameters, main, log);
     if (resp.r != 0 || history.type == 0) return resp;
     try {
-        s.main.Exec(sql::kInsertHistory, {req.opuser, core::FormatLocalDateTime(s.clock.Now()), history.type, history.text});
+        main.Exec(sql::kInsertHistory,
+                  {req.opuser, core::FormatLocalDateTime(clock.Now()), history.type, history.text});
     } catch (const core::db::Error& e) {
-        s.log.Error("postUser insert user_op_history err:", e.what());
+        log.Error("postUser insert user_op_history err:", e.what());
     }
     return resp;
 }
@@ -140,7 +145,7 @@ model::addUserByVeskResp UserAuth(core::Services& s, const model::PostUserReq& r
     if (const auto expiry = s.Overdue_account.ExpiresAt(req.username)) {
         if (s.clock.Now() > core::Convert2Time(*expiry)) return resp;
     }
-    const UserInfo info = GetUserInfo(s, req.username);
+    const UserInfo info = GetUserInfo(s.main, s.log, req.username);
     if (info.error) {
         s.log.Error("userAuth::getUserInfo err:", *info.error);
         return resp;
@@ -160,13 +165,15 @@ void RegisterAccountAdminRoutes(core::http::Router& router, core::Services& s) {
     list.lines = core::http::Lines::kStdout;
     list.guard = core::GuardSysAdmin(s, &model::getUsersReq::opuser, &model::getUsersReq::opuser_uuid);
     router.Json<model::getUsersReq>(
-        "getUsers", [&s](const model::getUsersReq& req) { return GetUsers(s, req); }, std::move(list));
+        "getUsers", [&s](const model::getUsersReq& req) { return GetUsers(s.main_db(), s.log, req); }, std::move(list));
 
     core::http::JsonOptions<model::PostUserReq> change;
     change.lines = core::http::Lines::kStdout;
     change.guard = core::GuardSysAdmin(s, &model::PostUserReq::opuser, &model::PostUserReq::opuser_uuid);
     router.Json<model::PostUserReq>(
-        "postUser", [&s](const model::PostUserReq& req) { return PostUser(s, req); }, std::move(change));
+        "postUser",
+        [&s](const model::PostUserReq& req) { return PostUser(s.main, s.log, s.clock, s.password_parameters, req); },
+        std::move(change));
 }
 
 void RegisterVisitorAccountRoutes(core::http::Router& router, core::Services& s) {
@@ -174,12 +181,14 @@ void RegisterVisitorAccountRoutes(core::http::Router& router, core::Services& s)
     vesk.lines = core::http::Lines::kStdout;
     vesk.label = "addUserByVesk";
     router.Json<model::PostUserReq>(
-        "veskAddUser", [&s](const model::PostUserReq& req) { return AddUserByVesk(s, req); }, std::move(vesk));
+        "veskAddUser", [&s](const model::PostUserReq& req) { return AddUserByVesk(s.main, s.log, req); },
+        std::move(vesk));
 
     core::http::JsonOptions<model::PostUserReq> visitor;
     visitor.lines = core::http::Lines::kStdout;
     router.Json<model::PostUserReq>(
-        "registerUser", [&s](const model::PostUserReq& req) { return RegisterUser(s, req); }, std::move(visitor));
+        "registerUser", [&s](const model::PostUserReq& req) { return RegisterUser(s.main, s.log, req); },
+        std::move(visitor));
 }
 
 void RegisterUserAuthRoute(core::http::Router& router, core::Services& s) {

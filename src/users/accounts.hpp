@@ -6,7 +6,14 @@
 #include "model/common.hpp"
 
 namespace vesk::core {
+class Clock;
+class Log;
+class PasswordParameters;
 struct Services;
+namespace db {
+class Pool;
+struct Db;
+}  // namespace db
 namespace http {
 class Router;
 }
@@ -16,18 +23,20 @@ namespace vesk::users {
 
 /// registerUser: a visitor registers an account for itself (role "访客" whatever is sent).
 /// An empty name or password answers -1 without an end line.
-core::http::Reply<model::CommonResp> RegisterUser(core::Services& s, const model::PostUserReq& req);
+core::http::Reply<model::CommonResp> RegisterUser(core::db::Pool& main, core::Log& log, const model::PostUserReq& req);
 /// addUserByVesk: another client creates a visitor account; empty name or password answers -1.
-model::addUserByVeskResp AddUserByVesk(core::Services& s, const model::PostUserReq& req);
+model::addUserByVeskResp AddUserByVesk(core::db::Pool& main, core::Log& log, const model::PostUserReq& req);
 /// postUser, after its session check: 1 add, 2 change, 3 remove an account, with a history row.
-model::PostUserResp PostUser(core::Services& s, const model::PostUserReq& req);
+/// A changed password or a removed account reads the password parameter sets again.
+model::PostUserResp PostUser(core::db::Pool& main, core::Log& log, const core::Clock& clock,
+                             core::PasswordParameters& password_parameters, const model::PostUserReq& req);
 /// userAuth: 0 when the name and password are accepted, else -1. Records no login.
 model::addUserByVeskResp UserAuth(core::Services& s, const model::PostUserReq& req);
 /// getUsers, after its session check: one page of the accounts with their login counts. The
 /// password is never answered.
-model::GetUsersResp GetUsers(core::Services& s, const model::getUsersReq& req);
+model::GetUsersResp GetUsers(core::db::Db main, core::Log& log, const model::getUsersReq& req);
 /// getUserOpHistory, after its session check: one page of the history, newest first.
-model::getUserOpHistoryResp GetUserOpHistory(core::Services& s, const model::getUserOpHistoryReq& req);
+model::getUserOpHistoryResp GetUserOpHistory(core::db::Db main, core::Log& log, const model::getUserOpHistoryReq& req);
 
 /// getUsers and postUser (adjacent in the route table).
 void RegisterAccountAdminRoutes(core::http::Router& router, core::Services& s);

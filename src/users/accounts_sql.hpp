@@ -1,6 +1,12 @@
 #pragma once
 // Statements of the accounts, history, notification and login-statistics routes. Values are
-// bound parameters; only fixed text stands in the statements.
+// bound parameters; only fixed text stands in the statements. Each list's reader stands beside
+// its columns.
+#include <string>
+
+#include "db/db.hpp"
+#include "model/accounts.hpp"
+#include "model/users.hpp"
 
 namespace vesk::users::accounts_sql {
 
@@ -19,11 +25,33 @@ inline constexpr const char* kInsertHistory =
 
 /// The account list's columns, in the order the rows are read.
 inline constexpr const char* kUserColumns = "[ID],[username],[password],[role],[department],[cnt],[login_time]";
+/// An account of the list. A NULL department, count or login time reads as empty text or 0; a
+/// NULL elsewhere, the password included (never answered), fails the row.
+inline model::GetUsersRespdata UserFromRow(const core::db::Rows& rows) {
+    model::GetUsersRespdata d;
+    d.userid = rows.Int(0);
+    d.username = rows.Text(1);
+    rows.Text(2);
+    d.userrole = rows.Text(3);
+    d.user_department = rows.TextOrNull(4).value_or("");
+    d.cnt = rows.IntOrNull(5).value_or(0);
+    d.loginTime = rows.TextOrNull(6).value_or("");
+    return d;
+}
+
 /// The history list's columns.
 inline constexpr const char* kHistoryColumns = "[username],[time],[op_text]";
+inline model::getUserOpHistoryRespData HistoryFromRow(const core::db::Rows& rows) {
+    model::getUserOpHistoryRespData d;
+    d.username = rows.Text(0);
+    d.time = rows.Text(1);
+    d.op_text = rows.Text(2);
+    return d;
+}
 
 /// The names of the login rows; the filters below are appended as needed.
 inline constexpr const char* kLoginNames = "SELECT [username] FROM [user_op_history] WHERE [op_type]=1";
+inline std::string LoginNameFromRow(const core::db::Rows& rows) { return rows.Text(0); }
 inline constexpr const char* kNameLike = "[username] LIKE ?";
 inline constexpr const char* kTimeWindow = "[time]>? AND [time]<?";
 /// Names descending; rows of names that the database finds equal follow their ID.

@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "base/xlsx.hpp"
+#include "db/read_rows.hpp"
 #include "http/router.hpp"
 #include "shared/services.hpp"
 #include "users/accounts_sql.hpp"
@@ -24,7 +25,7 @@ struct LoginFilter {
 };
 
 /// The login rows' user names under the filter, names descending. Throws db::Error.
-core::db::Rows QueryLogins(core::Services& s, const LoginFilter& f) {
+core::db::Rows QueryLogins(core::db::Pool& main, const LoginFilter& f) {
     std::string statement = sql::kLoginNames;
     core::db::Params params;
     if (!f.user.empty()) {
@@ -37,25 +38,24 @@ core::db::Rows QueryLogins(core::Services& s, const LoginFilter& f) {
         params.emplace_back(f.e_time);
     }
     statement += sql::kByNameDesc;
-    return s.main.Query(statement, params);
+    return main.Query(statement, params);
+}
+
+/// Logs an unreadable login row under the route's label; the row is skipped.
+auto LogScanError(core::Log& log, const char* label) {
+    return [&log, label](const core::db::Error& e) { log.Error(std::string(label) + " scan err:", e.what()); };
 }
 
 }  // namespace
 
-core::http::Reply<model::getUserLoginCntResp> GetUserLoginCnt(core::Services& s, const model::getUserLoginCntReq& req) {
+core::http::Reply<model::getUserLoginCntResp> GetUserLoginCnt(core::db::Pool& main, core::Log& log,
+                                                              const model::getUserLoginCntReq& req) {
     using Reply = core::http::Reply<model::getUserLoginCntResp>;
     std::vector<model::getUserLoginCntRespD> list;
     try {
-        auto rows = QueryLogins(s, {req.user, req.b_time, req.e_time});
+        auto rows = QueryLogins(main, {req.user, req.b_time, req.e_time});
         std::unordered_map<std::string, std::size_t> position;
-        while (rows.Next()) {
-            std::string name;
-            try {
-                name = rows.Text(0);
-            } catch (const core::db::Error& e) {
-                s.log.Error("getUserLoginCnt scan err:", e.what());
-                continue;
-            }
+        for (auto& name : core::db::ReadRows(rows, sql::LoginNameFromRow, LogScanError(log, "getUserLoginCnt"))) {
             if (const auto it = position.find(name); it != position.end()) {
                 ++list[it->second].login_cnt;
             } else {
@@ -64,7 +64,7 @@ core::http::Reply<model::getUserLoginCntResp> GetUserLoginCnt(core::Services& s,
             }
         }
     } catch (const core::db::Error& e) {
-        s.log.Error("getUserLoginCnt query err:", e.what());
+        log.Error("getUserLoginCnt query err:", e.what());
         return Reply::NoBodyNoEndLine();
     }
 
@@ -79,22 +79,20 @@ core::http::Reply<model::getUserLoginCntResp> GetUserLoginCnt(core::Services& s,
     return Reply::Ok(std::move(resp));
 }
 
-core::http::Reply<model::getUserLoginCntCsvResp> GetUserLoginCntCsv(core::Services& s,
+core::http::Reply<model::getUserLoginCntCsvResp> GetUserLoginCntCsv(core::db::Pool& main, core::Log& log,
+                                                                    const core::DownloadFolder& downloads,
                                                                     const model::getUserLoginCntCsvReq& req,
                                                                     core::SysTime start) {
     using Reply = core::http::Reply<model::getUserLoginCntCsvResp>;
     std::unordered_map<std::string, std::int64_t> counts;
     try {
-        auto rows = QueryLogins(s, {req.user, req.b_time, req.e_time});
-        while (rows.Next()) {
-            try {
-                ++counts[rows.Text(0)];
-            } catch (const core::db::Error& e) {
-                s.log.Error("getUserLoginCntCsv scan err:", e.what());
-            }
+        auto rows = QueryLogins(main, {req.user, req.b_time, req.e_time});
+        for (const auto& name :
+             core::db::ReadRows(rows, sql::LoginNameFromRow, LogScanError(log, "getUserLoginCntCsv"))) {
+            ++counts[name];
         }
     } catch (const core::db::Error& e) {
-        s.log.Error("getUserLoginCntCsv query err:", e.what());
+        log.Error("getUserLoginCntCsv query err:", e.what());
         return Reply::NoBodyNoEndLine();
     }
 
@@ -103,7 +101,7 @@ core::http::Reply<model::getUserLoginCntCsvResp> GetUserLoginCntCsv(core::Servic
     table.align = core::XlsxAlign::kCentreCentre;
     for (const auto& [name, count] : counts) table.rows.push_back({name, std::to_string(count)});
     model::getUserLoginCntCsvResp resp;
-    resp.fileId = core::ExportXlsx(s.downloads, s.log, start, "getUserLoginCntCsv", table);
+    resp.fileId = core::ExportXlsx(downloads, log, start, "getUserLoginCntCsv", table);
     return Reply::Ok(std::move(resp));
 }
 
@@ -113,13 +111,13 @@ void RegisterLoginStatsRoutes(core::http::Router& router, core::Services& s) {
     router.Json<model::getUserLoginCntCsvReq>(
         "getUserLoginCntCsv",
         [&s](const model::getUserLoginCntCsvReq& req, const core::http::CallContext& ctx) {
-            return GetUserLoginCntCsv(s, req, ctx.start);
+            return GetUserLoginCntCsv(s.main, s.log, s.downloads, req, ctx.start);
         },
         std::move(workbook));
     core::http::JsonOptions<model::getUserLoginCntReq> page;
     page.lines = core::http::Lines::kStdout;
     router.Json<model::getUserLoginCntReq>(
-        "getUserLoginCnt", [&s](const model::getUserLoginCntReq& req) { return GetUserLoginCnt(s, req); },
+        "getUserLoginCnt", [&s](const model::getUserLoginCntReq& req) { return GetUserLoginCnt(s.main, s.log, req); },
         std::move(page));
 }
 

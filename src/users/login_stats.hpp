@@ -5,7 +5,12 @@
 #include "model/users_login_stats.hpp"
 
 namespace vesk::core {
+class DownloadFolder;
+class Log;
 struct Services;
+namespace db {
+class Pool;
+}
 namespace http {
 class Router;
 }
@@ -15,11 +20,13 @@ namespace vesk::users {
 
 /// getUserLoginCnt: user names descending with their login counts, paged in memory after
 /// counting. A failed query answers no body and records no end line.
-core::http::Reply<model::getUserLoginCntResp> GetUserLoginCnt(core::Services& s, const model::getUserLoginCntReq& req);
+core::http::Reply<model::getUserLoginCntResp> GetUserLoginCnt(core::db::Pool& main, core::Log& log,
+                                                              const model::getUserLoginCntReq& req);
 
 /// getUserLoginCntCsv: every count in a workbook named by the request's start time. A failed query
 /// answers no body; a workbook that cannot be saved answers an empty `fileId`.
-core::http::Reply<model::getUserLoginCntCsvResp> GetUserLoginCntCsv(core::Services& s,
+core::http::Reply<model::getUserLoginCntCsvResp> GetUserLoginCntCsv(core::db::Pool& main, core::Log& log,
+                                                                    const core::DownloadFolder& downloads,
                                                                     const model::getUserLoginCntCsvReq& req,
                                                                     core::SysTime start);
 

@@ -134,7 +134,7 @@ std::vector<model::GetMenuRespData> EnglishMenu(int level, const std::string& de
 model::GetMenuResp GetMenu(core::Services& s, const model::GetMenuReq& req, MenuLang lang) {
     model::GetMenuResp resp;
     if (!core::CheckUserIfOnline(s, req.username)) return resp;
-    const UserInfo info = GetUserInfo(s, req.username);
+    const UserInfo info = GetUserInfo(s.main, s.log, req.username);
     if (info.error) return resp;
     const int level = core::GetUserLevel(s, info.data.userrole);
     if (level < 0 || level > 4) return resp;

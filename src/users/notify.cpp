@@ -10,11 +10,12 @@ namespace vesk::users {
 
 namespace sql = accounts_sql;
 
-core::http::Reply<model::getNotifyResp> GetNotify(core::Services& s, const model::getNotifyReq& req, bool english) {
+core::http::Reply<model::getNotifyResp> GetNotify(core::db::Pool& main, core::Log& log, const core::Settings& settings,
+                                                  const model::getNotifyReq& req, bool english) {
     using Reply = core::http::Reply<model::getNotifyResp>;
     model::getNotifyResp resp;
     const std::string& name = req.username;
-    const bool everything = name.empty() || name == s.settings.notify_all_user1 || name == s.settings.notify_all_user2;
+    const bool everything = name.empty() || name == settings.notify_all_user1 || name == settings.notify_all_user2;
     std::string statement = english ? sql::kNotifyEn : sql::kNotify;
     core::db::Params params;
     if (!everything) {
@@ -23,22 +24,23 @@ core::http::Reply<model::getNotifyResp> GetNotify(core::Services& s, const model
         params = {pattern, pattern};
     }
     try {
-        auto rows = s.main.Query(statement, params);
+        auto rows = main.Query(statement, params);
         while (rows.Next()) {
             if (auto text = rows.TextOrNull(0)) resp.data += *text + "  ";
         }
     } catch (const core::db::Error& e) {
-        s.log.Error(english ? "getNotify_en db query err:%s" : "getNotify db query err:%s", e.what());
+        log.Error(english ? "getNotify_en db query err:%s" : "getNotify db query err:%s", e.what());
         return Reply::NoEndLine({});  // an empty text
     }
     return Reply::Ok(std::move(resp));
 }
 
 void RegisterNotifyRoutes(core::http::Router& router, core::Services& s) {
-    router.Json<model::getNotifyReq>("getNotify",
-                                     [&s](const model::getNotifyReq& req) { return GetNotify(s, req, false); });
-    router.Json<model::getNotifyReq>("getNotify_en",
-                                     [&s](const model::getNotifyReq& req) { return GetNotify(s, req, true); });
+    router.Json<model::getNotifyReq>(
+        "getNotify", [&s](const model::getNotifyReq& req) { return GetNotify(s.main, s.log, s.settings, req, false); });
+    router.Json<model::getNotifyReq>("getNotify_en", [&s](const model::getNotifyReq& req) {
+        return GetNotify(s.main, s.log, s.settings, req, true);
+    });
 }
 
 }  // namespace vesk::users

@@ -4,7 +4,12 @@
 #include "model/users_notify.hpp"
 
 namespace vesk::core {
+class Log;
 struct Services;
+struct Settings;
+namespace db {
+class Pool;
+}
 namespace http {
 class Router;
 }
@@ -14,8 +19,10 @@ namespace vesk::users {
 
 /// getNotify (table `warning`) or getNotify_en (`warning_en`): the texts naming the user in
 /// `username` or `uppername`, each followed by two blanks; every text for an empty name or an
-/// all-notification user. A failed query answers an empty text without an end line.
-core::http::Reply<model::getNotifyResp> GetNotify(core::Services& s, const model::getNotifyReq& req, bool english);
+/// all-notification user (named in the settings). A failed query answers an empty text without an
+/// end line.
+core::http::Reply<model::getNotifyResp> GetNotify(core::db::Pool& main, core::Log& log, const core::Settings& settings,
+                                                  const model::getNotifyReq& req, bool english);
 
 /// getNotify and getNotify_en.
 void RegisterNotifyRoutes(core::http::Router& router, core::Services& s);

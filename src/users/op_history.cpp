@@ -4,6 +4,7 @@
 #include <string>
 
 #include "db/exclusion_page.hpp"
+#include "db/read_rows.hpp"
 #include "http/router.hpp"
 #include "shared/services.hpp"
 #include "shared/session_guards.hpp"
@@ -20,7 +21,8 @@ std::string Contains(const std::string& part) { return "%" + part + "%"; }
 
 /// The login rows per user name, over the whole history. nullopt after logging when the
 /// statement fails; unreadable rows are logged and skipped.
-std::optional<std::map<std::string, std::int64_t>> LoginCounts(core::Services& s, const std::string& name_part) {
+std::optional<std::map<std::string, std::int64_t>> LoginCounts(core::db::Pool& main, core::Log& log,
+                                                               const std::string& name_part) {
     std::string statement = sql::kLoginNames;
     core::db::Params params;
     if (!name_part.empty()) {
@@ -29,89 +31,70 @@ std::optional<std::map<std::string, std::int64_t>> LoginCounts(core::Services& s
     }
     std::map<std::string, std::int64_t> counts;
     try {
-        auto rows = s.main.Query(statement, params);
-        while (rows.Next()) {
-            try {
-                ++counts[rows.Text(0)];
-            } catch (const core::db::Error& e) {
-                s.log.Error("getUsers scan err:", e.what());
-            }
-        }
+        auto rows = main.Query(statement, params);
+        const auto on_error = [&log](const core::db::Error& e) { log.Error("getUsers scan err:", e.what()); };
+        for (const auto& name : core::db::ReadRows(rows, sql::LoginNameFromRow, on_error)) ++counts[name];
     } catch (const core::db::Error& e) {
-        s.log.Error("getUsers query err:", e.what());
+        log.Error("getUsers query err:", e.what());
         return std::nullopt;
     }
     return counts;
 }
 
-/// Counts and reads one page into `resp` (`total`, and `data` filled by `scan` per row). A failed
-/// count leaves the answer empty; a row that cannot be read is logged and skipped; a failed page
-/// statement keeps the total. The log texts carry the route's label.
-template <class Resp, class Scan>
-void ReadPage(core::Services& s, core::db::ExclusionPage& page, const char* label, std::int32_t index,
-              std::int32_t count, Resp& resp, Scan scan) {
-    const auto total = page.Count(s.main, s.log);
+/// Counts and reads one page into `resp` (`total`, and `data` filled by `from_row` per row). A
+/// failed count leaves the answer empty; a row that cannot be read is logged and skipped; a failed
+/// page statement keeps the total. The log texts carry the route's label.
+template <class Resp, class FromRow>
+void ReadPage(core::db::Pool& main, core::Log& log, core::db::ExclusionPage& page, const char* label,
+              std::int32_t index, std::int32_t count, Resp& resp, FromRow from_row) {
+    const auto total = page.Count(main, log);
     if (total.error) {
-        s.log.Error(std::string(label) + " query %s err:%v", page.CountSql(), *total.error);
+        log.Error(std::string(label) + " query %s err:%v", page.CountSql(), *total.error);
         return;
     }
     resp.total = total.count;
     try {
-        auto rows = page.Page(s.main, index, count);
-        while (rows.Next()) {
-            try {
-                auto d = scan(rows);
-                if (!resp.data) resp.data.emplace();
-                resp.data->push_back(std::move(d));
-            } catch (const core::db::Error& e) {
-                s.log.Error(std::string(label) + " scan Error", e.what());
-            }
+        auto rows = page.Page(main, index, count);
+        const auto on_error = [&](const core::db::Error& e) {
+            log.Error(std::string(label) + " scan Error", e.what());
+        };
+        for (auto& d : core::db::ReadRows(rows, from_row, on_error)) {
+            if (!resp.data) resp.data.emplace();
+            resp.data->push_back(std::move(d));
         }
     } catch (const core::db::Error& e) {
-        s.log.Error(std::string(label) + " Query err:%v", e.what());
+        log.Error(std::string(label) + " Query err:%v", e.what());
     }
 }
 
 }  // namespace
 
-model::GetUsersResp GetUsers(core::Services& s, const model::getUsersReq& req) {
+model::GetUsersResp GetUsers(core::db::Db main, core::Log& log, const model::getUsersReq& req) {
     model::GetUsersResp resp;
-    const auto logins = LoginCounts(s, req.id);
+    const auto logins = LoginCounts(main.pool, log, req.id);
     if (!logins) return resp;
 
-    core::db::ExclusionPage page(s.dialect, "[userinfo]", sql::kUserColumns);
+    core::db::ExclusionPage page(main.dialect, "[userinfo]", sql::kUserColumns);
     if (!req.id.empty()) page.Where(sql::kNameLike, {Contains(req.id)});
     page.OrderBy("[ID]", false).IdColumn("[ID]");
 
-    ReadPage(s, page, "getUsers", req.index, req.count, resp, [&](const core::db::Rows& rows) {
-        model::GetUsersRespdata d;
-        d.userid = rows.Int(0);
-        d.username = rows.Text(1);
-        rows.Text(2);  // a NULL password fails the row as the other required columns do
-        d.userrole = rows.Text(3);
-        d.user_department = rows.TextOrNull(4).value_or("");
-        d.cnt = rows.IntOrNull(5).value_or(0);
-        d.loginTime = rows.TextOrNull(6).value_or("");
-        if (const auto it = logins->find(d.username); it != logins->end()) d.cnt = it->second;
-        return d;
-    });
+    ReadPage(main.pool, log, page, "getUsers", req.index, req.count, resp, sql::UserFromRow);
+    if (resp.data) {
+        for (auto& d : *resp.data) {
+            if (const auto it = logins->find(d.username); it != logins->end()) d.cnt = it->second;
+        }
+    }
     return resp;
 }
 
-model::getUserOpHistoryResp GetUserOpHistory(core::Services& s, const model::getUserOpHistoryReq& req) {
+model::getUserOpHistoryResp GetUserOpHistory(core::db::Db main, core::Log& log, const model::getUserOpHistoryReq& req) {
     model::getUserOpHistoryResp resp;
-    core::db::ExclusionPage page(s.dialect, "[user_op_history]", sql::kHistoryColumns);
+    core::db::ExclusionPage page(main.dialect, "[user_op_history]", sql::kHistoryColumns);
     if (!req.user.empty()) page.Where(sql::kNameLike, {Contains(req.user)});
     if (!req.b_time.empty()) page.Where(sql::kTimeWindow, {req.b_time, req.e_time});
     page.OrderBy("[ID]", true).IdColumn("[ID]");
 
-    ReadPage(s, page, "getUserOpHistory", req.index, req.count, resp, [](const core::db::Rows& rows) {
-        model::getUserOpHistoryRespData d;
-        d.username = rows.Text(0);
-        d.time = rows.Text(1);
-        d.op_text = rows.Text(2);
-        return d;
-    });
+    ReadPage(main.pool, log, page, "getUserOpHistory", req.index, req.count, resp, sql::HistoryFromRow);
     return resp;
 }
 
@@ -122,7 +105,8 @@ void RegisterOpHistoryRoute(core::http::Router& router, core::Services& s) {
     options.guard =
         core::GuardSysAdmin(s, &model::getUserOpHistoryReq::opuser, &model::getUserOpHistoryReq::opuser_uuid);
     router.Json<model::getUserOpHistoryReq>(
-        "getuh", [&s](const model::getUserOpHistoryReq& req) { return GetUserOpHistory(s, req); }, std::move(options));
+        "getuh", [&s](const model::getUserOpHistoryReq& req) { return GetUserOpHistory(s.main_db(), s.log, req); },
+        std::move(options));
 }
 
 }  // namespace vesk::users

@@ -24,8 +24,8 @@ model::get_page_setting_resp DefaultSettingResp() {
     return model::get_page_setting_resp{d.r1, d.r2, d.r3, d.r4, d.r5};
 }
 
-model::get_page_setting_resp GetPageSetting(core::Services& s, const model::get_page_setting_req& req) {
-    auto resp = GetPageSettingData(s, req.opuser);
+model::get_page_setting_resp GetPageSetting(core::db::Pool& main, const model::get_page_setting_req& req) {
+    auto resp = GetPageSettingData(main, req.opuser);
     if (resp.r5.empty()) resp.r5.push_back('1');
     return resp;
 }
@@ -35,56 +35,57 @@ model::get_page_setting_resp GetPageSetting(core::Services& s, const model::get_
 /// the table does not hold.
 std::mutex save_mu;
 
-model::CommonResp PageSetting(core::Services& s, model::page_setting_req req) {
+model::CommonResp PageSetting(core::db::Pool& main, core::Log& log, core::PageSettings& page_settings,
+                              model::page_setting_req req) {
     std::lock_guard lock(save_mu);
     model::CommonResp resp;
     req.opuser_uuid.clear();
     const std::string doc = model::Encode(req);
     std::int64_t id = 0;
     try {
-        auto rows = s.main.Query(kSelectId, {req.opuser});
+        auto rows = main.Query(kSelectId, {req.opuser});
         while (rows.Next()) id = rows.IntOrNull(0).value_or(0);
     } catch (const core::db::Error&) {
         // A failed look-up counts as no row: an insert is tried.
     }
     try {
         if (id > 0) {
-            s.main.Exec(kUpdate, {doc, req.opuser});
+            main.Exec(kUpdate, {doc, req.opuser});
         } else {
-            s.main.Exec(kInsert, {req.opuser, doc});
+            main.Exec(kInsert, {req.opuser, doc});
         }
     } catch (const core::db::Error& e) {
-        s.log.Info("page_setting exec Error", e.what());
+        log.Info("page_setting exec Error", e.what());
         return resp;
     }
     const std::string user = req.opuser;
-    s.page_settings.Set(user, std::move(req));
+    page_settings.Set(user, std::move(req));
     resp.r = 0;
     return resp;
 }
 
 }  // namespace
 
-void SyncPageSetting(core::Services& s) {
+void SyncPageSetting(core::db::Pool& main, core::PageSettings& page_settings) {
     try {
-        auto rows = s.main.Query(kSelectAll);
+        auto rows = main.Query(kSelectAll);
         while (rows.Next()) {
             const auto user = rows.TextOrNull(0);
             const auto data = rows.TextOrNull(1);
             if (!user || !data) continue;
             auto rec = model::Decode<model::page_setting_req>(*data);
             rec.opuser_uuid.clear();
-            s.page_settings.Set(*user, std::move(rec));
+            page_settings.Set(*user, std::move(rec));
         }
     } catch (const core::db::Error&) {
         // The process serves with the settings loaded so far.
     }
 }
 
-model::get_page_setting_resp GetPageSettingData(core::Services& s, std::string_view user) {
+model::get_page_setting_resp GetPageSettingData(core::db::Pool& main, std::string_view user) {
     auto resp = DefaultSettingResp();
     try {
-        auto rows = s.main.Query(kSelectData, {std::string(user)});
+        auto rows = main.Query(kSelectData, {std::string(user)});
         while (rows.Next()) {
             if (const auto data = rows.TextOrNull(0)) model::DecodeInto(resp, *data);
         }
@@ -98,9 +99,11 @@ void RegisterPageSettingRoutes(core::http::Router& router, core::Services& s) {
     core::http::JsonOptions<model::page_setting_req> save;
     save.guard = core::GuardUserToken(s, &model::page_setting_req::opuser, &model::page_setting_req::opuser_uuid);
     router.Json<model::page_setting_req>(
-        "page_setting", [&s](const model::page_setting_req& req) { return PageSetting(s, req); }, std::move(save));
+        "page_setting",
+        [&s](const model::page_setting_req& req) { return PageSetting(s.main, s.log, s.page_settings, req); },
+        std::move(save));
     router.Json<model::get_page_setting_req>(
-        "get_page_setting", [&s](const model::get_page_setting_req& req) { return GetPageSetting(s, req); });
+        "get_page_setting", [&s](const model::get_page_setting_req& req) { return GetPageSetting(s.main, req); });
 }
 
 }  // namespace vesk::users

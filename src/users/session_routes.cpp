@@ -28,38 +28,38 @@ bool IsMaintenanceDepartment(std::string_view department) {
 }
 
 /// Counts a login in `userinfo` and records it in the history; failures are logged only.
-void RecordLogin(core::Services& s, const model::GetUsersRespdata& account, core::SysTime now) {
+void RecordLogin(core::db::Pool& main, core::Log& log, const model::GetUsersRespdata& account, core::SysTime now) {
     const std::string login_time = core::FormatLocalDateTime(now);
     try {
-        s.main.Exec(sql::kCountLogin, {login_time, account.username});
+        main.Exec(sql::kCountLogin, {login_time, account.username});
     } catch (const core::db::Error& e) {
-        s.log.Error("update userinfo cnt err:", e.what());
+        log.Error("update userinfo cnt err:", e.what());
         return;
     }
     try {
-        s.main.Exec(sql::kInsertHistory,
-                    {account.username, login_time, std::int64_t{1}, std::string(kLoginHistoryText)});
+        main.Exec(sql::kInsertHistory, {account.username, login_time, std::int64_t{1}, std::string(kLoginHistoryText)});
     } catch (const core::db::Error& e) {
-        s.log.Error("insert user_op_history err:", e.what());
+        log.Error("insert user_op_history err:", e.what());
     }
 }
 
 /// Replaces a legacy clear-text password, or a hash of older parameters, with a new hash, unless
 /// the row changed meanwhile; the parameter sets that checks pay for are read again after it.
-void RehashPassword(core::Services& s, const model::GetUsersRespdata& account, std::string_view typed) {
+void RehashPassword(core::db::Pool& main, core::Log& log, core::PasswordParameters& params,
+                    const model::GetUsersRespdata& account, std::string_view typed) {
     try {
-        if (s.main.Exec(sql::kRehashPassword, {HashPassword(typed), account.userid, account.password}) == 0) return;
+        if (main.Exec(sql::kRehashPassword, {HashPassword(typed), account.userid, account.password}) == 0) return;
     } catch (const std::exception& e) {
-        s.log.Error("update userinfo password err:", e.what());
+        log.Error("update userinfo password err:", e.what());
         return;
     }
-    ReadPasswordParameters(s);
+    ReadPasswordParameters(params, main, log);
 }
 
 /// True when the account's expiry date has passed.
-bool Expired(core::Services& s, const std::string& username) {
-    const auto expiry = s.Overdue_account.ExpiresAt(username);
-    return expiry && s.clock.Now() > core::Convert2Time(*expiry);
+bool Expired(const core::OverdueAccounts& overdue, const core::Clock& clock, const std::string& username) {
+    const auto expiry = overdue.ExpiresAt(username);
+    return expiry && clock.Now() > core::Convert2Time(*expiry);
 }
 
 }  // namespace
@@ -71,13 +71,13 @@ core::http::Reply<model::LoginResp> Login(core::Services& s, const model::LoginR
         resp.r = -1;
         return Reply::NoEndLine(std::move(resp));
     }
-    if (Expired(s, req.username)) {
+    if (Expired(s.Overdue_account, s.clock, req.username)) {
         resp.r = 2;
         resp.err_text = kExpiredText;
         return Reply::NoEndLine(std::move(resp));
     }
 
-    const auto info = GetUserInfo(s, req.username);
+    const auto info = GetUserInfo(s.main, s.log, req.username);
     const auto& account = info.data;
     if (info.error) {
         resp.r = -1;
@@ -86,7 +86,7 @@ core::http::Reply<model::LoginResp> Login(core::Services& s, const model::LoginR
         resp.r = -1;
         VerifyAgainstDummy(req.password, s.password_parameters.Get());
         s.log.Error("无该用户信息：%s", req.username);
-    } else if (account.username != req.username && Expired(s, account.username)) {
+    } else if (account.username != req.username && Expired(s.Overdue_account, s.clock, account.username)) {
         // SQL Server finds the account under another case or with trailing blanks: the stored name counts.
         resp.r = 2;
         resp.err_text = kExpiredText;
@@ -125,17 +125,18 @@ core::http::Reply<model::LoginResp> Login(core::Services& s, const model::LoginR
             stat->UserRole = account.userrole;
             s.sessions.Put(std::move(stat));
             resp.uuid = token;
-            if (NeedsRewrite(match)) RehashPassword(s, account, req.password);
-            if (account.userrole != core::kRoleVisitor) RecordLogin(s, account, login_time);
+            if (NeedsRewrite(match)) RehashPassword(s.main, s.log, s.password_parameters, account, req.password);
+            if (account.userrole != core::kRoleVisitor) RecordLogin(s.main, s.log, account, login_time);
         }
     }
     resp.url = kMainPage;
     return Reply::Ok(std::move(resp));
 }
 
-model::CommonResp RefreshUser(core::Services& s, const model::RefreshUserReq& req) {
+model::CommonResp RefreshUser(const core::Sessions& sessions, const core::Clock& clock,
+                              const model::RefreshUserReq& req) {
     model::CommonResp resp;
-    resp.r = s.sessions.Refresh(req.username, req.uuid, s.clock.Now()) ? 0 : -1;
+    resp.r = sessions.Refresh(req.username, req.uuid, clock.Now()) ? 0 : -1;
     return resp;
 }
 
@@ -150,8 +151,8 @@ void RegisterSessionRoutes(core::http::Router& router, core::Services& s) {
     logout.label = "LoginOut";
     router.Json<model::LoginOutReq>(
         "loginOut", [](const model::LoginOutReq&) { return model::CommonResp{0}; }, std::move(logout));
-    router.Json<model::RefreshUserReq>("refreshUser",
-                                       [&s](const model::RefreshUserReq& req) { return RefreshUser(s, req); });
+    router.Json<model::RefreshUserReq>(
+        "refreshUser", [&s](const model::RefreshUserReq& req) { return RefreshUser(s.sessions, s.clock, req); });
 }
 
 }  // namespace vesk::users

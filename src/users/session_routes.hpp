@@ -4,6 +4,8 @@
 #include "model/users.hpp"
 
 namespace vesk::core {
+class Clock;
+class Sessions;
 struct Services;
 namespace http {
 class Router;
@@ -17,7 +19,8 @@ namespace vesk::users {
 core::http::Reply<model::LoginResp> Login(core::Services& s, const model::LoginReq& req);
 
 /// refreshUser: renews the session when the token is its own and it has not expired.
-model::CommonResp RefreshUser(core::Services& s, const model::RefreshUserReq& req);
+model::CommonResp RefreshUser(const core::Sessions& sessions, const core::Clock& clock,
+                              const model::RefreshUserReq& req);
 
 /// Registers login, loginOut and refreshUser.
 void RegisterSessionRoutes(core::http::Router& router, core::Services& s);

@@ -6,12 +6,12 @@
 
 namespace vesk::users {
 
-UserInfo GetUserInfo(core::Services& s, std::string_view username) {
+UserInfo GetUserInfo(core::db::Pool& main, core::Log& log, std::string_view username) {
     std::optional<core::db::Rows> rows;
     try {
-        rows.emplace(s.main.Query(sql::kUserInfo, {std::string(username)}));
+        rows.emplace(main.Query(sql::kUserInfo, {std::string(username)}));
     } catch (const core::db::Error& e) {
-        s.log.Info("getUserInfo Query Error", e.what());
+        log.Info("getUserInfo Query Error", e.what());
         return UserInfo{{}, std::string(e.what())};
     }
     UserInfo out;
@@ -28,29 +28,31 @@ UserInfo GetUserInfo(core::Services& s, std::string_view username) {
                 d.cnt = rows->IntOrNull(5).value_or(0);
                 d.loginTime = rows->TextOrNull(6).value_or("");
             } catch (const core::db::Error& e) {
-                s.log.Info("Query Error", e.what());
+                log.Info("Query Error", e.what());
                 out.error = e.what();
             }
         }
     } catch (const core::db::Error& e) {
-        s.log.Info("Query Error", e.what());
+        log.Info("Query Error", e.what());
         out.error = e.what();
     }
     return out;
 }
 
-void ReadPasswordParameters(core::Services& s) {
+UserInfo GetUserInfo(core::Services& s, std::string_view username) { return GetUserInfo(s.main, s.log, username); }
+
+void ReadPasswordParameters(core::PasswordParameters& params, core::db::Pool& main, core::Log& log) {
     try {
-        s.password_parameters.Refresh([&s] {
+        params.Refresh([&main] {
             std::vector<std::string> stored;
-            auto rows = s.main.Query(sql::kStoredPasswords, {});
+            auto rows = main.Query(sql::kStoredPasswords, {});
             while (rows.Next()) {
                 if (auto password = rows.TextOrNull(0)) stored.push_back(std::move(*password));
             }
             return OtherHashParameters(stored);
         });
     } catch (const core::db::Error& e) {
-        s.log.Error("read userinfo password parameters err:", e.what());
+        log.Error("read userinfo password parameters err:", e.what());
     }
 }
 

@@ -66,11 +66,24 @@ TEST(Sessions, RefreshRenewsOnlyTheLiveTokenBeforeExpiry) {
     EXPECT_FALSE(table.Refresh("u", "tok", kT0 + 44s + 26s));
 }
 
+// The timings start-up sets replace the defaults in the online checks and in the renewal.
+TEST(Sessions, TimingsSetAtStartUpRuleTheChecksAndTheRenewal) {
+    Sessions table;
+    table.SetTimings(2, std::chrono::seconds(10));
+    Open(table, "u", "部门成员", "tok");
+    EXPECT_TRUE(table.UserIfOnline("u", kT0 + 3900ms));
+    EXPECT_FALSE(table.UserIfOnline("u", kT0 + 4s));
+    EXPECT_TRUE(table.Refresh("u", "tok", kT0 + 1s));
+    EXPECT_EQ(table.Find("u")->ExpireTime, kT0 + 11s);
+    EXPECT_EQ(table.RefreshSpan(), 2);
+    EXPECT_EQ(table.ExpireTimeSpan(), std::chrono::seconds(10));
+}
+
 // A name finds its session as the main database finds the account: on SQL Server without regard to
 // case, width and trailing blanks, on SQLite (and before start-up names a backend) byte for byte.
 TEST(Sessions, NamesMatchAsTheMainDatabaseComparesThem) {
     Sessions server;
-    server.Reset(5, std::chrono::seconds(25), db::Dialect(db::Backend::kSqlServer, "WellNameInformation"));
+    server.Reset(db::Dialect(db::Backend::kSqlServer, "WellNameInformation"));
     Open(server, "admin", kRoleSysAdmin, "tok");
     for (const char* name : {"admin", "ADMIN", "Admin ", "ａｄｍｉｎ"}) {
         EXPECT_EQ(server.Find(name), server.Find("admin")) << name;
@@ -83,7 +96,7 @@ TEST(Sessions, NamesMatchAsTheMainDatabaseComparesThem) {
     EXPECT_FALSE(server.UserTokenOnline("admin", "tok", kT0));
 
     Sessions lite;
-    lite.Reset(5, std::chrono::seconds(25), db::Dialect(db::Backend::kSqlite, "WellNameInformation"));
+    lite.Reset(db::Dialect(db::Backend::kSqlite, "WellNameInformation"));
     Sessions unset;
     for (Sessions* table : {&lite, &unset}) {
         Open(*table, "admin", kRoleSysAdmin, "tok");
