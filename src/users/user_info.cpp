@@ -39,8 +39,6 @@ UserInfo GetUserInfo(core::db::Pool& main, core::Log& log, std::string_view user
     return out;
 }
 
-UserInfo GetUserInfo(core::Services& s, std::string_view username) { return GetUserInfo(s.main, s.log, username); }
-
 void ReadPasswordParameters(core::PasswordParameters& params, core::db::Pool& main, core::Log& log) {
     try {
         params.Refresh([&main] {

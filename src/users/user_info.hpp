@@ -8,7 +8,6 @@
 namespace vesk::core {
 class Log;
 class PasswordParameters;
-struct Services;
 namespace db {
 class Pool;
 }
@@ -25,8 +24,6 @@ struct UserInfo {
 /// getUserInfo: the `userinfo` row of a user name (the last one the database gives). A NULL
 /// department, count or login time reads as empty text or 0; a NULL elsewhere fails that row.
 UserInfo GetUserInfo(core::db::Pool& main, core::Log& log, std::string_view username);
-/// GetUserInfo on the main database, for callers that hold the services.
-UserInfo GetUserInfo(core::Services& s, std::string_view username);
 
 /// Reads the parameter sets of the stored password hashes other than new hashes' ones into
 /// `params`: at start-up, and after a stored password was rewritten or changed or an account
