@@ -87,7 +87,7 @@ std::unique_ptr<core::Services> Startup(const StartupOptions& options, int& exit
 
     // 1. Restricted accounts and account expiry.
     s->spe_user = core::SpeUsers::FromSettings(settings);
-    s->Overdue_account = core::OverdueAccounts::BuiltIn();
+    s->overdue_accounts = core::OverdueAccounts::BuiltIn();
 
     // 2. English month names (month_en_name).
     s->lookup.FillMonthEnName();

@@ -44,7 +44,7 @@ struct Services {
     db::Db main_db() { return {main, dialect}; }
 
     SpeUsers spe_user;                ///< restricted logins and the cloud account each may see
-    OverdueAccounts Overdue_account;  ///< logins refused after their expiry date-time
+    OverdueAccounts overdue_accounts;  ///< Overdue_account: logins refused after their expiry date-time
     WellNames well_names;                    ///< wellNamemap with its locks and lastUpdateTime
     UserLevels user_levels;                  ///< userLevelMap
     Sessions sessions;                       ///< veskUserStatMap with its lock

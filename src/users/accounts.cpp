@@ -142,7 +142,7 @@ model::PostUserResp PostUser(core::db::Pool& main, core::Log& log, const core::C
 model::addUserByVeskResp UserAuth(core::Services& s, const model::PostUserReq& req) {
     model::addUserByVeskResp resp;
     if (req.username.empty() || req.password.empty()) return resp;
-    if (const auto expiry = s.Overdue_account.ExpiresAt(req.username)) {
+    if (const auto expiry = s.overdue_accounts.ExpiresAt(req.username)) {
         if (s.clock.Now() > core::Convert2Time(*expiry)) return resp;
     }
     const UserInfo info = GetUserInfo(s.main, s.log, req.username);

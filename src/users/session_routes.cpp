@@ -71,7 +71,7 @@ core::http::Reply<model::LoginResp> Login(core::Services& s, const model::LoginR
         resp.r = -1;
         return Reply::NoEndLine(std::move(resp));
     }
-    if (Expired(s.Overdue_account, s.clock, req.username)) {
+    if (Expired(s.overdue_accounts, s.clock, req.username)) {
         resp.r = 2;
         resp.err_text = kExpiredText;
         return Reply::NoEndLine(std::move(resp));
@@ -86,7 +86,7 @@ core::http::Reply<model::LoginResp> Login(core::Services& s, const model::LoginR
         resp.r = -1;
         VerifyAgainstDummy(req.password, s.password_parameters.Get());
         s.log.Error("无该用户信息：%s", req.username);
-    } else if (account.username != req.username && Expired(s.Overdue_account, s.clock, account.username)) {
+    } else if (account.username != req.username && Expired(s.overdue_accounts, s.clock, account.username)) {
         // SQL Server finds the account under another case or with trailing blanks: the stored name counts.
         resp.r = 2;
         resp.err_text = kExpiredText;
