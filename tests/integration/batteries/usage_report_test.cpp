@@ -7,7 +7,7 @@
 #include <string>
 
 #include "support/report_fonts.hpp"
-#include "support/users_server.hpp"
+#include "support/route_server.hpp"
 
 namespace vesk::batteries {
 namespace {
@@ -50,7 +50,7 @@ class BatteryUsageReport : public ::testing::Test {
         return at == std::string::npos ? -1 : std::stoi(info.substr(at + 6));
     }
 
-    test::UsersServer server_{"batteries/runs"};
+    test::RouteServer server_{"batteries/runs"};
 };
 
 TEST_F(BatteryUsageReport, ReportsOfOneWellInBothVariants) {
