@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "support/report_fonts.hpp"
+#include "support/report_fixture.hpp"
 #include "support/route_server.hpp"
 
 namespace vesk::batteries {
@@ -35,14 +35,10 @@ class BatteryUsageReport : public ::testing::Test {
     }
 
     std::string FileId(const std::string& route, const json& body) {
-        const json answer = server_.Call(route, body);
-        EXPECT_TRUE(answer.is_object() && answer.size() == 1 && answer.contains("fileId")) << answer.dump();
-        return answer.value("fileId", std::string("?"));
+        return reports::test::ReportFileId(server_.Call(route, body));
     }
     fs::path File(const std::string& id) { return server_.server().download_folder() / id; }
-    std::string Text(const std::string& id) {
-        return reports::test::RunCommand("pdftotext -layout '" + File(id).string() + "' -");
-    }
+    std::string Text(const std::string& id) { return reports::test::PdfText(File(id)); }
     int Pages(const std::string& id) {
         const std::string info = reports::test::RunCommand("pdfinfo '" + File(id).string() + "'");
         EXPECT_THAT(info, HasSubstr(" 842 x 595 pts"));
