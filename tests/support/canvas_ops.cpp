@@ -61,26 +61,18 @@ void ExpectOps(const std::vector<CanvasOp>& got, const std::vector<CanvasOp>& wa
     }
 }
 
-RecordedFrames::RecordedFrames() {
-    InstallTestFont(folder_.path());
-    context_.font_file = folder_.path() / "simsun.ttf";
-    context_.download_folder = folder_.path();
-    context_.wrap_canvas = [this](std::unique_ptr<Canvas> inner) {
-        auto recording = std::make_unique<RecordingCanvas>(std::move(inner));
-        ops_ = recording->ops();
-        return recording;
-    };
-}
+RecordedFrames::RecordedFrames() : ReportFixture({.log = false}) {}
 
 std::unique_ptr<Frame> RecordedFrames::Open(Frame::Output output, Orientation orientation,
                                             Continuation continuation) {
-    auto frame = Frame::Open(context_, output, orientation, continuation);
+    auto frame = Frame::Open(env_.context, output, orientation, continuation);
     EXPECT_TRUE(frame);
     return frame;
 }
 
 std::vector<CanvasOp> RecordedFrames::OpsFrom(std::size_t first) const {
-    return std::vector<CanvasOp>(ops_->begin() + static_cast<std::ptrdiff_t>(first), ops_->end());
+    const std::vector<CanvasOp>& ops = LastRecording();
+    return std::vector<CanvasOp>(ops.begin() + static_cast<std::ptrdiff_t>(first), ops.end());
 }
 
 }  // namespace vesk::reports::test

@@ -7,7 +7,7 @@
 
 #include "reports/frame.hpp"
 #include "reports/recording_canvas.hpp"
-#include "support/report_fonts.hpp"
+#include "support/report_fixture.hpp"
 
 namespace vesk::reports::test {
 
@@ -21,7 +21,7 @@ void ExpectOps(const std::vector<CanvasOp>& got, const std::vector<CanvasOp>& wa
 
 /// Opens frames on the test font (installed in a temporary folder, which is also the download
 /// folder) and records what the last one draws.
-class RecordedFrames {
+class RecordedFrames : private ReportFixture {
   public:
     RecordedFrames();
 
@@ -29,15 +29,10 @@ class RecordedFrames {
                                 Orientation orientation = Orientation::kPortrait,
                                 Continuation continuation = Continuation::kTop);
     /// The operations of the last frame opened.
-    const std::vector<CanvasOp>& ops() const { return *ops_; }
+    const std::vector<CanvasOp>& ops() const { return LastRecording(); }
     /// Its operations from index first on.
     std::vector<CanvasOp> OpsFrom(std::size_t first) const;
     const std::filesystem::path& folder() const { return folder_.path(); }
-
-  private:
-    TempDir folder_;
-    ReportContext context_;
-    std::shared_ptr<const std::vector<CanvasOp>> ops_;
 };
 
 }  // namespace vesk::reports::test

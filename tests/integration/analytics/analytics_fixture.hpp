@@ -5,8 +5,8 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "support/route_server.hpp"
 #include "support/temp_dir.hpp"
-#include "support/users_server.hpp"
 
 namespace vesk::test {
 
@@ -32,7 +32,7 @@ class AnalyticsTest : public ::testing::Test {
         return id.empty() ? std::string() : Downloaded(id);
     }
 
-    UsersServer srv_;
+    RouteServer srv_;
 };
 
 inline const std::string kBom = "\xEF\xBB\xBF";

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "support/users_server.hpp"
+#include "support/route_server.hpp"
 #include "support/xlsx_reader.hpp"
 
 namespace vesk::test {
@@ -66,7 +66,7 @@ class TestTypesTest : public ::testing::Test {
         const json resp = srv_.Call(route, body);
         return ReadXlsx(srv_.server().download_folder() / resp["fileId"].get<std::string>());
     }
-    UsersServer srv_;
+    RouteServer srv_;
 };
 
 TEST_F(TestTypesTest, PagesInMemoryNewestFirst) {
@@ -199,7 +199,7 @@ class WorkingTimesTest : public ::testing::Test {
         const json resp = srv_.Call(route, body);
         return ReadXlsx(srv_.server().download_folder() / resp["fileId"].get<std::string>());
     }
-    UsersServer srv_;
+    RouteServer srv_;
 };
 
 TEST_F(WorkingTimesTest, EveryAvailableRowBySeries) {

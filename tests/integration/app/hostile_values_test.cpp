@@ -12,7 +12,7 @@
 #include "model/utf8.hpp"
 #include "support/process.hpp"
 #include "support/report_fonts.hpp"
-#include "support/users_server.hpp"
+#include "support/route_server.hpp"
 #include "support/xlsx_reader.hpp"
 
 namespace vesk::test {
@@ -71,7 +71,7 @@ class HostileValues : public ::testing::TestWithParam<HostileCase> {
         return srv_.server().download_folder() / id;
     }
 
-    UsersServer srv_;
+    RouteServer srv_;
 };
 
 TEST_P(HostileValues, EveryExportKindIsWrittenWithTheValueInItsForm) {

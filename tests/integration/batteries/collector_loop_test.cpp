@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "batteries/collector.hpp"
-#include "support/users_server.hpp"
+#include "support/route_server.hpp"
 
 namespace vesk::batteries {
 namespace {
@@ -89,7 +89,7 @@ class CollectorLoop : public ::testing::Test {
                             {{"opuser", user}, {"opuser_uuid", token}, {"b_code", code}, {"b_life", life}});
     }
 
-    test::UsersServer server_{"batteries/writers"};
+    test::RouteServer server_{"batteries/writers"};
     core::Services& s_ = server_.services();
     std::mutex mu_;
     std::vector<Pass> passes_;

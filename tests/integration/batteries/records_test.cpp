@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "batteries/collector.hpp"
-#include "support/users_server.hpp"
+#include "support/route_server.hpp"
 
 namespace vesk::batteries {
 namespace {
@@ -34,7 +34,7 @@ class BatteryRecordRoutes : public ::testing::Test {
         return passes;
     }
 
-    test::UsersServer server_{"batteries/writers"};
+    test::RouteServer server_{"batteries/writers"};
     core::Services& s_ = server_.services();
 };
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "support/users_server.hpp"
+#include "support/route_server.hpp"
 
 namespace vesk::batteries {
 namespace {
@@ -33,7 +33,7 @@ constexpr const char* kTotals =
 
 class RollUp : public ::testing::Test {
   protected:
-    test::UsersServer server_;
+    test::RouteServer server_;
     void Pass() { CollectAllNb(server_.services().main_db(), server_.services().log); }
 };
 

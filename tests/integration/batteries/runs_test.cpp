@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "batteries/collector.hpp"
-#include "support/users_server.hpp"
+#include "support/route_server.hpp"
 
 namespace vesk::batteries {
 namespace {
@@ -63,7 +63,7 @@ class BatteryRuns : public ::testing::Test {
             where + " ORDER BY ID");
     }
 
-    test::UsersServer server_{"batteries/runs"};
+    test::RouteServer server_{"batteries/runs"};
     core::Services& s_ = server_.services();
     std::string token_ = server_.Session("op", "部门成员");
 };

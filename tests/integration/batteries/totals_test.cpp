@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "batteries/collector.hpp"
+#include "support/route_server.hpp"
 #include "support/sqlite_fixture.hpp"
 #include "support/temp_dir.hpp"
-#include "support/users_server.hpp"
 
 namespace vesk::batteries {
 namespace {
@@ -92,7 +92,7 @@ class WorkedExample : public ::testing::Test {
         return test::ReadFile(server_.server().download_folder() / resp["fileId"].get<std::string>());
     }
 
-    test::UsersServer server_{"batteries/register"};
+    test::RouteServer server_{"batteries/register"};
     core::Services& s_ = server_.services();
     std::string token_ = server_.Session("op", "部门成员");
 };

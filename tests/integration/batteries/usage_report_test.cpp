@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <string>
 
-#include "support/report_fonts.hpp"
-#include "support/users_server.hpp"
+#include "support/report_fixture.hpp"
+#include "support/route_server.hpp"
 
 namespace vesk::batteries {
 namespace {
@@ -35,14 +35,10 @@ class BatteryUsageReport : public ::testing::Test {
     }
 
     std::string FileId(const std::string& route, const json& body) {
-        const json answer = server_.Call(route, body);
-        EXPECT_TRUE(answer.is_object() && answer.size() == 1 && answer.contains("fileId")) << answer.dump();
-        return answer.value("fileId", std::string("?"));
+        return reports::test::ReportFileId(server_.Call(route, body));
     }
     fs::path File(const std::string& id) { return server_.server().download_folder() / id; }
-    std::string Text(const std::string& id) {
-        return reports::test::RunCommand("pdftotext -layout '" + File(id).string() + "' -");
-    }
+    std::string Text(const std::string& id) { return reports::test::PdfText(File(id)); }
     int Pages(const std::string& id) {
         const std::string info = reports::test::RunCommand("pdfinfo '" + File(id).string() + "'");
         EXPECT_THAT(info, HasSubstr(" 842 x 595 pts"));
@@ -50,7 +46,7 @@ class BatteryUsageReport : public ::testing::Test {
         return at == std::string::npos ? -1 : std::stoi(info.substr(at + 6));
     }
 
-    test::UsersServer server_{"batteries/runs"};
+    test::RouteServer server_{"batteries/runs"};
 };
 
 TEST_F(BatteryUsageReport, ReportsOfOneWellInBothVariants) {

@@ -6,12 +6,10 @@
 #include <cmath>
 #include <filesystem>
 
-#include "base/console.hpp"
 #include "fieldservice/srr_report.hpp"
-#include "reports/recording_canvas.hpp"
 #include "shared/display.hpp"
 #include "support/pdf_words.hpp"
-#include "support/report_fonts.hpp"
+#include "support/report_fixture.hpp"
 
 namespace vesk::fieldservice {
 namespace {
@@ -25,6 +23,7 @@ using ::testing::HasSubstr;
 constexpr double kPageFy = 805.9953;
 
 using reports::test::ExpectedWords;
+using reports::test::PdfPages;
 using reports::test::Placed;
 using reports::test::ReadWords;
 using reports::test::Word;
@@ -62,27 +61,11 @@ std::vector<model::Srr_event> Events(int n, Lang lang) {
     return out;
 }
 
-int PdfPages(const fs::path& pdf) {
-    const std::string info = reports::test::RunCommand("pdfinfo '" + pdf.string() + "'");
-    const auto at = info.find("Pages:");
-    return at == std::string::npos ? -1 : std::stoi(info.substr(at + 6));
-}
-
-class SrrReportPdf : public ::testing::Test {
+class SrrReportPdf : public ::testing::Test, protected reports::test::ReportFixture {
   protected:
+    SrrReportPdf() : ReportFixture({.font = reports::test::ReportFont::kSystemCjk}) {}
+
     void SetUp() override {
-        reports::test::InstallSystemCjkFont(folder_.path());
-        tables_.FillMonthEnName();
-        env_.context.font_file = folder_.path() / "simsun.ttf";
-        env_.context.download_folder = folder_.path();
-        env_.context.wrap_canvas = [this](std::unique_ptr<reports::Canvas> inner) {
-            auto recording = std::make_unique<reports::RecordingCanvas>(std::move(inner));
-            recordings_.push_back(recording->ops());
-            return recording;
-        };
-        env_.tables = &tables_;
-        env_.console = &console_;
-        console_.SetSink([this](std::string_view text) { printed_ += text; });
         data_.opuser = "u1";
         data_.ps = core::DefaultPageSetting();
         data_.base = {
@@ -100,13 +83,7 @@ class SrrReportPdf : public ::testing::Test {
         return folder_.path() / (name + ".pdf");
     }
 
-    reports::test::TempDir folder_;
-    core::LookupTables tables_;
-    core::Console console_;
-    std::string printed_;
-    SrrReportEnv env_;
     SrrReportData data_;
-    std::vector<std::shared_ptr<const std::vector<CanvasOp>>> recordings_;
 };
 
 TEST_F(SrrReportPdf, EveryWordOfTheFileStandsWhereItWasDrawn) {

@@ -8,7 +8,7 @@
 
 #include "integration/fieldservice/fieldservice_fixture.hpp"
 #include "support/process.hpp"
-#include "support/report_fonts.hpp"
+#include "support/report_fixture.hpp"
 
 namespace vesk::test {
 namespace {
@@ -24,14 +24,11 @@ class SrrReportRoute : public FieldServiceTest {
 
     // The fileId of an answer, which must be the answer's one key.
     std::string FileId(const std::string& route, const std::string& body) {
-        const auto answer = nlohmann::json::parse(Post(route, body), nullptr, false);
-        EXPECT_TRUE(answer.is_object() && answer.size() == 1 && answer.contains("fileId")) << answer.dump();
-        return answer.value("fileId", std::string("?"));
+        return reports::test::ReportFileId(nlohmann::json::parse(Post(route, body), nullptr, false));
     }
 
     std::string PdfText(const std::string& file_id) {
-        return reports::test::RunCommand("pdftotext -layout '" + (server_->download_folder() / file_id).string() +
-                                         "' -");
+        return reports::test::PdfText(server_->download_folder() / file_id);
     }
 };
 

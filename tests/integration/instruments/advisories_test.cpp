@@ -5,7 +5,7 @@
 #include <map>
 #include <string>
 
-#include "support/users_server.hpp"
+#include "support/route_server.hpp"
 
 namespace vesk::test {
 namespace {
@@ -39,7 +39,7 @@ class AdvisoriesTest : public ::testing::Test {
         return out;
     }
 
-    UsersServer srv_;
+    RouteServer srv_;
 };
 
 using Map = std::map<std::string, std::string>;

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "shared/sessions.hpp"
-#include "support/users_server.hpp"
+#include "support/route_server.hpp"
 
 namespace vesk::test {
 namespace {
@@ -31,7 +31,7 @@ class AssetsTest : public ::testing::Test {
             where + " ORDER BY ID");
     }
 
-    UsersServer srv_{"instruments/assets"};
+    RouteServer srv_{"instruments/assets"};
     std::string token_;
 };
 

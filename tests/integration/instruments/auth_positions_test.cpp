@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "support/users_server.hpp"
+#include "support/route_server.hpp"
 #include "support/xlsx_reader.hpp"
 
 namespace vesk::test {
@@ -29,7 +29,7 @@ class AuthPositionsTest : public ::testing::Test {
         return out;
     }
 
-    UsersServer srv_;
+    RouteServer srv_;
     std::string token_;
 };
 

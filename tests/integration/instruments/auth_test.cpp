@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-#include "support/users_server.hpp"
+#include "support/route_server.hpp"
 
 namespace vesk::test {
 namespace {
@@ -52,7 +52,7 @@ class AuthTest : public ::testing::Test {
     }
     Table History() const { return srv_.Rows("SELECT username,time,op_type,op_text FROM user_op_history ORDER BY ID"); }
 
-    UsersServer srv_;
+    RouteServer srv_;
     std::string token_;
 };
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "support/users_server.hpp"
+#include "support/route_server.hpp"
 
 namespace vesk::test {
 namespace {
@@ -68,7 +68,7 @@ class DateTimeWrites : public ::testing::Test {
         return out;
     }
 
-    UsersServer srv_;
+    RouteServer srv_;
     std::string auth_;
 };
 

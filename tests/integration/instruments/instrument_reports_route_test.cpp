@@ -8,7 +8,7 @@
 
 #include "support/fake_clock.hpp"
 #include "support/report_fonts.hpp"
-#include "support/users_server.hpp"
+#include "support/route_server.hpp"
 
 namespace vesk::test {
 namespace {
@@ -36,7 +36,7 @@ class InstrumentReportRoute : public ::testing::Test {
         return reports::test::RunCommand(tool + " '" + (srv_.server().download_folder() / file_id).string() + "' -");
     }
 
-    UsersServer srv_;
+    RouteServer srv_;
 };
 
 TEST_F(InstrumentReportRoute, AssetReportsOfBothLanguages) {

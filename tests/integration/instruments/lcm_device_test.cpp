@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "support/users_server.hpp"
+#include "support/route_server.hpp"
 
 namespace vesk::test {
 namespace {
@@ -45,7 +45,7 @@ class LcmDeviceTest : public ::testing::Test {
         return srv_.Call("getLcmDevice", body);
     }
 
-    UsersServer srv_;
+    RouteServer srv_;
     std::string token_;
 };
 

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "support/users_server.hpp"
+#include "support/route_server.hpp"
 
 namespace vesk::test {
 namespace {
@@ -19,7 +19,7 @@ class LcmMssTest : public ::testing::Test {
         return srv_.Call("getLcmMss", body);
     }
 
-    UsersServer srv_{"instruments/lcm_mss"};
+    RouteServer srv_{"instruments/lcm_mss"};
 };
 
 TEST_F(LcmMssTest, RowsWithFootageAndServicePersonnel) {

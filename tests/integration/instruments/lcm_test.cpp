@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "support/users_server.hpp"
+#include "support/route_server.hpp"
 
 namespace vesk::test {
 namespace {
@@ -48,7 +48,7 @@ class LcmTest : public ::testing::Test {
     }
     Table Rows(const Register& reg) const { return srv_.Rows(reg.rows); }
 
-    UsersServer srv_;
+    RouteServer srv_;
     std::string token_;
 };
 

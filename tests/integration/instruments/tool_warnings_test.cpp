@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "support/fake_clock.hpp"
-#include "support/users_server.hpp"
+#include "support/route_server.hpp"
 
 namespace vesk::test {
 namespace {
@@ -39,7 +39,7 @@ class ToolWarningsTest : public ::testing::Test {
         return srv_.Call(route, {{"opuser", user}, {"wellname", well}});
     }
 
-    UsersServer srv_;
+    RouteServer srv_;
 };
 
 TEST_F(ToolWarningsTest, NewestFirstAsStoredWithoutSettings) {
@@ -79,7 +79,7 @@ TEST_F(ToolWarningsTest, NoWarningsIsAnEmptyList) {
 }
 
 TEST(ToolLcmFromWell, EachInstrumentOnceNewestFirst) {
-    UsersServer srv;
+    RouteServer srv;
     srv.clock().Set(LocalTime(2024, 3, 7, 9, 5, 1));
     srv.Exec(
         "INSERT INTO analysis_result_mss (wellname, series, instrument_id, if_available) VALUES "
@@ -118,7 +118,7 @@ TEST(ToolLcmFromWell, EachInstrumentOnceNewestFirst) {
 }
 
 TEST(ToolLcmFromWell, InstrumentsInTheirOrderOrNoneWhenUnreadable) {
-    UsersServer srv;
+    RouteServer srv;
     srv.Exec(
         "INSERT INTO analysis_result_mss (wellname, series, instrument_id, if_available) VALUES "
         "('W1', 'S2', 'I1', 0), ('W1', 'S10', 'I2', 0), ('W1', 'S10', 'I1', 0);"

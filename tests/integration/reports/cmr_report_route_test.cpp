@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "integration/reports/cmr_fixture.hpp"
-#include "support/report_fonts.hpp"
+#include "support/report_fixture.hpp"
 
 namespace vesk::test {
 namespace {
@@ -24,26 +24,18 @@ class CmrReportRoute : public CmrTest {
 
     // The fileId of an answer.
     std::string FileId(const std::string& route, const std::string& body) {
-        const auto answer = nlohmann::json::parse(Post(route, body), nullptr, false);
-        EXPECT_TRUE(answer.is_object() && answer.size() == 1 && answer.contains("fileId")) << answer.dump();
-        return answer.value("fileId", std::string("?"));
+        return reports::test::ReportFileId(nlohmann::json::parse(Post(route, body), nullptr, false));
     }
 
     std::string PdfText(const std::string& file_id) {
-        return reports::test::RunCommand("pdftotext -layout '" + (server_->download_folder() / file_id).string() +
-                                         "' -");
+        return reports::test::PdfText(server_->download_folder() / file_id);
     }
 
     std::string Fonts(const std::string& file_id) {
         return reports::test::RunCommand("pdffonts '" + (server_->download_folder() / file_id).string() + "'");
     }
 
-    int Pages(const std::string& file_id) {
-        const std::string info =
-            reports::test::RunCommand("pdfinfo '" + (server_->download_folder() / file_id).string() + "'");
-        const auto at = info.find("Pages:");
-        return at == std::string::npos ? -1 : std::stoi(info.substr(at + 6));
-    }
+    int Pages(const std::string& file_id) { return reports::test::PdfPages(server_->download_folder() / file_id); }
 };
 
 TEST_F(CmrReportRoute, ReportsOfBothLanguagesNameTheirFiles) {

@@ -10,12 +10,9 @@
 #include <sstream>
 #include <thread>
 
-#include "base/log.hpp"
-#include "reports/frame.hpp"
-#include "reports/recording_canvas.hpp"
 #include "reports/utf8.hpp"
 #include "support/pdf_words.hpp"
-#include "support/report_fonts.hpp"
+#include "support/report_fixture.hpp"
 
 namespace vesk::reports {
 namespace {
@@ -85,25 +82,18 @@ using test::Placed;
 using test::ReadWords;
 using test::Word;
 
-class PdfReportTest : public ::testing::TestWithParam<Orientation> {
+class PdfReportTest : public ::testing::TestWithParam<Orientation>, protected test::ReportFixture {
   protected:
+    PdfReportTest() : ReportFixture({.font = test::ReportFont::kSystemCjk}) {}
+
     void SetUp() override {
-        test::InstallSystemCjkFont(folder_.path());
         fs::create_directory(folder_.path() / "authfile");
-        log_.Open({.folder = folder_.path() / "logs", .midnight_task = false});
-        context_.font_file = folder_.path() / "simsun.ttf";
-        context_.download_folder = folder_.path() / "authfile";
-        context_.log = &log_;
-        context_.wrap_canvas = [this](std::unique_ptr<Canvas> inner) {
-            auto recording = std::make_unique<RecordingCanvas>(std::move(inner));
-            recordings_.push_back(recording->ops());
-            return recording;
-        };
+        env_.context.download_folder = folder_.path() / "authfile";
     }
 
     // The builders' order: open, head, dry run for the total, body, close, write.
     int DryRun(int sections) {
-        auto frame = Frame::Open(context_, Frame::Output::kCount, GetParam());
+        auto frame = Frame::Open(env_.context, Frame::Output::kCount, GetParam());
         if (!frame) return 0;
         DrawHead(*frame);
         DrawBody(*frame, sections);
@@ -111,7 +101,7 @@ class PdfReportTest : public ::testing::TestWithParam<Orientation> {
     }
 
     std::string Export(int sections, int& total) {
-        auto frame = Frame::Open(context_, Frame::Output::kPdf, GetParam());
+        auto frame = Frame::Open(env_.context, Frame::Output::kPdf, GetParam());
         if (!frame) return "";
         DrawHead(*frame);
         total = DryRun(sections);
@@ -121,11 +111,6 @@ class PdfReportTest : public ::testing::TestWithParam<Orientation> {
     }
 
     std::string LogText() const { return test::ReadFile(folder_.path() / "logs" / "veskora.log"); }
-
-    test::TempDir folder_;
-    core::Log log_;
-    ReportContext context_;
-    std::vector<std::shared_ptr<const std::vector<CanvasOp>>> recordings_;
 };
 
 TEST_P(PdfReportTest, WrittenReportMatchesTheDryRunAndReadsBack) {
@@ -172,7 +157,7 @@ TEST_P(PdfReportTest, WrittenReportMatchesTheDryRunAndReadsBack) {
 
     // Every placed word where the recording put it, to 0.01 pt. The baseline is the word's
     // lower bbox edge less the font's descent share, measured on the last footer.
-    auto measure = Frame::Open(context_, Frame::Output::kCount, GetParam());
+    auto measure = Frame::Open(env_.context, Frame::Output::kCount, GetParam());
     const std::vector<Placed> expected = ExpectedWords(*recordings_[0], measure->canvas());
     std::vector<Word> words = ReadWords(pdf);
     ASSERT_EQ(words.size(), expected.size());

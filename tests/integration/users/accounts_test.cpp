@@ -7,7 +7,7 @@
 #include <tuple>
 #include <vector>
 
-#include "support/users_server.hpp"
+#include "support/route_server.hpp"
 
 namespace vesk::test {
 namespace {
@@ -40,7 +40,7 @@ class AccountsTest : public ::testing::Test {
         return srv_.Rows("SELECT username, op_type, op_text FROM user_op_history WHERE op_type > 10000 ORDER BY ID");
     }
 
-    UsersServer srv_;
+    RouteServer srv_;
     std::string token_;
 };
 
@@ -232,7 +232,7 @@ TEST_F(AccountsTest, ConcurrentRegistrationsOfOneNameStoreOneAccount) {
 }
 
 TEST(AccountsPasswordParameters, FollowChangesAndRemovalsOfStoredPasswords) {
-    UsersServer srv("users/sessions");  // four hashes of older parameters and one clear text
+    RouteServer srv("users/sessions");  // four hashes of older parameters and one clear text
     const std::string token = srv.Session("root", kAdmin);
     // postUser of `oper_type` on the account `user` (added when 1).
     auto post = [&](int oper_type, const std::string& user, const std::string& password) {

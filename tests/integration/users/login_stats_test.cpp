@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "support/users_server.hpp"
+#include "support/route_server.hpp"
 #include "support/xlsx_reader.hpp"
 
 namespace vesk::test {
@@ -40,7 +40,7 @@ std::vector<std::string> LoginNames(const json& data) {
 class LoginStatsTest : public ::testing::Test {
   protected:
     LoginStatsTest() { srv_.Exec(Logins()); }
-    UsersServer srv_;
+    RouteServer srv_;
 };
 
 TEST_F(LoginStatsTest, PagesTheCountsInMemoryByNameDescending) {

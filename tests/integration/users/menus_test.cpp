@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "support/users_server.hpp"
+#include "support/route_server.hpp"
 
 namespace vesk::test {
 namespace {
@@ -45,7 +45,7 @@ class MenusTest : public ::testing::Test {
     json Menu(const std::string& route, const std::string& user) {
         return srv_.Call(route, {{"username", user}})["data"];
     }
-    UsersServer srv_;
+    RouteServer srv_;
 };
 
 TEST_F(MenusTest, GroupsAndEntriesFollowLevelDepartmentAndRestriction) {

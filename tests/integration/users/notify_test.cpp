@@ -2,13 +2,13 @@
 
 #include <string>
 
-#include "support/users_server.hpp"
+#include "support/route_server.hpp"
 
 namespace vesk::test {
 namespace {
 
 TEST(NotifyTest, TextsForTheUserOrTheirSuperior) {
-    UsersServer srv;
+    RouteServer srv;
     srv.Exec(
         "INSERT INTO warning (warning, username, uppername) VALUES"
         "('A', 'bob', 'boss'), ('B', 'carl', 'bob'), ('C', 'bobby', 'x'), (NULL, 'bob', 'x'),"

@@ -8,13 +8,9 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "base/console.hpp"
-#include "base/log.hpp"
-#include "reports/recording_canvas.hpp"
 #include "shared/display.hpp"
 #include "support/canvas_ops.hpp"
-#include "support/fake_clock.hpp"
-#include "support/report_fonts.hpp"
+#include "support/report_fixture.hpp"
 
 namespace vesk::batteries {
 namespace {
@@ -65,24 +61,9 @@ std::vector<PagedOp> Paged(const std::vector<CanvasOp>& ops) {
     return out;
 }
 
-class UsageReportTest : public ::testing::Test {
+class UsageReportTest : public ::testing::Test, protected reports::test::ReportFixture {
   protected:
     void SetUp() override {
-        reports::test::InstallTestFont(folder_.path());
-        tables_.FillMonthEnName();
-        log_.Open({.folder = folder_.path() / "logs", .midnight_task = false});
-        env_.context.font_file = folder_.path() / "simsun.ttf";
-        env_.context.download_folder = folder_.path();
-        env_.context.clock = &clock_;
-        env_.context.log = &log_;
-        env_.context.wrap_canvas = [this](std::unique_ptr<reports::Canvas> inner) {
-            auto recording = std::make_unique<reports::RecordingCanvas>(std::move(inner));
-            recordings_.push_back(recording->ops());
-            return recording;
-        };
-        env_.tables = &tables_;
-        env_.console = &console_;
-        console_.SetSink([this](std::string_view text) { printed_ += text; });
         data_.opuser = "u1";
         data_.ps = core::DefaultPageSetting();
     }
@@ -125,15 +106,7 @@ class UsageReportTest : public ::testing::Test {
         return Export(lang);
     }
 
-    reports::test::TempDir folder_;
-    test::FakeClock clock_{core::SysTime(std::chrono::seconds(1709802301))};
-    core::LookupTables tables_;
-    core::Log log_;
-    core::Console console_;
-    std::string printed_;
-    UsageReportEnv env_;
     UsageReportData data_;
-    std::vector<std::shared_ptr<const std::vector<CanvasOp>>> recordings_;
 };
 
 TEST_F(UsageReportTest, NoRunGivesOnePageWithHeadHeaderAndClosing) {

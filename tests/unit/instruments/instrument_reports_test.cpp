@@ -8,14 +8,10 @@
 #include <cmath>
 #include <filesystem>
 
-#include "base/console.hpp"
-#include "base/log.hpp"
 #include "instruments/reports.hpp"
-#include "reports/recording_canvas.hpp"
 #include "shared/display.hpp"
 #include "support/canvas_ops.hpp"
-#include "support/fake_clock.hpp"
-#include "support/report_fonts.hpp"
+#include "support/report_fixture.hpp"
 
 namespace vesk::instruments {
 namespace {
@@ -62,24 +58,9 @@ model::GetLcmRespData RepairRecord(const std::string& cnt, const std::string& le
     return r;
 }
 
-class InstrumentReportTest : public ::testing::Test {
+class InstrumentReportTest : public ::testing::Test, protected reports::test::ReportFixture {
   protected:
     void SetUp() override {
-        reports::test::InstallTestFont(folder_.path());
-        tables_.FillMonthEnName();
-        log_.Open({.folder = folder_.path() / "logs", .midnight_task = false});
-        env_.context.font_file = folder_.path() / "simsun.ttf";
-        env_.context.download_folder = folder_.path();
-        env_.context.clock = &clock_;
-        env_.context.log = &log_;
-        env_.context.wrap_canvas = [this](std::unique_ptr<reports::Canvas> inner) {
-            auto recording = std::make_unique<reports::RecordingCanvas>(std::move(inner));
-            ops_ = recording->ops();
-            return recording;
-        };
-        env_.tables = &tables_;
-        env_.console = &console_;
-        console_.SetSink([this](std::string_view text) { printed_ += text; });
         head_.opuser = "u1";
         head_.ps = core::DefaultPageSetting();
         head_.base = {.Wellname = "W-1", .Uploadname = " acc ", .Ip = {}, .Location = {}};
@@ -87,7 +68,7 @@ class InstrumentReportTest : public ::testing::Test {
 
     // The drawn operations after the head rule.
     std::vector<CanvasOp> Body() const {
-        const std::vector<CanvasOp>& ops = *ops_;
+        const std::vector<CanvasOp>& ops = LastRecording();
         const CanvasOp rule = LineOp(kRepMl, kRepMt + 60, kRepW - kRepMl, kRepMt + 60);
         auto at = std::find_if(ops.begin(), ops.end(), [&](const CanvasOp& op) {
             return op.kind == Kind::kLine && std::abs(op.y - rule.y) < 1e-6;
@@ -99,7 +80,7 @@ class InstrumentReportTest : public ::testing::Test {
     std::vector<std::string> Footers() const {
         std::vector<std::string> out;
         int pages = 1;
-        for (const CanvasOp& op : *ops_) {
+        for (const CanvasOp& op : LastRecording()) {
             if (op.kind == Kind::kAddPage) ++pages;
             if (op.kind == Kind::kText && std::abs(op.x - kRepFx) < 1e-6 && std::abs(op.y - kRepFy) < 1e-6) {
                 out.push_back(op.text);
@@ -114,21 +95,13 @@ class InstrumentReportTest : public ::testing::Test {
         EXPECT_TRUE(fs::exists(folder_.path() / (name + ".pdf")));
     }
 
-    reports::test::TempDir folder_;
-    test::FakeClock clock_{core::SysTime(std::chrono::seconds(1709802301))};
-    core::LookupTables tables_;
-    core::Log log_;
-    core::Console console_;
-    std::string printed_;
-    InstrumentReportEnv env_;
     InstrumentReportHead head_;
-    std::shared_ptr<const std::vector<CanvasOp>> ops_;
 };
 
 TEST_F(InstrumentReportTest, EmptyAssetReportClosesBelowTheHead) {
     ExpectWritten(ExportDevManagePdf(env_, Lang::kZh, head_, {}));
     const std::string time = core::DoTimeByPs(tables_, core::FormatLocalDateTime(clock_.Now()), head_.ps);
-    const std::vector<CanvasOp>& ops = *ops_;
+    const std::vector<CanvasOp>& ops = LastRecording();
     ASSERT_GE(ops.size(), 5u);
     EXPECT_EQ(ops[1].text, "设备资产管理报告");
     EXPECT_EQ(ops[3].text, "报告时间：" + time);
@@ -141,8 +114,8 @@ TEST_F(InstrumentReportTest, EmptyAssetReportClosesBelowTheHead) {
 
     printed_.clear();
     ExpectWritten(ExportDevManagePdf(env_, Lang::kEn, head_, {}));
-    EXPECT_EQ((*ops_)[1].text, "Equipment Asset Management Report");
-    EXPECT_EQ((*ops_)[4].text, "Report NO.：W-1+D0001");
+    EXPECT_EQ(LastRecording()[1].text, "Equipment Asset Management Report");
+    EXPECT_EQ(LastRecording()[4].text, "Report NO.：W-1+D0001");
     const std::string close = "Number of instruments：0 Upload Account：acc Print Account：u1 V1.0.0";
     reports::test::ExpectOps(Body(), {TextOp(kRepMl, kRepMt + 80, close), TextOp(kRepFx, kRepFy, "1/1")});
     EXPECT_THAT(printed_, ::testing::MatchesRegex("仪器报告： 0\\.1146[0-9]* 1\n" + close + "\n"));
@@ -215,8 +188,8 @@ TEST_F(InstrumentReportTest, AssetRuleCrossingTheLimitOpensTheNextPage) {
 
 TEST_F(InstrumentReportTest, EmptyStatusReport) {
     ExpectWritten(ExportToolWarningPdf(env_, Lang::kZh, head_, {}, {}));
-    EXPECT_EQ((*ops_)[1].text, "仪器状态报告");
-    EXPECT_EQ((*ops_)[4].text, "报告编号：W-1+B0001");
+    EXPECT_EQ(LastRecording()[1].text, "仪器状态报告");
+    EXPECT_EQ(LastRecording()[4].text, "报告编号：W-1+B0001");
     reports::test::ExpectOps(
         Body(),
         {TextOp(kRepMl, kRepMt + 80, "本口井仪器工作正常。"), ValueOp(Kind::kLineWidth, 0.1),

@@ -6,10 +6,8 @@
 #include <filesystem>
 #include <map>
 
-#include "base/console.hpp"
-#include "reports/recording_canvas.hpp"
 #include "shared/display.hpp"
-#include "support/report_fonts.hpp"
+#include "support/report_fixture.hpp"
 
 namespace vesk::reports {
 namespace {
@@ -19,11 +17,6 @@ using Kind = CanvasOp::Kind;
 
 constexpr double kMl = 54.1167;
 
-class ReportClock final : public core::Clock {
-  public:
-    core::SysTime Now() const override { return core::SysTime(std::chrono::seconds(1709802301)); }
-};
-
 // A text placed on a page: its page number, position and text.
 struct PlacedLine {
     int page = 0;
@@ -32,22 +25,12 @@ struct PlacedLine {
     std::string text;
 };
 
-class CmrReportTest : public ::testing::Test {
+// Without a log: a report that cannot be written leaves nothing in the folder but the font.
+class CmrReportTest : public ::testing::Test, protected test::ReportFixture {
   protected:
+    CmrReportTest() : ReportFixture({.log = false}) {}
+
     void SetUp() override {
-        test::InstallTestFont(folder_.path());
-        tables_.FillMonthEnName();
-        env_.context.font_file = folder_.path() / "simsun.ttf";
-        env_.context.download_folder = folder_.path();
-        env_.context.clock = &clock_;
-        env_.context.wrap_canvas = [this](std::unique_ptr<Canvas> inner) {
-            auto recording = std::make_unique<RecordingCanvas>(std::move(inner));
-            recordings_.push_back(recording->ops());
-            return recording;
-        };
-        env_.tables = &tables_;
-        env_.console = &console_;
-        console_.SetSink([this](std::string_view text) { printed_ += text; });
         data_.opuser = "u1";
         data_.ps = core::DefaultPageSetting();
         data_.cmr.wellname = "W-1";
@@ -88,14 +71,7 @@ class CmrReportTest : public ::testing::Test {
         return out;
     }
 
-    test::TempDir folder_;
-    ReportClock clock_;
-    core::LookupTables tables_;
-    core::Console console_;
-    std::string printed_;
-    CmrReportEnv env_;
     CmrReportData data_;
-    std::vector<std::shared_ptr<const std::vector<CanvasOp>>> recordings_;
 };
 
 void ExpectTexts(const std::vector<PlacedLine>& got, const std::vector<PlacedLine>& want) {

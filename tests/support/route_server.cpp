@@ -1,4 +1,4 @@
-#include "support/users_server.hpp"
+#include "support/route_server.hpp"
 
 #include <memory>
 #include <stdexcept>
@@ -14,17 +14,17 @@ std::size_t Occurrences(const std::string& text, const std::string& part) {
     return n;
 }
 
-UsersServer::UsersServer(std::string_view seed)
+RouteServer::RouteServer(std::string_view seed)
     : server_([seed = std::string(seed)](SqliteFolder& db) { db.CreateMain(seed); }),
       main_file_(server_.db().dir() / "WellNameInformation.db") {}
 
-void UsersServer::Exec(const std::string& sql) const { ExecSqlite(main_file_, sql); }
+void RouteServer::Exec(const std::string& sql) const { ExecSqlite(main_file_, sql); }
 
-std::vector<std::vector<std::string>> UsersServer::Rows(const std::string& sql) const {
+std::vector<std::vector<std::string>> RouteServer::Rows(const std::string& sql) const {
     return QueryRows(main_file_, sql);
 }
 
-std::string UsersServer::Session(const std::string& user, const std::string& role) {
+std::string RouteServer::Session(const std::string& user, const std::string& role) {
     auto stat = std::make_shared<core::VeskUserStat>();
     stat->Uuid = core::GetUuid();
     stat->Username = user;
@@ -35,17 +35,17 @@ std::string UsersServer::Session(const std::string& user, const std::string& rol
     return stat->Uuid;
 }
 
-nlohmann::json UsersServer::Call(const std::string& route, const nlohmann::json& body) const {
+nlohmann::json RouteServer::Call(const std::string& route, const nlohmann::json& body) const {
     const auto reply = CallRaw(route, body.dump());
     if (reply.status != 200) throw std::runtime_error(route + " answered status " + std::to_string(reply.status));
     return reply.body.empty() ? nlohmann::json() : nlohmann::json::parse(reply.body);
 }
 
-HttpReply UsersServer::CallRaw(const std::string& route, const std::string& body) const {
+HttpReply RouteServer::CallRaw(const std::string& route, const std::string& body) const {
     return server_.Call("POST", "/veskora/" + route, body);
 }
 
-std::string UsersServer::Lines() const {
+std::string RouteServer::Lines() const {
     return ReadFile(server_.folder() / "logs" / "veskora.log") + server_.ConsoleText();
 }
 

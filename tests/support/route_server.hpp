@@ -1,6 +1,7 @@
 #pragma once
-// The in-process server started on a fresh SQLite main database, with helpers to seed rows, read
-// them back, open sessions and call JSON routes.
+// The server fixture of every area's route tests: the in-process server (TestServer) started on a
+// fresh SQLite main database, with helpers to seed rows, read them back, open sessions and call
+// JSON routes.
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -15,10 +16,10 @@ namespace vesk::test {
 /// How many times `part` occurs in `text`.
 std::size_t Occurrences(const std::string& text, const std::string& part);
 
-class UsersServer {
+class RouteServer {
   public:
     /// `seed`: tests/data/<seed>.sql laid over the main schema, when given.
-    explicit UsersServer(std::string_view seed = {});
+    explicit RouteServer(std::string_view seed = {});
 
     TestServer& server() { return server_; }
     core::Services& services() { return server_.services(); }
