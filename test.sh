@@ -30,7 +30,7 @@ case "${1:-}" in
     # The listeners and their handler threads, the database pool, the sessions, the battery
     # collector and its queues, the background tasks (the sweeper, the log's rotation, the
     # WebSocket producers) and many clients at once; only the executables that hold them are built.
-    export VESK_TARGETS="test_core test_users test_batteries test_wells"
+    export VESK_TARGETS="test_base test_http test_db test_shared test_app test_users test_batteries test_wells"
     suites=(HandlerThreads HttpServer Listener Serve HttpLimits FileServer SqliteDb Transactions Sessions
         SessionRoutes BackgroundTasks Sweeper LogTest BoundedQueue PendingWells CollectorLoop RunCollector
         WsHandshake WsSubscription WsSubscriptionQueue Stress)

@@ -32,9 +32,9 @@
 #include <thread>
 #include <vector>
 
-#include "core/db/dialect.hpp"
-#include "core/db/nested_top.hpp"
-#include "core/db/sqlite.hpp"
+#include "db/dialect.hpp"
+#include "db/nested_top.hpp"
+#include "db/sqlite.hpp"
 #include "wells/register_sql.hpp"
 #include "wells/sql.hpp"
 

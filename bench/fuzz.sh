@@ -41,12 +41,12 @@ for target in "${targets[@]}"; do
                 '[{"name":"a"},{"n":3}]' '{"USERNAME":"b","Password":"\ud83d\ude00"}' 'null' '{"small":70000}'
             ;;
         config)
-            build config "$root/src/core/config.cpp"
+            build config "$root/src/base/config.cpp"
             seed "$out/config_corpus" $'[prod]\nserver = db\nport = 1433\n' $'runmode = dev\n[dev]\nuser = "sa"\n' \
                 $'\xEF\xBB\xBF; c\n# c\nport=+12\n[]\ndatabase=x' $'include other.conf\n'
             ;;
         xdb)
-            build xdb "$root/src/core/ipregion.cpp"
+            build xdb "$root/src/base/ipregion.cpp"
             seed "$out/xdb_corpus" '10.0.0.1' '1.2.3.4' ''
             # Six index entries (pair of leading octets, block start, block end, flag), then one
             # segment 10.0.0.0-10.0.255.255 whose text "xx" follows it.

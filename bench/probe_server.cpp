@@ -5,8 +5,8 @@
 #include <string>
 
 #include "app/app.hpp"
-#include "core/http/listener.hpp"
-#include "core/services.hpp"
+#include "http/listener.hpp"
+#include "shared/services.hpp"
 
 int main(int argc, char** argv) {
     if (argc != 3) {

@@ -18,7 +18,8 @@ endfunction()
 # One test executable per area: every .cpp under tests/unit/<area>/ and tests/integration/<area>/,
 # compiled a few files at a time (unity build): most of a test file's compile time goes into the
 # headers (GoogleTest, the JSON codec, the services) that the files of a batch then share. Helpers
-# in anonymous namespaces therefore need names that are unique within the area.
+# in anonymous namespaces therefore need names that are unique within the area. DEPS names the test
+# support library the area may use and the libraries under test.
 function(vesk_test area)
     cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS
@@ -48,7 +49,7 @@ function(vesk_test area)
         endif()
     endforeach()
     add_executable(test_${area} ${units})
-    target_link_libraries(test_${area} PRIVATE vesk_test_support ${ARG_DEPS} GTest::gtest_main GTest::gmock)
+    target_link_libraries(test_${area} PRIVATE ${ARG_DEPS} GTest::gtest_main GTest::gmock)
     # The tests start these programs.
     add_dependencies(test_${area} veskora veskora-xdbgen)
     # A unity file includes the test files, so GCC takes each for a header and reports fixtures in

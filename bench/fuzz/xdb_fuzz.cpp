@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/ipregion.hpp"
+#include "base/ipregion.hpp"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/db/db.hpp"
+#include "db/db.hpp"
 #include "model/json.hpp"
 
 namespace vesk::analytics {

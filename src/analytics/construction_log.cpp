@@ -6,12 +6,12 @@
 
 #include "analytics/routes.hpp"
 #include "analytics/ts_mh_rules.hpp"
-#include "core/csv.hpp"
-#include "core/db/exclusion_page.hpp"
-#include "core/db/main_pool.hpp"
-#include "core/display.hpp"
+#include "base/csv.hpp"
+#include "db/exclusion_page.hpp"
+#include "db/main_pool.hpp"
 #include "model/analytics.hpp"
 #include "model/analytics_ts_mh.hpp"
+#include "shared/display.hpp"
 
 namespace vesk::analytics {
 namespace {
@@ -38,7 +38,7 @@ std::unique_ptr<core::db::Pool> OpenWellLog(core::Services& s, const std::string
         return nullptr;
     }
     std::string error;
-    auto pool = core::db::GetOdbcConn(s, *db, &error);
+    auto pool = core::db::GetOdbcConn(s.settings, s.log, *db, &error);
     if (!pool) s.log.Info("Connecting Error", error);
     return pool;
 }

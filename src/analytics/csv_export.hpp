@@ -9,10 +9,10 @@
 #include <utility>
 #include <vector>
 
-#include "core/csv.hpp"
-#include "core/http/router.hpp"
-#include "core/services.hpp"
+#include "base/csv.hpp"
+#include "http/router.hpp"
 #include "model/analytics.hpp"
+#include "shared/services.hpp"
 
 namespace vesk::analytics {
 
@@ -46,15 +46,11 @@ std::optional<std::string> RunCreateFirstCsv(core::Services& s, core::SysTime st
 template <class Resp = model::MhExportResp>
 core::http::Reply<Resp> CreateFirstCsv(core::Services& s, const core::http::CallContext& ctx, std::string_view label,
                                        const CsvFill& fill) {
-    core::http::Reply<Resp> reply;
     auto name = RunCreateFirstCsv(s, ctx.start, label, fill);
-    if (!name) {
-        reply.end_line = false;
-        return reply;
-    }
-    reply.body.emplace();
-    reply.body->fileId = std::move(*name);
-    return reply;
+    if (!name) return core::http::Reply<Resp>::NoBodyNoEndLine();
+    Resp resp;
+    resp.fileId = std::move(*name);
+    return core::http::Reply<Resp>::Ok(std::move(resp));
 }
 
 }  // namespace vesk::analytics

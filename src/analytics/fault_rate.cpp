@@ -10,8 +10,8 @@
 #include "analytics/csv_export.hpp"
 #include "analytics/routes.hpp"
 #include "analytics/sql.hpp"
-#include "core/db/number_text.hpp"
-#include "core/decimal.hpp"
+#include "base/decimal.hpp"
+#include "db/number_text.hpp"
 
 namespace vesk::analytics {
 namespace {

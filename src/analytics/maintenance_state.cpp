@@ -16,14 +16,14 @@
 
 #include "analytics/csv_export.hpp"
 #include "analytics/routes.hpp"
-#include "core/db/exclusion_page.hpp"
-#include "core/display.hpp"
-#include "core/xlsx.hpp"
+#include "base/xlsx.hpp"
+#include "db/exclusion_page.hpp"
 #include "instruments/advice.hpp"
 #include "model/analytics_mss.hpp"
 #include "model/instruments_auth.hpp"
 #include "model/instruments_mss.hpp"
 #include "model/well_register.hpp"
+#include "shared/display.hpp"
 #include "wells/well_register.hpp"
 
 namespace vesk::analytics {
@@ -151,7 +151,7 @@ Reply<model::GetMssResp> GetMss(core::Services& s, const model::GetMssReq& req, 
     const auto total = page.Count(s.main, s.log);
     if (total.error) {
         s.log.Error("%s err:%v", page.CountSql(), *total.error);
-        return {model::GetMssResp{}, false};
+        return Reply<model::GetMssResp>::NoEndLine({});
     }
     model::GetMssResp resp;
     resp.total = total.count;
@@ -161,7 +161,7 @@ Reply<model::GetMssResp> GetMss(core::Services& s, const model::GetMssReq& req, 
     const std::int64_t query_cnt = index * count;
     const std::int64_t cnt = total.count < query_cnt ? count - (query_cnt - total.count) : count;
     // A page past the last one, or an index below 1: no page statement at all.
-    if (cnt < 0 || (index - 1) * count < 0) return {resp};
+    if (cnt < 0 || (index - 1) * count < 0) return Reply<model::GetMssResp>::Ok(std::move(resp));
 
     std::vector<model::GetMssRespData> data;
     try {
@@ -191,10 +191,10 @@ Reply<model::GetMssResp> GetMss(core::Services& s, const model::GetMssReq& req, 
         }
     } catch (const core::db::Error& e) {
         s.log.Error(label + " db query err:%s", e.what());
-        return {model::GetMssResp{}, false};
+        return Reply<model::GetMssResp>::NoEndLine({});
     }
     if (!data.empty()) resp.data = std::move(data);
-    return {resp};
+    return Reply<model::GetMssResp>::Ok(std::move(resp));
 }
 
 Reply<model::MhExportResp> GetMssCsv(core::Services& s, const model::MssExportReq& req, const CallContext& ctx,
@@ -280,7 +280,6 @@ Reply<model::GetAuthPosCsvResp> GetSeriesWarningCsv(core::Services& s, const mod
                                                     const CallContext& ctx, Lang lang) {
     const bool en = lang == Lang::kEn;
     const std::string label = en ? "getSeriesWarningCsv_en" : "getSeriesWarningCsv";
-    Reply<model::GetAuthPosCsvResp> reply;
 
     // Who may see a well: everybody, or for a restricted user the wells its account registered.
     const auto cloud = s.spe_user.CloudAccount(req.opuser);
@@ -329,8 +328,7 @@ Reply<model::GetAuthPosCsvResp> GetSeriesWarningCsv(core::Services& s, const mod
         }
     } catch (const core::db::Error& e) {
         s.log.Error(label + " query err:", e.what());
-        reply.end_line = false;  // no workbook, no body, no end line
-        return reply;
+        return Reply<model::GetAuthPosCsvResp>::NoBodyNoEndLine();  // no workbook either
     }
 
     // The instruments whose firmware is older than the latest, each once with its newest row.
@@ -366,9 +364,9 @@ Reply<model::GetAuthPosCsvResp> GetSeriesWarningCsv(core::Services& s, const mod
         // The workbook then holds the warning table alone.
     }
 
-    reply.body.emplace();
-    reply.body->fileId = core::ExportXlsx(s, ctx.start, label, book);
-    return reply;
+    model::GetAuthPosCsvResp resp;
+    resp.fileId = core::ExportXlsx(s.downloads, s.log, ctx.start, label, book);
+    return Reply<model::GetAuthPosCsvResp>::Ok(std::move(resp));
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 #pragma once
 // The route families of the fleet analytics.
-#include "core/http/router.hpp"
-#include "core/services.hpp"
+#include "http/router.hpp"
+#include "shared/services.hpp"
 
 namespace vesk::analytics {
 

@@ -5,8 +5,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "core/services.hpp"
 #include "model/analytics.hpp"
+#include "shared/services.hpp"
 
 namespace vesk::analytics {
 

@@ -7,10 +7,10 @@
 #include "analytics/csv_export.hpp"
 #include "analytics/routes.hpp"
 #include "analytics/ts_mh_rules.hpp"
-#include "core/db/count.hpp"
-#include "core/db/exclusion_page.hpp"
-#include "core/display.hpp"
+#include "db/count.hpp"
+#include "db/exclusion_page.hpp"
 #include "model/analytics_ts_mh.hpp"
+#include "shared/display.hpp"
 
 namespace vesk::analytics {
 namespace {

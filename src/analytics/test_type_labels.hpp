@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/lookup_tables.hpp"
+#include "shared/lookup_tables.hpp"
 
 namespace vesk::analytics {
 

@@ -8,11 +8,11 @@
 
 #include "analytics/routes.hpp"
 #include "analytics/test_type_labels.hpp"
-#include "core/display.hpp"
-#include "core/http/router.hpp"
-#include "core/services.hpp"
-#include "core/xlsx.hpp"
+#include "base/xlsx.hpp"
+#include "http/router.hpp"
 #include "model/analytics_workbooks.hpp"
+#include "shared/display.hpp"
+#include "shared/services.hpp"
 
 namespace vesk::analytics {
 
@@ -110,7 +110,6 @@ model::getWellTestTypeResp GetWellTestType(core::Services& s, const model::getWe
 
 Reply<model::MhExportResp> ExportTestType(core::Services& s, const model::exportWellTestTypeReq& req,
                                           core::SysTime start, Lang lang) {
-    Reply<model::MhExportResp> reply;
     core::XlsxWriter book;
     book.AddRow(lang == Lang::kEn ? std::vector<std::string>{"Well Name", "Type", "Upload Time"}
                                   : std::vector<std::string>{"井名称", "井测试类型", "井创建时间"});
@@ -120,13 +119,12 @@ Reply<model::MhExportResp> ExportTestType(core::Services& s, const model::export
                         book.AddRow({std::move(w.wellname), std::move(w.type), std::move(w.well_create_time)});
                     });
     } catch (const core::db::Error&) {
-        reply.end_line = false;  // no body, no file, no end line
-        return reply;
+        return Reply<model::MhExportResp>::NoBodyNoEndLine();  // no file either
     }
-    reply.body.emplace();
     const std::string label = lang == Lang::kEn ? "exportTestType_en" : "exportTestType";
-    reply.body->fileId = core::ExportXlsx(s, start, label, book, label + " xlsx save err:");
-    return reply;
+    model::MhExportResp resp;
+    resp.fileId = core::ExportXlsx(s.downloads, s.log, start, label, book, label + " xlsx save err:");
+    return Reply<model::MhExportResp>::Ok(std::move(resp));
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <limits>
 
-#include "core/display.hpp"
+#include "shared/display.hpp"
 
 namespace vesk::analytics {
 namespace {

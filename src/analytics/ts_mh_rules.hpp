@@ -3,9 +3,9 @@
 #include <string>
 #include <string_view>
 
-#include "core/db/db.hpp"
-#include "core/lookup_tables.hpp"
+#include "db/db.hpp"
 #include "model/settings.hpp"
+#include "shared/lookup_tables.hpp"
 
 namespace vesk::analytics {
 

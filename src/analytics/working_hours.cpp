@@ -8,8 +8,8 @@
 #include "analytics/csv_export.hpp"
 #include "analytics/routes.hpp"
 #include "analytics/ts_mh_rules.hpp"
-#include "core/display.hpp"
 #include "model/analytics_ts_mh.hpp"
+#include "shared/display.hpp"
 
 namespace vesk::analytics {
 namespace {

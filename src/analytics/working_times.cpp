@@ -4,12 +4,12 @@
 #include <vector>
 
 #include "analytics/routes.hpp"
-#include "core/display.hpp"
-#include "core/http/router.hpp"
-#include "core/services.hpp"
-#include "core/xlsx.hpp"
+#include "base/xlsx.hpp"
+#include "http/router.hpp"
 #include "model/analytics.hpp"
 #include "model/settings.hpp"
+#include "shared/display.hpp"
+#include "shared/services.hpp"
 
 namespace vesk::analytics {
 
@@ -26,7 +26,6 @@ Reply<model::MhExportResp> GetMtAnalysisCsv(core::Services& s, const model::get_
                                             core::SysTime start, Lang lang) {
     const std::string label = lang == Lang::kEn ? "getMtAnalysisCsv_en" : "getMtAnalysisCsv";
     const auto ps = s.page_settings.Get(req.opuser);
-    Reply<model::MhExportResp> reply;
     core::XlsxWriter book;
     book.AddRow(lang == Lang::kEn ? std::vector<std::string>{"Instrument Series No.", "Instrument Serial No.",
                                                              "Current accumulated working time", "Maintenance Times",
@@ -48,12 +47,11 @@ Reply<model::MhExportResp> GetMtAnalysisCsv(core::Services& s, const model::get_
         }
     } catch (const core::db::Error& e) {
         s.log.Error(label + " query err:", e.what());
-        reply.end_line = false;  // no body, no file, no end line
-        return reply;
+        return Reply<model::MhExportResp>::NoBodyNoEndLine();  // no file either
     }
-    reply.body.emplace();
-    reply.body->fileId = core::ExportXlsx(s, start, label, book);
-    return reply;
+    model::MhExportResp resp;
+    resp.fileId = core::ExportXlsx(s.downloads, s.log, start, label, book);
+    return Reply<model::MhExportResp>::Ok(std::move(resp));
 }
 
 }  // namespace

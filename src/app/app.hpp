@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "core/clock.hpp"
-#include "core/services.hpp"
+#include "base/clock.hpp"
+#include "shared/services.hpp"
 
 namespace vesk::core::http {
 class Router;

@@ -9,14 +9,13 @@
 #include "batteries/collector.hpp"
 #include "batteries/record_routes.hpp"
 #include "batteries/run_routes.hpp"
-#include "core/http/file_server.hpp"
-#include "core/http/listener.hpp"
-#include "core/http/probe_routes.hpp"
-#include "core/http/router.hpp"
-#include "core/page_setting_routes.hpp"
 #include "fieldservice/es_routes.hpp"
 #include "fieldservice/routes.hpp"
 #include "fieldservice/srr_report_routes.hpp"
+#include "http/file_server.hpp"
+#include "http/listener.hpp"
+#include "http/probe_routes.hpp"
+#include "http/router.hpp"
 #include "instruments/routes.hpp"
 #include "reports/cmr_report_routes.hpp"
 #include "reports/routes.hpp"
@@ -24,6 +23,7 @@
 #include "users/login_stats.hpp"
 #include "users/menus.hpp"
 #include "users/notify.hpp"
+#include "users/page_setting_routes.hpp"
 #include "users/session_routes.hpp"
 #include "wells/routes.hpp"
 #include "wells/well_register.hpp"
@@ -50,7 +50,7 @@ void RegisterRoutes(core::http::Router& router, core::Services& s) {
     users::RegisterUserAuthRoute(router, s);         // veskUserAuth
     reports::RegisterReportRoutes(router, s);        // get_cmr, get_cmr_record(_en), get_well_cur_data
     reports::RegisterCmrReportRoutes(router, s);     // get_cmr_pdf, get_cmr_pdf_en
-    core::RegisterPageSettingRoutes(router, s);      // page_setting, get_page_setting
+    users::RegisterPageSettingRoutes(router, s);     // page_setting, get_page_setting
     fieldservice::RegisterSrrRoutes(router, s);      // get_srr_base, get_srr_state, get_srr_event(_en)
     fieldservice::RegisterSrrReportRoutes(router, s);
     fieldservice::RegisterEsRoutes(router, s);          // getEs, getWellWorkingCondition

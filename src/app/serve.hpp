@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <string>
 
-#include "core/services.hpp"
+#include "shared/services.hpp"
 
 namespace vesk::app {
 

@@ -6,10 +6,9 @@
 #include <iostream>
 
 #include "app/app.hpp"
-#include "core/db/main_pool.hpp"
-#include "core/module_path.hpp"
-#include "core/page_setting_routes.hpp"
-#include "core/well_names.hpp"
+#include "base/module_path.hpp"
+#include "shared/well_names.hpp"
+#include "users/page_setting_routes.hpp"
 #include "users/user_info.hpp"
 
 namespace vesk::app {
@@ -126,7 +125,7 @@ std::unique_ptr<core::Services> Startup(const StartupOptions& options, int& exit
     s->settings = std::move(settings);
 
     // 10. Main database pool; it prints its own failure.
-    if (!core::db::InitSqlPool(*s)) {
+    if (!core::InitSqlPool(*s)) {
         exit_code = kStartupFailed;
         return nullptr;
     }
@@ -148,7 +147,7 @@ std::unique_ptr<core::Services> Startup(const StartupOptions& options, int& exit
     s->user_levels.Fill();
 
     // 14. Every user's display settings (sync_page_setting); a failure leaves the table empty.
-    core::SyncPageSetting(*s);
+    users::SyncPageSetting(*s);
     // The parameter sets of the stored password hashes, which every password check pays for; a
     // failure leaves only the current parameters.
     users::ReadPasswordParameters(*s);

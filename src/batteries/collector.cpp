@@ -8,7 +8,7 @@
 
 #include "batteries/rollup.hpp"
 #include "batteries/run_collector.hpp"
-#include "core/services.hpp"
+#include "shared/services.hpp"
 
 namespace vesk::batteries {
 namespace {

@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "base/csv.hpp"
 #include "batteries/run_routes.hpp"
 #include "batteries/runs_sql.hpp"
-#include "core/csv.hpp"
-#include "core/http/router.hpp"
-#include "core/services.hpp"
+#include "http/router.hpp"
 #include "model/battery_runs.hpp"
+#include "shared/services.hpp"
 
 namespace vesk::batteries {
 namespace {

@@ -12,10 +12,10 @@
 
 #include "batteries/records_sql.hpp"
 #include "batteries/writer_rule.hpp"
-#include "core/http/router.hpp"
-#include "core/services.hpp"
+#include "http/router.hpp"
 #include "model/battery_records.hpp"
 #include "model/common.hpp"
+#include "shared/services.hpp"
 
 namespace vesk::batteries {
 namespace {
@@ -29,9 +29,6 @@ struct TableLocks {
     std::mutex battery_life;
     std::mutex battery_base;
 };
-
-Reply<CommonResp> Answer(std::int32_t r, bool end_line) { return Reply<CommonResp>{CommonResp{r}, end_line}; }
-Reply<CommonResp> NoBody() { return Reply<CommonResp>{std::nullopt, false}; }
 
 /// "%" text "%", the text's own wildcards kept.
 std::string Contains(const std::string& text) { return "%" + text + "%"; }
@@ -82,7 +79,7 @@ model::get_battery_life_resp GetBatteryLife(core::Services& s, const model::get_
 }
 
 Reply<CommonResp> AddBatteryLife(core::Services& s, TableLocks& locks, const model::add_battery_life_req& req) {
-    if (const auto r = WriterRule(s, req.opuser, req.opuser_uuid); r != 0) return Answer(r, false);
+    if (const auto r = WriterRule(s, req.opuser, req.opuser_uuid); r != 0) return Reply<CommonResp>::NoEndLine({r});
     try {
         std::lock_guard lock(locks.battery_life);
         core::db::Transaction tx(s.main);
@@ -91,22 +88,22 @@ Reply<CommonResp> AddBatteryLife(core::Services& s, TableLocks& locks, const mod
         tx.Commit();
     } catch (const std::exception& e) {
         s.log.Error("add_battery_life exec Error", e.what());
-        return NoBody();
+        return Reply<CommonResp>::NoBodyNoEndLine();
     }
     s.ch_battery_notify.Send(1);
-    return Answer(0, true);
+    return Reply<CommonResp>::Ok({0});
 }
 
 Reply<CommonResp> RemoveBatteryLife(core::Services& s, const model::remove_battery_base_req& req) {
-    if (const auto r = WriterRule(s, req.opuser, req.opuser_uuid); r != 0) return Answer(r, false);
+    if (const auto r = WriterRule(s, req.opuser, req.opuser_uuid); r != 0) return Reply<CommonResp>::NoEndLine({r});
     try {
         s.main.Exec(sql::kDeleteRatedLife, {req.id});
     } catch (const std::exception& e) {
         s.log.Error("remove_battery_life exec Error", e.what());
-        return NoBody();
+        return Reply<CommonResp>::NoBodyNoEndLine();
     }
     s.ch_battery_notify.Send(1);
-    return Answer(0, true);
+    return Reply<CommonResp>::Ok({0});
 }
 
 model::get_battery_base_resp GetBatteryBase(core::Services& s, const model::get_battery_base_req& req) {
@@ -123,7 +120,7 @@ model::get_battery_base_resp GetBatteryBase(core::Services& s, const model::get_
 }
 
 Reply<CommonResp> AddBatteryBase(core::Services& s, TableLocks& locks, const model::add_battery_base_req& req) {
-    if (const auto r = WriterRule(s, req.opuser, req.opuser_uuid); r != 0) return Answer(r, false);
+    if (const auto r = WriterRule(s, req.opuser, req.opuser_uuid); r != 0) return Reply<CommonResp>::NoEndLine({r});
     try {
         std::lock_guard lock(locks.battery_base);
         core::db::Transaction tx(s.main);
@@ -132,20 +129,20 @@ Reply<CommonResp> AddBatteryBase(core::Services& s, TableLocks& locks, const mod
         tx.Commit();
     } catch (const std::exception& e) {
         s.log.Error("add_battery_base exec Error", e.what());
-        return NoBody();
+        return Reply<CommonResp>::NoBodyNoEndLine();
     }
-    return Answer(0, true);
+    return Reply<CommonResp>::Ok({0});
 }
 
 Reply<CommonResp> RemoveBatteryBase(core::Services& s, const model::remove_battery_base_req& req) {
-    if (const auto r = WriterRule(s, req.opuser, req.opuser_uuid); r != 0) return Answer(r, false);
+    if (const auto r = WriterRule(s, req.opuser, req.opuser_uuid); r != 0) return Reply<CommonResp>::NoEndLine({r});
     try {
         s.main.Exec(sql::kDeleteBatteryBase, {req.id});
     } catch (const std::exception& e) {
         s.log.Error("remove_battery_base exec Error", e.what());
-        return NoBody();
+        return Reply<CommonResp>::NoBodyNoEndLine();
     }
-    return Answer(0, true);
+    return Reply<CommonResp>::Ok({0});
 }
 
 /// The log label of a route whose handler bears another name.

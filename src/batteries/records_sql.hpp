@@ -9,16 +9,15 @@ namespace vesk::batteries::sql {
 inline constexpr const char* kRollupCodes =
     "select distinct [b_code],[bt] from [analysis_battery_well] where [b_code] is not null and [bt] is not null "
     "and ([op_flag] is null or [op_flag]<>2) order by [bt] desc,[b_code]";
-/// The hours of each run of a code.
-inline constexpr const char* kRollupUseT =
-    "select [use_t] from [analysis_battery_well] where [b_code]=? and [use_t] is not null "
-    "and ([op_flag] is null or [op_flag]<>2) order by [ID]";
-/// The rated lives that the runs of a code carry; the last one read counts.
-inline constexpr const char* kRollupRunLife =
-    "select [b_life] from [analysis_battery_well] where [b_code]=? and [b_life]>0 "
-    "and ([op_flag] is null or [op_flag]<>2) order by [ID]";
-/// The rated lives of a code's parts: this head, then one "?" per part, comma-separated, then ")".
-inline constexpr const char* kRatedLivesOfHead = "select [b_life] from [battery_life] where [b_code] in (";
+/// Every run with its hours and the rated life it carries when that is above 0 (NULL otherwise),
+/// in the order the runs were stored; each code's hours are added and its last rated life taken
+/// in this order.
+inline constexpr const char* kRollupRuns =
+    "select [b_code],[use_t],case when [b_life]>0 then [b_life] end from [analysis_battery_well] "
+    "where [b_code] is not null and ([op_flag] is null or [op_flag]<>2) order by [ID]";
+/// Every rated-life record in the order it was stored: a code's parts add theirs in this order.
+inline constexpr const char* kRatedLives =
+    "select [b_code],[b_life] from [battery_life] where [b_code] is not null order by [ID]";
 /// Empties the totals before they are rebuilt.
 inline constexpr const char* kDeleteTotals = "delete from [analysis_battery] where [ID]>0";
 /// Stores the totals of one code.

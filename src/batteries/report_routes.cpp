@@ -9,10 +9,10 @@
 #include "batteries/runs.hpp"
 #include "batteries/runs_sql.hpp"
 #include "batteries/usage_report.hpp"
-#include "core/http/router.hpp"
-#include "core/services.hpp"
+#include "http/router.hpp"
 #include "model/battery_runs.hpp"
 #include "reports/report_env.hpp"
+#include "shared/services.hpp"
 #include "wells/well_register.hpp"
 
 namespace vesk::batteries {

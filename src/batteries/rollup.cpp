@@ -1,18 +1,21 @@
 // The per-battery roll-up.
 #include "batteries/rollup.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <exception>
 #include <limits>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 
+#include "base/decimal.hpp"
 #include "batteries/records_sql.hpp"
-#include "core/db/db.hpp"
-#include "core/decimal.hpp"
-#include "core/services.hpp"
+#include "db/db.hpp"
+#include "db/dialect.hpp"
+#include "shared/services.hpp"
 
 namespace vesk::batteries {
 namespace {
@@ -21,7 +24,6 @@ namespace {
 struct Totals {
     std::string code;
     float uset = 0;
-    std::optional<float> runs_life;  ///< the last rated life above 0 of its runs
     RatedHours rated;
 };
 
@@ -38,67 +40,92 @@ std::vector<Totals> ReadCodes(core::Services& s) {
         } catch (const core::db::Error&) {
             continue;
         }
-        if (seen.insert(code).second) out.push_back(Totals{std::move(code), 0, std::nullopt, {}});
+        if (seen.insert(code).second) out.push_back(Totals{std::move(code), 0, {}});
     }
     return out;
 }
 
-/// The hours used, added in 32 bits; a failed read is logged and leaves 0.
-void ReadHoursUsed(core::Services& s, Totals& t) {
-    try {
-        auto rows = s.main.QueryAll(sql::kRollupUseT, {t.code});
-        float sum = 0;
-        while (rows.Next()) {
-            try {
-                sum += rows.Real32(0);
-            } catch (const core::db::Error&) {
-            }
+/// What the runs of one code add up to.
+struct RunSums {
+    float uset = 0;  ///< the hours, added in 32 bits in the order the runs were stored
+    float life = 0;  ///< the last rated life above 0 that reads
+};
+
+/// The runs' sums by the key under which the database compares their codes (Dialect::NameKey), so
+/// that a code gets what a statement of its own would have matched. A row whose hours or rated
+/// life cannot be read adds nothing of it. Throws when the read fails.
+std::unordered_map<std::string, RunSums> ReadRuns(core::Services& s) {
+    std::unordered_map<std::string, RunSums> sums;
+    auto rows = s.main.Query(sql::kRollupRuns);
+    while (rows.Next()) {
+        std::string code;
+        try {
+            code = rows.Text(0);
+        } catch (const core::db::Error&) {
+            continue;
         }
-        t.uset = sum;
-    } catch (const std::exception& e) {
-        s.log.Error("collect_all_nb err:", e.what());
+        RunSums& sum = sums[s.dialect.NameKey(code)];
+        try {
+            if (!rows.IsNull(1)) sum.uset += rows.Real32(1);
+        } catch (const core::db::Error&) {
+        }
+        try {
+            if (!rows.IsNull(2)) sum.life = rows.Real32(2);
+        } catch (const core::db::Error&) {
+        }
     }
+    return sums;
 }
 
-/// The rated life of the runs; a failed read is logged and gives none.
-void ReadRunsLife(core::Services& s, Totals& t) {
+/// The rated-life records in the order they were stored, and where the records of each code key
+/// stand among them (ascending).
+struct RatedLives {
+    std::vector<std::optional<std::string>> texts;
+    std::unordered_map<std::string, std::vector<std::size_t>> at;
+};
+
+/// The rated-life records; nothing when the read fails (logged).
+std::optional<RatedLives> ReadRatedLives(core::Services& s) {
+    RatedLives lives;
     try {
-        auto rows = s.main.QueryAll(sql::kRollupRunLife, {t.code});
-        float last = 0;
+        auto rows = s.main.Query(sql::kRatedLives);
         while (rows.Next()) {
+            std::string code;
             try {
-                last = rows.Real32(0);
+                code = rows.Text(0);
             } catch (const core::db::Error&) {
+                continue;
             }
+            lives.at[s.dialect.NameKey(code)].push_back(lives.texts.size());
+            lives.texts.push_back(rows.TextOrNull(1));
         }
-        t.runs_life = last;
     } catch (const std::exception& e) {
         s.log.Error("collect_all_nb err:", e.what());
+        return std::nullopt;
     }
+    return lives;
 }
 
-/// The rated hours from the records of the code's parts; a failed read is logged and leaves an
-/// empty text and nothing remaining.
-void Rate(core::Services& s, Totals& t) {
-    const auto parts = SplitCode(t.code);
-    std::string statement = sql::kRatedLivesOfHead;
-    core::db::Params params;
-    for (std::size_t i = 0; i < parts.size(); ++i) {
-        statement += i ? ",?" : "?";
-        params.emplace_back(parts[i]);
+/// The sum of the rated lives of the records whose code equals one of the parts, each record
+/// counted once and added in the order the records were stored; a text that is no number counts 0.
+double PartsRatedLife(const core::db::Dialect& dialect, const RatedLives& lives,
+                      const std::vector<std::string>& parts) {
+    std::vector<std::string> keys;
+    for (const auto& part : parts) keys.push_back(dialect.NameKey(part));
+    std::sort(keys.begin(), keys.end());
+    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+    std::vector<std::size_t> records;
+    for (const auto& key : keys) {
+        if (const auto it = lives.at.find(key); it != lives.at.end()) {
+            records.insert(records.end(), it->second.begin(), it->second.end());
+        }
     }
-    statement += ")";
+    std::sort(records.begin(), records.end());
     double sum = 0;
-    try {
-        auto rows = s.main.QueryAll(statement, params);
-        while (rows.Next()) {
-            if (const auto text = rows.TextOrNull(0)) sum += ParseRatedLife(*text);
-        }
-    } catch (const std::exception& e) {
-        s.log.Error("collect_all_nb err:", e.what());
-        return;
+    for (const auto i : records) {
+        if (lives.texts[i]) sum += ParseRatedLife(*lives.texts[i]);
     }
-    t.rated = RateBattery(sum, parts.size(), t.runs_life, t.uset);
+    return sum;
 }
 
 /// Replaces the table by the totals in one transaction.
@@ -162,17 +189,28 @@ RatedHours RateBattery(double records_sum, std::size_t parts, std::optional<floa
 }
 
 void CollectAllNb(core::Services& s) {
+    // The codes and the runs are read whole or not at all: without them no total can be told, so
+    // a failed read ends the pass and the last totals stay.
     std::vector<Totals> totals;
+    std::unordered_map<std::string, RunSums> runs;
     try {
         totals = ReadCodes(s);
+        runs = ReadRuns(s);
     } catch (const std::exception& e) {
         s.log.Error("collect_all_nb err:", e.what());
         return;
     }
+    // Without the rated-life records every code keeps an empty rated life and nothing left.
+    const auto lives = ReadRatedLives(s);
     for (auto& t : totals) {
-        ReadHoursUsed(s, t);
-        ReadRunsLife(s, t);
-        Rate(s, t);
+        float runs_life = 0;
+        if (const auto it = runs.find(s.dialect.NameKey(t.code)); it != runs.end()) {
+            t.uset = it->second.uset;
+            runs_life = it->second.life;
+        }
+        if (!lives) continue;
+        const auto parts = SplitCode(t.code);
+        t.rated = RateBattery(PartsRatedLife(s.dialect, *lives, parts), parts.size(), runs_life, t.uset);
     }
     Store(s, totals);
 }

@@ -1,40 +1,55 @@
 // The run collector pass and the trip time of a well's construction log.
 #include "batteries/run_collector.hpp"
 
+#include <algorithm>
 #include <chrono>
 #include <exception>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
+#include "base/decimal.hpp"
 #include "batteries/sql.hpp"
-#include "core/db/db.hpp"
-#include "core/db/dialect.hpp"
-#include "core/db/main_pool.hpp"
-#include "core/decimal.hpp"
-#include "core/display.hpp"
-#include "core/services.hpp"
+#include "db/db.hpp"
+#include "db/dialect.hpp"
+#include "db/main_pool.hpp"
 #include "model/battery.hpp"
 #include "model/json.hpp"
+#include "shared/display.hpp"
+#include "shared/services.hpp"
 #include "wells/well_register.hpp"
 
 namespace vesk::batteries {
 namespace {
 
 using core::db::Dialect;
+using core::db::Param;
 using core::db::Params;
 using model::Well_battery_info;
 
 constexpr std::string_view kNoTime = "1900-01-01 00:00:00";
 constexpr std::string_view kRunningIn = "下钻";
 constexpr std::string_view kPullingOut = "起钻";
+/// Windows per statement of a well's reads: SQLite takes at most 500 terms of a compound select,
+/// SQL Server at most 2100 parameters.
+constexpr std::size_t kWindowsPerStatement = 400;
 
-/// Seconds since 1970 of a usable time.
-std::int64_t EpochSeconds(std::string_view usable) {
-    return std::chrono::duration_cast<std::chrono::seconds>(core::Convert2Time(usable).time_since_epoch()).count();
+using Instant = UsableTimes::Instant;
+
+/// Seconds since 1970 of a time of the clock.
+std::int64_t SecondsOf(core::SysTime t) {
+    return std::chrono::duration_cast<std::chrono::seconds>(t.time_since_epoch()).count();
+}
+
+/// The value of two decimal digits at `pos`, or -1.
+int TwoDigits(std::string_view t, std::size_t pos) {
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    return digit(t[pos]) && digit(t[pos + 1]) ? (t[pos] - '0') * 10 + (t[pos + 1] - '0') : -1;
 }
 
 /// A text column of the current row, or nothing when it cannot be read (NULL).
@@ -59,122 +74,291 @@ struct Measured {
     float b_life = 0;
 };
 
-/// The run's start (with its instrument) and its end. False when a query failed (logged).
-bool FindStartAndEnd(core::Services& s, Well_battery_info& run) {
-    try {
-        auto rows = s.main.QueryAll(sql::kPutIns, {run.wellname, run.b_code});
-        while (rows.Next()) {
-            std::string time, sid, iid;
-            try {
-                time = rows.DateTime(0);
-                sid = rows.Text(1);
-                iid = rows.Text(2);
-            } catch (const core::db::Error&) {
-                continue;
-            }
-            run.sid = std::move(sid);
-            run.iid = std::move(iid);
-            if (time.size() >= 19) run.bt = core::NormalizeTime(time);
-            break;
+/// The wells of the pass with one run per code put in after the cut-off, in the database's order
+/// of wells and codes; with `only`, that well alone (under its own name). Throws when the read
+/// fails.
+std::vector<WellRuns> ReadScope(core::Services& s, const std::string& cutoff, const std::string* only) {
+    auto rows = only ? s.main.QueryAll(sql::kChangedCodesOfWell, {cutoff, *only})
+                     : s.main.QueryAll(sql::kChangedCodes, {cutoff});
+    std::vector<WellRuns> wells;
+    std::string key;  // of the last well: its records follow one another
+    while (rows.Next()) {
+        auto name = TextOf(rows, 0);
+        if (!name) continue;
+        if (wells.empty() || s.dialect.NameKey(*name) != key) {
+            key = s.dialect.NameKey(*name);
+            wells.push_back(WellRuns{only ? *only : std::move(*name), {}, false});
         }
-    } catch (const std::exception& e) {
-        s.log.Error("collect_well_nb err:", e.what());
-        return false;
+        auto code = TextOf(rows, 1);
+        if (!code) continue;
+        Well_battery_info run;
+        run.wellname = wells.back().name;
+        run.b_code = std::move(*code);
+        wells.back().runs.push_back(std::move(run));
     }
-    try {
-        auto rows = s.main.QueryAll(sql::kRemovals, {run.wellname, run.b_code});
-        while (rows.Next()) {
-            std::string time;
-            try {
-                time = rows.DateTime(0);
-            } catch (const core::db::Error&) {
-                continue;
-            }
-            if (time.size() < 19) continue;
-            time = core::NormalizeTime(time);
-            if (!(time < run.bt)) run.et = std::move(time);
-        }
-    } catch (const std::exception& e) {
-        s.log.Error("collect_well_nb err:", e.what());
-        return false;
-    }
-    return true;
+    return wells;
 }
 
-/// The run's working seconds and rated life from its well's database. Nothing when a
-/// read failed (logged).
-std::optional<Measured> Measure(core::Services& s, core::db::Pool& well, const Well_battery_info& run) {
-    Measured m;
-    std::optional<std::string> last;
-    core::db::Rows stamps = [&]() -> core::db::Rows {
-        Params params{s.dialect.DateTimeParam(run.bt)};
-        if (run.et.empty()) return well.QueryAll(sql::kStampsFrom, params);
-        params.emplace_back(s.dialect.DateTimeParam(run.et));
-        return well.QueryAll(sql::kStampsBetween, params);
-    }();
-    while (stamps.Next()) {
+/// Each run's start (with its instrument) and end, from one read of its well's change records,
+/// oldest first: the first put-in of the code that reads starts the run, and the last removal of
+/// it that is not before the start ends it. Wells and codes are matched as the database compares
+/// them (Dialect::NameKey). Throws when the read fails.
+void FindStartsAndEnds(core::Services& s, const std::string& cutoff, const std::string* only,
+                       std::vector<WellRuns>& wells) {
+    struct Found {
+        Well_battery_info* run;
+        bool started = false;
+        std::vector<std::string> removals;  ///< the times of its removals, in read order
+    };
+    std::unordered_map<std::string, std::unordered_map<std::string, Found>> runs;  // well, then code
+    for (auto& well : wells) {
+        auto& codes = runs[s.dialect.NameKey(well.name)];
+        for (auto& run : well.runs) codes.emplace(s.dialect.NameKey(run.b_code), Found{&run, false, {}});
+    }
+    auto rows = only ? s.main.Query(sql::kChangesOfWell, {*only}) : s.main.Query(sql::kChangesOfChangedWells, {cutoff});
+    while (rows.Next()) {
+        const auto name = TextOf(rows, 0);
+        if (!name) continue;
+        const auto well = runs.find(s.dialect.NameKey(*name));
+        if (well == runs.end()) continue;
+        const auto of_code = [&](int col) -> Found* {
+            const auto code = TextOf(rows, col);
+            if (!code) return nullptr;
+            const auto it = well->second.find(s.dialect.NameKey(*code));
+            return it == well->second.end() ? nullptr : &it->second;
+        };
+        if (Found* in = of_code(4); in && !in->started) {
+            try {
+                std::string time = rows.DateTime(1);
+                std::string sid = rows.Text(2);
+                std::string iid = rows.Text(3);
+                in->run->sid = std::move(sid);
+                in->run->iid = std::move(iid);
+                if (time.size() >= 19) in->run->bt = core::NormalizeTime(time);
+                in->started = true;
+            } catch (const core::db::Error&) {
+                // The next put-in that reads starts the run.
+            }
+        }
+        if (Found* out = of_code(5)) {
+            try {
+                out->removals.push_back(rows.DateTime(1));
+            } catch (const core::db::Error&) {
+                // A removal without a time that reads ends nothing.
+            }
+        }
+    }
+    for (auto& [well, codes] : runs) {
+        for (auto& [code, found] : codes) {
+            for (auto& time : found.removals) {
+                if (time.size() < 19) continue;
+                time = core::NormalizeTime(time);
+                if (!(time < found.run->bt)) found.run->et = std::move(time);
+            }
+        }
+    }
+}
+
+/// A window of a well's reads: its number, its start and its end (none: no upper bound), each
+/// bound as the statement compares it.
+struct Window {
+    std::int64_t i = 0;
+    std::string a;
+    std::optional<std::string> b;
+};
+
+/// Runs a statement over windows, at most kWindowsPerStatement of them a statement: `head`, the
+/// windows as a table "(select ? as [i],? as [a],? as [b] union all select ?,?,? ...) w", then
+/// `closed_tail` for the windows with an end, or `open_tail` (where the table has no [b]) for the
+/// others, so that each bound can use an index. Calls `each` with every row of the results, a
+/// window's rows in the statement's order.
+void OverWindows(core::db::Pool& well, std::string_view head, std::string_view closed_tail, std::string_view open_tail,
+                 const std::vector<Window>& windows, const std::function<void(const core::db::Rows&)>& each) {
+    for (const bool closed : {true, false}) {
+        std::vector<const Window*> group;
+        for (const auto& w : windows) {
+            if (w.b.has_value() == closed) group.push_back(&w);
+        }
+        for (std::size_t from = 0; from < group.size(); from += kWindowsPerStatement) {
+            const std::size_t to = std::min(group.size(), from + kWindowsPerStatement);
+            std::string statement(head);
+            Params params;
+            for (std::size_t k = from; k < to; ++k) {
+                statement += k == from ? (closed ? "(select ? as [i],? as [a],? as [b]" : "(select ? as [i],? as [a]")
+                                       : (closed ? " union all select ?,?,?" : " union all select ?,?");
+                params.emplace_back(group[k]->i);
+                params.emplace_back(group[k]->a);
+                if (closed) params.emplace_back(*group[k]->b);
+            }
+            statement += ") w";
+            statement += closed ? closed_tail : open_tail;
+            auto rows = well.Query(statement, params);
+            while (rows.Next()) each(rows);
+        }
+    }
+}
+
+/// The number of the window of the current row (its first column), below `count`.
+std::size_t WindowOf(const core::db::Rows& rows, std::size_t count) {
+    const auto i = rows.Int(0);
+    if (i < 0 || static_cast<std::uint64_t>(i) >= count) throw core::db::Error("window number out of range");
+    return static_cast<std::size_t>(i);
+}
+
+/// The working seconds and rated lives of a well's runs from the well's database, in three reads
+/// over all of them: the decoded stamps between each run's start and end (both exclusive); the
+/// trip times of the construction log outside the stamps' coverage (get_dring_inout_seconds: from
+/// the start to the first stamp, across each gap of kGapSeconds or more, from the last stamp to
+/// the end, both bounds inclusive; each row in the state "下钻" or "起钻" counts the seconds to the
+/// next usable row of its window); and the tool combination before each run's last stamp, or the
+/// newest one. Nothing when a trip-time read failed (logged as "Query Error", a construction-log
+/// row that cannot be read as "scan Error"); throws when another read fails.
+std::optional<std::vector<Measured>> MeasureRuns(core::Services& s, core::db::Pool& well, UsableTimes& times,
+                                                 const std::vector<Well_battery_info>& runs) {
+    std::vector<Window> windows;
+    for (const auto& run : runs) {
+        windows.push_back(Window{static_cast<std::int64_t>(windows.size()), s.dialect.DateTimeParam(run.bt),
+                                 run.et.empty() ? std::nullopt : std::optional(s.dialect.DateTimeParam(run.et))});
+    }
+    std::vector<std::vector<Instant>> stamps(runs.size());
+    const auto keep = [&](const core::db::Rows& rows) {
+        const std::size_t run = WindowOf(rows, runs.size());
         std::string text;
         try {
-            text = stamps.DateTime(0);
+            text = rows.DateTime(1);
         } catch (const core::db::Error&) {
-            continue;
+            return;  // a stamp that cannot be read does not count
         }
-        auto stamp = UsableTime(text);
-        if (!stamp) continue;
-        std::optional<std::int64_t> add;
-        if (!last) {
-            add = GetDringInoutSeconds(s, well, run.bt, *stamp);
-        } else if (const std::int64_t gap = EpochSeconds(*stamp) - EpochSeconds(*last); gap < kGapSeconds) {
-            add = gap;
-        } else {
-            add = GetDringInoutSeconds(s, well, *last, *stamp);
+        if (auto stamp = times.Of(text)) stamps[run].push_back(std::move(*stamp));
+    };
+    OverWindows(well, sql::kStampsOfWindowsHead, sql::kStampsOfClosedWindowsTail, sql::kStampsOfOpenWindowsTail,
+                windows, keep);
+
+    // Stamps less than kGapSeconds apart count whole; outside them the trip time counts.
+    std::vector<Measured> out(runs.size());
+    std::vector<Window> trips;
+    std::vector<std::size_t> trip_run;
+    try {
+        const auto trip = [&](std::size_t run, const std::string& from, const std::string& to) {
+            trips.push_back(Window{static_cast<std::int64_t>(trips.size()), Dialect::DateTimeBound(from),
+                                   to.empty() ? std::nullopt : std::optional(Dialect::DateTimeBound(to))});
+            trip_run.push_back(run);
+        };
+        for (std::size_t run = 0; run < runs.size(); ++run) {
+            const Instant* last = nullptr;
+            for (const auto& stamp : stamps[run]) {
+                if (!last) {
+                    trip(run, runs[run].bt, stamp.text);
+                } else if (const std::int64_t gap = stamp.epoch - last->epoch; gap < kGapSeconds) {
+                    out[run].seconds += gap;
+                } else {
+                    trip(run, last->text, stamp.text);
+                }
+                last = &stamp;
+            }
+            if (last) trip(run, last->text, runs[run].et);
         }
-        if (!add) return std::nullopt;
-        m.seconds += *add;
-        last = std::move(stamp);
-    }
-    if (last) {
-        const auto tail = GetDringInoutSeconds(s, well, *last, run.et);
-        if (!tail) return std::nullopt;
-        m.seconds += *tail;
+        const std::string head = "select w.[i]," + s.dialect.Coalesce("e.[5203]", "''") + "," +
+                                 s.dialect.Coalesce("e.[5219]", "''") + " from ";
+        std::size_t window = trips.size();
+        std::string old_state;
+        std::int64_t old_epoch = 0;
+        const auto walk = [&](const core::db::Rows& rows) {
+            if (const std::size_t w = WindowOf(rows, trips.size()); w != window) {
+                window = w;
+                old_state.clear();
+            }
+            std::string row_state, row_time;
+            try {
+                row_state = rows.Text(1);
+                row_time = rows.DateTime(2);
+            } catch (const core::db::Error& e) {
+                s.log.Info("scan Error", e.what());
+                return;
+            }
+            const auto usable = times.Of(row_time);
+            if (!usable) return;
+            if (old_state == kRunningIn || old_state == kPullingOut) {
+                out[trip_run[window]].seconds += usable->epoch - old_epoch;
+            }
+            old_state = std::move(row_state);
+            old_epoch = usable->epoch;
+        };
+        OverWindows(well, head, sql::kTripsOfClosedWindowsTail, sql::kTripsOfOpenWindowsTail, trips, walk);
+    } catch (const std::exception& e) {
+        s.log.Info("Query Error", e.what());
+        return std::nullopt;
     }
 
-    const std::string from = "from [EQUIPMENTRECORDS] where ";
-    auto tools = last ? well.QueryAll(s.dialect.Select(1, "[5213]", from + sql::kToolsBeforeWhere),
-                                      {Dialect::DateTimeBound(*last)})
-                      : well.QueryAll(s.dialect.Select(1, "[5213]", from + sql::kToolsNewestWhere));
-    if (tools.Next()) {
-        if (const auto text = TextOf(tools, 0)) m.b_life = RatedHoursByTools(*text);
+    // The rated life by the tool combination before the last stamp; without a stamp, the newest.
+    std::vector<Window> lasts;
+    bool newest = false;
+    for (std::size_t run = 0; run < runs.size(); ++run) {
+        if (stamps[run].empty()) {
+            newest = true;
+        } else {
+            lasts.push_back(
+                Window{static_cast<std::int64_t>(run), Dialect::DateTimeBound(stamps[run].back().text), std::nullopt});
+        }
     }
-    return m;
+    const std::string tools_head =
+        "select w.[i],(" + s.dialect.Select(1, "e.[5213]", sql::kToolsBeforeWindowRest) + ") from ";
+    OverWindows(well, tools_head, {}, sql::kByWindow, lasts, [&](const core::db::Rows& rows) {
+        const std::size_t run = WindowOf(rows, runs.size());
+        if (const auto text = TextOf(rows, 1)) out[run].b_life = RatedHoursByTools(*text);
+    });
+    if (newest) {
+        auto tools = well.QueryAll(s.dialect.Select(1, "[5213]", sql::kToolsNewestRest));
+        const auto text = tools.Next() ? TextOf(tools, 0) : std::nullopt;
+        for (std::size_t run = 0; run < runs.size(); ++run) {
+            if (stamps[run].empty() && text) out[run].b_life = RatedHoursByTools(*text);
+        }
+    }
+    return out;
 }
 
-/// Logs a run, measures it in its well's database and logs its hours. False
-/// when the well could not be read.
-bool MeasureRun(core::Services& s, const std::map<std::string, model::wellData>& well_map, Well_battery_info& run) {
-    s.log.Info("wellname:%s ", model::Encode(run));
-    const auto it = well_map.find(run.wellname);
+/// Logs each run of a well as the pass formed it, measures the runs in the well's database and
+/// logs each one's hours after it. The runs of a well that the register does not name keep 0
+/// hours, each logged with "no wellname"; when the well's database cannot be opened, each run is
+/// logged with the error and the well fails. A failed read fails the well too; its lines come
+/// before the runs' lines.
+void MeasureWell(core::Services& s, const std::map<std::string, model::wellData>& well_map, UsableTimes& times,
+                 WellRuns& well) {
+    std::vector<std::string> formed;
+    for (const auto& run : well.runs) formed.push_back(model::Encode(run));
+    const auto each_run_with = [&](const char* line, const std::string& text) {
+        for (const auto& run : formed) {
+            s.log.Info("wellname:%s ", run);
+            s.log.Info(line, text);
+        }
+    };
+    const auto it = well_map.find(well.name);
     if (it == well_map.end() || it->second.wellName.empty()) {
-        s.log.Info("no wellname:%s", run.wellname);
-        return true;
+        each_run_with("no wellname:%s", well.name);
+        return;
     }
     std::string error;
-    const std::unique_ptr<core::db::Pool> well = core::db::GetOdbcConn(s, it->second.wellName, &error);
-    if (!well) {
-        s.log.Info("collect_well_nb Connecting Error", error);
-        return false;
+    const std::unique_ptr<core::db::Pool> pool = core::db::GetOdbcConn(s.settings, s.log, it->second.wellName, &error);
+    if (!pool) {
+        each_run_with("collect_well_nb Connecting Error", error);
+        well.failed = true;
+        return;
     }
-    std::optional<Measured> m;
+    std::optional<std::vector<Measured>> measured;
     try {
-        m = Measure(s, *well, run);
+        measured = MeasureRuns(s, *pool, times, well.runs);
     } catch (const std::exception& e) {
         s.log.Error("collect_well_nb err:", e.what());
     }
-    if (!m) return false;
-    run.b_life = m->b_life;
-    run.uset = static_cast<float>(m->seconds) / 3600.0f;
-    s.log.Info("wellname:%s ust %v", run.wellname, core::ShortestF32Value(run.uset));
-    return true;
+    for (std::size_t i = 0; i < well.runs.size(); ++i) {
+        s.log.Info("wellname:%s ", formed[i]);
+        if (!measured) continue;
+        auto& run = well.runs[i];
+        run.b_life = (*measured)[i].b_life;
+        run.uset = static_cast<float>((*measured)[i].seconds) / 3600.0f;
+        s.log.Info("wellname:%s ust %v", run.wellname, core::ShortestF32Value(run.uset));
+    }
+    if (!measured) well.failed = true;
 }
 
 /// What identifies a run of a well: its code and its start as the collector derives it.
@@ -194,6 +378,45 @@ std::optional<RunKey> KeyOf(const core::db::Rows& rows, int col) {
     }
 }
 
+/// A stored collector row with what the pass writes into it (nothing for a value that is NULL or
+/// cannot be read).
+struct StoredRow {
+    std::int64_t id = 0;
+    std::optional<std::string> sid, iid, et, account;
+    std::optional<float> use_t, b_life;
+    std::optional<std::int64_t> service_type;
+
+    /// Whether the row holds `run` already, so that writing it would change nothing.
+    bool Holds(const Well_battery_info& run) const {
+        return sid == run.sid && iid == run.iid && et == run.et && use_t == run.uset && account == run.Cloud_account &&
+               service_type == run.service_type && b_life == run.b_life;
+    }
+};
+
+/// The stored row of kCollectorRowsOf's current row, whose ID is `id`.
+StoredRow ReadStoredRow(const core::db::Rows& rows, std::int64_t id) {
+    const auto real = [&](int col) -> std::optional<float> {
+        try {
+            if (!rows.IsNull(col)) return rows.Real32(col);
+        } catch (const core::db::Error&) {
+        }
+        return std::nullopt;
+    };
+    StoredRow row;
+    row.id = id;
+    row.sid = TextOf(rows, 3);
+    row.iid = TextOf(rows, 4);
+    row.et = TextOf(rows, 5);
+    row.use_t = real(6);
+    row.account = TextOf(rows, 7);
+    try {
+        row.service_type = rows.IntOrNull(8);
+    } catch (const core::db::Error&) {
+    }
+    row.b_life = real(9);
+    return row;
+}
+
 /// Stores one well's runs of at least kMinRunHours in one transaction: a run keeps its collector
 /// row (and the row its ID) from pass to pass, a new run gets a row, and the collector rows of
 /// runs no longer stored go. A run that users removed or changed (a removal mark of the same code
@@ -205,14 +428,14 @@ void StoreWell(core::Services& s, const WellRuns& well, const StoreHook& in_stor
         // The collector rows first, then the marks: a row that a user takes over in between is
         // then known by its mark, and every write below leaves a row alone once a user has it.
         statement = sql::kCollectorRowsOf;
-        std::map<RunKey, std::int64_t> stored;
+        std::map<RunKey, StoredRow> stored;
         std::vector<std::int64_t> stale;  // rows of no run, or a second row of one
         auto rows = tx.QueryAll(statement, {well.name});
         while (rows.Next()) {
             const auto id = rows.IntOrNull(0);
             if (!id) continue;
             auto key = KeyOf(rows, 1);
-            if (!key || !stored.emplace(std::move(*key), *id).second) stale.push_back(*id);
+            if (!key || !stored.emplace(std::move(*key), ReadStoredRow(rows, *id)).second) stale.push_back(*id);
         }
         statement = sql::kRemovalMarksOf;
         std::set<RunKey> removed;
@@ -229,9 +452,11 @@ void StoreWell(core::Services& s, const WellRuns& well, const StoreHook& in_stor
             const auto uset = core::ShortestF32Value(run.uset);
             const auto b_life = core::ShortestF32Value(run.b_life);
             if (const auto row = stored.find(key); row != stored.end()) {
-                statement = sql::kUpdateCollectorRow;
-                tx.Exec(statement,
-                        {run.sid, run.iid, run.et, uset, run.Cloud_account, run.service_type, b_life, row->second});
+                if (!row->second.Holds(run)) {
+                    statement = sql::kUpdateCollectorRow;
+                    tx.Exec(statement, {run.sid, run.iid, run.et, uset, run.Cloud_account, run.service_type, b_life,
+                                        row->second.id});
+                }
                 stored.erase(row);
                 continue;
             }
@@ -240,45 +465,12 @@ void StoreWell(core::Services& s, const WellRuns& well, const StoreHook& in_stor
                                 run.Cloud_account, run.service_type, b_life});
         }
         statement = sql::kDeleteCollectorRow;
-        for (const auto& [key, id] : stored) stale.push_back(id);
+        for (const auto& [key, row] : stored) stale.push_back(row.id);
         for (const auto id : stale) tx.Exec(statement, {id});
         statement = "COMMIT TRANSACTION";
         tx.Commit();
     } catch (const std::exception& e) {
         s.log.Error("%s err:%s", statement, e.what());
-    }
-}
-
-/// Forms the runs of a well (one per code put in after the cut-off), finds their starts and ends
-/// and measures them; a failed read is logged and marks the well failed.
-void DeriveRuns(core::Services& s, const std::map<std::string, model::wellData>& well_map, const std::string& cutoff,
-                WellRuns& well) {
-    const auto it = well_map.find(well.name);
-    try {
-        auto rows = s.main.QueryAll(sql::kChangedCodes, {well.name, cutoff});
-        while (rows.Next()) {
-            auto code = TextOf(rows, 0);
-            if (!code) continue;
-            Well_battery_info run;
-            run.wellname = well.name;
-            run.b_code = std::move(*code);
-            if (it != well_map.end()) {
-                run.Cloud_account = it->second.Cloud_account;
-                run.service_type = it->second.service_type;
-            }
-            well.runs.push_back(std::move(run));
-        }
-    } catch (const std::exception& e) {
-        s.log.Error("collect_well_nb err:", e.what());
-        well.runs.clear();
-        well.failed = true;
-        return;
-    }
-    for (auto& run : well.runs) {
-        if (!FindStartAndEnd(s, run)) well.failed = true;
-    }
-    for (auto& run : well.runs) {
-        if (!MeasureRun(s, well_map, run)) well.failed = true;
     }
 }
 
@@ -293,27 +485,29 @@ void Collect(core::Services& s, const std::string* only, const StoreHook& in_sto
         well_map.insert_or_assign(std::move(name), std::move(w));  // newest first: the older registration wins
     }
 
-    // The wells with change records after the cut-off (a well without any gets no run below).
+    // The wells with change records after the cut-off, one run per well and code, with its start
+    // and end. Without them no run can be told, so nothing changes.
     const std::string cutoff = s.dialect.DateTimeParam(kCollectCutoff);
-    std::vector<std::string> wells;
-    if (only) {
-        wells.push_back(*only);
-    } else {
-        try {
-            auto rows = s.main.QueryAll(sql::kChangedWells, {cutoff});
-            while (rows.Next()) {
-                if (auto name = TextOf(rows, 0)) wells.push_back(std::move(*name));
-            }
-        } catch (const std::exception& e) {
-            s.log.Error("collect_well_nb err:", e.what());
-            return;
-        }
+    std::vector<WellRuns> wells;
+    try {
+        wells = ReadScope(s, cutoff, only);
+        FindStartsAndEnds(s, cutoff, only, wells);
+    } catch (const std::exception& e) {
+        s.log.Error("collect_well_nb err:", e.what());
+        return;
     }
 
-    // One run per well and code, with its start, end, hours and rated life; then the well's rows.
-    for (auto& name : wells) {
-        WellRuns well{std::move(name), {}, false};
-        DeriveRuns(s, well_map, cutoff, well);
+    // Each well's runs with their hours and rated lives; then the well's rows.
+    UsableTimes times;
+    for (auto& well : wells) {
+        const auto it = well_map.find(well.name);
+        if (it != well_map.end()) {
+            for (auto& run : well.runs) {
+                run.Cloud_account = it->second.Cloud_account;
+                run.service_type = it->second.service_type;
+            }
+        }
+        MeasureWell(s, well_map, times, well);
         if (!well.failed && !well.runs.empty()) StoreWell(s, well, in_store);
     }
 }
@@ -334,45 +528,25 @@ std::optional<std::string> UsableTime(std::string_view text) {
     return t;
 }
 
-std::optional<std::int64_t> GetDringInoutSeconds(core::Services& s, core::db::Pool& well, std::string_view bt,
-                                                 std::string_view et) {
-    const std::string state = s.dialect.Coalesce("[5203]", "''");
-    const std::string time = s.dialect.Coalesce("[5219]", "''");
-    std::optional<core::db::Rows> rows;
-    try {
-        std::string statement = "select " + state + "," + time + " from [EQUIPMENTRECORDS] where " + state +
-                                "<>'' and " + time + "<>'' and [5219]>=?";
-        Params params{Dialect::DateTimeBound(bt)};
-        if (!et.empty()) {
-            statement += " and [5219]<=?";
-            params.emplace_back(Dialect::DateTimeBound(et));
-        }
-        statement += " order by [5219],[ID]";
-        rows.emplace(well.QueryAll(statement, params));
-    } catch (const std::exception& e) {
-        s.log.Info("Query Error", e.what());
-        return std::nullopt;
+std::optional<UsableTimes::Instant> UsableTimes::Of(std::string_view text) {
+    if (text.size() < 19) return std::nullopt;
+    std::string t = core::NormalizeTime(text);
+    if (t == kNoTime) return std::nullopt;
+    auto [hour, added] = hours_.try_emplace(t.substr(0, 13));
+    if (added) {
+        const auto start = core::Convert2Time(hour->first + ":00:00");
+        const auto end = core::Convert2Time(hour->first + ":59:59");
+        if (start != core::kZeroTime && end - start == std::chrono::seconds(3599)) hour->second = SecondsOf(start);
     }
-    std::int64_t total = 0;
-    std::string old_state;
-    std::string old_time;
-    while (rows->Next()) {
-        std::string row_state, row_time;
-        try {
-            row_state = rows->Text(0);
-            row_time = rows->DateTime(1);
-        } catch (const core::db::Error& e) {
-            s.log.Info("scan Error", e.what());
-            continue;
-        }
-        auto usable = UsableTime(row_time);
-        if (!usable) continue;
-        if (old_state == kRunningIn || old_state == kPullingOut)
-            total += EpochSeconds(*usable) - EpochSeconds(old_time);
-        old_state = std::move(row_state);
-        old_time = std::move(*usable);
+    const int minute = TwoDigits(t, 14);
+    const int second = TwoDigits(t, 17);
+    if (hour->second && t[13] == ':' && t[16] == ':' && minute >= 0 && second >= 0) {
+        if (minute > 59 || second > 59) return std::nullopt;
+        return Instant{std::move(t), *hour->second + minute * 60 + second};
     }
-    return total;
+    const auto at = core::Convert2Time(t);
+    if (at == core::kZeroTime) return std::nullopt;
+    return Instant{std::move(t), SecondsOf(at)};
 }
 
 void CollectWellNb1(core::Services& s, const StoreHook& in_store) { Collect(s, nullptr, in_store); }

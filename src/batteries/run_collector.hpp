@@ -7,13 +7,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 namespace vesk::core {
 struct Services;
-namespace db {
-class Pool;
 }
-}  // namespace vesk::core
 
 namespace vesk::batteries {
 
@@ -35,13 +33,24 @@ float RatedHoursByTools(std::string_view tools);
 /// empty time "1900-01-01 00:00:00" and a text that names no real date-time.
 std::optional<std::string> UsableTime(std::string_view text);
 
-/// get_dring_inout_seconds: the trip time of the well's construction log between two times
-/// (both inclusive; an empty `et` is no upper bound). Each row in the state "下钻" or "起钻"
-/// counts the seconds to the next usable row of the window. Nothing when the window's query
-/// failed, which is logged as "Query Error"; a row that cannot be read is logged as "scan Error"
-/// and skipped.
-std::optional<std::int64_t> GetDringInoutSeconds(core::Services& s, core::db::Pool& well, std::string_view bt,
-                                                 std::string_view et);
+/// Usable times (UsableTime) with their seconds since 1970, as core::Convert2Time reads them in
+/// local time, for the many stamps and construction-log rows of a pass: the local time library is
+/// asked once for each hour of the calendar, and a time within the hour is the hour's start plus
+/// its minutes and seconds, as long as the offset from UTC is the same at both ends of the hour
+/// (else, and for an hour that Convert2Time cannot read, each time is looked up on its own).
+class UsableTimes {
+  public:
+    struct Instant {
+        std::string text;  ///< as UsableTime gives it
+        std::int64_t epoch = 0;
+    };
+    /// The usable time of `text` with its seconds; nothing where UsableTime gives nothing.
+    std::optional<Instant> Of(std::string_view text);
+
+  private:
+    /// "YYYY-MM-DD hh" to the seconds of the hour's start when one offset holds the whole hour.
+    std::unordered_map<std::string, std::optional<std::int64_t>> hours_;
+};
 
 /// Called inside a well's store transaction once the pass has read the well's stored rows and
 /// removal marks, before it writes (tests make a user's change arrive there).

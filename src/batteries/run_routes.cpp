@@ -13,16 +13,16 @@
 #include <string>
 #include <utility>
 
+#include "base/decimal.hpp"
 #include "batteries/runs.hpp"
 #include "batteries/runs_sql.hpp"
-#include "core/db/exclusion_page.hpp"
-#include "core/decimal.hpp"
-#include "core/display.hpp"
-#include "core/http/router.hpp"
-#include "core/services.hpp"
-#include "core/sessions.hpp"
+#include "db/exclusion_page.hpp"
+#include "http/router.hpp"
 #include "model/battery_runs.hpp"
 #include "model/common.hpp"
+#include "shared/display.hpp"
+#include "shared/services.hpp"
+#include "shared/sessions.hpp"
 #include "wells/well_register.hpp"
 
 namespace vesk::batteries {
@@ -30,12 +30,6 @@ namespace {
 
 using core::http::Reply;
 using model::CommonResp;
-
-Reply<CommonResp> Answer(std::int32_t r, bool end_line) { return Reply<CommonResp>{CommonResp{r}, end_line}; }
-template <class Resp>
-Reply<Resp> NoBody() {
-    return Reply<Resp>{std::nullopt, false};
-}
 
 /// Dates as stored with every "/" written as "-".
 std::string Dashed(std::string text) {
@@ -76,22 +70,24 @@ std::optional<FoundRun> ChangeRun(core::Services& s, std::int64_t id, Change&& c
 }
 
 Reply<CommonResp> AddRun(core::Services& s, const model::add_nb_his_req& req) {
-    if (const auto r = CheckChange(s, req.opuser, req.opuser_uuid, req.bt, req.et); r != 0) return Answer(r, false);
+    if (const auto r = CheckChange(s, req.opuser, req.opuser_uuid, req.bt, req.et); r != 0)
+        return Reply<CommonResp>::NoEndLine({r});
     try {
         s.main.Exec(sql::kInsertUserRun, {req.wellname, req.sid, req.iid, req.b_code, Dashed(req.bt), Dashed(req.et),
                                           core::ShortestF32Value(req.uset)});
     } catch (const std::exception& e) {
         s.log.Error("add_nb_his exec Error", e.what());
-        return NoBody<CommonResp>();
+        return Reply<CommonResp>::NoBodyNoEndLine();
     }
     s.ch_battery_info.Send(req.wellname);
-    return Answer(0, true);
+    return Reply<CommonResp>::Ok({0});
 }
 
 /// A collector run that a user changes leaves its mark beside the row that becomes the user's; a
 /// user run is just changed.
 Reply<CommonResp> UpdateRun(core::Services& s, const model::update_nb_his_req& req) {
-    if (const auto r = CheckChange(s, req.opuser, req.opuser_uuid, req.bt, req.et); r != 0) return Answer(r, false);
+    if (const auto r = CheckChange(s, req.opuser, req.opuser_uuid, req.bt, req.et); r != 0)
+        return Reply<CommonResp>::NoEndLine({r});
     std::optional<FoundRun> changed;
     try {
         changed = ChangeRun(s, req.id, [&](core::db::Transaction& tx, const FoundRun& run) {
@@ -103,18 +99,18 @@ Reply<CommonResp> UpdateRun(core::Services& s, const model::update_nb_his_req& r
         });
     } catch (const std::exception& e) {
         s.log.Error("update_nb_his exec Error", e.what());
-        return NoBody<CommonResp>();
+        return Reply<CommonResp>::NoBodyNoEndLine();
     }
     if (changed) {  // the well the run left and the one it went to
         s.ch_battery_info.Send(changed->wellname);
         s.ch_battery_info.Send(req.wellname);
     }
-    return Answer(0, true);
+    return Reply<CommonResp>::Ok({0});
 }
 
 /// A removed collector run stays as its mark; a removed user run is gone.
 Reply<CommonResp> RemoveRun(core::Services& s, const model::remove_nb_his_req& req) {
-    if (!core::CheckUserTokenOnline(s, req.opuser, req.opuser_uuid)) return Answer(-1, false);
+    if (!core::CheckUserTokenOnline(s, req.opuser, req.opuser_uuid)) return Reply<CommonResp>::NoEndLine({-1});
     std::optional<FoundRun> removed;
     try {
         removed = ChangeRun(s, req.id, [&](core::db::Transaction& tx, const FoundRun& run) {
@@ -122,10 +118,10 @@ Reply<CommonResp> RemoveRun(core::Services& s, const model::remove_nb_his_req& r
         });
     } catch (const std::exception& e) {
         s.log.Error("remove_nb_his exec Error", e.what());
-        return NoBody<CommonResp>();
+        return Reply<CommonResp>::NoBodyNoEndLine();
     }
     if (removed) s.ch_battery_info.Send(removed->wellname);
-    return Answer(0, true);
+    return Reply<CommonResp>::Ok({0});
 }
 
 /// A stored run as the lists show it, its dates in the user's date form.
@@ -157,7 +153,7 @@ Reply<model::get_nb_his_resp> RunsOfBattery(core::Services& s, const model::get_
     const auto ps = s.page_settings.Get(req.opuser);
     if (req.b_code.empty()) {
         s.log.Error("get_nb_his param is null");
-        return NoBody<Resp>();
+        return Reply<Resp>::NoBodyNoEndLine();
     }
     Resp resp;
     try {
@@ -179,9 +175,9 @@ Reply<model::get_nb_his_resp> RunsOfBattery(core::Services& s, const model::get_
         }
     } catch (const std::exception& e) {
         s.log.Error("get_nb_his Query Error", e.what());
-        return NoBody<Resp>();
+        return Reply<Resp>::NoBodyNoEndLine();
     }
-    return Reply<Resp>{std::move(resp), true};
+    return Reply<Resp>::Ok(std::move(resp));
 }
 
 Reply<model::get_nb_his_resp> RunsPage(core::Services& s, const model::get_nb_his_ex_req& req) {
@@ -196,7 +192,7 @@ Reply<model::get_nb_his_resp> RunsPage(core::Services& s, const model::get_nb_hi
     const auto total = page.Count(s.main, s.log);
     if (total.error) {
         s.log.Error("get_nb_his_ex count Query Error", *total.error);
-        return NoBody<Resp>();
+        return Reply<Resp>::NoBodyNoEndLine();
     }
     Resp resp;
     resp.total = total.count;
@@ -213,9 +209,9 @@ Reply<model::get_nb_his_resp> RunsPage(core::Services& s, const model::get_nb_hi
         }
     } catch (const std::exception& e) {
         s.log.Error("get_nb_his_ex Query Error", e.what());
-        return NoBody<Resp>();
+        return Reply<Resp>::NoBodyNoEndLine();
     }
-    return Reply<Resp>{std::move(resp), true};
+    return Reply<Resp>::Ok(std::move(resp));
 }
 
 }  // namespace

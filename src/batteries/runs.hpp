@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "core/accounts.hpp"
-#include "core/db/db.hpp"
+#include "db/db.hpp"
+#include "shared/accounts.hpp"
 
 namespace vesk::batteries {
 

@@ -38,6 +38,12 @@ inline constexpr const char* kRunsOfCodeTail =
 /// The codes of the runs under a filter: this head, then the WHERE clause, then kByCode.
 inline constexpr const char* kDistinctRunCodes = "select distinct [b_code] from [analysis_battery_well]";
 inline constexpr const char* kByCode = " order by [b_code]";
+/// Each code of the runs under a filter with the hours of each of its totals rows, codes in order
+/// and a code's rows in the order they were stored: this head, kDistinctRunCodes with the WHERE
+/// clause, then kCodesWithUseTail. A code without totals has one row with NULL hours.
+inline constexpr const char* kCodesWithUseHead = "select c.[b_code],a.[use_t] from (";
+inline constexpr const char* kCodesWithUseTail =
+    ") c left join [analysis_battery] a on a.[battery_code]=c.[b_code] order by c.[b_code],a.[ID]";
 
 // --- Per-battery totals (analysis_battery) ---
 
@@ -45,8 +51,6 @@ inline constexpr const char* kTotalsTable = "[analysis_battery]";
 inline constexpr const char* kTotalColumns = "[ID],[battery_sid],[battery_code],[use_t],[remaining_t],[b_life]";
 inline constexpr const char* kSeriesLike = "[battery_sid] like ?";
 inline constexpr const char* kCodeLike = "[battery_code] like ?";
-/// The hours used of one code, each row of it.
-inline constexpr const char* kUseOfCode = "select [use_t] from [analysis_battery] where [battery_code]=? order by [ID]";
 /// Every total for the exports, newest row first.
 inline constexpr const char* kExportTotals =
     "select [battery_sid],[battery_code],[use_t] from [analysis_battery] order by [ID] desc";

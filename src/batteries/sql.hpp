@@ -5,39 +5,61 @@ namespace vesk::batteries::sql {
 
 // --- The change records (main database) ---
 
-/// The wells with a change record later than the cut-off.
-inline constexpr const char* kChangedWells =
-    "select distinct [6700] from [BATTERYRECORD] where [6703]>? order by [6700]";
-/// The codes put into one well later than the cut-off.
+/// The wells with a change record later than the cut-off, each with the codes put into it later
+/// than the cut-off: a run of the pass per well and code, in this order.
 inline constexpr const char* kChangedCodes =
-    "select distinct [6707] from [BATTERYRECORD] where [6700]=? and [6703]>? order by [6707]";
-/// Every put-in record of a code in a well, oldest first: the first gives the run's start.
-inline constexpr const char* kPutIns =
-    "select distinct [6703],[6704],[6705] from [BATTERYRECORD] where [6700]=? and [6707]=? "
+    "select distinct [6700],[6707] from [BATTERYRECORD] where [6703]>? order by [6700],[6707]";
+/// The same for one well.
+inline constexpr const char* kChangedCodesOfWell =
+    "select distinct [6700],[6707] from [BATTERYRECORD] where [6703]>? and [6700]=? order by [6700],[6707]";
+/// Every change record of the wells with one later than the cut-off, oldest first: a run starts at
+/// the first put-in of its code that reads, and ends at the last removal of it not before that
+/// start. Records that tie here give the same start or end.
+inline constexpr const char* kChangesOfChangedWells =
+    "select [6700],[6703],[6704],[6705],[6707],[6711] from [BATTERYRECORD] where [6700] in "
+    "(select [6700] from [BATTERYRECORD] where [6703]>?) order by [6703],[6704],[6705]";
+/// The same for one well.
+inline constexpr const char* kChangesOfWell =
+    "select [6700],[6703],[6704],[6705],[6707],[6711] from [BATTERYRECORD] where [6700]=? "
     "order by [6703],[6704],[6705]";
-/// Every removal of a code from a well, oldest first: the last one not before the start ends the run.
-inline constexpr const char* kRemovals =
-    "select distinct [6703] from [BATTERYRECORD] where [6700]=? and [6711]=? order by [6703]";
 
 // --- A well's own database ---
 
-/// Decoded stamps after a start (exclusive), ascending.
-inline constexpr const char* kStampsFrom =
-    "select distinct [4304] from [DECODETABLE] where [4304] is not null and [4304]>? order by [4304]";
-/// Decoded stamps between a start and an end (both exclusive), ascending.
-inline constexpr const char* kStampsBetween =
-    "select distinct [4304] from [DECODETABLE] where [4304] is not null and [4304]>? and [4304]<? "
-    "order by [4304]";
-/// The tool combination of the newest construction-log row before a time.
-inline constexpr const char* kToolsBeforeWhere = "[5219]<? order by [5219] desc,[ID] desc";
-/// The tool combination of the newest construction-log row.
-inline constexpr const char* kToolsNewestWhere = "[5219] is not null order by [5219] desc,[ID] desc";
+// Each statement below runs over a table "w" of windows: [i] its number, [a] its start and, for a
+// closed window, [b] its end.
+
+/// The distinct decoded stamps of each window, both bounds exclusive, ascending: this head, the
+/// windows, then the tail for closed or for open windows.
+inline constexpr const char* kStampsOfWindowsHead = "select distinct w.[i],d.[4304] from ";
+inline constexpr const char* kStampsOfClosedWindowsTail =
+    " join [DECODETABLE] d on d.[4304] is not null and d.[4304]>w.[a] and d.[4304]<w.[b] order by w.[i],d.[4304]";
+inline constexpr const char* kStampsOfOpenWindowsTail =
+    " join [DECODETABLE] d on d.[4304] is not null and d.[4304]>w.[a] order by w.[i],d.[4304]";
+/// The construction-log rows of each window that have a state and a time, both bounds inclusive,
+/// in time order: the window's number, the state and the time (each read as '' when NULL), the
+/// windows, then the tail for closed or for open windows.
+inline constexpr const char* kTripsOfClosedWindowsTail =
+    " join [EQUIPMENTRECORDS] e on COALESCE(e.[5203],'')<>'' and COALESCE(e.[5219],'')<>'' and e.[5219]>=w.[a] "
+    "and e.[5219]<=w.[b] order by w.[i],e.[5219],e.[ID]";
+inline constexpr const char* kTripsOfOpenWindowsTail =
+    " join [EQUIPMENTRECORDS] e on COALESCE(e.[5203],'')<>'' and COALESCE(e.[5219],'')<>'' and e.[5219]>=w.[a] "
+    "order by w.[i],e.[5219],e.[ID]";
+/// The rest of the select of the tool combination of the newest construction-log row before a
+/// window's start [a]; its rows follow kByWindow.
+inline constexpr const char* kToolsBeforeWindowRest =
+    "from [EQUIPMENTRECORDS] e where e.[5219]<w.[a] order by e.[5219] desc,e.[ID] desc";
+inline constexpr const char* kByWindow = " order by w.[i]";
+/// The rest of the select of the tool combination of the newest construction-log row.
+inline constexpr const char* kToolsNewestRest =
+    "from [EQUIPMENTRECORDS] where [5219] is not null order by [5219] desc,[ID] desc";
 
 // --- Battery runs (main database) ---
 
-/// A well's collector rows with what identifies their runs: the code and the start.
+/// A well's collector rows with what identifies their runs (the code and the start), then what
+/// the pass writes into them.
 inline constexpr const char* kCollectorRowsOf =
-    "select [ID],[b_code],[bt] from [analysis_battery_well] where [wellname]=? and [op_flag]=0 order by [ID]";
+    "select [ID],[b_code],[bt],[sid],[iid],[et],[use_t],[ClOUDACCOUNT],[service_type],[b_life] "
+    "from [analysis_battery_well] where [wellname]=? and [op_flag]=0 order by [ID]";
 /// The code and the start of each run of a well that users removed (or changed): the collector
 /// never writes these runs again.
 inline constexpr const char* kRemovalMarksOf =

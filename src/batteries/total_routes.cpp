@@ -2,6 +2,7 @@
 // batteries that ran in a well (get_well_nb). Both only read.
 #include <cstdio>
 #include <exception>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -9,10 +10,10 @@
 #include "batteries/run_routes.hpp"
 #include "batteries/runs.hpp"
 #include "batteries/runs_sql.hpp"
-#include "core/db/exclusion_page.hpp"
-#include "core/http/router.hpp"
-#include "core/services.hpp"
+#include "db/exclusion_page.hpp"
+#include "http/router.hpp"
 #include "model/battery_runs.hpp"
+#include "shared/services.hpp"
 
 namespace vesk::batteries {
 namespace {
@@ -22,11 +23,6 @@ using core::http::Reply;
 /// Hours of use above which a battery is due for replacement.
 constexpr double kReplaceAfterHours = 600;
 constexpr const char* kReplaceAdvice = "建议更换电池";
-
-template <class Resp>
-Reply<Resp> NoBody() {
-    return Reply<Resp>{std::nullopt, false};
-}
 
 /// The share of hours left in percent, computed in 32 bits.
 std::string RemainingShare(float remaining_t, float uset) {
@@ -47,7 +43,7 @@ Reply<model::get_nb_resp> Totals(core::Services& s, const model::get_nb_req& req
     const auto total = page.Count(s.main, s.log);
     if (total.error) {
         s.log.Error("get_nb count Query Error", *total.error);
-        return NoBody<Resp>();
+        return Reply<Resp>::NoBodyNoEndLine();
     }
     Resp resp;
     resp.total = total.count;
@@ -76,55 +72,58 @@ Reply<model::get_nb_resp> Totals(core::Services& s, const model::get_nb_req& req
         }
     } catch (const std::exception& e) {
         s.log.Error("get_nb Query Error", e.what());
-        return NoBody<Resp>();
+        return Reply<Resp>::NoBodyNoEndLine();
     }
-    return Reply<Resp>{std::move(resp), true};
+    return Reply<Resp>::Ok(std::move(resp));
 }
 
 Reply<model::get_nb_his_resp> ReplacementAdvice(core::Services& s, const model::get_nb_his_ex_req& req) {
     using Resp = model::get_nb_his_resp;
     core::db::Params params;
-    const std::string statement = sql::kDistinctRunCodes +
-                                  WhereClause(RunScope(s.spe_user, req.opuser, req.wellname, req.checked), params) +
-                                  sql::kByCode;
-    std::vector<std::string> codes;
+    const std::string codes =
+        sql::kDistinctRunCodes + WhereClause(RunScope(s.spe_user, req.opuser, req.wellname, req.checked), params);
+    // The codes with their totals in one statement; when the totals cannot be read, the codes
+    // alone, each listed with 0 hours and no advice.
+    std::optional<core::db::Rows> rows;
+    bool with_totals = true;
     try {
-        auto rows = s.main.QueryAll(statement, params);
-        while (rows.Next()) {
-            try {
-                codes.push_back(rows.Text(0));
-            } catch (const core::db::Error& e) {
-                s.log.Error(e.what());
-            }
+        rows.emplace(s.main.QueryAll(sql::kCodesWithUseHead + codes + sql::kCodesWithUseTail, params));
+    } catch (const std::exception&) {
+        with_totals = false;
+        try {
+            rows.emplace(s.main.QueryAll(codes + sql::kByCode, params));
+        } catch (const std::exception& e) {
+            s.log.Error("get_well_nb Query Error", e.what());
+            return Reply<Resp>::NoBodyNoEndLine();
         }
-    } catch (const std::exception& e) {
-        s.log.Error("get_well_nb Query Error", e.what());
-        return NoBody<Resp>();
     }
 
     Resp resp;
     resp.data.emplace();
-    for (auto& code : codes) {
-        model::battery_his_info entry;
-        entry.b_code = std::move(code);
+    while (rows->Next()) {
+        std::string code;
         try {
-            auto rows = s.main.QueryAll(sql::kUseOfCode, {entry.b_code});
-            while (rows.Next()) {
-                double used = 0;
-                try {
-                    used = rows.Real(0);
-                } catch (const core::db::Error&) {
-                    continue;
-                }
-                entry.uset = static_cast<float>(used);
-                if (used > kReplaceAfterHours) entry.action = kReplaceAdvice;
-            }
-        } catch (const std::exception&) {
-            // Without its total the code is listed with 0 hours and no advice.
+            code = rows->Text(0);
+        } catch (const core::db::Error& e) {
+            s.log.Error(e.what());
+            continue;
         }
-        resp.data->push_back(std::move(entry));
+        // A code's rows follow one another; each later one replaces the hours, an advice stays.
+        if (resp.data->empty() || resp.data->back().b_code != code) {
+            resp.data->emplace_back().b_code = std::move(code);
+        }
+        if (!with_totals) continue;
+        double used = 0;
+        try {
+            used = rows->Real(1);
+        } catch (const core::db::Error&) {
+            continue;  // no totals row, or hours that cannot be read
+        }
+        auto& entry = resp.data->back();
+        entry.uset = static_cast<float>(used);
+        if (used > kReplaceAfterHours) entry.action = kReplaceAdvice;
     }
-    return Reply<Resp>{std::move(resp), true};
+    return Reply<Resp>::Ok(std::move(resp));
 }
 
 }  // namespace

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "core/lookup_tables.hpp"
 #include "model/battery.hpp"
 #include "model/settings.hpp"
 #include "reports/frame.hpp"
+#include "shared/lookup_tables.hpp"
 
 namespace vesk::batteries {
 

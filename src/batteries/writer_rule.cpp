@@ -1,7 +1,7 @@
 #include "batteries/writer_rule.hpp"
 
-#include "core/services.hpp"
-#include "core/sessions.hpp"
+#include "shared/services.hpp"
+#include "shared/sessions.hpp"
 #include "users/user_info.hpp"
 
 namespace vesk::batteries {

@@ -6,14 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "core/csv.hpp"
-#include "core/db/count.hpp"
-#include "core/db/nested_top.hpp"
-#include "core/display.hpp"
-#include "core/http/router.hpp"
-#include "core/services.hpp"
+#include "base/csv.hpp"
+#include "db/count.hpp"
+#include "db/nested_top.hpp"
 #include "fieldservice/routes.hpp"
 #include "fieldservice/sql.hpp"
+#include "http/router.hpp"
+#include "shared/display.hpp"
+#include "shared/services.hpp"
 
 namespace vesk::fieldservice {
 namespace {
@@ -107,7 +107,7 @@ Reply<get_up_off_well_info_resp> AttendancePage(core::Services& s, const get_up_
     const auto total = core::db::GetRecordCount(s.main, count_sql, filter.params, s.log);
     if (total.error) {
         s.log.Error("%s err:%v", count_sql, *total.error);
-        return {std::nullopt, false};
+        return Reply<get_up_off_well_info_resp>::NoBodyNoEndLine();
     }
 
     std::vector<Up_off_well> data;
@@ -127,7 +127,7 @@ Reply<get_up_off_well_info_resp> AttendancePage(core::Services& s, const get_up_
         }
     } catch (const core::db::Error& e) {
         s.log.Info("Query Error", e.what());
-        return {std::nullopt, false};
+        return Reply<get_up_off_well_info_resp>::NoBodyNoEndLine();
     }
 
     get_up_off_well_info_resp resp;
@@ -136,7 +136,7 @@ Reply<get_up_off_well_info_resp> AttendancePage(core::Services& s, const get_up_
         std::reverse(data.begin(), data.end());  // the page arrives oldest first
         resp.data = std::move(data);
     }
-    return {std::move(resp), true};
+    return Reply<get_up_off_well_info_resp>::Ok(std::move(resp));
 }
 
 const std::vector<std::string> kExportHeader = {"井号",         "服务类别",     "上井人员",    "人员上井时间",

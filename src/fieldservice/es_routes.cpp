@@ -7,14 +7,14 @@
 #include <string>
 #include <utility>
 
-#include "core/db/db.hpp"
-#include "core/db/main_pool.hpp"
-#include "core/http/router.hpp"
-#include "core/services.hpp"
+#include "db/db.hpp"
+#include "db/main_pool.hpp"
 #include "fieldservice/es_values.hpp"
 #include "fieldservice/sql.hpp"
 #include "fieldservice/well_db_name.hpp"
+#include "http/router.hpp"
 #include "model/engineering_services.hpp"
+#include "shared/services.hpp"
 
 namespace vesk::fieldservice {
 namespace {
@@ -50,17 +50,17 @@ MergedRecord ReadRecord(core::Services& s, const std::string& wellname, OnUnread
 
 Reply<model::EngineeringServices> GetEs(core::Services& s, const model::getEsReq& req) {
     const model::page_setting_req ps = s.page_settings.Get(req.opuser);
-    if (req.Wellname.empty()) return {std::nullopt};
+    if (req.Wellname.empty()) return Reply<model::EngineeringServices>::NoBody();
     MergedRecord record;
     try {
         record = ReadRecord(s, req.Wellname, [&s](const core::db::Error& e) { s.console.Println(e.what()); });
     } catch (const core::db::Error& e) {
         s.log.Error("getEs Query Error", e);
-        return {std::nullopt, false};
+        return Reply<model::EngineeringServices>::NoBodyNoEndLine();
     }
-    if (!record.read) return {std::nullopt};
+    if (!record.read) return Reply<model::EngineeringServices>::NoBody();
     NormalizeEs(record.es, ps);
-    return {std::move(record.es)};
+    return Reply<model::EngineeringServices>::Ok(std::move(record.es));
 }
 
 /// Reads the coordinates last reported in the well's own database into the answer. Each pair
@@ -69,7 +69,7 @@ Reply<model::EngineeringServices> GetEs(core::Services& s, const model::getEsReq
 void ReadCoordinates(core::Services& s, const std::string& wellname, model::wellWorkingCondition& out) {
     const WellDbName name = GetWellDBName(s, wellname);
     if (name.err || name.dbname.empty()) return;
-    std::unique_ptr<core::db::Pool> well = core::db::GetOdbcConn(s, name.dbname);
+    std::unique_ptr<core::db::Pool> well = core::db::GetOdbcConn(s.settings, s.log, name.dbname);
     if (!well) return;
     try {
         auto rows = well->Query(sql::LastBaseCoordinates(s.dialect));
@@ -116,14 +116,14 @@ Reply<model::wellWorkingCondition> GetWellWorkingCondition(core::Services& s,
     } catch (const core::db::Error& e) {
         s.console.Println(std::string("Query Error ") + e.what());
         s.log.Error("getWellWorkingCondition err:", e);
-        return {std::nullopt, false};
+        return Reply<model::wellWorkingCondition>::NoBodyNoEndLine();
     }
     if (record.read) NormalizeEs(record.es, ps);
     model::wellWorkingCondition resp;
     resp.es = std::move(record.es);
     ReadCoordinates(s, req.wellname, resp);
     resp.es.Wellname = req.wellname;
-    return {std::move(resp)};
+    return Reply<model::wellWorkingCondition>::Ok(std::move(resp));
 }
 
 }  // namespace

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <system_error>
 
-#include "core/decimal.hpp"
-#include "core/display.hpp"
+#include "base/decimal.hpp"
+#include "shared/display.hpp"
 
 namespace vesk::fieldservice {
 namespace {

@@ -7,16 +7,16 @@
 #include <utility>
 #include <vector>
 
-#include "core/db/db.hpp"
-#include "core/decimal.hpp"
-#include "core/display.hpp"
-#include "core/http/router.hpp"
-#include "core/services.hpp"
-#include "core/xlsx.hpp"
+#include "base/decimal.hpp"
+#include "base/xlsx.hpp"
+#include "db/db.hpp"
 #include "fieldservice/es_routes.hpp"
 #include "fieldservice/es_values.hpp"
 #include "fieldservice/sql.hpp"
+#include "http/router.hpp"
 #include "model/json_strict.hpp"
+#include "shared/display.hpp"
+#include "shared/services.hpp"
 
 namespace vesk::fieldservice {
 namespace {
@@ -192,11 +192,11 @@ Reply<model::getExCsvResp> GetEsCsv(core::Services& s, const model::getEsCsvReq&
         }
     } catch (const core::db::Error& e) {
         s.log.Error(texts.query_err, e);
-        return {std::nullopt, false};
+        return Reply<model::getExCsvResp>::NoBodyNoEndLine();
     }
     model::getExCsvResp resp;
-    resp.fileId = core::ExportXlsx(s, start, texts.label, book);
-    return {std::move(resp)};
+    resp.fileId = core::ExportXlsx(s.downloads, s.log, start, texts.label, book);
+    return Reply<model::getExCsvResp>::Ok(std::move(resp));
 }
 
 }  // namespace

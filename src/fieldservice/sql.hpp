@@ -2,7 +2,7 @@
 // Statements of the field service records. Every request value is a bound parameter.
 #include <string>
 
-#include "core/db/dialect.hpp"
+#include "db/dialect.hpp"
 
 namespace vesk::fieldservice::sql {
 

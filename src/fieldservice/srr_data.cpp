@@ -5,13 +5,13 @@
 #include <utility>
 #include <vector>
 
-#include "core/db/db.hpp"
-#include "core/db/main_pool.hpp"
-#include "core/display.hpp"
-#include "core/ipregion.hpp"
-#include "core/services.hpp"
+#include "base/ipregion.hpp"
+#include "db/db.hpp"
+#include "db/main_pool.hpp"
 #include "fieldservice/sql.hpp"
 #include "fieldservice/well_db_name.hpp"
+#include "shared/display.hpp"
+#include "shared/services.hpp"
 
 namespace vesk::fieldservice {
 namespace {
@@ -38,7 +38,7 @@ std::unique_ptr<core::db::Pool> OpenWell(core::Services& s, std::string_view wel
         return nullptr;
     }
     if (name.dbname.empty()) return nullptr;
-    return core::db::GetOdbcConn(s, name.dbname);
+    return core::db::GetOdbcConn(s.settings, s.log, name.dbname);
 }
 
 std::string EventName(const std::string& state, core::Lang lang) {

@@ -5,9 +5,9 @@
 #include <string>
 #include <string_view>
 
-#include "core/lookup_tables.hpp"
 #include "model/json.hpp"
 #include "model/srr.hpp"
+#include "shared/lookup_tables.hpp"
 
 namespace vesk::core {
 struct Services;

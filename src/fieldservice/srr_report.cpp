@@ -3,11 +3,11 @@
 #include <string>
 #include <utility>
 
-#include "core/console.hpp"
-#include "core/display.hpp"
-#include "core/log.hpp"
+#include "base/console.hpp"
+#include "base/log.hpp"
 #include "reports/frame_table.hpp"
 #include "reports/texts.hpp"
+#include "shared/display.hpp"
 
 namespace vesk::fieldservice {
 namespace {

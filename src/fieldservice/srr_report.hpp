@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "core/lookup_tables.hpp"
 #include "model/settings.hpp"
 #include "model/srr.hpp"
 #include "reports/frame.hpp"
+#include "shared/lookup_tables.hpp"
 
 namespace vesk::fieldservice {
 

@@ -3,11 +3,11 @@
 
 #include <utility>
 
-#include "core/http/router.hpp"
-#include "core/services.hpp"
 #include "fieldservice/srr_data.hpp"
 #include "fieldservice/srr_report.hpp"
+#include "http/router.hpp"
 #include "reports/report_env.hpp"
+#include "shared/services.hpp"
 
 namespace vesk::fieldservice {
 
@@ -30,17 +30,14 @@ model::get_cmr_pdf_resp GetSrrPdf(core::Services& s, const model::get_cmr_pdf_re
 }
 
 void RegisterSrrReportRoutes(core::http::Router& router, core::Services& s) {
+    // The Chinese route announces the export on standard output before its begin line.
+    core::http::JsonOptions<model::get_cmr_pdf_req> zh;
+    zh.announce = "开始导出--------------";
     router.Json<model::get_cmr_pdf_req>(
-        "get_srr_pdf", [&s](const model::get_cmr_pdf_req& req) { return GetSrrPdf(s, req, core::Lang::kZh); });
+        "get_srr_pdf", [&s](const model::get_cmr_pdf_req& req) { return GetSrrPdf(s, req, core::Lang::kZh); },
+        std::move(zh));
     router.Json<model::get_cmr_pdf_req>(
         "get_srr_pdf_en", [&s](const model::get_cmr_pdf_req& req) { return GetSrrPdf(s, req, core::Lang::kEn); });
-    // The Chinese route announces the export on standard output before its begin line.
-    const std::string path = "/veskora/get_srr_pdf";
-    core::http::Handler logged = *router.Find(path);
-    router.Add(path, [&s, logged = std::move(logged)](const core::http::Request& req, core::http::Response& resp) {
-        s.console.Println("开始导出--------------");
-        logged(req, resp);
-    });
 }
 
 }  // namespace vesk::fieldservice

@@ -1,9 +1,9 @@
 // The data of the on-site personnel record report: base information, state periods, pump events.
-#include "core/http/router.hpp"
-#include "core/services.hpp"
 #include "fieldservice/routes.hpp"
 #include "fieldservice/srr_data.hpp"
+#include "http/router.hpp"
 #include "model/srr.hpp"
+#include "shared/services.hpp"
 
 namespace vesk::fieldservice {
 

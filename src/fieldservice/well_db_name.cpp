@@ -1,8 +1,8 @@
 #include "fieldservice/well_db_name.hpp"
 
-#include "core/db/db.hpp"
-#include "core/services.hpp"
+#include "db/db.hpp"
 #include "fieldservice/sql.hpp"
+#include "shared/services.hpp"
 
 namespace vesk::fieldservice {
 

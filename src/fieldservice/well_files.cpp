@@ -8,11 +8,11 @@
 #include <string>
 #include <string_view>
 
-#include "core/http/form.hpp"
-#include "core/http/router.hpp"
-#include "core/services.hpp"
 #include "fieldservice/routes.hpp"
 #include "fieldservice/sql.hpp"
+#include "http/form.hpp"
+#include "http/router.hpp"
+#include "shared/services.hpp"
 
 namespace vesk::fieldservice {
 namespace {

@@ -4,12 +4,12 @@
 #include <utility>
 #include <vector>
 
-#include "core/http/router.hpp"
-#include "core/services.hpp"
+#include "http/router.hpp"
 #include "instruments/advice.hpp"
 #include "instruments/routes.hpp"
 #include "instruments/sql.hpp"
 #include "model/instruments_mss.hpp"
+#include "shared/services.hpp"
 
 namespace vesk::instruments {
 namespace {
@@ -73,11 +73,11 @@ Reply<model::GetMssResp> Advise(core::Services& s, const char* route, Advice adv
         }
     } catch (const core::db::Error& e) {
         s.log.Error(std::string(route) + " db query err:", e.what());
-        return {model::GetMssResp{}, false};
+        return Reply<model::GetMssResp>::NoEndLine({});
     }
     model::GetMssResp resp;
     resp.data = std::move(data);  // [] when no row matched; total is always 0
-    return {resp};
+    return Reply<model::GetMssResp>::Ok(std::move(resp));
 }
 
 }  // namespace

@@ -10,12 +10,12 @@
 #include <variant>
 #include <vector>
 
-#include "core/display.hpp"
-#include "core/http/router.hpp"
-#include "core/sessions.hpp"
+#include "http/router.hpp"
 #include "instruments/routes.hpp"
 #include "instruments/sql.hpp"
 #include "model/common.hpp"
+#include "shared/display.hpp"
+#include "shared/sessions.hpp"
 
 namespace vesk::instruments {
 
@@ -90,15 +90,15 @@ std::string StatementLine(const char* statement, const core::db::Params& params)
 /// refused session answers {"r":-1}; a failed statement no body; neither records an end line.
 Reply<CommonResp> WriteAsset(core::Services& s, const char* route, const model::add_dev_manage_req& req,
                              const char* statement, const core::db::Params& params, bool print) {
-    if (!core::CheckUserTokenOnline(s, req.opuser, req.opuser_uuid)) return {CommonResp{}, false};
+    if (!core::CheckUserTokenOnline(s, req.opuser, req.opuser_uuid)) return Reply<CommonResp>::NoEndLine({});
     try {
         if (print) s.console.Println(StatementLine(statement, params));
         s.main.Exec(statement, params);
     } catch (const core::db::Error& e) {
         s.log.Error(std::string(route) + " exec Error", e.what());
-        return {std::nullopt, false};
+        return Reply<CommonResp>::NoBodyNoEndLine();
     }
-    return {CommonResp{0}};
+    return Reply<CommonResp>::Ok({0});
 }
 
 Reply<CommonResp> AddDevManage(core::Services& s, const model::add_dev_manage_req& req) {

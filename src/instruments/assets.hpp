@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "core/services.hpp"
 #include "model/instruments_assets.hpp"
+#include "shared/services.hpp"
 
 namespace vesk::instruments {
 

@@ -10,18 +10,18 @@
 #include <utility>
 #include <vector>
 
-#include "core/clock.hpp"
-#include "core/db/count.hpp"
-#include "core/db/exclusion_page.hpp"
-#include "core/display.hpp"
-#include "core/http/router.hpp"
-#include "core/services.hpp"
-#include "core/sessions.hpp"
+#include "base/clock.hpp"
+#include "db/count.hpp"
+#include "db/exclusion_page.hpp"
+#include "http/router.hpp"
 #include "instruments/auth_sql.hpp"
 #include "instruments/numbers.hpp"
 #include "instruments/routes.hpp"
 #include "model/common.hpp"
 #include "model/instruments_auth.hpp"
+#include "shared/display.hpp"
+#include "shared/services.hpp"
+#include "shared/sessions.hpp"
 
 namespace vesk::instruments {
 namespace {
@@ -190,18 +190,19 @@ std::int32_t WriteRecord(core::Services& s, AuthLocks& locks, std::int64_t id, c
 }
 
 Reply<CommonResp> PostAuth(core::Services& s, const std::shared_ptr<AuthLocks>& locks, const PostAuthReq& req) {
-    if (!core::CheckIsAuthUserOnline(s, req.opuser, req.opuser_uuid)) return {CommonResp{}, false};
+    if (!core::CheckIsAuthUserOnline(s, req.opuser, req.opuser_uuid)) return Reply<CommonResp>::NoEndLine({});
     CommonResp resp;
     const std::int64_t id = WholeOrZero(req.id);
     if ((req.oper_type == kChange || req.oper_type == kDelete) && id == 0) {
         s.log.Info("update authinfo req id ==0");
-        return {resp};
+        return Reply<CommonResp>::Ok(std::move(resp));
     }
     if ((req.oper_type == kAdd || req.oper_type == kChange) && req.series.empty() && req.instrument_id.empty()) {
         s.log.Info("add or update authinfo req Series InstrumentID is null");
-        return {resp};
+        return Reply<CommonResp>::Ok(std::move(resp));
     }
-    if (req.oper_type != kAdd && req.oper_type != kChange && req.oper_type != kDelete) return {resp};
+    if (req.oper_type != kAdd && req.oper_type != kChange && req.oper_type != kDelete)
+        return Reply<CommonResp>::Ok(std::move(resp));
 
     MirrorChange done{req};
     PostAuthReq& r = done.req;
@@ -212,7 +213,7 @@ Reply<CommonResp> PostAuth(core::Services& s, const std::shared_ptr<AuthLocks>& 
 
     std::string history;
     resp.r = WriteRecord(s, *locks, id, req, done, history);
-    if (resp.r != 0) return {resp};
+    if (resp.r != 0) return Reply<CommonResp>::Ok(std::move(resp));
 
     try {
         s.main.Exec(sql::kInsertHistory, {req.opuser, core::FormatLocalDateTime(s.clock.Now()), kHistoryAuth, history});
@@ -220,11 +221,11 @@ Reply<CommonResp> PostAuth(core::Services& s, const std::shared_ptr<AuthLocks>& 
         s.log.Error("postAuth insert user_op_history err:", e.what());
     }
     s.tasks.Start([&s, locks, change = std::move(done)] { MirrorPost(s, *locks, change); });
-    return {resp};
+    return Reply<CommonResp>::Ok(std::move(resp));
 }
 
 Reply<CommonResp> BatchAuth(core::Services& s, const model::batchAuthReq& req) {
-    if (!core::CheckIsAuthUserOnline(s, req.opuser, req.opuser_uuid)) return {CommonResp{}, false};
+    if (!core::CheckIsAuthUserOnline(s, req.opuser, req.opuser_uuid)) return Reply<CommonResp>::NoEndLine({});
     CommonResp resp;
     model::batchAuthReq done = req;
     try {
@@ -237,7 +238,7 @@ Reply<CommonResp> BatchAuth(core::Services& s, const model::batchAuthReq& req) {
         }
     } catch (const std::exception& e) {
         s.log.Info("batchAuth Exec Error:", e.what());
-        return {resp};
+        return Reply<CommonResp>::Ok(std::move(resp));
     }
     for (const auto& d : req.auth_data) {
         try {
@@ -249,11 +250,11 @@ Reply<CommonResp> BatchAuth(core::Services& s, const model::batchAuthReq& req) {
     }
     if (!done.auth_data.empty()) s.tasks.Start([&s, copy = std::move(done)] { MirrorRenewal(s, copy); });
     resp.r = 0;
-    return {resp};
+    return Reply<CommonResp>::Ok(std::move(resp));
 }
 
 Reply<model::GetAuthResp> GetAuth(core::Services& s, const model::getAuthReq& req) {
-    if (!core::CheckIsAuthUserOnline(s, req.opuser, req.opuser_uuid)) return {model::GetAuthResp{}, false};
+    if (!core::CheckIsAuthUserOnline(s, req.opuser, req.opuser_uuid)) return Reply<model::GetAuthResp>::NoEndLine({});
     core::db::ExclusionPage page(s.dialect, sql::kAuthTable, sql::kColumns);
     if (!req.id.empty()) page.Where(sql::kSeriesLike, {Contains(req.id)});
     if (!req.iid.empty()) page.Where(sql::kInstrumentLike, {Contains(req.iid)});
@@ -262,7 +263,7 @@ Reply<model::GetAuthResp> GetAuth(core::Services& s, const model::getAuthReq& re
     const auto total = page.Count(s.main, s.log);
     if (total.error) {
         s.log.Error("getAuth count err:", *total.error);
-        return {std::nullopt, false};
+        return Reply<model::GetAuthResp>::NoBodyNoEndLine();
     }
     std::vector<model::GetAuthRespData> data;
     try {
@@ -298,12 +299,12 @@ Reply<model::GetAuthResp> GetAuth(core::Services& s, const model::getAuthReq& re
         }
     } catch (const core::db::Error& e) {
         s.log.Info("Query Error", e.what());
-        return {std::nullopt, false};
+        return Reply<model::GetAuthResp>::NoBodyNoEndLine();
     }
     model::GetAuthResp resp;
     resp.total = total.count;
     if (!data.empty()) resp.data = std::move(data);
-    return {resp};
+    return Reply<model::GetAuthResp>::Ok(std::move(resp));
 }
 
 }  // namespace

@@ -7,15 +7,15 @@
 #include <string>
 #include <vector>
 
-#include "core/db/exclusion_page.hpp"
-#include "core/http/router.hpp"
-#include "core/services.hpp"
-#include "core/sessions.hpp"
-#include "core/xlsx.hpp"
+#include "base/xlsx.hpp"
+#include "db/exclusion_page.hpp"
+#include "http/router.hpp"
 #include "instruments/auth_sql.hpp"
 #include "instruments/numbers.hpp"
 #include "instruments/routes.hpp"
 #include "model/instruments_auth.hpp"
+#include "shared/services.hpp"
+#include "shared/sessions.hpp"
 
 namespace vesk::instruments {
 namespace {
@@ -63,7 +63,8 @@ model::getAuthHisPosRespD ScanPosition(const core::db::Rows& rows, int first) {
 }
 
 Reply<model::getAuthHisPosResp> GetAuthHisPos(core::Services& s, const model::getAuthHisPosReq& req) {
-    if (!core::CheckIsAuthUserOnline(s, req.opuser, req.opuser_uuid)) return {std::nullopt, false};
+    if (!core::CheckIsAuthUserOnline(s, req.opuser, req.opuser_uuid))
+        return Reply<model::getAuthHisPosResp>::NoBodyNoEndLine();
     core::db::ExclusionPage page(s.dialect, sql::kMirrorTable, sql::kPositionColumns);
     const PositionFilter filter = MakeFilter(req.sid, req.iid);
     for (std::size_t i = 0; i < filter.conditions.size(); ++i) page.Where(filter.conditions[i], {filter.values[i]});
@@ -79,7 +80,7 @@ Reply<model::getAuthHisPosResp> GetAuthHisPos(core::Services& s, const model::ge
     if (resp.total < std::int64_t{req.index} * req.count) {
         size = std::max<std::int64_t>(resp.total - (std::int64_t{req.index} - 1) * req.count, 0);
     }
-    if (size == 0) return {resp};
+    if (size == 0) return Reply<model::getAuthHisPosResp>::Ok(std::move(resp));
 
     std::vector<model::getAuthHisPosRespD> data;
     try {
@@ -95,10 +96,10 @@ Reply<model::getAuthHisPosResp> GetAuthHisPos(core::Services& s, const model::ge
         }
     } catch (const core::db::Error& e) {
         s.log.Error("getAuthHisPos query err:", e.what());
-        return {std::nullopt, false};
+        return Reply<model::getAuthHisPosResp>::NoBodyNoEndLine();
     }
     if (!data.empty()) resp.data = std::move(data);
-    return {resp};
+    return Reply<model::getAuthHisPosResp>::Ok(std::move(resp));
 }
 
 Reply<model::GetAuthPosCsvResp> GetAuthorizePosCsv(core::Services& s, const model::getAuthorizePosCsvReq& req,
@@ -128,11 +129,11 @@ Reply<model::GetAuthPosCsvResp> GetAuthorizePosCsv(core::Services& s, const mode
         }
     } catch (const core::db::Error& e) {
         s.log.Error("getAuthorizePosCsv query err:", e.what());
-        return {std::nullopt, false};
+        return Reply<model::GetAuthPosCsvResp>::NoBodyNoEndLine();
     }
     model::GetAuthPosCsvResp resp;
-    resp.fileId = core::ExportXlsx(s, start, "getAuthorizePosCsv", table);
-    return {resp};
+    resp.fileId = core::ExportXlsx(s.downloads, s.log, start, "getAuthorizePosCsv", table);
+    return Reply<model::GetAuthPosCsvResp>::Ok(std::move(resp));
 }
 
 }  // namespace

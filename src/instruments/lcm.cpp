@@ -8,19 +8,19 @@
 #include <utility>
 #include <vector>
 
-#include "core/clock.hpp"
-#include "core/db/count.hpp"
-#include "core/db/exclusion_page.hpp"
-#include "core/display.hpp"
-#include "core/http/router.hpp"
-#include "core/services.hpp"
-#include "core/sessions.hpp"
+#include "base/clock.hpp"
+#include "db/count.hpp"
+#include "db/exclusion_page.hpp"
+#include "http/router.hpp"
 #include "instruments/lcm_records.hpp"
 #include "instruments/lcm_sql.hpp"
 #include "instruments/numbers.hpp"
 #include "instruments/routes.hpp"
 #include "model/common.hpp"
 #include "model/instruments_lcm.hpp"
+#include "shared/display.hpp"
+#include "shared/services.hpp"
+#include "shared/sessions.hpp"
 
 namespace vesk::instruments {
 namespace {
@@ -54,16 +54,16 @@ constexpr WriteStatements kNoteWrites{"postLcm_ex", sql::kNoteCheck, sql::kNoteI
 template <class Req>
 Reply<CommonResp> PostRecord(core::Services& s, const WriteStatements& w, const Req& req,
                              const std::function<core::db::Params(const std::string& time)>& values) {
-    if (!core::CheckUserTokenOnline(s, req.opuser, req.opuser_uuid)) return {CommonResp{}, false};
+    if (!core::CheckUserTokenOnline(s, req.opuser, req.opuser_uuid)) return Reply<CommonResp>::NoEndLine({});
     CommonResp resp;
     const std::int64_t id = WholeOrZero(req.id);
     if ((req.oper_type == kUpdate || req.oper_type == kDelete) && id == 0) {
         s.log.Info("update lcm req id ==0");
-        return {resp};
+        return Reply<CommonResp>::Ok(std::move(resp));
     }
     if ((req.oper_type == kAdd || req.oper_type == kUpdate) && req.series.empty() && req.instrument_id.empty()) {
         s.log.Info("add or update lcm req Series InstrumentID is null");
-        return {resp};
+        return Reply<CommonResp>::Ok(std::move(resp));
     }
     if (req.oper_type == kUpdate) {
         // An update names the record's present pair; it cannot move a record to another instrument.
@@ -71,11 +71,11 @@ Reply<CommonResp> PostRecord(core::Services& s, const WriteStatements& w, const 
         const auto count = core::db::GetRecordCount(s.main, w.check, {req.series, req.instrument_id, id}, s.log);
         if (count.error) {
             s.log.Error("%s err:%v", w.check, *count.error);
-            return {resp};
+            return Reply<CommonResp>::Ok(std::move(resp));
         }
         if (count.count == 0) {
             resp.r = 1;
-            return {resp};
+            return Reply<CommonResp>::Ok(std::move(resp));
         }
     }
     try {
@@ -93,16 +93,16 @@ Reply<CommonResp> PostRecord(core::Services& s, const WriteStatements& w, const 
             statement = w.remove;
             params = {id};
         } else {
-            return {resp};
+            return Reply<CommonResp>::Ok(std::move(resp));
         }
         s.console.Println(statement);
         s.main.Exec(statement, params);
     } catch (const std::exception& e) {
         s.log.Info(std::string(w.route) + " Exec Error:", e.what());
-        return {resp};
+        return Reply<CommonResp>::Ok(std::move(resp));
     }
     resp.r = 0;
-    return {resp};
+    return Reply<CommonResp>::Ok(std::move(resp));
 }
 
 Reply<CommonResp> PostLcm(core::Services& s, const model::postLcmReq& req) {
@@ -152,7 +152,7 @@ Reply<Resp> ListRecords(core::Services& s, const char* route, const char* table,
     }
     if (total.error) {
         s.log.Error(std::string(route) + " count Query Error", *total.error);
-        return {std::nullopt, false};
+        return Reply<Resp>::NoBodyNoEndLine();
     }
     std::vector<Data> data;
     try {
@@ -168,12 +168,12 @@ Reply<Resp> ListRecords(core::Services& s, const char* route, const char* table,
         }
     } catch (const core::db::Error& e) {
         s.log.Error(std::string(route) + " Query Error", e.what());
-        return {std::nullopt, false};
+        return Reply<Resp>::NoBodyNoEndLine();
     }
     Resp resp;
     resp.total = total.count;
     if (!data.empty()) resp.data = std::move(data);
-    return {resp};
+    return Reply<Resp>::Ok(std::move(resp));
 }
 
 Reply<model::GetLcmResp> GetLcm(core::Services& s, const model::getLcmReq& req) {

@@ -9,18 +9,18 @@
 #include <utility>
 #include <vector>
 
-#include "core/clock.hpp"
-#include "core/db/count.hpp"
-#include "core/db/exclusion_page.hpp"
-#include "core/display.hpp"
-#include "core/http/router.hpp"
-#include "core/services.hpp"
-#include "core/sessions.hpp"
+#include "base/clock.hpp"
+#include "db/count.hpp"
+#include "db/exclusion_page.hpp"
+#include "http/router.hpp"
 #include "instruments/lcm_sql.hpp"
 #include "instruments/numbers.hpp"
 #include "instruments/routes.hpp"
 #include "model/common.hpp"
 #include "model/instruments_lcm.hpp"
+#include "shared/display.hpp"
+#include "shared/services.hpp"
+#include "shared/sessions.hpp"
 
 namespace vesk::instruments {
 namespace {
@@ -58,18 +58,19 @@ void CheckVersionWarning(core::Services& s, const std::string& series, const std
 }
 
 Reply<CommonResp> PostLcmDevice(core::Services& s, DeviceLock& lock, const model::postLcmDeviceReq& req) {
-    if (!core::CheckUserTokenOnline(s, req.opuser, req.opuser_uuid)) return {CommonResp{}, false};
+    if (!core::CheckUserTokenOnline(s, req.opuser, req.opuser_uuid)) return Reply<CommonResp>::NoEndLine({});
     CommonResp resp;
     const std::int64_t id = WholeOrZero(req.id);
     if ((req.oper_type == kUpdate || req.oper_type == kDelete) && id == 0) {
         s.log.Info("update lcm device req id ==0");
-        return {resp};
+        return Reply<CommonResp>::Ok(std::move(resp));
     }
     if ((req.oper_type == kAdd || req.oper_type == kUpdate) && req.series.empty() && req.instrument_id.empty()) {
         s.log.Info("add or update lcm device req Series InstrumentID is null");
-        return {resp};
+        return Reply<CommonResp>::Ok(std::move(resp));
     }
-    if (req.oper_type != kAdd && req.oper_type != kUpdate && req.oper_type != kDelete) return {resp};
+    if (req.oper_type != kAdd && req.oper_type != kUpdate && req.oper_type != kDelete)
+        return Reply<CommonResp>::Ok(std::move(resp));
 
     model::postLcmDeviceReq done = req;
     {
@@ -83,11 +84,11 @@ Reply<CommonResp> PostLcmDevice(core::Services& s, DeviceLock& lock, const model
             const auto count = core::db::GetRecordCount(s.main, statement, params, s.log);
             if (count.error) {
                 s.log.Error("%s err:%v", statement, *count.error);
-                return {resp};
+                return Reply<CommonResp>::Ok(std::move(resp));
             }
             if (count.count > 0) {
                 resp.r = 1;
-                return {resp};
+                return Reply<CommonResp>::Ok(std::move(resp));
             }
         }
         done.op_time = core::FormatLocalDateTime(s.clock.Now());
@@ -104,14 +105,14 @@ Reply<CommonResp> PostLcmDevice(core::Services& s, DeviceLock& lock, const model
             s.main.Exec(statement, params);
         } catch (const std::exception& e) {
             s.log.Info("postLcmDevice Exec Error:", e.what());
-            return {resp};
+            return Reply<CommonResp>::Ok(std::move(resp));
         }
     }
     resp.r = 0;
     if (req.oper_type != kDelete) {
         s.tasks.Start([&s, copy = std::move(done)] { CheckVersionWarning(s, copy.series, copy.instrument_id); });
     }
-    return {resp};
+    return Reply<CommonResp>::Ok(std::move(resp));
 }
 
 Reply<model::GetLcmDeviceResp> GetLcmDevice(core::Services& s, const model::getLcmDeviceReq& req) {
@@ -133,7 +134,7 @@ Reply<model::GetLcmDeviceResp> GetLcmDevice(core::Services& s, const model::getL
     }
     if (total.error) {
         s.log.Error("getLcmDevice count Query Error", *total.error);
-        return {std::nullopt, false};
+        return Reply<model::GetLcmDeviceResp>::NoBodyNoEndLine();
     }
     std::vector<model::GetLcmDeviceRespData> data;
     try {
@@ -158,12 +159,12 @@ Reply<model::GetLcmDeviceResp> GetLcmDevice(core::Services& s, const model::getL
         }
     } catch (const core::db::Error& e) {
         s.log.Error("getLcmDevice Query Error", e.what());
-        return {std::nullopt, false};
+        return Reply<model::GetLcmDeviceResp>::NoBodyNoEndLine();
     }
     model::GetLcmDeviceResp resp;
     resp.total = total.count;
     if (!data.empty()) resp.data = std::move(data);
-    return {resp};
+    return Reply<model::GetLcmDeviceResp>::Ok(std::move(resp));
 }
 
 }  // namespace

@@ -8,15 +8,15 @@
 #include <utility>
 #include <vector>
 
-#include "core/db/exclusion_page.hpp"
-#include "core/decimal.hpp"
-#include "core/http/router.hpp"
-#include "core/services.hpp"
+#include "base/decimal.hpp"
+#include "db/exclusion_page.hpp"
+#include "http/router.hpp"
 #include "instruments/lcm_records.hpp"
 #include "instruments/lcm_sql.hpp"
 #include "instruments/routes.hpp"
 #include "model/instruments_lcm.hpp"
 #include "reports/cmr.hpp"
+#include "shared/services.hpp"
 #include "wells/well_register.hpp"
 
 namespace vesk::instruments {
@@ -39,7 +39,7 @@ Reply<model::GetLcmMssResp> GetLcmMss(core::Services& s, const model::GetLcmMssR
     const auto total = page.Count(s.main, s.log);
     if (total.error) {
         s.log.Error("%s err:%v", page.CountSql(), *total.error);
-        return {model::GetLcmMssResp{}, false};
+        return Reply<model::GetLcmMssResp>::NoEndLine({});
     }
 
     // The page holds `count` rows, or on the last page the rows that remain, none when it starts
@@ -69,7 +69,7 @@ Reply<model::GetLcmMssResp> GetLcmMss(core::Services& s, const model::GetLcmMssR
         }
     } catch (const core::db::Error& e) {
         s.log.Error("getLcmMss db query err:%s", e.what());
-        return {model::GetLcmMssResp{}, false};
+        return Reply<model::GetLcmMssResp>::NoEndLine({});
     }
 
     // Only now, with the page read and its connection free, the construction records.
@@ -84,7 +84,7 @@ Reply<model::GetLcmMssResp> GetLcmMss(core::Services& s, const model::GetLcmMssR
     model::GetLcmMssResp resp;
     resp.total = total.count;
     if (!data.empty()) resp.data = std::move(data);
-    return {resp};
+    return Reply<model::GetLcmMssResp>::Ok(std::move(resp));
 }
 
 }  // namespace

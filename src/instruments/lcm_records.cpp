@@ -2,8 +2,8 @@
 
 #include <chrono>
 
-#include "core/display.hpp"
 #include "instruments/numbers.hpp"
+#include "shared/display.hpp"
 
 namespace vesk::instruments {
 

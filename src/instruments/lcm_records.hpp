@@ -6,12 +6,12 @@
 #include <string>
 #include <string_view>
 
-#include "core/clock.hpp"
-#include "core/db/db.hpp"
-#include "core/lookup_tables.hpp"
+#include "base/clock.hpp"
+#include "db/db.hpp"
 #include "model/cmr.hpp"
 #include "model/instruments_lcm.hpp"
 #include "model/settings.hpp"
+#include "shared/lookup_tables.hpp"
 
 namespace vesk::instruments {
 

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <limits>
 
-#include "core/db/db.hpp"
-#include "core/decimal.hpp"
+#include "base/decimal.hpp"
+#include "db/db.hpp"
 
 namespace vesk::instruments {
 

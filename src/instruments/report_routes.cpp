@@ -1,7 +1,6 @@
 // The equipment asset and instrument status report routes.
 #include <string>
 
-#include "core/services.hpp"
 #include "fieldservice/srr_data.hpp"
 #include "instruments/assets.hpp"
 #include "instruments/reports.hpp"
@@ -9,6 +8,7 @@
 #include "instruments/tool_warnings.hpp"
 #include "model/cmr_report.hpp"
 #include "reports/report_env.hpp"
+#include "shared/services.hpp"
 
 namespace vesk::instruments {
 namespace {

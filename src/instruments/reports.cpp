@@ -4,10 +4,10 @@
 #include <cmath>
 #include <string>
 
-#include "core/console.hpp"
-#include "core/display.hpp"
-#include "core/log.hpp"
+#include "base/console.hpp"
+#include "base/log.hpp"
 #include "reports/texts.hpp"
+#include "shared/display.hpp"
 
 namespace vesk::instruments {
 namespace {

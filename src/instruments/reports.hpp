@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "core/lookup_tables.hpp"
 #include "model/instruments_assets.hpp"
 #include "model/instruments_lcm.hpp"
 #include "model/settings.hpp"
 #include "model/srr.hpp"
 #include "reports/frame.hpp"
+#include "shared/lookup_tables.hpp"
 
 namespace vesk::instruments {
 

@@ -1,7 +1,7 @@
 #pragma once
 // Route families of the instrument records.
-#include "core/http/router.hpp"
-#include "core/services.hpp"
+#include "http/router.hpp"
+#include "shared/services.hpp"
 
 namespace vesk::instruments {
 

@@ -28,14 +28,14 @@ inline constexpr const char* kToolWarningsEn =
     "SELECT [time],[err_level],[context_en] FROM [analysis_tool_warning] WHERE [wellname]=? "
     "ORDER BY [time] DESC, [ID] DESC";
 
-/// The instruments that a well's maintenance results name, available or not, by series and id.
-inline constexpr const char* kWellInstruments =
-    "SELECT DISTINCT [series],[instrument_id] FROM [analysis_result_mss] WHERE [wellname]=? "
-    "ORDER BY [series],[instrument_id]";
-/// One instrument's repair records, newest first (the columns of lcm_sql::kRepairColumns).
-inline constexpr const char* kInstrumentRepairs =
-    "SELECT [ID],[sid],[iid],[repair_cnt],[repair_level],[repair_context],[time],[user] "
-    "FROM [life_cycle_manager] WHERE [sid]=? AND [iid]=? ORDER BY [time] DESC, [ID] DESC";
+/// The repair records (the columns of lcm_sql::kRepairColumns) of every instrument that a well's
+/// maintenance results name, available or not, by series and id: instrument after instrument,
+/// each instrument once and its records newest first.
+inline constexpr const char* kWellInstrumentRepairs =
+    "SELECT r.[ID],r.[sid],r.[iid],r.[repair_cnt],r.[repair_level],r.[repair_context],r.[time],r.[user] "
+    "FROM (SELECT DISTINCT [series],[instrument_id] FROM [analysis_result_mss] WHERE [wellname]=?) t "
+    "JOIN [life_cycle_manager] r ON r.[sid]=t.[series] AND r.[iid]=t.[instrument_id] "
+    "ORDER BY t.[series],t.[instrument_id],r.[time] DESC,r.[ID] DESC";
 
 /// The advisories' rows; the conditions of the request follow, each after " AND ", then the order
 /// in which the rows were stored.

@@ -2,17 +2,16 @@
 // the instruments that worked in it.
 #include "instruments/tool_warnings.hpp"
 
-#include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "core/display.hpp"
-#include "core/http/router.hpp"
+#include "http/router.hpp"
 #include "instruments/lcm_records.hpp"
 #include "instruments/routes.hpp"
 #include "instruments/sql.hpp"
 #include "instruments/warning_text.hpp"
+#include "shared/display.hpp"
 
 namespace vesk::instruments {
 namespace {
@@ -59,44 +58,22 @@ std::vector<model::GetLcmRespData> GetToolLcmFromWell(core::Services& s, const s
                                                       const std::string& wellname) {
     const model::page_setting_req ps = s.page_settings.Get(opuser);
     const core::SysTime now = s.clock.Now();
-
-    // The instruments first, read whole, so that no two results are open at once.
-    std::vector<model::tool_data> tools;
-    std::set<std::pair<std::string, std::string>> seen;
+    std::vector<model::GetLcmRespData> records;
     try {
-        auto rows = s.main.QueryAll(sql::kWellInstruments, {wellname});
+        auto rows = s.main.Query(sql::kWellInstrumentRepairs, {wellname});
         while (rows.Next()) {
-            model::tool_data t;
             try {
-                t.Series = rows.Text(0);
-                t.InstrumentID = rows.Text(1);
-            } catch (const core::db::Error&) {
-                continue;  // a pair with a NULL is skipped, silently
+                model::GetLcmRespData d = ReadRepairRecord(rows, s.lookup, ps, now);
+                d.id.clear();
+                d.series.clear();
+                d.instrument_id.clear();
+                records.push_back(std::move(d));
+            } catch (const core::db::Error& e) {
+                s.log.Error("get_tool_lcm_from_well scan Error", e.what());
             }
-            if (seen.emplace(t.Series, t.InstrumentID).second) tools.push_back(std::move(t));
         }
     } catch (const core::db::Error&) {
-        return {};
-    }
-
-    std::vector<model::GetLcmRespData> records;
-    for (const auto& t : tools) {
-        try {
-            auto rows = s.main.QueryAll(sql::kInstrumentRepairs, {t.Series, t.InstrumentID});
-            while (rows.Next()) {
-                try {
-                    model::GetLcmRespData d = ReadRepairRecord(rows, s.lookup, ps, now);
-                    d.id.clear();
-                    d.series.clear();
-                    d.instrument_id.clear();
-                    records.push_back(std::move(d));
-                } catch (const core::db::Error& e) {
-                    s.log.Error("get_tool_lcm_from_well scan Error", e.what());
-                }
-            }
-        } catch (const core::db::Error&) {
-            // That instrument has no records, silently.
-        }
+        return {};  // no instrument can be told: no records, silently
     }
     return records;
 }

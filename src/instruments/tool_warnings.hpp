@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "core/services.hpp"
 #include "model/instruments_assets.hpp"
 #include "model/instruments_lcm.hpp"
+#include "shared/services.hpp"
 
 namespace vesk::instruments {
 

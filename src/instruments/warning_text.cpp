@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "core/decimal.hpp"
-#include "core/display.hpp"
+#include "base/decimal.hpp"
+#include "shared/display.hpp"
 
 namespace vesk::instruments {
 namespace {

@@ -2,11 +2,11 @@
 
 #include <exception>
 
-#include "core/db/db.hpp"
-#include "core/decimal.hpp"
-#include "core/display.hpp"
-#include "core/services.hpp"
+#include "base/decimal.hpp"
+#include "db/db.hpp"
 #include "reports/cmr_sql.hpp"
+#include "shared/display.hpp"
+#include "shared/services.hpp"
 
 namespace vesk::reports {
 namespace {

@@ -6,12 +6,12 @@
 #include <ostream>
 #include <streambuf>
 
-#include "core/console.hpp"
-#include "core/display.hpp"
-#include "core/log.hpp"
+#include "base/console.hpp"
+#include "base/log.hpp"
 #include "reports/cmr.hpp"
 #include "reports/daily_tables.hpp"
 #include "reports/texts.hpp"
+#include "shared/display.hpp"
 
 namespace vesk::reports {
 namespace {

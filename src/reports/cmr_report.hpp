@@ -5,11 +5,11 @@
 #include <string>
 #include <string_view>
 
-#include "core/lookup_tables.hpp"
 #include "model/cmr.hpp"
 #include "model/settings.hpp"
 #include "reports/daily.hpp"
 #include "reports/frame.hpp"
+#include "shared/lookup_tables.hpp"
 
 namespace vesk::reports {
 

@@ -1,11 +1,11 @@
 #include "reports/cmr_report_routes.hpp"
 
-#include "core/http/router.hpp"
-#include "core/services.hpp"
+#include "http/router.hpp"
 #include "reports/cmr.hpp"
 #include "reports/cmr_report.hpp"
 #include "reports/daily.hpp"
 #include "reports/report_env.hpp"
+#include "shared/services.hpp"
 
 namespace vesk::reports {
 

@@ -1,6 +1,6 @@
 #pragma once
-#include "core/lookup_tables.hpp"
 #include "model/cmr_report.hpp"
+#include "shared/lookup_tables.hpp"
 
 namespace vesk::core {
 struct Services;

@@ -1,9 +1,9 @@
 #include "reports/current_depth.hpp"
 
-#include "core/decimal.hpp"
-#include "core/services.hpp"
+#include "base/decimal.hpp"
 #include "reports/cmr.hpp"
 #include "reports/cmr_number.hpp"
+#include "shared/services.hpp"
 
 namespace vesk::reports {
 

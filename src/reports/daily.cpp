@@ -5,12 +5,12 @@
 #include <memory>
 #include <utility>
 
-#include "core/db/db.hpp"
-#include "core/db/main_pool.hpp"
-#include "core/decimal.hpp"
-#include "core/display.hpp"
-#include "core/services.hpp"
+#include "base/decimal.hpp"
+#include "db/db.hpp"
+#include "db/main_pool.hpp"
 #include "reports/cmr_sql.hpp"
+#include "shared/display.hpp"
+#include "shared/services.hpp"
 
 namespace vesk::reports {
 namespace {
@@ -121,7 +121,7 @@ DailyRead ReadDailyLists(core::Services& s, std::string_view wellname, const Dai
     DailyRead out;
     const std::string name = WellDbName(s, wellname, texts.lookup_row);
     if (name.empty()) return out;
-    const std::unique_ptr<core::db::Pool> pool = core::db::GetOdbcConn(s, name);
+    const std::unique_ptr<core::db::Pool> pool = core::db::GetOdbcConn(s.settings, s.log, name);
     if (!pool) return out;
     out.failed = !ReadTextList(s, *pool, sql::kDailyDepth, texts.depth_query, texts.text_row, out.lists.data1) ||
                  !ReadTextList(s, *pool, sql::kDailyDrilling, texts.drilling_query, texts.text_row, out.lists.data2) ||

@@ -6,9 +6,9 @@
 #include <string_view>
 #include <vector>
 
-#include "core/lookup_tables.hpp"
 #include "model/cmr.hpp"
 #include "reports/daily_row.hpp"
+#include "shared/lookup_tables.hpp"
 
 namespace vesk::core {
 struct Services;

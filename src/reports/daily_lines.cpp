@@ -4,11 +4,11 @@
 #include <utility>
 #include <vector>
 
-#include "core/decimal.hpp"
-#include "core/display.hpp"
-#include "core/services.hpp"
+#include "base/decimal.hpp"
 #include "reports/cmr_number.hpp"
 #include "reports/daily.hpp"
+#include "shared/display.hpp"
+#include "shared/services.hpp"
 
 namespace vesk::reports {
 namespace {

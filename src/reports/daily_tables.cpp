@@ -1,9 +1,9 @@
 #include "reports/daily_tables.hpp"
 
 
-#include "core/decimal.hpp"
-#include "core/display.hpp"
+#include "base/decimal.hpp"
 #include "reports/cmr_number.hpp"
+#include "shared/display.hpp"
 
 namespace vesk::reports {
 

@@ -6,11 +6,11 @@
 #include <string_view>
 #include <vector>
 
-#include "core/lookup_tables.hpp"
 #include "model/settings.hpp"
 #include "reports/daily_row.hpp"
 #include "reports/frame.hpp"
 #include "reports/frame_table.hpp"
+#include "shared/lookup_tables.hpp"
 
 namespace vesk::reports {
 

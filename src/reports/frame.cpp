@@ -7,8 +7,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "core/download_folder.hpp"
-#include "core/log.hpp"
+#include "base/download_folder.hpp"
+#include "base/log.hpp"
 #include "reports/pdf_canvas.hpp"
 #include "reports/text_split.hpp"
 

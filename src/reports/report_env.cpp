@@ -1,6 +1,6 @@
 #include "reports/report_env.hpp"
 
-#include "core/services.hpp"
+#include "shared/services.hpp"
 
 namespace vesk::reports {
 

@@ -1,11 +1,11 @@
 #include "reports/routes.hpp"
 
-#include "core/http/router.hpp"
-#include "core/services.hpp"
+#include "http/router.hpp"
 #include "model/cmr.hpp"
 #include "reports/cmr.hpp"
 #include "reports/current_depth.hpp"
 #include "reports/daily.hpp"
+#include "shared/services.hpp"
 
 namespace vesk::reports {
 namespace {

@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "core/lookup_tables.hpp"
+#include "shared/lookup_tables.hpp"
 
 namespace vesk::reports {
 

@@ -5,11 +5,11 @@
 #include <optional>
 #include <string>
 
-#include "core/display.hpp"
-#include "core/http/router.hpp"
-#include "core/services.hpp"
-#include "core/session_guards.hpp"
-#include "core/sessions.hpp"
+#include "http/router.hpp"
+#include "shared/display.hpp"
+#include "shared/services.hpp"
+#include "shared/session_guards.hpp"
+#include "shared/sessions.hpp"
 #include "users/accounts_sql.hpp"
 #include "users/password.hpp"
 #include "users/user_info.hpp"
@@ -100,15 +100,10 @@ std::int32_t ChangeAccount(core::Services& s, const model::PostUserReq& req, His
 
 }  // namespace
 
-Reply<model::CommonResp> RegisterUser(core::Services& s, const model::PostUserReq& req) {
-    Reply<model::CommonResp> reply;
-    if (req.username.empty() || req.password.empty()) {
-        reply.resp.r = -1;
-        reply.end_line = false;
-        return reply;
-    }
-    reply.resp.r = AddVisitor(s, req, "registerUser");
-    return reply;
+core::http::Reply<model::CommonResp> RegisterUser(core::Services& s, const model::PostUserReq& req) {
+    using Reply = core::http::Reply<model::CommonResp>;
+    if (req.username.empty() || req.password.empty()) return Reply::NoEndLine({-1});
+    return Reply::Ok({AddVisitor(s, req, "registerUser")});
 }
 
 model::addUserByVeskResp AddUserByVesk(core::Services& s, const model::PostUserReq& req) {
@@ -181,9 +176,10 @@ void RegisterVisitorAccountRoutes(core::http::Router& router, core::Services& s)
     router.Json<model::PostUserReq>(
         "veskAddUser", [&s](const model::PostUserReq& req) { return AddUserByVesk(s, req); }, std::move(vesk));
 
-    AddReplyRoute<model::PostUserReq>(
-        router, s, "registerUser", "registerUser", core::http::Lines::kStdout,
-        [&s](const model::PostUserReq& req, core::SysTime) { return RegisterUser(s, req); });
+    core::http::JsonOptions<model::PostUserReq> visitor;
+    visitor.lines = core::http::Lines::kStdout;
+    router.Json<model::PostUserReq>(
+        "registerUser", [&s](const model::PostUserReq& req) { return RegisterUser(s, req); }, std::move(visitor));
 }
 
 void RegisterUserAuthRoute(core::http::Router& router, core::Services& s) {

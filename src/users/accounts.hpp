@@ -1,10 +1,9 @@
 #pragma once
 // User accounts and the operation history: the visitor routes, the administrator's account list,
 // changes and history, and the credential check for another client.
-#include "core/clock.hpp"
+#include "http/router.hpp"
 #include "model/accounts.hpp"
 #include "model/common.hpp"
-#include "users/route_shape.hpp"
 
 namespace vesk::core {
 struct Services;
@@ -17,7 +16,7 @@ namespace vesk::users {
 
 /// registerUser: a visitor registers an account for itself (role "访客" whatever is sent).
 /// An empty name or password answers -1 without an end line.
-Reply<model::CommonResp> RegisterUser(core::Services& s, const model::PostUserReq& req);
+core::http::Reply<model::CommonResp> RegisterUser(core::Services& s, const model::PostUserReq& req);
 /// addUserByVesk: another client creates a visitor account; empty name or password answers -1.
 model::addUserByVeskResp AddUserByVesk(core::Services& s, const model::PostUserReq& req);
 /// postUser, after its session check: 1 add, 2 change, 3 remove an account, with a history row.

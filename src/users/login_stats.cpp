@@ -4,9 +4,9 @@
 #include <string>
 #include <unordered_map>
 
-#include "core/http/router.hpp"
-#include "core/services.hpp"
-#include "core/xlsx.hpp"
+#include "base/xlsx.hpp"
+#include "http/router.hpp"
+#include "shared/services.hpp"
 #include "users/accounts_sql.hpp"
 
 namespace vesk::users {
@@ -42,8 +42,8 @@ core::db::Rows QueryLogins(core::Services& s, const LoginFilter& f) {
 
 }  // namespace
 
-Reply<model::getUserLoginCntResp> GetUserLoginCnt(core::Services& s, const model::getUserLoginCntReq& req) {
-    Reply<model::getUserLoginCntResp> reply;
+core::http::Reply<model::getUserLoginCntResp> GetUserLoginCnt(core::Services& s, const model::getUserLoginCntReq& req) {
+    using Reply = core::http::Reply<model::getUserLoginCntResp>;
     std::vector<model::getUserLoginCntRespD> list;
     try {
         auto rows = QueryLogins(s, {req.user, req.b_time, req.e_time});
@@ -65,24 +65,24 @@ Reply<model::getUserLoginCntResp> GetUserLoginCnt(core::Services& s, const model
         }
     } catch (const core::db::Error& e) {
         s.log.Error("getUserLoginCnt query err:", e.what());
-        reply.body = false;
-        reply.end_line = false;
-        return reply;
+        return Reply::NoBodyNoEndLine();
     }
 
-    reply.resp.total = static_cast<std::int64_t>(list.size());
+    model::getUserLoginCntResp resp;
+    resp.total = static_cast<std::int64_t>(list.size());
     const std::int64_t first = (static_cast<std::int64_t>(req.index) - 1) * req.count;
     const std::int64_t last = static_cast<std::int64_t>(req.index) * req.count;  // one past the page
     const auto size = static_cast<std::int64_t>(list.size());
     if (first >= 0 && first < last && first < size) {
-        reply.resp.data.emplace(list.begin() + first, list.begin() + std::min(last, size));
+        resp.data.emplace(list.begin() + first, list.begin() + std::min(last, size));
     }
-    return reply;
+    return Reply::Ok(std::move(resp));
 }
 
-Reply<model::getUserLoginCntCsvResp> GetUserLoginCntCsv(core::Services& s, const model::getUserLoginCntCsvReq& req,
-                                                        core::SysTime start) {
-    Reply<model::getUserLoginCntCsvResp> reply;
+core::http::Reply<model::getUserLoginCntCsvResp> GetUserLoginCntCsv(core::Services& s,
+                                                                    const model::getUserLoginCntCsvReq& req,
+                                                                    core::SysTime start) {
+    using Reply = core::http::Reply<model::getUserLoginCntCsvResp>;
     std::unordered_map<std::string, std::int64_t> counts;
     try {
         auto rows = QueryLogins(s, {req.user, req.b_time, req.e_time});
@@ -95,28 +95,32 @@ Reply<model::getUserLoginCntCsvResp> GetUserLoginCntCsv(core::Services& s, const
         }
     } catch (const core::db::Error& e) {
         s.log.Error("getUserLoginCntCsv query err:", e.what());
-        reply.body = false;
-        reply.end_line = false;
-        return reply;
+        return Reply::NoBodyNoEndLine();
     }
 
     core::XlsxTable table;
     table.header = {"用户名", "登录次数"};
     table.align = core::XlsxAlign::kCentreCentre;
     for (const auto& [name, count] : counts) table.rows.push_back({name, std::to_string(count)});
-    reply.resp.fileId = core::ExportXlsx(s, start, "getUserLoginCntCsv", table);
-    return reply;
+    model::getUserLoginCntCsvResp resp;
+    resp.fileId = core::ExportXlsx(s.downloads, s.log, start, "getUserLoginCntCsv", table);
+    return Reply::Ok(std::move(resp));
 }
 
 void RegisterLoginStatsRoutes(core::http::Router& router, core::Services& s) {
-    AddReplyRoute<model::getUserLoginCntCsvReq>(router, s, "getUserLoginCntCsv", "getUserLoginCntCsv",
-                                                core::http::Lines::kStdout,
-                                                [&s](const model::getUserLoginCntCsvReq& req, core::SysTime start) {
-                                                    return GetUserLoginCntCsv(s, req, start);
-                                                });
-    AddReplyRoute<model::getUserLoginCntReq>(
-        router, s, "getUserLoginCnt", "getUserLoginCnt", core::http::Lines::kStdout,
-        [&s](const model::getUserLoginCntReq& req, core::SysTime) { return GetUserLoginCnt(s, req); });
+    core::http::JsonOptions<model::getUserLoginCntCsvReq> workbook;
+    workbook.lines = core::http::Lines::kStdout;
+    router.Json<model::getUserLoginCntCsvReq>(
+        "getUserLoginCntCsv",
+        [&s](const model::getUserLoginCntCsvReq& req, const core::http::CallContext& ctx) {
+            return GetUserLoginCntCsv(s, req, ctx.start);
+        },
+        std::move(workbook));
+    core::http::JsonOptions<model::getUserLoginCntReq> page;
+    page.lines = core::http::Lines::kStdout;
+    router.Json<model::getUserLoginCntReq>(
+        "getUserLoginCnt", [&s](const model::getUserLoginCntReq& req) { return GetUserLoginCnt(s, req); },
+        std::move(page));
 }
 
 }  // namespace vesk::users

@@ -1,8 +1,8 @@
 #pragma once
 // Login statistics: the logins of the operation history counted per user name, as a page or as
 // a workbook.
+#include "http/router.hpp"
 #include "model/users_login_stats.hpp"
-#include "users/route_shape.hpp"
 
 namespace vesk::core {
 struct Services;
@@ -15,12 +15,13 @@ namespace vesk::users {
 
 /// getUserLoginCnt: user names descending with their login counts, paged in memory after
 /// counting. A failed query answers no body and records no end line.
-Reply<model::getUserLoginCntResp> GetUserLoginCnt(core::Services& s, const model::getUserLoginCntReq& req);
+core::http::Reply<model::getUserLoginCntResp> GetUserLoginCnt(core::Services& s, const model::getUserLoginCntReq& req);
 
 /// getUserLoginCntCsv: every count in a workbook named by the request's start time. A failed query
 /// answers no body; a workbook that cannot be saved answers an empty `fileId`.
-Reply<model::getUserLoginCntCsvResp> GetUserLoginCntCsv(core::Services& s, const model::getUserLoginCntCsvReq& req,
-                                                        core::SysTime start);
+core::http::Reply<model::getUserLoginCntCsvResp> GetUserLoginCntCsv(core::Services& s,
+                                                                    const model::getUserLoginCntCsvReq& req,
+                                                                    core::SysTime start);
 
 /// getUserLoginCntCsv and getUserLoginCnt (adjacent in the route table).
 void RegisterLoginStatsRoutes(core::http::Router& router, core::Services& s);

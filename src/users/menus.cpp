@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "core/http/router.hpp"
-#include "core/services.hpp"
-#include "core/sessions.hpp"
+#include "http/router.hpp"
+#include "shared/services.hpp"
+#include "shared/sessions.hpp"
 #include "users/user_info.hpp"
 
 namespace vesk::users {

@@ -1,7 +1,7 @@
 #pragma once
 // Notifications: the texts that another program writes for a user and that user's superior.
+#include "http/router.hpp"
 #include "model/users_notify.hpp"
-#include "users/route_shape.hpp"
 
 namespace vesk::core {
 struct Services;
@@ -15,7 +15,7 @@ namespace vesk::users {
 /// getNotify (table `warning`) or getNotify_en (`warning_en`): the texts naming the user in
 /// `username` or `uppername`, each followed by two blanks; every text for an empty name or an
 /// all-notification user. A failed query answers an empty text without an end line.
-Reply<model::getNotifyResp> GetNotify(core::Services& s, const model::getNotifyReq& req, bool english);
+core::http::Reply<model::getNotifyResp> GetNotify(core::Services& s, const model::getNotifyReq& req, bool english);
 
 /// getNotify and getNotify_en.
 void RegisterNotifyRoutes(core::http::Router& router, core::Services& s);

@@ -3,10 +3,10 @@
 #include <optional>
 #include <string>
 
-#include "core/db/exclusion_page.hpp"
-#include "core/http/router.hpp"
-#include "core/services.hpp"
-#include "core/session_guards.hpp"
+#include "db/exclusion_page.hpp"
+#include "http/router.hpp"
+#include "shared/services.hpp"
+#include "shared/session_guards.hpp"
 #include "users/accounts.hpp"
 #include "users/accounts_sql.hpp"
 

@@ -12,7 +12,7 @@
 #include <stdexcept>
 #include <thread>
 
-#include "core/sessions.hpp"
+#include "shared/sessions.hpp"
 
 namespace vesk::users {
 

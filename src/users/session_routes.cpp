@@ -6,11 +6,11 @@
 #include <mutex>
 #include <shared_mutex>
 
-#include "core/clock.hpp"
-#include "core/display.hpp"
-#include "core/http/router.hpp"
-#include "core/services.hpp"
-#include "core/sessions.hpp"
+#include "base/clock.hpp"
+#include "http/router.hpp"
+#include "shared/display.hpp"
+#include "shared/services.hpp"
+#include "shared/sessions.hpp"
 #include "users/password.hpp"
 #include "users/sql.hpp"
 #include "users/user_info.hpp"
@@ -64,19 +64,17 @@ bool Expired(core::Services& s, const std::string& username) {
 
 }  // namespace
 
-LoginOutcome Login(core::Services& s, const model::LoginReq& req) {
-    LoginOutcome out;
-    auto& resp = out.resp;
+core::http::Reply<model::LoginResp> Login(core::Services& s, const model::LoginReq& req) {
+    using Reply = core::http::Reply<model::LoginResp>;
+    model::LoginResp resp;
     if (req.username.empty() || req.password.empty()) {
         resp.r = -1;
-        out.end_line = false;
-        return out;
+        return Reply::NoEndLine(std::move(resp));
     }
     if (Expired(s, req.username)) {
         resp.r = 2;
         resp.err_text = kExpiredText;
-        out.end_line = false;
-        return out;
+        return Reply::NoEndLine(std::move(resp));
     }
 
     const auto info = GetUserInfo(s, req.username);
@@ -92,8 +90,7 @@ LoginOutcome Login(core::Services& s, const model::LoginReq& req) {
         // SQL Server finds the account under another case or with trailing blanks: the stored name counts.
         resp.r = 2;
         resp.err_text = kExpiredText;
-        out.end_line = false;
-        return out;
+        return Reply::NoEndLine(std::move(resp));
     } else {
         // Sessions are kept under the account's name as stored, however it was typed.
         std::string token;
@@ -133,7 +130,7 @@ LoginOutcome Login(core::Services& s, const model::LoginReq& req) {
         }
     }
     resp.url = kMainPage;
-    return out;
+    return Reply::Ok(std::move(resp));
 }
 
 model::CommonResp RefreshUser(core::Services& s, const model::RefreshUserReq& req) {
@@ -143,17 +140,11 @@ model::CommonResp RefreshUser(core::Services& s, const model::RefreshUserReq& re
 }
 
 void RegisterSessionRoutes(core::http::Router& router, core::Services& s) {
-    router.Add("/veskora/login", [&s](const core::http::Request& http_req, core::http::Response& http_resp) {
-        const auto start = s.clock.Steady();
-        s.console.Println("登录接口----------------");
-        s.log.Info("Login recv req begin", core::FormatLocalDateTime(s.clock.Now()));
-        const auto outcome = Login(s, model::Decode<model::LoginReq>(http_req.body));
-        http_resp.body = model::Encode(outcome.resp);
-        if (outcome.end_line) {
-            const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(s.clock.Steady() - start).count();
-            s.log.Info("Login recv req end, use time: %v ms", static_cast<long long>(ms));
-        }
-    });
+    core::http::JsonOptions<model::LoginReq> login;
+    login.label = "Login";
+    login.announce = "登录接口----------------";
+    router.Json<model::LoginReq>(
+        "login", [&s](const model::LoginReq& req) { return Login(s, req); }, std::move(login));
     core::http::JsonOptions<model::LoginOutReq> logout;
     logout.lines = core::http::Lines::kStdout;
     logout.label = "LoginOut";

@@ -1,4 +1,5 @@
 #pragma once
+#include "http/router.hpp"
 #include "model/common.hpp"
 #include "model/users.hpp"
 
@@ -11,14 +12,9 @@ class Router;
 
 namespace vesk::users {
 
-/// What Login answers, and whether its end line is recorded (the two early refusals record none).
-struct LoginOutcome {
-    model::LoginResp resp;
-    bool end_line = true;
-};
-
-/// Login: checks the account and the password, opens or shares a session, counts the login.
-LoginOutcome Login(core::Services& s, const model::LoginReq& req);
+/// Login: checks the account and the password, opens or shares a session, counts the login. The
+/// early refusals (an empty field, an expired account) record no end line.
+core::http::Reply<model::LoginResp> Login(core::Services& s, const model::LoginReq& req);
 
 /// refreshUser: renews the session when the token is its own and it has not expired.
 model::CommonResp RefreshUser(core::Services& s, const model::RefreshUserReq& req);

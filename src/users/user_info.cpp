@@ -1,6 +1,6 @@
 #include "users/user_info.hpp"
 
-#include "core/services.hpp"
+#include "shared/services.hpp"
 #include "users/password.hpp"
 #include "users/sql.hpp"
 

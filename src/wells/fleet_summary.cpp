@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "core/db/count.hpp"
-#include "core/http/router.hpp"
-#include "core/services.hpp"
+#include "db/count.hpp"
+#include "http/router.hpp"
+#include "shared/services.hpp"
 #include "wells/register_sql.hpp"
 #include "wells/register_text.hpp"
 #include "wells/well_register.hpp"

@@ -2,13 +2,13 @@
 #include <algorithm>
 #include <string>
 
-#include "core/db/count.hpp"
-#include "core/db/main_pool.hpp"
-#include "core/db/nested_top.hpp"
-#include "core/display.hpp"
-#include "core/http/router.hpp"
-#include "core/services.hpp"
+#include "db/count.hpp"
+#include "db/main_pool.hpp"
+#include "db/nested_top.hpp"
+#include "http/router.hpp"
 #include "model/wells.hpp"
+#include "shared/display.hpp"
+#include "shared/services.hpp"
 #include "wells/measurement.hpp"
 #include "wells/routes.hpp"
 #include "wells/sql.hpp"
@@ -20,23 +20,18 @@ using core::http::Reply;
 using model::GetHisWellReq;
 using model::GetHisWellResp;
 
-/// Empty page of an unknown well or an unopened pool: the record's defaults, no end line.
-Reply<GetHisWellResp> Defaults() { return {GetHisWellResp{}, false}; }
-/// The count or the page failed: no body, no end line.
-Reply<GetHisWellResp> NoBody() { return {std::nullopt, false}; }
-
 Reply<GetHisWellResp> WellHistory(core::Services& s, const GetHisWellReq& req, core::Lang lang) {
     const std::string label = lang == core::Lang::kEn ? "getWellHistory_en" : "getWellHistory";
     const RowStyle style = MakeRowStyle(s, req.opuser, lang);
     const auto db_name = s.well_names.DbName(req.id);
     if (!db_name) {
         s.log.Info("wellsourcename: %s not exist!", req.id);
-        return Defaults();
+        return Reply<GetHisWellResp>::NoEndLine({});  // an empty page
     }
-    auto pool = core::db::GetOdbcConn(s, *db_name);
+    auto pool = core::db::GetOdbcConn(s.settings, s.log, *db_name);
     if (!pool) {
         s.log.Info(label + " Connecting Error", "sql open failed");
-        return Defaults();
+        return Reply<GetHisWellResp>::NoEndLine({});
     }
 
     std::string count_sql = "SELECT COUNT(*) FROM (SELECT DISTINCT " + std::string(sql::kDecodeColumns) + " FROM ";
@@ -52,7 +47,7 @@ Reply<GetHisWellResp> WellHistory(core::Services& s, const GetHisWellReq& req, c
     }
     if (rcnt.error) {
         s.log.Error("%s err:%v", count_sql, *rcnt.error);
-        return NoBody();
+        return Reply<GetHisWellResp>::NoBodyNoEndLine();
     }
 
     const auto page = core::db::NestedTopCounts(req.index, req.count, rcnt.count);
@@ -73,7 +68,7 @@ Reply<GetHisWellResp> WellHistory(core::Services& s, const GetHisWellReq& req, c
         }
     } catch (const core::db::Error& e) {
         s.log.Info("Query Error", e.what());
-        return NoBody();
+        return Reply<GetHisWellResp>::NoBodyNoEndLine();
     }
 
     GetHisWellResp resp;
@@ -83,7 +78,7 @@ Reply<GetHisWellResp> WellHistory(core::Services& s, const GetHisWellReq& req, c
         resp.time_warn = TimeWarn(first_time, s.clock.Now());
         resp.data = std::move(data);
     }
-    return {std::move(resp), true};
+    return Reply<GetHisWellResp>::Ok(std::move(resp));
 }
 
 }  // namespace

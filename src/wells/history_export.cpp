@@ -6,13 +6,13 @@
 #include <system_error>
 #include <vector>
 
-#include "core/csv.hpp"
-#include "core/db/main_pool.hpp"
-#include "core/db/nested_top.hpp"
-#include "core/display.hpp"
-#include "core/http/router.hpp"
-#include "core/services.hpp"
+#include "base/csv.hpp"
+#include "db/main_pool.hpp"
+#include "db/nested_top.hpp"
+#include "http/router.hpp"
 #include "model/wells.hpp"
+#include "shared/display.hpp"
+#include "shared/services.hpp"
 #include "wells/measurement.hpp"
 #include "wells/routes.hpp"
 #include "wells/sql.hpp"
@@ -47,7 +47,7 @@ Source OpenRows(core::Services& s, const GetHisWellReq& req, bool en, const std:
         s.log.Info(label + " wellsourcename: %s not exist!", req.id);
         return src;
     }
-    src.pool = core::db::GetOdbcConn(s, *db_name);
+    src.pool = core::db::GetOdbcConn(s.settings, s.log, *db_name);
     if (!src.pool) {
         s.log.Info(label + " Connecting Error", "sql open failed");
         return src;

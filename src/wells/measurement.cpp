@@ -2,10 +2,10 @@
 
 #include <limits>
 
-#include "core/db/dialect.hpp"
-#include "core/decimal.hpp"
-#include "core/display.hpp"
-#include "core/services.hpp"
+#include "base/decimal.hpp"
+#include "db/dialect.hpp"
+#include "shared/display.hpp"
+#include "shared/services.hpp"
 #include "wells/sql.hpp"
 
 namespace vesk::wells {

@@ -6,12 +6,12 @@
 #include <string>
 #include <string_view>
 
-#include "core/clock.hpp"
-#include "core/db/db.hpp"
-#include "core/db/dialect.hpp"
-#include "core/lookup_tables.hpp"
+#include "base/clock.hpp"
+#include "db/db.hpp"
+#include "db/dialect.hpp"
 #include "model/settings.hpp"
 #include "model/wells.hpp"
+#include "shared/lookup_tables.hpp"
 
 namespace vesk::core {
 struct Services;

@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "core/db/dialect.hpp"
-#include "core/db/main_pool.hpp"
-#include "core/display.hpp"
-#include "core/http/router.hpp"
-#include "core/services.hpp"
+#include "db/dialect.hpp"
+#include "db/main_pool.hpp"
+#include "http/router.hpp"
 #include "model/json.hpp"
+#include "shared/display.hpp"
+#include "shared/services.hpp"
 #include "wells/register_sql.hpp"
 #include "wells/register_text.hpp"
 #include "wells/well_register.hpp"
@@ -28,7 +28,7 @@ struct ServicePersonnel {
 
 /// get_rt_flag: the well's own database already holds decoded measurements.
 bool LiveDataFlag(core::Services& s, const model::wellData& row) {
-    auto pool = core::db::GetOdbcConn(s, row.wellName);
+    auto pool = core::db::GetOdbcConn(s.settings, s.log, row.wellName);
     if (!pool) return false;
     bool found = false;
     try {

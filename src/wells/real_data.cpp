@@ -2,13 +2,13 @@
 #include <string>
 #include <vector>
 
-#include "core/db/main_pool.hpp"
-#include "core/db/nested_top.hpp"
-#include "core/decimal.hpp"
-#include "core/display.hpp"
-#include "core/http/router.hpp"
-#include "core/services.hpp"
+#include "base/decimal.hpp"
+#include "db/main_pool.hpp"
+#include "db/nested_top.hpp"
+#include "http/router.hpp"
 #include "model/wells.hpp"
+#include "shared/display.hpp"
+#include "shared/services.hpp"
 #include "wells/measurement.hpp"
 #include "wells/routes.hpp"
 #include "wells/sql.hpp"
@@ -19,9 +19,6 @@ namespace {
 using core::http::Reply;
 using model::getWellRealTimeData_req;
 using model::getWellRealTimeDataResp;
-
-/// The error answer: readings "0" at "00:00:00", no end line.
-Reply<getWellRealTimeDataResp> ErrorAnswer() { return {getWellRealTimeDataResp{}, false}; }
 
 /// The newest reading of one statement; empty texts when it fails or finds no row.
 model::jx Reading(core::Services& s, core::db::Pool& pool, std::string_view from) {
@@ -46,12 +43,12 @@ Reply<getWellRealTimeDataResp> RealTimeData(core::Services& s, const getWellReal
     const auto db_name = s.well_names.DbName(req.id);
     if (!db_name) {
         s.log.Info("wellsourcename: %s not exist!", req.id);
-        return ErrorAnswer();
+        return Reply<getWellRealTimeDataResp>::NoEndLine({});  // the defaults: readings "0" at "00:00:00"
     }
-    auto pool = core::db::GetOdbcConn(s, *db_name);
+    auto pool = core::db::GetOdbcConn(s.settings, s.log, *db_name);
     if (!pool) {
         s.log.Info("Connecting Error", "sql open failed");
-        return ErrorAnswer();
+        return Reply<getWellRealTimeDataResp>::NoEndLine({});
     }
 
     std::vector<model::GetHisWellRespdata> data;
@@ -74,7 +71,7 @@ Reply<getWellRealTimeDataResp> RealTimeData(core::Services& s, const getWellReal
         }
     } catch (const core::db::Error& e) {
         s.log.Info("Query Error", e.what());
-        return ErrorAnswer();
+        return Reply<getWellRealTimeDataResp>::NoEndLine({});
     }
 
     getWellRealTimeDataResp resp;
@@ -85,7 +82,7 @@ Reply<getWellRealTimeDataResp> RealTimeData(core::Services& s, const getWellReal
     }
     resp.jx = Reading(s, *pool, sql::kInclinationFrom);
     resp.fw = Reading(s, *pool, sql::kAzimuthFrom);
-    return {std::move(resp), true};
+    return Reply<getWellRealTimeDataResp>::Ok(std::move(resp));
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <utility>
 
-#include "core/http/router.hpp"
+#include "http/router.hpp"
 
 namespace vesk::wells::detail {
 
@@ -20,8 +20,8 @@ inline std::string TrimBlanks(std::string_view text) {
 /// A list answer, or no body and no end line when a statement failed (nullopt).
 template <class Resp>
 core::http::Reply<Resp> ListReply(std::optional<Resp> answer) {
-    const bool answered = answer.has_value();
-    return {std::move(answer), answered};
+    if (!answer) return core::http::Reply<Resp>::NoBodyNoEndLine();
+    return core::http::Reply<Resp>::Ok(std::move(*answer));
 }
 
 }  // namespace vesk::wells::detail

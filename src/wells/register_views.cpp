@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "core/db/dialect.hpp"
-#include "core/db/exclusion_page.hpp"
-#include "core/display.hpp"
-#include "core/http/router.hpp"
-#include "core/services.hpp"
+#include "db/dialect.hpp"
+#include "db/exclusion_page.hpp"
+#include "http/router.hpp"
+#include "shared/display.hpp"
+#include "shared/services.hpp"
 #include "wells/register_text.hpp"
 #include "wells/well_register.hpp"
 

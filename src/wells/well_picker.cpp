@@ -5,9 +5,9 @@
 #include <utility>
 #include <vector>
 
-#include "core/display.hpp"
-#include "core/http/router.hpp"
-#include "core/services.hpp"
+#include "http/router.hpp"
+#include "shared/display.hpp"
+#include "shared/services.hpp"
 #include "wells/register_sql.hpp"
 #include "wells/register_text.hpp"
 #include "wells/well_register.hpp"

@@ -14,9 +14,9 @@
 #include <chrono>
 #include <thread>
 
-#include "core/http/router.hpp"
-#include "core/http/upgrade.hpp"
-#include "core/services.hpp"
+#include "http/router.hpp"
+#include "http/upgrade.hpp"
+#include "shared/services.hpp"
 #include "wells/ws_handshake.hpp"
 #include "wells/ws_messages.hpp"
 #include "wells/ws_producer.hpp"

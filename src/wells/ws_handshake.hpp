@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/http/types.hpp"
+#include "http/types.hpp"
 
 namespace vesk::wells {
 

@@ -5,10 +5,10 @@
 #include <memory>
 #include <utility>
 
-#include "core/db/dialect.hpp"
-#include "core/db/main_pool.hpp"
-#include "core/db/nested_top.hpp"
-#include "core/services.hpp"
+#include "db/dialect.hpp"
+#include "db/main_pool.hpp"
+#include "db/nested_top.hpp"
+#include "shared/services.hpp"
 #include "wells/sql.hpp"
 #include "wells/ws_subscription.hpp"
 
@@ -79,7 +79,7 @@ void Produce(core::Services& s, const std::string& id, core::Lang lang, Subscrip
         return;
     }
     std::string error;
-    const std::unique_ptr<core::db::Pool> pool = core::db::GetOdbcConn(s, *db_name, &error);
+    const std::unique_ptr<core::db::Pool> pool = core::db::GetOdbcConn(s.settings, s.log, *db_name, &error);
     if (!pool) {
         s.log.Error("wsGetWellRealTimeData sql open db err:", error);
         s.console.Println("wsGetWellRealTimeData sql open db err: " + error);

@@ -3,7 +3,7 @@
 // one it queued.
 #include <string>
 
-#include "core/lookup_tables.hpp"
+#include "shared/lookup_tables.hpp"
 
 namespace vesk::core {
 struct Services;

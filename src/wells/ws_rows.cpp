@@ -3,8 +3,8 @@
 #include <charconv>
 #include <cstdlib>
 
-#include "core/decimal.hpp"
-#include "core/display.hpp"
+#include "base/decimal.hpp"
+#include "shared/display.hpp"
 #include "wells/measurement.hpp"
 
 namespace vesk::wells {

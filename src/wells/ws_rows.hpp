@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "core/db/db.hpp"
-#include "core/lookup_tables.hpp"
+#include "db/db.hpp"
 #include "model/wells.hpp"
+#include "shared/lookup_tables.hpp"
 
 namespace vesk::wells {
 

@@ -9,7 +9,7 @@
 #include <deque>
 #include <mutex>
 
-#include "core/subscriptions.hpp"
+#include "shared/subscriptions.hpp"
 #include "wells/ws_rows.hpp"
 
 namespace vesk::wells {

@@ -44,6 +44,8 @@ CREATE TABLE EQUIPMENTRECORDS (
     [5200] NVARCHAR(50),
     [5204] NVARCHAR(200)
 );
+-- The time order of the battery collector's reads of the construction log.
+CREATE INDEX IX_EQUIPMENTRECORDS_TIME ON EQUIPMENTRECORDS ([5219]);
 -- Pump events: [6823] the time, [6824] the pump state ("0" stopped, "1" started).
 CREATE TABLE PUMPSTATUS (
     ID INTEGER PRIMARY KEY AUTOINCREMENT,

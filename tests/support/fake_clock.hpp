@@ -2,7 +2,7 @@
 #include <chrono>
 #include <mutex>
 
-#include "core/clock.hpp"
+#include "base/clock.hpp"
 
 namespace vesk::test {
 

@@ -10,7 +10,8 @@
 #include <stdexcept>
 #include <vector>
 
-#include "core/db/sqlite.hpp"
+#include "db/main_pool.hpp"
+#include "db/sqlite.hpp"
 #include "support/tds.hpp"
 
 namespace vesk::test {
@@ -171,19 +172,25 @@ core::Settings SqliteFolder::Settings(const std::string& database) const {
     return s;
 }
 
-CapturedServices::CapturedServices(core::Settings settings) : s_(std::make_unique<core::Services>()) {
-    setenv("ODBCSYSINI", VESK_ODBCSYSINI, 0);
-    s_->settings = std::move(settings);
-    s_->console.SetSink([this](std::string_view text) {
+void UseProjectOdbcDrivers() { setenv("ODBCSYSINI", VESK_ODBCSYSINI, 0); }
+
+void CapturedOutput::Capture(core::Console& console, core::Log& log) {
+    console.SetSink([this](std::string_view text) {
         std::lock_guard lock(mu_);
-        out_ += text;
+        text_ += text;
     });
-    s_->log.UseConsole(&s_->console);
+    log.UseConsole(&console);
 }
 
-std::string CapturedServices::Output() const {
+std::string CapturedOutput::Text() const {
     std::lock_guard lock(mu_);
-    return out_;
+    return text_;
+}
+
+CapturedDb::CapturedDb(core::Settings st) : settings(std::move(st)), dialect(core::db::Dialect::From(settings)) {
+    UseProjectOdbcDrivers();
+    output.Capture(console, log);
+    core::db::OpenMainPool(main, settings);
 }
 
 }  // namespace vesk::test

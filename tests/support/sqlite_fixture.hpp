@@ -1,6 +1,6 @@
 #pragma once
 // A fresh folder of SQLite database files per test, made from tests/schema and a scenario's seed
-// rows, with the settings and services that point the server at it.
+// rows, with the settings that point the server at it and the database layer opened on them.
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -9,8 +9,11 @@
 #include <string_view>
 #include <vector>
 
-#include "core/config.hpp"
-#include "core/services.hpp"
+#include "base/config.hpp"
+#include "base/console.hpp"
+#include "base/log.hpp"
+#include "db/db.hpp"
+#include "db/dialect.hpp"
 #include "support/temp_dir.hpp"
 
 namespace vesk::test {
@@ -62,19 +65,37 @@ private:
     TempDir dir_;
 };
 
-/// Services whose console (and log, which records to the console) are captured in memory.
-class CapturedServices {
+/// Makes the project's ODBC driver list (in the build folder) the one the driver manager reads,
+/// unless the environment names another.
+void UseProjectOdbcDrivers();
+
+/// What a console prints, captured in memory.
+class CapturedOutput {
 public:
-    explicit CapturedServices(core::Settings settings);
-    core::Services& operator*() { return *s_; }
-    core::Services* operator->() { return s_.get(); }
+    /// Captures what `console` prints from now on, and lets `log` record to that console.
+    void Capture(core::Console& console, core::Log& log);
     /// Everything printed so far.
-    std::string Output() const;
+    std::string Text() const;
 
 private:
     mutable std::mutex mu_;
-    std::string out_;
-    std::unique_ptr<core::Services> s_;
+    std::string text_;
+};
+
+/// The database layer's share of the services over a fixture folder: its settings, the dialect
+/// they give, the main pool opened as start-up opens it, and a log whose lines are captured.
+struct CapturedDb {
+    /// Opens the main pool; throws core::db::Error when it cannot connect.
+    explicit CapturedDb(core::Settings st);
+    /// Everything printed so far.
+    std::string Output() const { return output.Text(); }
+
+    CapturedOutput output;  // first: it outlives the console and the log that print into it
+    core::Console console;
+    core::Log log;
+    core::Settings settings;
+    core::db::Dialect dialect;
+    core::db::Pool main;
 };
 
 }  // namespace vesk::test

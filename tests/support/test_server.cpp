@@ -4,7 +4,7 @@
 #include <stdexcept>
 
 #include "app/app.hpp"
-#include "core/http/file_server.hpp"
+#include "http/file_server.hpp"
 
 namespace vesk::test {
 
@@ -50,10 +50,7 @@ void TestServer::StartUp(const std::function<void(SqliteFolder&)>& prepare) {
     options.work_dir = folder();
     options.exe_folder = folder();
     options.clock = &clock_;
-    options.console_sink = [this](std::string_view text) {
-        std::lock_guard lock(console_mu_);
-        console_text_ += text;
-    };
+    options.console_sink = [this](std::string_view text) { Printed(text); };
     int exit_code = 0;
     services_ = app::Startup(options, exit_code);
     if (!services_) {
@@ -75,10 +72,7 @@ TestServer::~TestServer() {
 
 void TestServer::MakeServices() {
     services_ = std::make_unique<core::Services>(clock_);
-    services_->console.SetSink([this](std::string_view text) {
-        std::lock_guard lock(console_mu_);
-        console_text_ += text;
-    });
+    services_->console.SetSink([this](std::string_view text) { Printed(text); });
     services_->exe_folder = folder();
     services_->cmdline = {"veskora", "-test"};
     core::Log::Options log_options;
@@ -101,9 +95,28 @@ void TestServer::StartListeners() {
     download_thread_ = std::thread([this] { download_->Run(); });
 }
 
+void TestServer::Printed(std::string_view text) {
+    std::lock_guard lock(console_mu_);
+    console_text_ += text;
+    for (auto& [line, log] : log_when_printed_) {
+        if (text.starts_with(line)) log = ReadFile(folder() / "logs" / "veskora.log");
+    }
+}
+
 std::string TestServer::ConsoleText() const {
     std::lock_guard lock(console_mu_);
     return console_text_;
+}
+
+void TestServer::KeepLogWhenPrinted(std::string line) {
+    std::lock_guard lock(console_mu_);
+    log_when_printed_.emplace(std::move(line), std::nullopt);
+}
+
+std::optional<std::string> TestServer::LogWhenPrinted(const std::string& line) const {
+    std::lock_guard lock(console_mu_);
+    const auto it = log_when_printed_.find(line);
+    return it == log_when_printed_.end() ? std::nullopt : it->second;
 }
 
 }  // namespace vesk::test

@@ -1,14 +1,17 @@
 #pragma once
 #include <cstdint>
-#include <functional>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 
-#include "core/http/listener.hpp"
-#include "core/services.hpp"
+#include "http/listener.hpp"
+#include "shared/services.hpp"
 #include "support/fake_clock.hpp"
 #include "support/http_client.hpp"
 #include "support/sqlite_fixture.hpp"
@@ -42,6 +45,11 @@ class TestServer {
 
     /// Everything printed on the console so far.
     std::string ConsoleText() const;
+    /// From now on keeps the log file's text as it is when a console line that starts with `line`
+    /// is printed, so that a test sees the order of console lines and log lines.
+    void KeepLogWhenPrinted(std::string line);
+    /// The log file's text when the last such line was printed; nullopt before one was.
+    std::optional<std::string> LogWhenPrinted(const std::string& line) const;
 
     /// A request to the API listener.
     HttpReply Call(const std::string& method, const std::string& target, const std::string& body = {},
@@ -55,6 +63,8 @@ class TestServer {
     void StartUp(const std::function<void(SqliteFolder&)>& prepare);
     void Serve();
     void StartListeners();
+    /// The console's sink: captures the text, and the log as it is when a kept line is printed.
+    void Printed(std::string_view text);
 
     TempDir folder_;
     FakeClock clock_;
@@ -62,6 +72,7 @@ class TestServer {
     std::unique_ptr<core::Services> services_;
     mutable std::mutex console_mu_;
     std::string console_text_;
+    std::map<std::string, std::optional<std::string>, std::less<>> log_when_printed_;
     std::unique_ptr<core::http::Listener> api_;
     std::unique_ptr<core::http::Listener> download_;
     std::thread api_thread_;

@@ -3,7 +3,7 @@
 #include <memory>
 #include <stdexcept>
 
-#include "core/sessions.hpp"
+#include "shared/sessions.hpp"
 #include "support/temp_dir.hpp"
 
 namespace vesk::test {

@@ -3,9 +3,9 @@
 #include <string>
 #include <utility>
 
-#include "core/display.hpp"
-#include "core/services.hpp"
 #include "integration/analytics/analytics_fixture.hpp"
+#include "shared/display.hpp"
+#include "shared/services.hpp"
 
 namespace vesk::test {
 namespace {

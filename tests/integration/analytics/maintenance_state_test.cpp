@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/clock.hpp"
+#include "base/clock.hpp"
 #include "integration/analytics/analytics_fixture.hpp"
 #include "support/fake_clock.hpp"
 #include "support/xlsx_reader.hpp"

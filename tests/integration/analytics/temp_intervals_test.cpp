@@ -3,9 +3,9 @@
 #include <utility>
 #include <vector>
 
-#include "core/display.hpp"
-#include "core/services.hpp"
 #include "integration/analytics/analytics_fixture.hpp"
+#include "shared/display.hpp"
+#include "shared/services.hpp"
 
 namespace vesk::test {
 namespace {

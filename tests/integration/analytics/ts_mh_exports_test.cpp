@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <string>
 
-#include "core/services.hpp"
 #include "integration/analytics/analytics_fixture.hpp"
+#include "shared/services.hpp"
 
 namespace vesk::test {
 namespace {

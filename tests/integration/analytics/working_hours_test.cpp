@@ -1,9 +1,9 @@
 // getMh(_en), getMhCsv(_en) over loopback HTTP.
 #include <string>
 
-#include "core/display.hpp"
-#include "core/services.hpp"
 #include "integration/analytics/analytics_fixture.hpp"
+#include "shared/display.hpp"
+#include "shared/services.hpp"
 
 namespace vesk::test {
 namespace {

@@ -89,6 +89,59 @@ TEST_F(RollUp, TotalsPerCode) {
               (Table{{"E", "6.0", "200.00"}, {"Z", "1.0", "200.00"}}));
 }
 
+TEST_F(RollUp, RunsCountInTheOrderTheyWereStored) {
+    server_.Exec(
+        // 2^24 and then 1 and 1, added in 32 bits, stay 2^24 (smallest first they would give 2^24 + 2),
+        // though the later runs start earlier.
+        RunRow("X", "2024-07-01 08:00:00", 16777216) + RunRow("X", "2024-06-01 08:00:00", 1) +
+        RunRow("X", "2024-05-01 08:00:00", 1) +
+        // A run without a start counts towards a code that another run lists.
+        RunRow("Y", nullptr, 5) + RunRow("Y", "2024-06-30 08:00:00", 2) +
+        // The last rated life above 0 of the runs counts, by the order they were stored.
+        RunRow("Z", "2024-06-29 08:00:00", 1, 180) + RunRow("Z", "2024-06-28 08:00:00", 1, 220) +
+        RunRow("Z", "2024-06-30 07:00:00", 1, 0));
+    Pass();
+    EXPECT_EQ(server_.Rows(kTotals), (Table{
+                                         {"", "X", "16777216.0", "0.0", "200.00"},
+                                         {"", "Y", "7.0", "193.0", "200.00"},
+                                         {"", "Z", "3.0", "217.0", "220.00"},
+                                     }));
+}
+
+TEST_F(RollUp, ValuesThatCannotBeReadAddNothing) {
+    if (test::OnTds()) GTEST_SKIP() << "SQLite backend: a REAL column of SQL Server holds no text";
+    const auto row = [](const char* code, const char* bt, const char* use_t, const char* b_life) {
+        return std::string("INSERT INTO analysis_battery_well (wellname, b_code, bt, use_t, op_flag, b_life) VALUES ") +
+               "('W1', '" + code + "', '" + bt + "', " + use_t + ", 0, " + b_life + ");\n";
+    };
+    server_.Exec(
+        // Hours or a rated life in the middle of a code's runs that cannot be read are passed over.
+        row("U", "2024-07-03 08:00:00", "2", "190") + row("U", "2024-07-02 08:00:00", "'x'", "'x'") +
+        row("U", "2024-07-01 08:00:00", "3", "1e300") +
+        // A code none of whose hours can be read is listed with none.
+        row("V", "2024-06-30 08:00:00", "'x'", "0") + row("V", "2024-06-29 08:00:00", "1e300", "0"));
+    Pass();
+    EXPECT_EQ(server_.Rows(kTotals), (Table{
+                                         {"", "U", "5.0", "185.0", "190.00"},
+                                         {"", "V", "0.0", "200.0", "200.00"},
+                                     }));
+}
+
+TEST_F(RollUp, CodesMatchAsTheDatabaseComparesThem) {
+    // SQL Server compares codes without case and trailing blanks: each code counts the other's run
+    // and the rated life of "Cs"; SQLite compares bytes.
+    server_.Exec(RunRow("cs", "2024-07-02 08:00:00", 2) + RunRow("CS ", "2024-07-01 08:00:00", 3) + Life("Cs", "100"));
+    Pass();
+    EXPECT_EQ(server_.Rows(kTotals), test::OnTds() ? (Table{
+                                                         {"", "cs", "5.0", "95.0", "100.00"},
+                                                         {"", "CS ", "5.0", "95.0", "100.00"},
+                                                     })
+                                                   : (Table{
+                                                         {"", "cs", "2.0", "198.0", "200.00"},
+                                                         {"", "CS ", "3.0", "197.0", "200.00"},
+                                                     }));
+}
+
 TEST_F(RollUp, AFailingInsertKeepsTheLastTotals) {
     server_.Exec(RunRow("A", "2024-07-01 08:00:00", 10) + RunRow("B", "2024-07-02 08:00:00", 10));
     Pass();

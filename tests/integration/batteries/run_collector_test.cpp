@@ -211,6 +211,90 @@ TEST_F(RunCollector, Variants) {
     }
 }
 
+TEST_F(RunCollector, StartsAndEndsFromEveryRecordOfTheWell) {
+    const struct {
+        const char* name;
+        std::string main_sql;
+        std::vector<std::string> runs;
+    } cases[] = {
+        {"a put-in that cannot be read is passed over",
+         Change("W1", "2024-07-01 08:00:00", "B1", nullptr, nullptr) + Change("W1", "2024-07-01 08:30:00", "B1"),
+         {"W1|S100|I7|B1|2024-07-01 08:30:00||0.5|0|0.0"}},
+        {"records of another well neither start nor end a run",
+         Change("W3", "2024-06-20 08:00:00", "B1", nullptr, "S3", "I3") + Change("W1", "2024-07-01 08:00:00", "B1") +
+             Change("W3", "2024-07-02 08:00:00", nullptr, "B1"),
+         {"W1|S100|I7|B1|2024-07-01 08:00:00||0.5|0|0.0"}},
+        {"the removal of another code does not end a run",
+         Change("W1", "2024-07-01 08:00:00", "B1") + Change("W1", "2024-07-01 10:00:00", "B2", "B9"),
+         {"W1|S100|I7|B1|2024-07-01 08:00:00||0.5|0|0.0"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Start(c.main_sql, Stamps({"2024-07-01 09:00:00", "2024-07-01 09:30:00"}));
+        Pass();
+        EXPECT_EQ(Runs("SELECT wellname, sid, iid, b_code, bt, et, use_t, op_flag, b_life FROM analysis_battery_well "
+                       "WHERE b_code = 'B1'"),
+                  c.runs);
+        EXPECT_EQ(LogText().find("collect_well_nb err:"), std::string::npos);
+        server_.reset();
+    }
+}
+
+// More runs in one well than one statement of the well's reads takes.
+TEST_F(RunCollector, AWellOfManyRuns) {
+    constexpr int kRuns = 450;
+    const std::string base = "2024-07-01 00:00:00";
+    const auto at = [&](int run, int minutes) { return test::TimePlus(base, run * 3600LL + minutes * 60LL); };
+    const auto code = [](int run) {
+        return "C" + std::string(run < 10 ? "00" : run < 100 ? "0" : "") + std::to_string(run);
+    };
+    // Run k: put in at k:00 and taken out at k+1:00; one run in three without stamps, the others
+    // stamped at :10 and :40, running in at :45 and drilling at :50.
+    const std::string changes =
+        test::InsertRows("BATTERYRECORD ([6700], [6703], [6704], [6705], [6707], [6711])", kRuns, [&](int k) {
+            return "('W1', '" + at(k, 0) + "', 'S100', 'I7', '" + code(k) + "', " +
+                   (k ? "'" + code(k - 1) + "'" : std::string("NULL")) + ")";
+        });
+    std::vector<int> stamped;
+    for (int k = 0; k < kRuns; ++k) {
+        if (k % 3 != 2) stamped.push_back(k);
+    }
+    const std::string stamps = test::InsertRows(
+        "DECODETABLE ([4301], [4303], [4304], [4305], [4306], [4307], [4311])", static_cast<int>(stamped.size()) * 2,
+        [&](int i) { return "('N-1', 1000, '" + at(stamped[i / 2], i % 2 ? 40 : 10) + "', 1, 2.5, 0.5, 0)"; });
+    const std::string log = test::InsertRows("EQUIPMENTRECORDS ([5203], [5213], [5219])", kRuns * 2, [&](int i) {
+        return std::string(i % 2 ? "('钻进'" : "('下钻'") + ", '伽马,上悬挂', '" + at(i / 2, i % 2 ? 50 : 45) + "')";
+    });
+    Start(changes, stamps + log);
+    Pass();
+
+    // Each stamped run: 30 minutes between its stamps and 5 running in after them; its tools from
+    // the log row before its last stamp (none for the first).
+    std::vector<std::string> expected;
+    for (const int k : stamped) {
+        expected.push_back("W1|S100|I7|" + code(k) + "|" + at(k, 0) + "|" + (k + 1 < kRuns ? at(k + 1, 0) : "") +
+                           "|0.5833333|0|" + (k ? "220.0" : "0.0"));
+    }
+    EXPECT_EQ(Runs(), expected);
+    EXPECT_EQ(LogText().find("collect_well_nb err:"), std::string::npos);
+}
+
+TEST_F(RunCollector, ARowFollowsTheRegister) {
+    StartW1();
+    Pass();
+    const char* rows = "SELECT ID, b_code, ClOUDACCOUNT, service_type FROM analysis_battery_well ORDER BY ID";
+    const auto before = Runs(rows);
+    ASSERT_EQ(before.size(), 2u);
+    test::ExecSqlite(MainDb(),
+                     "UPDATE WellInformation SET ClOUDACCOUNT = 'C7', service_type = 0 WHERE WELLName = 'db_w1';");
+    Pass();
+    const auto after = Runs(rows);
+    ASSERT_EQ(after.size(), 2u);
+    for (std::size_t i = 0; i < after.size(); ++i) {
+        EXPECT_EQ(after[i], before[i].substr(0, before[i].find("|C1|")) + "|C7|0");  // the same rows, changed
+    }
+}
+
 TEST_F(RunCollector, UnreadableSourcesKeepTheRows) {
     StartW1();
     Pass();

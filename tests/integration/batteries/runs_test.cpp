@@ -283,5 +283,32 @@ TEST_F(BatteryRuns, ReplacementAdvice) {
     EXPECT_EQ(Count("get_well_nb recv req end"), 5u);
 }
 
+TEST_F(BatteryRuns, ReplacementAdviceOfCodesWithoutReadableTotals) {
+    const auto entry = [](const char* code, float uset, const char* action) {
+        return json{{"id", 0},      {"wellname", ""},   {"sid", ""}, {"iid", ""}, {"b_id", ""}, {"b_code", code},
+                    {"uset", uset}, {"action", action}, {"bt", ""},  {"et", ""},  {"flag", 0}};
+    };
+    // A run without a code is logged and left out; a totals row without hours is passed over and
+    // keeps the advice of the row before it.
+    server_.Exec(
+        "INSERT INTO analysis_battery_well (wellname, b_code, bt, et, use_t, op_flag) VALUES "
+        "('WA', NULL, '2024-07-08 08:00:00', '', 1, 1);"
+        "INSERT INTO analysis_battery (battery_sid, battery_code, use_t, remaining_t, b_life) VALUES "
+        "('', 'K1', 601, 0, '200.00'), ('', 'K1', NULL, 0, '200.00');");
+    EXPECT_EQ(server_.Call("get_well_nb", {{"wellname", "WA"}}),
+              (json{{"data", {entry("K1", 601, "建议更换电池"), entry("K4", 5, "建议更换电池")}}, {"total", 0}}));
+    EXPECT_EQ(Count("converting NULL to string is unsupported"), 1u);
+
+    // Without the totals every code is listed with 0 hours and no advice, silently.
+    server_.Exec("DROP TABLE analysis_battery;");
+    EXPECT_EQ(server_.Call("get_well_nb", {{"wellname", "WB"}}),
+              (json{{"data", {entry("K1", 0, ""), entry("K2", 0, "")}}, {"total", 0}}));
+    EXPECT_EQ(Count("get_well_nb Query Error"), 0u);
+    // Without the runs the route answers nothing.
+    server_.Exec("DROP TABLE analysis_battery_well;");
+    EXPECT_EQ(server_.CallRaw("get_well_nb", R"({"wellname":"WB"})").body, "");
+    EXPECT_EQ(Count("get_well_nb Query Error"), 1u);
+}
+
 }  // namespace
 }  // namespace vesk::batteries

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "core/services.hpp"
 #include "integration/fieldservice/fieldservice_fixture.hpp"
+#include "shared/services.hpp"
 #include "support/temp_dir.hpp"
 #include "support/text_search.hpp"
 

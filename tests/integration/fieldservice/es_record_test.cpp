@@ -6,8 +6,8 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "core/services.hpp"
 #include "integration/fieldservice/fieldservice_fixture.hpp"
+#include "shared/services.hpp"
 #include "support/text_search.hpp"
 
 namespace vesk::test {

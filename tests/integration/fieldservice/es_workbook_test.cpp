@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "core/services.hpp"
 #include "integration/fieldservice/fieldservice_fixture.hpp"
+#include "shared/services.hpp"
 #include "support/text_search.hpp"
 #include "support/xlsx_reader.hpp"
 

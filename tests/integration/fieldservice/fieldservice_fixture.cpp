@@ -1,6 +1,6 @@
 #include "integration/fieldservice/fieldservice_fixture.hpp"
 
-#include "core/services.hpp"
+#include "shared/services.hpp"
 #include "support/process.hpp"
 #include "support/temp_dir.hpp"
 

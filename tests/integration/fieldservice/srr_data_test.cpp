@@ -7,9 +7,9 @@
 #include <filesystem>
 #include <string>
 
-#include "core/services.hpp"
 #include "fieldservice/well_db_name.hpp"
 #include "integration/fieldservice/fieldservice_fixture.hpp"
+#include "shared/services.hpp"
 #include "support/text_search.hpp"
 
 namespace vesk::test {

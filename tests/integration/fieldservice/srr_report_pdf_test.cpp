@@ -6,10 +6,10 @@
 #include <cmath>
 #include <filesystem>
 
-#include "core/console.hpp"
-#include "core/display.hpp"
+#include "base/console.hpp"
 #include "fieldservice/srr_report.hpp"
 #include "reports/recording_canvas.hpp"
+#include "shared/display.hpp"
 #include "support/pdf_words.hpp"
 #include "support/report_fonts.hpp"
 

@@ -78,6 +78,24 @@ TEST_F(SrrReportRoute, ReportsOfBothLanguagesFromTheWellsRecords) {
     }
 }
 
+// The Chinese route announces the export on the console before its begin line; its progress lines
+// come between the begin and the end line.
+TEST_F(SrrReportRoute, AnnouncementComesBeforeTheBeginLine) {
+    const std::string announce = "开始导出--------------";
+    const std::string progress = "111111111: ";
+    server_->KeepLogWhenPrinted(announce);
+    server_->KeepLogWhenPrinted(progress);
+    ASSERT_THAT(FileId("get_srr_pdf", "{}"), MatchesRegex("[0-9]+\\.pdf"));
+
+    const auto at_announce = server_->LogWhenPrinted(announce);
+    const auto at_progress = server_->LogWhenPrinted(progress);
+    ASSERT_TRUE(at_announce && at_progress);
+    EXPECT_THAT(*at_announce, Not(HasSubstr("get_srr_pdf recv req begin")));
+    EXPECT_THAT(*at_progress, HasSubstr("get_srr_pdf recv req begin"));
+    EXPECT_THAT(*at_progress, Not(HasSubstr("get_srr_pdf recv req end")));
+    EXPECT_THAT(LogText(), HasSubstr("get_srr_pdf recv req end, use time: "));
+}
+
 TEST_F(SrrReportRoute, UndecodableBodyReportsTheEmptyWell) {
     const std::string id = FileId("get_srr_pdf", "not json");
     ASSERT_THAT(id, MatchesRegex("[0-9]+\\.pdf"));

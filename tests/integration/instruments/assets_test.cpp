@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/sessions.hpp"
+#include "shared/sessions.hpp"
 #include "support/users_server.hpp"
 
 namespace vesk::test {

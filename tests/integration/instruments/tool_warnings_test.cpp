@@ -117,5 +117,25 @@ TEST(ToolLcmFromWell, EachInstrumentOnceNewestFirst) {
     EXPECT_TRUE(instruments::GetToolLcmFromWell(srv.services(), "nobody", "W-none").empty());
 }
 
+TEST(ToolLcmFromWell, InstrumentsInTheirOrderOrNoneWhenUnreadable) {
+    UsersServer srv;
+    srv.Exec(
+        "INSERT INTO analysis_result_mss (wellname, series, instrument_id, if_available) VALUES "
+        "('W1', 'S2', 'I1', 0), ('W1', 'S10', 'I2', 0), ('W1', 'S10', 'I1', 0);"
+        "INSERT INTO life_cycle_manager (sid, iid, repair_cnt, repair_level, repair_context, [time], [user]) VALUES "
+        "('S2', 'I1', 1, 1, 's2', '2024-03-01 10:00:00', 'Wang'), "
+        "('S10', 'I2', 1, 1, 's10-i2', '2024-03-01 10:00:00', 'Wang'), "
+        "('S10', 'I1', 1, 1, 's10-i1 first', '2024-03-01 10:00:00', 'Wang'), "
+        "('S10', 'I1', 1, 1, 's10-i1 second', '2024-03-01 10:00:00', 'Wang');");
+    // Series, then instrument id, as texts; records of the same time, the later stored first.
+    std::vector<std::string> notes;
+    for (const auto& r : instruments::GetToolLcmFromWell(srv.services(), "nobody", "W1")) notes.push_back(r.note);
+    EXPECT_EQ(notes, (std::vector<std::string>{"s10-i1 second", "s10-i1 first", "s10-i2", "s2"}));
+
+    srv.Exec("DROP TABLE life_cycle_manager;");
+    EXPECT_TRUE(instruments::GetToolLcmFromWell(srv.services(), "nobody", "W1").empty());
+    EXPECT_EQ(Occurrences(srv.Lines(), "get_tool_lcm_from_well"), 0u);
+}
+
 }  // namespace
 }  // namespace vesk::test

@@ -4,9 +4,9 @@
 
 #include <filesystem>
 
-#include "core/console.hpp"
-#include "core/display.hpp"
+#include "base/console.hpp"
 #include "reports/cmr_report.hpp"
+#include "shared/display.hpp"
 #include "support/report_fonts.hpp"
 
 namespace vesk::reports {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "core/services.hpp"
 #include "integration/reports/cmr_fixture.hpp"
+#include "shared/services.hpp"
 
 namespace vesk::test {
 namespace {

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "core/services.hpp"
 #include "integration/reports/cmr_fixture.hpp"
 #include "reports/daily.hpp"
+#include "shared/services.hpp"
 
 namespace vesk::test {
 namespace {

@@ -10,7 +10,7 @@
 #include <sstream>
 #include <thread>
 
-#include "core/log.hpp"
+#include "base/log.hpp"
 #include "reports/frame.hpp"
 #include "reports/recording_canvas.hpp"
 #include "reports/utf8.hpp"

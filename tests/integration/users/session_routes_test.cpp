@@ -6,8 +6,8 @@
 #include <thread>
 #include <vector>
 
-#include "core/services.hpp"
-#include "core/sessions.hpp"
+#include "shared/services.hpp"
+#include "shared/sessions.hpp"
 #include "support/temp_dir.hpp"
 #include "support/test_server.hpp"
 #include "support/uuid_form.hpp"
@@ -90,6 +90,24 @@ TEST_F(SessionRoutes, LoginOpensSessionCountsAndRecords) {
     EXPECT_EQ(sys["level"], 0);
     EXPECT_EQ(sys["did"], 1);
     EXPECT_EQ(Q("SELECT cnt FROM userinfo WHERE username='sys'"), "1");
+}
+
+// The route announces itself on the console, then logs its begin line, then its end line.
+TEST_F(SessionRoutes, LoginAnnouncesItselfBeforeItsBeginLine) {
+    const std::string announce = "登录接口----------------";
+    server_.KeepLogWhenPrinted(announce);
+    EXPECT_EQ(Login("alice", "pw-alice")["r"], 0);
+
+    const auto log_then = server_.LogWhenPrinted(announce);
+    ASSERT_TRUE(log_then);
+    EXPECT_EQ(log_then->find("Login recv req"), std::string::npos) << *log_then;
+    const auto log = LogText();
+    const auto begin = log.find(" Login recv req begin 2025-06-01 10:00:00\n");
+    const auto end = log.find(" Login recv req end, use time: 0 ms\n");
+    ASSERT_NE(begin, std::string::npos) << log;
+    ASSERT_NE(end, std::string::npos) << log;
+    EXPECT_LT(begin, end);
+    EXPECT_EQ(server_.ConsoleText().find(announce + "\n"), server_.ConsoleText().rfind(announce)) << "printed once";
 }
 
 TEST_F(SessionRoutes, RefusalsAnswerMainPage) {

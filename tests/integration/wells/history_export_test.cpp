@@ -2,8 +2,8 @@
 #include <filesystem>
 #include <string>
 
-#include "core/services.hpp"
 #include "integration/wells/well_data_fixture.hpp"
+#include "shared/services.hpp"
 
 namespace vesk::test {
 namespace {

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "core/display.hpp"
-#include "core/services.hpp"
 #include "integration/wells/well_data_fixture.hpp"
+#include "shared/display.hpp"
+#include "shared/services.hpp"
 
 namespace vesk::test {
 namespace {

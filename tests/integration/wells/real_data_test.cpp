@@ -1,9 +1,9 @@
 // The newest values of a well over loopback HTTP on SQLite files.
 #include <string>
 
-#include "core/display.hpp"
-#include "core/services.hpp"
 #include "integration/wells/well_data_fixture.hpp"
+#include "shared/display.hpp"
+#include "shared/services.hpp"
 
 namespace vesk::test {
 namespace {

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "core/db/main_pool.hpp"
-#include "core/display.hpp"
-#include "core/services.hpp"
+#include "db/main_pool.hpp"
+#include "shared/display.hpp"
+#include "shared/services.hpp"
 #include "support/fake_clock.hpp"
 #include "support/sqlite_fixture.hpp"
 #include "support/test_server.hpp"

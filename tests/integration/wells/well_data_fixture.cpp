@@ -3,7 +3,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "core/services.hpp"
+#include "shared/services.hpp"
 
 namespace vesk::test {
 

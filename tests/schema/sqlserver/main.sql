@@ -184,6 +184,8 @@ CREATE TABLE analysis_battery_well (
     service_type INT,
     b_life REAL
 );
+-- A well's runs: the collector's rows and marks of one well, and a well's battery codes.
+CREATE INDEX IX_analysis_battery_well_wellname ON analysis_battery_well (wellname, op_flag);
 -- Totals of each battery, rebuilt from the runs.
 CREATE TABLE analysis_battery (
     ID INT IDENTITY(1,1) PRIMARY KEY,
@@ -193,6 +195,8 @@ CREATE TABLE analysis_battery (
     remaining_t REAL,
     b_life NVARCHAR(50)
 );
+-- The totals of a battery code.
+CREATE INDEX IX_analysis_battery_code ON analysis_battery (battery_code);
 -- Rated life in hours of battery codes, as users typed it.
 CREATE TABLE battery_life (
     ID INT IDENTITY(1,1) PRIMARY KEY,

@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <string>
 
-#include "support/sqlite_fixture.hpp"
+#include "support/captured_services.hpp"
 #include "support/temp_dir.hpp"
 
 namespace vesk::analytics {
@@ -57,8 +57,8 @@ TEST_F(CreateFirstCsvTest, NoFileNothingRead) {
     EXPECT_EQ(s_.Output().rfind("open " + dir_.path().string(), 0), 0u) << s_.Output();
 
     const auto reply = CreateFirstCsv(*s_, core::http::CallContext{start_}, "exp", Fill(called));
-    EXPECT_FALSE(reply.body);
-    EXPECT_FALSE(reply.end_line);
+    EXPECT_FALSE(reply.body());
+    EXPECT_FALSE(reply.end_line());
 }
 
 TEST_F(CreateFirstCsvTest, FileThatCannotBeWrittenIsRemovedAndNotNamed) {

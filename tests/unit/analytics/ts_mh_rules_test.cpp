@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/display.hpp"
+#include "shared/display.hpp"
 
 namespace vesk::analytics {
 namespace {

@@ -1,12 +1,16 @@
 // The run collector's pure rules and the battery records' JSON form.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
 #include <optional>
 #include <string>
 
 #include "batteries/run_collector.hpp"
 #include "model/battery.hpp"
 #include "model/json.hpp"
+#include "shared/display.hpp"
 
 namespace vesk::batteries {
 namespace {
@@ -40,6 +44,46 @@ TEST(UsableTime, NormalisedOrNothing) {
         {"abcdefghijklmnopqrs", std::nullopt},
     };
     for (const auto& c : cases) EXPECT_EQ(UsableTime(c.text), c.usable) << c.text;
+}
+
+// The hour-by-hour reading gives what Convert2Time gives, across changes of the offset from UTC by
+// an hour or by half an hour (Lord Howe Island), on whole and on half-hour offsets.
+TEST(UsableTimes, AsConvert2TimeReadsThem) {
+    const char* const saved = std::getenv("TZ");
+    const std::optional<std::string> tz = saved ? std::optional<std::string>(saved) : std::nullopt;
+    const char* const zones[] = {"UTC0", "Europe/Berlin", "Australia/Lord_Howe", "Asia/Kolkata"};
+    const char* const texts[] = {
+        "2024-03-31 01:59:59", "2024-03-31 02:00:00", "2024-03-31 02:30:00", "2024-03-31 03:00:00",
+        "2024-10-06 01:59:59", "2024-10-06 02:00:00", "2024-10-06 02:15:00", "2024-10-06 02:30:00",
+        "2024-10-06 02:59:59", "2024-04-07 01:00:00", "2024-04-07 02:45:00", "2024-07-01T09:05:01Z",
+        "1970-01-01 00:00:00", "1970-01-01 00:30:00", "2024-02-29 12:00:00", "2023-02-29 12:00:00",
+        "2024-07-01 10:60:00", "2024-07-01 10:00:60", "2024-07-01 10:0a:00", "2024-07-01 10-00-00",
+        "1900-01-01 00:00:00", "1677-01-01 00:00:00", "2300-01-01 00:00:00", "2024-07-01 1",
+    };
+    for (const char* zone : zones) {
+        setenv("TZ", zone, 1);
+        tzset();
+        UsableTimes times;
+        for (int round = 0; round < 2; ++round) {  // the second round from the hours already read
+            for (const char* text : texts) {
+                SCOPED_TRACE(std::string(zone) + " " + text);
+                const auto want = UsableTime(text);
+                const auto got = times.Of(text);
+                ASSERT_EQ(got.has_value(), want.has_value());
+                if (!got) continue;
+                EXPECT_EQ(got->text, *want);
+                EXPECT_EQ(got->epoch,
+                          std::chrono::duration_cast<std::chrono::seconds>(core::Convert2Time(*want).time_since_epoch())
+                              .count());
+            }
+        }
+    }
+    if (tz) {
+        setenv("TZ", tz->c_str(), 1);
+    } else {
+        unsetenv("TZ");
+    }
+    tzset();
 }
 
 TEST(BatteryRecords, KeysInOrder) {

@@ -8,10 +8,10 @@
 
 #include <filesystem>
 
-#include "core/console.hpp"
-#include "core/display.hpp"
-#include "core/log.hpp"
+#include "base/console.hpp"
+#include "base/log.hpp"
 #include "reports/recording_canvas.hpp"
+#include "shared/display.hpp"
 #include "support/canvas_ops.hpp"
 #include "support/fake_clock.hpp"
 #include "support/report_fonts.hpp"

@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "core/display.hpp"
 #include "instruments/lcm_records.hpp"
+#include "shared/display.hpp"
 #include "support/fake_clock.hpp"
 
 namespace vesk::instruments {

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "core/db/db.hpp"
+#include "db/db.hpp"
 
 namespace vesk::instruments {
 namespace {

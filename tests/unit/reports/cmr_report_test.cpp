@@ -6,9 +6,9 @@
 #include <filesystem>
 #include <map>
 
-#include "core/console.hpp"
-#include "core/display.hpp"
+#include "base/console.hpp"
 #include "reports/recording_canvas.hpp"
+#include "shared/display.hpp"
 #include "support/report_fonts.hpp"
 
 namespace vesk::reports {

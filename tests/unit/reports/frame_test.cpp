@@ -5,7 +5,7 @@
 #include <cmath>
 #include <fstream>
 
-#include "core/log.hpp"
+#include "base/log.hpp"
 #include "reports/recording_canvas.hpp"
 #include "support/canvas_ops.hpp"
 #include "support/report_fonts.hpp"

@@ -50,7 +50,7 @@ std::vector<fs::path> ReportSources() {
             files.push_back(entry.path());
         }
     }
-    for (const char* name : {"core/display.cpp", "core/display.hpp", "core/lookup_tables.cpp", "model/cmr.hpp",
+    for (const char* name : {"shared/display.cpp", "shared/display.hpp", "shared/lookup_tables.cpp", "model/cmr.hpp",
                              "model/cmr_report.hpp", "model/settings.hpp"}) {
         if (fs::exists(src / name)) files.push_back(src / name);
     }

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "core/clock.hpp"
-#include "core/lookup_tables.hpp"
+#include "base/clock.hpp"
+#include "shared/lookup_tables.hpp"
 
 namespace wells = vesk::wells;
 using vesk::core::Lang;

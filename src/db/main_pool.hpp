@@ -1,0 +1,35 @@
+#pragma once
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "db/db.hpp"
+
+namespace vesk::core {
+class Log;
+struct Settings;
+}  // namespace vesk::core
+
+namespace vesk::core::db {
+
+/// Configures `pool` as the main database's pool (10 open, 5 idle) from the settings and pings
+/// it. Throws Error when the settings cannot make a connection or the database does not answer.
+void OpenMainPool(Pool& pool, const Settings& settings);
+
+/// getOdbcConn: a new well pool (2 open, 1 idle) for the database `db`; nothing is connected
+/// yet, so an unknown database fails at the first query. Returns null after logging "sql open:"
+/// when the pool cannot be made, with the reason in `error` when given.
+std::unique_ptr<Pool> GetOdbcConn(const Settings& settings, Log& log, const std::string& db,
+                                  std::string* error = nullptr);
+
+/// The connection of the main database: SQL Server through the configured ODBC driver (port 0
+/// is 1433, encryption off) or the SQLite file <datadir>/<database>.db with the well register's
+/// file attached. Throws Error for settings that cannot make a connection (a port outside 0 to
+/// 65535).
+ConnectionSpec MainConnectionSpec(const Settings& settings);
+
+/// The connection of one well's database: the same server, port and login as the main database,
+/// or the SQLite file <datadir>/<db>.db. Throws Error as MainConnectionSpec does.
+ConnectionSpec WellConnectionSpec(const Settings& settings, const std::string& db);
+
+}  // namespace vesk::core::db

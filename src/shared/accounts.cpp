@@ -1,0 +1,36 @@
+#include "shared/accounts.hpp"
+
+#include "base/config.hpp"
+
+namespace vesk::core {
+
+SpeUsers SpeUsers::FromSettings(const Settings& settings) {
+    SpeUsers t;
+    t.cloud_ = {
+        {"320009", settings.cloud_320009},
+        {"198688", settings.cloud_198688},
+        {"VO_acount", "VO_acount"},
+        {"320010", "320010"},
+    };
+    return t;
+}
+
+std::optional<std::string> SpeUsers::CloudAccount(std::string_view login) const {
+    const auto it = cloud_.find(login);
+    if (it == cloud_.end()) return std::nullopt;
+    return it->second;
+}
+
+OverdueAccounts OverdueAccounts::BuiltIn() {
+    OverdueAccounts t;
+    t.expiry_ = {{"320010", "2025-12-01 00:00:00"}};
+    return t;
+}
+
+std::optional<std::string> OverdueAccounts::ExpiresAt(std::string_view login) const {
+    const auto it = expiry_.find(login);
+    if (it == expiry_.end()) return std::nullopt;
+    return it->second;
+}
+
+}  // namespace vesk::core

@@ -1,0 +1,78 @@
+#pragma once
+// The shared services of the process, built once by start-up in order and handed by reference
+// to every subsystem's route registration. No globals looked up by name.
+#include <chrono>
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "base/background_tasks.hpp"
+#include "base/clock.hpp"
+#include "base/config.hpp"
+#include "base/console.hpp"
+#include "base/download_folder.hpp"
+#include "base/log.hpp"
+#include "db/db.hpp"
+#include "db/dialect.hpp"
+#include "http/router.hpp"
+#include "shared/accounts.hpp"
+#include "shared/battery_queues.hpp"
+#include "shared/display.hpp"
+#include "shared/lookup_tables.hpp"
+#include "shared/password_parameters.hpp"
+#include "shared/sessions.hpp"
+#include "shared/subscriptions.hpp"
+#include "shared/well_names.hpp"
+
+namespace vesk::core {
+
+struct Services {
+    explicit Services(const Clock& c = RealClock()) : clock(c) {}
+    Services(const Services&) = delete;
+    Services& operator=(const Services&) = delete;
+
+    const Clock& clock;
+    Console console;
+    Settings settings;
+    Log log;
+    std::filesystem::path exe_folder;  ///< the executable's folder; empty when unknown
+    std::vector<std::string> cmdline;
+    std::string ip_region;             ///< the IP-region file's bytes, read whole
+    db::Pool main;                     ///< sqlConn: the main database
+    db::Dialect dialect;               ///< statement forms of the configured backend
+    LookupTables lookup;               ///< parameter and month-name tables, read-only once filled
+
+    SpeUsers spe_user;                ///< restricted logins and the cloud account each may see
+    OverdueAccounts Overdue_account;  ///< logins refused after their expiry date-time
+    int refreshSpan = 0;              ///< seconds: a session refreshed within it counts as live (5)
+    std::chrono::seconds ExpireTimeSpan{0};  ///< a session expires this long after its refresh (25 s)
+    WellNames well_names;                    ///< wellNamemap with its locks and lastUpdateTime
+    UserLevels user_levels;                  ///< userLevelMap
+    Sessions sessions;                       ///< veskUserStatMap with its lock
+    PageSettings page_settings;              ///< pageSetting: display settings by user name
+    /// Held across an account's name test and the write that follows it, so that two requests
+    /// cannot give two accounts one name.
+    std::mutex account_names;
+    /// Parameter sets of the stored password hashes other than new hashes' ones: every password check pays for them.
+    PasswordParameters password_parameters;
+
+    /// Battery runs changed: the wells whose runs changed, each waiting once for the collector's
+    /// pass over it. Senders never wait.
+    PendingWells ch_battery_info;
+    /// Rated lives changed (value 1): the collector recomputes the per-battery totals. Senders
+    /// never wait: a message that finds the queue full merges into the roll-ups already waiting.
+    BoundedQueue<int> ch_battery_notify{kBatteryQueueCapacity};
+    DownloadFolder downloads;          ///< authfile in the executable's folder, set at start-up
+    http::Router router{log, console, clock};  ///< the one route table of both listeners
+    Subscriptions ws_subscriptions;            ///< the live WebSocket subscriptions and their timings
+    /// Short tasks that handlers start after a write (declared last: destroyed first, waiting for them).
+    BackgroundTasks tasks;
+};
+
+/// Start-up step 10 (initSqlPool): sets `s.dialect` from the settings, then opens the main pool
+/// and pings it. On failure prints "sql open: <error>" and returns false (the caller ends the
+/// process).
+bool InitSqlPool(Services& s);
+
+}  // namespace vesk::core

@@ -1,0 +1,143 @@
+#include "shared/sessions.hpp"
+
+#include <sodium.h>
+
+#include <array>
+#include <mutex>
+#include <stdexcept>
+
+#include "shared/services.hpp"
+
+namespace vesk::core {
+
+void EnsureSodium() {
+    static const bool ready = sodium_init() >= 0;
+    if (!ready) throw std::runtime_error("libsodium could not be initialised");
+}
+
+std::shared_ptr<VeskUserStat> Sessions::Find(std::string_view username) const {
+    const std::string key = names_.NameKey(username);
+    std::shared_lock lock(mu_);
+    auto it = map_.find(key);
+    return it == map_.end() ? nullptr : it->second;
+}
+
+void Sessions::Put(std::shared_ptr<VeskUserStat> stat) {
+    std::string key = names_.NameKey(stat->Username);
+    std::unique_lock lock(mu_);
+    map_[std::move(key)] = std::move(stat);
+}
+
+void Sessions::Reset(int refresh_span, std::chrono::seconds expire_time_span, db::Dialect names) {
+    std::unique_lock lock(mu_);
+    map_.clear();
+    refresh_span_ = refresh_span;
+    expire_time_span_ = expire_time_span;
+    names_ = std::move(names);
+}
+
+bool Sessions::Refresh(std::string_view username, std::string_view uuid, SysTime now) const {
+    const auto stat = Find(username);
+    if (!stat) return false;
+    std::unique_lock lock(stat->lck);
+    if (!SecretEquals(stat->Uuid, uuid)) return false;
+    if (!(now < stat->ExpireTime)) return false;
+    stat->RefreshTime = now;
+    stat->ExpireTime = now + expire_time_span_;
+    return true;
+}
+
+bool Sessions::OnlineSnapshot(std::string_view username, SysTime now, Snapshot& out) const {
+    const auto stat = Find(username);
+    if (!stat) return false;
+    {
+        std::shared_lock lock(stat->lck);
+        out.refresh = stat->RefreshTime;
+        out.uuid = stat->Uuid;
+        out.role = stat->UserRole;
+    }
+    return WholeSecondsSince(out.refresh, now) <= refresh_span_ + 1;
+}
+
+bool Sessions::UserIfOnline(std::string_view username, SysTime now) const {
+    Snapshot snap;
+    return OnlineSnapshot(username, now, snap);
+}
+
+bool Sessions::UserTokenOnline(std::string_view username, std::string_view uuid, SysTime now) const {
+    Snapshot snap;
+    return OnlineSnapshot(username, now, snap) && SecretEquals(snap.uuid, uuid);
+}
+
+bool Sessions::SysUserOnline(std::string_view username, std::string_view uuid, SysTime now) const {
+    Snapshot snap;
+    return OnlineSnapshot(username, now, snap) && snap.role == kRoleSysAdmin && SecretEquals(snap.uuid, uuid);
+}
+
+bool Sessions::AuthUserOnline(std::string_view username, std::string_view uuid, SysTime now) const {
+    Snapshot snap;
+    return OnlineSnapshot(username, now, snap) && (snap.role == kRoleSysAdmin || snap.role == kRoleAuthAdmin) &&
+           SecretEquals(snap.uuid, uuid);
+}
+
+void UserLevels::Fill() {
+    levels_ = {
+        {"系统管理员", 0}, {"部门经理", 1},   {"区域经理", 1}, {"项目组长", 1}, {"授权管理员", 2},
+        {"审核专员", 3},   {"区域工程师", 3}, {"部门成员", 3}, {"项目成员", 3}, {"访客", 4},
+    };
+}
+
+int UserLevels::Level(std::string_view role) const {
+    auto it = levels_.find(role);
+    return it == levels_.end() ? -1 : it->second;
+}
+
+long long WholeSecondsSince(SysTime from, SysTime now) {
+    return std::chrono::duration_cast<std::chrono::seconds>(now - from).count();
+}
+
+bool SecretEquals(std::string_view a, std::string_view b) {
+    EnsureSodium();
+    // Digests of equal length let the comparison run in constant time whatever the lengths.
+    std::array<unsigned char, crypto_generichash_BYTES> da{}, db{};
+    crypto_generichash(da.data(), da.size(), reinterpret_cast<const unsigned char*>(a.data()), a.size(), nullptr, 0);
+    crypto_generichash(db.data(), db.size(), reinterpret_cast<const unsigned char*>(b.data()), b.size(), nullptr, 0);
+    return sodium_memcmp(da.data(), db.data(), da.size()) == 0;
+}
+
+std::string GetUuid() {
+    EnsureSodium();
+    std::array<unsigned char, 16> b{};
+    randombytes_buf(b.data(), b.size());
+    b[6] = static_cast<unsigned char>((b[6] & 0x0f) | 0x40);
+    b[8] = static_cast<unsigned char>((b[8] & 0x3f) | 0x80);
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string out;
+    out.reserve(36);
+    for (size_t i = 0; i < b.size(); ++i) {
+        if (i == 4 || i == 6 || i == 8 || i == 10) out += '-';
+        out += kHex[b[i] >> 4];
+        out += kHex[b[i] & 0x0f];
+    }
+    return out;
+}
+
+bool CheckUserIfOnline(const Services& s, std::string_view username) {
+    return s.sessions.UserIfOnline(username, s.clock.Now());
+}
+
+bool CheckUserTokenOnline(const Services& s, std::string_view username, std::string_view uuid) {
+    return s.sessions.UserTokenOnline(username, uuid, s.clock.Now());
+}
+
+bool CheckIsSysUserOnline(const Services& s, std::string_view username, std::string_view uuid) {
+    return s.sessions.SysUserOnline(username, uuid, s.clock.Now());
+}
+
+bool CheckIsAuthUserOnline(const Services& s, std::string_view username, std::string_view uuid) {
+    return s.sessions.AuthUserOnline(username, uuid, s.clock.Now());
+}
+
+int GetUserLevel(const Services& s, std::string_view role) { return s.user_levels.Level(role); }
+
+}  // namespace vesk::core

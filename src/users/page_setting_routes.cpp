@@ -1,0 +1,106 @@
+#include "users/page_setting_routes.hpp"
+
+#include <mutex>
+
+#include "http/router.hpp"
+#include "model/common.hpp"
+#include "shared/display.hpp"
+#include "shared/services.hpp"
+#include "shared/session_guards.hpp"
+
+namespace vesk::users {
+
+namespace {
+
+// Where a name has several rows, the later row replaces the earlier: they are read in ID order.
+constexpr const char* kSelectAll = "SELECT [user],[data] FROM [page_setting] ORDER BY [ID]";
+constexpr const char* kSelectData = "SELECT [data] FROM [page_setting] WHERE [user]=? ORDER BY [ID]";
+constexpr const char* kSelectId = "SELECT [ID] FROM [page_setting] WHERE [user]=?";
+constexpr const char* kUpdate = "UPDATE [page_setting] SET [data]=? WHERE [user]=?";
+constexpr const char* kInsert = "INSERT INTO [page_setting]([user],[data]) VALUES(?,?)";
+
+model::get_page_setting_resp DefaultSettingResp() {
+    const auto d = core::DefaultPageSetting();
+    return model::get_page_setting_resp{d.r1, d.r2, d.r3, d.r4, d.r5};
+}
+
+model::get_page_setting_resp GetPageSetting(core::Services& s, const model::get_page_setting_req& req) {
+    auto resp = GetPageSettingData(s, req.opuser);
+    if (resp.r5.empty()) resp.r5.push_back('1');
+    return resp;
+}
+
+/// Saves run one at a time: the look-up, the write and the memory update of one save must not
+/// interleave with another's, or a first save could insert twice and memory could keep a value
+/// the table does not hold.
+std::mutex save_mu;
+
+model::CommonResp PageSetting(core::Services& s, model::page_setting_req req) {
+    std::lock_guard lock(save_mu);
+    model::CommonResp resp;
+    req.opuser_uuid.clear();
+    const std::string doc = model::Encode(req);
+    std::int64_t id = 0;
+    try {
+        auto rows = s.main.Query(kSelectId, {req.opuser});
+        while (rows.Next()) id = rows.IntOrNull(0).value_or(0);
+    } catch (const core::db::Error&) {
+        // A failed look-up counts as no row: an insert is tried.
+    }
+    try {
+        if (id > 0) {
+            s.main.Exec(kUpdate, {doc, req.opuser});
+        } else {
+            s.main.Exec(kInsert, {req.opuser, doc});
+        }
+    } catch (const core::db::Error& e) {
+        s.log.Info("page_setting exec Error", e.what());
+        return resp;
+    }
+    const std::string user = req.opuser;
+    s.page_settings.Set(user, std::move(req));
+    resp.r = 0;
+    return resp;
+}
+
+}  // namespace
+
+void SyncPageSetting(core::Services& s) {
+    try {
+        auto rows = s.main.Query(kSelectAll);
+        while (rows.Next()) {
+            const auto user = rows.TextOrNull(0);
+            const auto data = rows.TextOrNull(1);
+            if (!user || !data) continue;
+            auto rec = model::Decode<model::page_setting_req>(*data);
+            rec.opuser_uuid.clear();
+            s.page_settings.Set(*user, std::move(rec));
+        }
+    } catch (const core::db::Error&) {
+        // The process serves with the settings loaded so far.
+    }
+}
+
+model::get_page_setting_resp GetPageSettingData(core::Services& s, std::string_view user) {
+    auto resp = DefaultSettingResp();
+    try {
+        auto rows = s.main.Query(kSelectData, {std::string(user)});
+        while (rows.Next()) {
+            if (const auto data = rows.TextOrNull(0)) model::DecodeInto(resp, *data);
+        }
+    } catch (const core::db::Error&) {
+        // Errors give what was read so far over the defaults.
+    }
+    return resp;
+}
+
+void RegisterPageSettingRoutes(core::http::Router& router, core::Services& s) {
+    core::http::JsonOptions<model::page_setting_req> save;
+    save.guard = core::GuardUserToken(s, &model::page_setting_req::opuser, &model::page_setting_req::opuser_uuid);
+    router.Json<model::page_setting_req>(
+        "page_setting", [&s](const model::page_setting_req& req) { return PageSetting(s, req); }, std::move(save));
+    router.Json<model::get_page_setting_req>(
+        "get_page_setting", [&s](const model::get_page_setting_req& req) { return GetPageSetting(s, req); });
+}
+
+}  // namespace vesk::users

@@ -1,0 +1,28 @@
+#pragma once
+// Loading, reading and saving the users' display settings in the `page_setting` table.
+#include <string_view>
+
+#include "model/settings.hpp"
+
+namespace vesk::core {
+struct Services;
+namespace http {
+class Router;
+}
+}  // namespace vesk::core
+
+namespace vesk::users {
+
+/// sync_page_setting: fills the in-memory table from `page_setting` (start-up). A failed query
+/// leaves it as it was; unreadable rows are skipped.
+void SyncPageSetting(core::Services& s);
+
+/// get_page_setting_data: the user's settings read fresh from the table over the defaults, each
+/// stored document laid over the result in turn. Errors are ignored.
+model::get_page_setting_resp GetPageSettingData(core::Services& s, std::string_view user);
+
+/// Registers page_setting (saves only for the session named by opuser/opuser_uuid) and
+/// get_page_setting.
+void RegisterPageSettingRoutes(core::http::Router& router, core::Services& s);
+
+}  // namespace vesk::users

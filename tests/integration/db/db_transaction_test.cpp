@@ -1,0 +1,66 @@
+// Transactions on one pooled connection, over a real SQLite file.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "support/sqlite_fixture.hpp"
+
+namespace vesk::core::db {
+namespace {
+
+class Transactions : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        folder_.CreateMain();
+        s_ = std::make_unique<test::CapturedDb>(folder_.Settings());
+        pool().Exec("INSERT INTO well_type_t (well_name, well_type) VALUES ('kept', 1)");
+    }
+    Pool& pool() { return s_->main; }
+    // The well names of the table, in ID order, read outside any transaction.
+    std::string Names() {
+        std::string out;
+        auto rows = pool().QueryAll("SELECT well_name FROM well_type_t ORDER BY ID");
+        while (rows.Next()) out += rows.Text(0) + ";";
+        return out;
+    }
+
+    test::SqliteFolder folder_;
+    std::unique_ptr<test::CapturedDb> s_;
+};
+
+TEST_F(Transactions, CommitKeepsEveryChangeAndReadsSeeTheirOwnWrites) {
+    {
+        Transaction tx(pool());
+        EXPECT_EQ(tx.Exec("DELETE FROM well_type_t WHERE well_name = ?", {std::string("kept")}), 1);
+        tx.Exec("INSERT INTO well_type_t (well_name, well_type) VALUES (?, ?)", {std::string("a"), std::int64_t{2}});
+        auto rows = tx.QueryAll("SELECT well_name, well_type FROM well_type_t");
+        ASSERT_TRUE(rows.Next());
+        EXPECT_EQ(rows.Text(0), "a");
+        EXPECT_EQ(rows.Int(1), 2);
+        EXPECT_FALSE(rows.Next());
+        tx.Commit();
+        EXPECT_THROW(tx.Exec("DELETE FROM well_type_t"), Error);  // ended: nothing runs outside it
+    }
+    EXPECT_EQ(Names(), "a;");
+}
+
+TEST_F(Transactions, AnythingNotCommittedIsRolledBack) {
+    {
+        Transaction tx(pool());
+        tx.Exec("DELETE FROM well_type_t");
+        tx.Exec("INSERT INTO well_type_t (well_name) VALUES ('lost')");
+        EXPECT_THROW(tx.Exec("INSERT INTO no_such_table (x) VALUES (1)"), Error);
+    }
+    EXPECT_EQ(Names(), "kept;");
+    // The connection went back to the pool clean: a later transaction on it commits normally.
+    for (int i = 0; i < 3; ++i) {
+        Transaction tx(pool());
+        tx.Exec("INSERT INTO well_type_t (well_name) VALUES (?)", {std::to_string(i)});
+        tx.Commit();
+    }
+    EXPECT_EQ(Names(), "kept;0;1;2;");
+}
+
+}  // namespace
+}  // namespace vesk::core::db

@@ -1,8 +1,0 @@
-#include <gtest/gtest.h>
-
-#include "core/clock.hpp"
-
-TEST(Clock, RealClockAdvances) {
-    const auto a = vesk::core::RealClock().Now();
-    EXPECT_LE(a, vesk::core::RealClock().Now());
-}

@@ -1,0 +1,129 @@
+#include "shared/sessions.hpp"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "support/uuid_form.hpp"
+
+namespace vesk::core {
+namespace {
+
+using namespace std::chrono_literals;
+
+const SysTime kT0 = SysTime{} + std::chrono::hours(24 * 365 * 55);
+
+void Open(Sessions& table, const std::string& user, std::string_view role, const std::string& token) {
+    auto stat = std::make_shared<VeskUserStat>();
+    stat->Uuid = token;
+    stat->Username = user;
+    stat->RefreshTime = kT0;
+    stat->ExpireTime = kT0 + std::chrono::seconds(25);
+    stat->UserRole = std::string(role);
+    table.Put(std::move(stat));
+}
+
+TEST(Sessions, OnlineUntilSevenSecondsAfterRefresh) {
+    Sessions table;
+    Open(table, "u", "部门成员", "tok");
+    EXPECT_TRUE(table.UserIfOnline("u", kT0 + 6900ms));
+    EXPECT_FALSE(table.UserIfOnline("u", kT0 + 7s));
+    EXPECT_FALSE(table.UserIfOnline("other", kT0));
+    EXPECT_TRUE(table.UserTokenOnline("u", "tok", kT0 + 6900ms));
+    EXPECT_FALSE(table.UserTokenOnline("u", "tok", kT0 + 7s));
+    EXPECT_FALSE(table.UserTokenOnline("u", "tok2", kT0));
+    EXPECT_FALSE(table.UserTokenOnline("u", "", kT0));
+}
+
+TEST(Sessions, AdministratorChecksNeedRoleAndToken) {
+    Sessions table;
+    Open(table, "sys", kRoleSysAdmin, "s-tok");
+    Open(table, "auth", kRoleAuthAdmin, "a-tok");
+    Open(table, "member", "部门经理", "m-tok");
+
+    EXPECT_TRUE(table.SysUserOnline("sys", "s-tok", kT0 + 6s));
+    EXPECT_FALSE(table.SysUserOnline("sys", "s-tok", kT0 + 7s));
+    EXPECT_FALSE(table.SysUserOnline("sys", "s-to", kT0));
+    EXPECT_FALSE(table.SysUserOnline("auth", "a-tok", kT0));
+    EXPECT_FALSE(table.SysUserOnline("member", "m-tok", kT0));
+
+    EXPECT_TRUE(table.AuthUserOnline("auth", "a-tok", kT0));
+    EXPECT_TRUE(table.AuthUserOnline("sys", "s-tok", kT0));
+    EXPECT_FALSE(table.AuthUserOnline("auth", "s-tok", kT0));
+    EXPECT_FALSE(table.AuthUserOnline("member", "m-tok", kT0));
+}
+
+TEST(Sessions, RefreshRenewsOnlyTheLiveTokenBeforeExpiry) {
+    Sessions table;
+    Open(table, "u", "部门成员", "tok");
+    EXPECT_FALSE(table.Refresh("u", "other", kT0 + 1s));
+    EXPECT_FALSE(table.Refresh("nobody", "tok", kT0 + 1s));
+    EXPECT_TRUE(table.Refresh("u", "tok", kT0 + 20s));
+    // Renewed at 20 s: expires at 45 s, and the checks count from 20 s.
+    EXPECT_TRUE(table.UserIfOnline("u", kT0 + 26s));
+    EXPECT_TRUE(table.Refresh("u", "tok", kT0 + 44s));
+    EXPECT_FALSE(table.Refresh("u", "tok", kT0 + 44s + 25s));
+    EXPECT_FALSE(table.Refresh("u", "tok", kT0 + 44s + 26s));
+}
+
+// A name finds its session as the main database finds the account: on SQL Server without regard to
+// case, width and trailing blanks, on SQLite (and before start-up names a backend) byte for byte.
+TEST(Sessions, NamesMatchAsTheMainDatabaseComparesThem) {
+    Sessions server;
+    server.Reset(5, std::chrono::seconds(25), db::Dialect(db::Backend::kSqlServer, "WellNameInformation"));
+    Open(server, "admin", kRoleSysAdmin, "tok");
+    for (const char* name : {"admin", "ADMIN", "Admin ", "ａｄｍｉｎ"}) {
+        EXPECT_EQ(server.Find(name), server.Find("admin")) << name;
+        EXPECT_TRUE(server.SysUserOnline(name, "tok", kT0 + 6s)) << name;
+        EXPECT_TRUE(server.Refresh(name, "tok", kT0 + 1s)) << name;
+    }
+    for (const char* name : {" admin", "admin\t", "admín"}) EXPECT_EQ(server.Find(name), nullptr) << name;
+    Open(server, "ADMIN ", "部门成员", "tok2");  // a login under another spelling replaces the session
+    EXPECT_EQ(server.Find("admin")->Uuid, "tok2");
+    EXPECT_FALSE(server.UserTokenOnline("admin", "tok", kT0));
+
+    Sessions lite;
+    lite.Reset(5, std::chrono::seconds(25), db::Dialect(db::Backend::kSqlite, "WellNameInformation"));
+    Sessions unset;
+    for (Sessions* table : {&lite, &unset}) {
+        Open(*table, "admin", kRoleSysAdmin, "tok");
+        EXPECT_NE(table->Find("admin"), nullptr);
+        for (const char* name : {"ADMIN", "admin ", "ａｄｍｉｎ"}) {
+            EXPECT_EQ(table->Find(name), nullptr) << name;
+            EXPECT_FALSE(table->UserIfOnline(name, kT0)) << name;
+            EXPECT_FALSE(table->Refresh(name, "tok", kT0)) << name;
+        }
+    }
+}
+
+TEST(Sessions, UuidIsRandomVersionFour) {
+    std::set<std::string> seen;
+    for (int i = 0; i < 200; ++i) {
+        const auto id = GetUuid();
+        EXPECT_TRUE(test::IsUuidV4(id)) << id;
+        seen.insert(id);
+    }
+    EXPECT_EQ(seen.size(), 200u);
+}
+
+TEST(Sessions, RoleLevels) {
+    UserLevels levels;
+    levels.Fill();
+    const std::pair<const char*, int> cases[] = {
+        {"系统管理员", 0}, {"部门经理", 1},   {"区域经理", 1}, {"项目组长", 1}, {"授权管理员", 2},
+        {"审核专员", 3},   {"区域工程师", 3}, {"部门成员", 3}, {"项目成员", 3}, {"访客", 4},
+        {"", -1},          {"访客 ", -1},     {"admin", -1},
+    };
+    for (const auto& [role, level] : cases) EXPECT_EQ(levels.Level(role), level) << role;
+}
+
+TEST(Sessions, SecretEqualsComparesWholeValues) {
+    EXPECT_TRUE(SecretEquals("abc", "abc"));
+    EXPECT_TRUE(SecretEquals("", ""));
+    EXPECT_FALSE(SecretEquals("abc", "abd"));
+    EXPECT_FALSE(SecretEquals("abc", "abc "));
+    EXPECT_FALSE(SecretEquals("", "a"));
+}
+
+}  // namespace
+}  // namespace vesk::core
