@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the tests and the demo need; skips what is present.
+# Installs the Debian packages the build, the tests and the demo need, and any packages named as
+# arguments (scripts/tidy.sh names its clang-tidy); skips what is present.
 set -euo pipefail
 
 packages=(
@@ -10,6 +11,8 @@ packages=(
     libgtest-dev libgmock-dev
     fonts-arphic-uming poppler-utils python3-fonttools unzip libxml2-utils
     libossp-uuid16  # the T-SQL engine of ./test.sh --tds
+    clang-format    # scripts/format.sh --check in CI
+    "$@"
 )
 
 missing=()

@@ -96,10 +96,10 @@ Config Config::Parse(std::string_view text, const std::filesystem::path& folder)
 std::optional<std::filesystem::path> Config::Find(const std::filesystem::path& exe_folder,
                                                   const std::filesystem::path& work_dir) {
     std::error_code ec;
-    const auto in_work = (work_dir.empty() ? std::filesystem::path(".") : work_dir) / "conf" / "app.conf";
+    auto in_work = (work_dir.empty() ? std::filesystem::path(".") : work_dir) / "conf" / "app.conf";
     if (std::filesystem::exists(in_work, ec)) return in_work;
     if (!exe_folder.empty()) {
-        const auto in_exe = exe_folder / "conf" / "app.conf";
+        auto in_exe = exe_folder / "conf" / "app.conf";
         if (std::filesystem::exists(in_exe, ec)) return in_exe;
     }
     return std::nullopt;

@@ -206,7 +206,7 @@ std::optional<fs::path> DownloadFolder::Resolve(std::string_view name) const {
     std::error_code ec;
     const fs::path base = fs::canonical(folder_, ec);
     if (ec) return std::nullopt;
-    const fs::path target = fs::canonical(folder_ / fs::path(std::string(name)), ec);
+    fs::path target = fs::canonical(folder_ / fs::path(std::string(name)), ec);
     if (ec || !IsWithin(target, base)) return std::nullopt;
     if (IsExportTemporary(target.filename().string())) return std::nullopt;  // an export being written
     return target;

@@ -181,7 +181,7 @@ struct Log::Impl {
         }
     }
 
-    void RemoveOld() {
+    void RemoveOld() const {
         namespace fs = std::filesystem;
         const auto cutoff = clock->Now() - std::chrono::hours(24) * options.retention_days;
         std::error_code ec;

@@ -327,7 +327,7 @@ class ZipWriter {
 struct XlsxWriter::State {
     /// Writes the rows of the current block, now that their span is known, to the sheet file.
     void FlushBlock();
-    bool WriteSheet(ZipWriter& zip);
+    bool WriteSheet(ZipWriter& zip) const;
     bool WriteSharedStrings(ZipWriter& zip) const;
 
     XlsxAlign align;
@@ -375,7 +375,7 @@ void XlsxWriter::State::FlushBlock() {
     block_columns = 0;
 }
 
-bool XlsxWriter::State::WriteSheet(ZipWriter& zip) {
+bool XlsxWriter::State::WriteSheet(ZipWriter& zip) const {
     std::string head(kDeclaration);
     head.append("<worksheet xmlns=\"").append(kMainNs).append("\" xmlns:r=\"").append(kRelNs).append("\">");
     head.append("<dimension ref=\"").append(CellRange(first_row, last_row, columns)).append("\"/>");
@@ -385,7 +385,7 @@ bool XlsxWriter::State::WriteSheet(ZipWriter& zip) {
     head += columns > 0 ? "<sheetData>" : "<sheetData/>";
     if (!zip.Begin("xl/worksheets/sheet1.xml") || !zip.Write(head)) return false;
     if (std::fflush(sheet.get()) != 0) return false;
-    std::rewind(sheet.get());
+    if (std::fseek(sheet.get(), 0, SEEK_SET) != 0) return false;
     std::string chunk(kChunk, '\0');
     while (const std::size_t n = std::fread(chunk.data(), 1, chunk.size(), sheet.get())) {
         if (!zip.Write(std::string_view(chunk.data(), n))) return false;

@@ -19,8 +19,8 @@ namespace vesk::core::db {
 /// A failed database call: the diagnostics with their SQLSTATE.
 class Error : public std::runtime_error {
 public:
-    Error(std::string message, std::string sqlstate = {})
-        : std::runtime_error(std::move(message)), sqlstate_(std::move(sqlstate)) {}
+    Error(const std::string& message, std::string sqlstate = {})
+        : std::runtime_error(message), sqlstate_(std::move(sqlstate)) {}
     const std::string& sqlstate() const { return sqlstate_; }
 
 private:

@@ -80,7 +80,7 @@ Error Diagnose(SQLSMALLINT handle_type, SQLHANDLE handle, std::string_view what,
         std::string msg = Utf16ToUtf8(std::u16string_view(reinterpret_cast<const char16_t*>(text), n));
         if (first_state.empty()) first_state = st;
         if (!message.empty()) message += "; ";
-        message += "{" + st + "} " + msg;
+        message.append("{").append(st).append("} ").append(msg);
     }
     if (message.empty()) message = std::string(what) + " failed";
     ReplaceAll(message, secret, "***");
@@ -92,8 +92,10 @@ Connection::Connection(const ConnectionSpec& setup) {
         throw Error("cannot allocate an ODBC connection", "HY001");
     }
     const auto timeout = static_cast<SQLULEN>(setup.login_timeout.count());
-    SQLSetConnectAttr(dbc_, SQL_ATTR_LOGIN_TIMEOUT, reinterpret_cast<SQLPOINTER>(timeout), 0);
-    SQLSetConnectAttr(dbc_, SQL_ATTR_CONNECTION_TIMEOUT, reinterpret_cast<SQLPOINTER>(timeout), 0);
+    // ODBC takes an integer attribute in its pointer argument.
+    const auto timeout_attr = reinterpret_cast<SQLPOINTER>(timeout);  // NOLINT(performance-no-int-to-ptr)
+    SQLSetConnectAttr(dbc_, SQL_ATTR_LOGIN_TIMEOUT, timeout_attr, 0);
+    SQLSetConnectAttr(dbc_, SQL_ATTR_CONNECTION_TIMEOUT, timeout_attr, 0);
     const std::u16string text = Utf8ToUtf16(setup.connection_string);
     const SQLRETURN rc = SQLDriverConnectW(dbc_, nullptr, const_cast<SQLWCHAR*>(Wide(text)), SQL_NTS, nullptr, 0,
                                            nullptr, SQL_DRIVER_NOPROMPT);

@@ -55,7 +55,7 @@ Error Failure(sqlite3* db, int rc, bool at_prepare) {
 
 // A text parameter as valid UTF-8: bytes that begin no well-formed sequence become U+FFFD, as
 // they do on the way to SQL Server. Valid text (the usual case) is bound without a copy.
-const std::string& ValidText(const std::string& text, std::string& scratch) {
+std::string_view ValidText(const std::string& text, std::string& scratch) {
     for (std::size_t i = 0; i < text.size();) {
         const auto c = static_cast<unsigned char>(text[i]);
         if (c < 0x80) {
@@ -135,7 +135,7 @@ class SqliteCursor : public Cursor {
                 rc = sqlite3_bind_double(stmt_, n, *d);
             } else {
                 // Bound whole, with its length: a text holding NUL stays one value.
-                const std::string& text = ValidText(std::get<std::string>(p), scratch);
+                const std::string_view text = ValidText(std::get<std::string>(p), scratch);
                 rc = sqlite3_bind_text64(stmt_, n, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
             }
             if (rc != SQLITE_OK) throw Failure(db_, rc, true);

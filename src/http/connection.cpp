@@ -345,9 +345,9 @@ bool Connection::Run(const Handler& handler) {
         handler(req_, resp_);
         return !resp_.close_without_answer;
     } catch (const std::exception& e) {
-        std::cerr << "http: panic serving " << RemoteText() << ": " << e.what() << std::endl;
+        std::cerr << "http: panic serving " << RemoteText() << ": " << e.what() << '\n';
     } catch (...) {
-        std::cerr << "http: panic serving " << RemoteText() << ": unknown fault" << std::endl;
+        std::cerr << "http: panic serving " << RemoteText() << ": unknown fault" << '\n';
     }
     return false;
 }
@@ -357,9 +357,9 @@ void Connection::RunUpgrade(const UpgradeHandler& handler) {
         UpgradeContext ctx{socket_, parser_->get(), buffer_, serving_.limits.ws_command_timeout};
         handler(req_, ctx);
     } catch (const std::exception& e) {
-        std::cerr << "http: panic serving " << RemoteText() << ": " << e.what() << std::endl;
+        std::cerr << "http: panic serving " << RemoteText() << ": " << e.what() << '\n';
     } catch (...) {
-        std::cerr << "http: panic serving " << RemoteText() << ": unknown fault" << std::endl;
+        std::cerr << "http: panic serving " << RemoteText() << ": unknown fault" << '\n';
     }
     asio::post(socket_.get_executor(), [self = shared_from_this()] { self->Close(); });
 }

@@ -110,7 +110,7 @@ void ListFolder(const fs::path& folder, Response& resp) {
     for (const auto& name : names) {
         std::string href = EscapePath(name);
         if (href.find(':') != std::string::npos) href = "./" + href;
-        html += "<a href=\"" + HtmlEscape(href) + "\">" + HtmlEscape(name) + "</a>\n";
+        html.append("<a href=\"").append(HtmlEscape(href)).append("\">").append(HtmlEscape(name)).append("</a>\n");
     }
     html += "</pre>\n";
     resp.status = 200;

@@ -36,7 +36,7 @@ namespace {
 /// Error text in the lower-case form of the system's messages.
 std::string ErrorText(const error_code& ec) {
     std::string text = ec.message();
-    if (!text.empty() && text[0] >= 'A' && text[0] <= 'Z' && (text.size() < 2 || !(text[1] >= 'A' && text[1] <= 'Z'))) {
+    if (!text.empty() && text[0] >= 'A' && text[0] <= 'Z' && (text.size() < 2 || text[1] < 'A' || text[1] > 'Z')) {
         text[0] = static_cast<char>(text[0] - 'A' + 'a');
     }
     return text;
