@@ -11,7 +11,7 @@ packages=(
     libgtest-dev libgmock-dev
     fonts-arphic-uming poppler-utils python3-fonttools unzip libxml2-utils
     libossp-uuid16  # the T-SQL engine of ./test.sh --tds
-    clang-format    # scripts/format.sh --check in CI
+    clang-format-19  # scripts/format.sh --check in CI
     "$@"
 )
 
