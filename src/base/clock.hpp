@@ -10,7 +10,7 @@ using SysTime = std::chrono::system_clock::time_point;
 /// Source of the current time. Every rule that depends on "now" (sessions, the sweeper, log
 /// rotation, refresh intervals) reads it from here, so tests can inject a fake clock.
 class Clock {
-public:
+  public:
     virtual ~Clock() = default;
     virtual SysTime Now() const = 0;
     /// Monotonic time for elapsed-time measurements.
@@ -18,7 +18,7 @@ public:
 };
 
 class SystemClock final : public Clock {
-public:
+  public:
     SysTime Now() const override { return std::chrono::system_clock::now(); }
 };
 

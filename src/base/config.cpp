@@ -105,8 +105,7 @@ std::optional<std::filesystem::path> Config::Find(const std::filesystem::path& e
     return std::nullopt;
 }
 
-void Config::ParseInto(std::string_view text, const std::filesystem::path& folder, const std::string& name,
-                       int depth) {
+void Config::ParseInto(std::string_view text, const std::filesystem::path& folder, const std::string& name, int depth) {
     if (depth > kMaxIncludeDepth) throw ConfigError(name + ": includes nested too deeply");
     if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
     std::string section = kTopLevel;

@@ -12,14 +12,14 @@ namespace vesk::core {
 
 /// A configuration file that cannot be read or parsed (the process ends with exit code 2).
 class ConfigError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
 /// The INI configuration file conf/app.conf: sections and keys without regard to case, the
 /// run-mode section looked up first, then the top level.
 class Config {
-public:
+  public:
     /// Parses a file; throws ConfigError when it cannot be read or parsed.
     static Config Load(const std::filesystem::path& file);
     /// Parses text as the content of a file in `folder` (for include).
@@ -34,7 +34,7 @@ public:
     /// First value that reads as a decimal integer; else 0.
     long long Int(std::string_view key) const;
 
-private:
+  private:
     void ParseInto(std::string_view text, const std::filesystem::path& folder, const std::string& name, int depth);
     void Set(const std::string& section, const std::string& key, std::string value);
     const std::string* Lookup(const std::string& section, const std::string& key) const;
@@ -62,9 +62,9 @@ struct Settings {
     std::string user;
     std::string password;  ///< never written to the log or standard output
     std::string database;
-    std::string backend = "sqlserver";   ///< "sqlserver" or "sqlite"
-    std::string odbcdriver = "FreeTDS";  ///< ODBC driver name for SQL Server
-    std::filesystem::path datadir;       ///< sqlite: folder of the database files
+    std::string backend = "sqlserver";    ///< "sqlserver" or "sqlite"
+    std::string odbcdriver = "FreeTDS";   ///< ODBC driver name for SQL Server
+    std::filesystem::path datadir;        ///< sqlite: folder of the database files
     std::string cloud_320009 = "320009";  ///< cloud account of the restricted login "320009"
     std::string cloud_198688 = "198688";  ///< cloud account of the restricted login "198688"
     /// The two users who get every notification, unfiltered.

@@ -66,8 +66,8 @@ std::string Stamp(SysTime t) {
     auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(t.time_since_epoch()).count() % 1000;
     if (ms < 0) ms += 1000;
     char buf[48];
-    std::snprintf(buf, sizeof buf, "%04d/%02d/%02d %02d:%02d:%02d.%03d", tm.tm_year + 1900, tm.tm_mon + 1,
-                  tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, static_cast<int>(ms));
+    std::snprintf(buf, sizeof buf, "%04d/%02d/%02d %02d:%02d:%02d.%03d", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday,
+                  tm.tm_hour, tm.tm_min, tm.tm_sec, static_cast<int>(ms));
     return buf;
 }
 
@@ -77,8 +77,7 @@ SysTime NextMidnight(SysTime t) {
     return std::chrono::system_clock::from_time_t(midnight);
 }
 
-std::string Line(SysTime now, Log::Level level, bool mark, const std::source_location& where,
-                 std::string_view text) {
+std::string Line(SysTime now, Log::Level level, bool mark, const std::source_location& where, std::string_view text) {
     std::string line = Stamp(now);
     line += level == Log::Level::kInfo ? " [I] " : " [E] ";
     if (mark) {

@@ -27,16 +27,16 @@ struct LogMsg {
 /// The rotating log file logs/veskora.log (one line per record, written at once under one lock,
 /// rotated by day and by size, rotated files kept 10 days).
 class Log {
-public:
+  public:
     enum class Level { kInfo, kError };
 
     struct Options {
-        std::filesystem::path folder;             ///< the logs folder
-        std::uint64_t size_limit = 52428800;      ///< bytes; a file at or above it is rotated
+        std::filesystem::path folder;         ///< the logs folder
+        std::uint64_t size_limit = 52428800;  ///< bytes; a file at or above it is rotated
         int retention_days = 10;
-        bool source_mark = true;                  ///< "[file:line]" mark (only with a config file)
-        const Clock* clock = nullptr;             ///< defaults to the real clock
-        bool midnight_task = true;                ///< start the task that rotates at local midnight
+        bool source_mark = true;       ///< "[file:line]" mark (only with a config file)
+        const Clock* clock = nullptr;  ///< defaults to the real clock
+        bool midnight_task = true;     ///< start the task that rotates at local midnight
     };
 
     Log();
@@ -69,7 +69,7 @@ public:
     /// Stops the midnight task and finishes a pending retention pass (the destructor does it too).
     void StopTasks();
 
-private:
+  private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

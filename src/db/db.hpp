@@ -18,12 +18,12 @@ namespace vesk::core::db {
 
 /// A failed database call: the diagnostics with their SQLSTATE.
 class Error : public std::runtime_error {
-public:
+  public:
     Error(const std::string& message, std::string sqlstate = {})
         : std::runtime_error(message), sqlstate_(std::move(sqlstate)) {}
     const std::string& sqlstate() const { return sqlstate_; }
 
-private:
+  private:
     std::string sqlstate_;
 };
 
@@ -37,7 +37,7 @@ class Pool;
 /// An open result set. It holds its pooled connection until it is destroyed, so read it whole
 /// (into memory) before running another query of the same request.
 class Rows {
-public:
+  public:
     Rows(Rows&&) noexcept;
     Rows& operator=(Rows&&) noexcept;
     ~Rows();
@@ -66,7 +66,7 @@ public:
     struct Impl;
     explicit Rows(std::unique_ptr<Impl> impl);
 
-private:
+  private:
     std::unique_ptr<Impl> impl_;
 };
 
@@ -92,7 +92,7 @@ struct ConnectionSpec {
 /// A pool of database connections with a bounded number of open and idle connections. A caller that
 /// finds every connection busy waits (at most `wait`, then Error).
 class Pool {
-public:
+  public:
     Pool();
     ~Pool();
     Pool(const Pool&) = delete;
@@ -114,7 +114,7 @@ public:
 
     struct Impl;
 
-private:
+  private:
     friend class Transaction;
     std::unique_ptr<Impl> impl_;
 };
@@ -124,7 +124,7 @@ private:
 /// fails is closed instead of going back to the pool. On SQLite it holds the write lock from its
 /// begin, so transactions run one after another there.
 class Transaction {
-public:
+  public:
     /// Takes a connection (waiting as Pool::Query does) and begins; throws Error.
     explicit Transaction(Pool& pool);
     ~Transaction();
@@ -140,7 +140,7 @@ public:
 
     struct Impl;
 
-private:
+  private:
     std::unique_ptr<Impl> impl_;
 };
 

@@ -15,7 +15,7 @@ enum class Backend { kSqlServer, kSqlite };
 
 /// Builds the backend-specific pieces of statement text.
 class Dialect {
-public:
+  public:
     Dialect() = default;
     /// `database` is the configured main database (it decides where the well register lives on SQLite).
     Dialect(Backend backend, std::string database) : backend_(backend), database_(std::move(database)) {}
@@ -69,7 +69,7 @@ public:
     /// beyond these (other scripts, kana) keep keys of their own.
     std::string NameKey(std::string_view name) const;
 
-private:
+  private:
     Backend backend_ = Backend::kSqlServer;
     std::string database_;
 };

@@ -48,9 +48,9 @@ std::string ExclusionPage::PageSql(std::int32_t index, std::int32_t count) const
     const std::string order = " ORDER BY " + order_ + dir + (order_ == id_ ? "" : ", " + id_ + dir);
     const std::string where = filter.empty() ? "" : " WHERE " + filter;
     const std::string exclusion = dialect_.Select(excluded, id_, "FROM " + from_ + where + order);
-    return dialect_.Select(size, columns_,
-                           "FROM " + from_ + (filter.empty() ? " WHERE " : where + " AND ") + id_ + " NOT IN (" +
-                               exclusion + ")" + order);
+    return dialect_.Select(
+        size, columns_,
+        "FROM " + from_ + (filter.empty() ? " WHERE " : where + " AND ") + id_ + " NOT IN (" + exclusion + ")" + order);
 }
 
 Params ExclusionPage::PageParams() const {

@@ -18,7 +18,7 @@ namespace vesk::core::db {
 /// One paged list: its table, filter and order. Build it once per request, then run the count
 /// and the page on the same pool.
 class ExclusionPage {
-public:
+  public:
     /// `from`: a table or a FROM expression; `columns`: the select list of the page rows.
     ExclusionPage(const Dialect& dialect, std::string from, std::string columns);
 
@@ -45,7 +45,7 @@ public:
     /// the page statement fails or is refused.
     Rows Page(Pool& pool, std::int32_t index, std::int32_t count) const;
 
-private:
+  private:
     std::string Filter() const;
 
     Dialect dialect_;

@@ -43,8 +43,7 @@ bool IsFreeTds(std::string_view driver) {
 // would reach the server changed (or spill into the next setting): such settings are refused.
 void CheckFreeTdsValue(std::string_view name, std::string_view value) {
     if (value.find('}') != std::string_view::npos) {
-        throw Error("the setting " + std::string(name) + " holds \"}\", which the FreeTDS driver cannot read",
-                    "HY024");
+        throw Error("the setting " + std::string(name) + " holds \"}\", which the FreeTDS driver cannot read", "HY024");
     }
 }
 
@@ -106,8 +105,7 @@ ConnectionSpec MainConnectionSpec(const Settings& st) {
         const auto register_file = st.datadir / (std::string(kRegisterDatabase) + ".db");
         std::error_code ec;
         if (st.database != kRegisterDatabase && std::filesystem::is_regular_file(register_file, ec)) {
-            setup.on_connect.push_back(
-                {"ATTACH DATABASE ? AS WellNameInformation", Params{register_file.string()}});
+            setup.on_connect.push_back({"ATTACH DATABASE ? AS WellNameInformation", Params{register_file.string()}});
         }
         return setup;
     }

@@ -174,8 +174,7 @@ void Statement::Execute(std::string_view sql, const Params& params) {
         if (!SQL_SUCCEEDED(rc)) throw Diagnose(SQL_HANDLE_STMT, stmt_, "SQLBindParameter");
     }
     const std::string text(sql);
-    const SQLRETURN rc =
-        SQLExecDirect(stmt_, reinterpret_cast<SQLCHAR*>(const_cast<char*>(text.c_str())), SQL_NTS);
+    const SQLRETURN rc = SQLExecDirect(stmt_, reinterpret_cast<SQLCHAR*>(const_cast<char*>(text.c_str())), SQL_NTS);
     if (rc != SQL_NO_DATA && !SQL_SUCCEEDED(rc)) throw Diagnose(SQL_HANDLE_STMT, stmt_, "SQLExecDirect");
 }
 

@@ -26,7 +26,7 @@ Error Diagnose(SQLSMALLINT handle_type, SQLHANDLE handle, std::string_view what,
 
 /// One connection to a data source, disconnected and freed on destruction.
 class Connection : public db::Connection {
-public:
+  public:
     /// Connects with the setup's connection text and login timeout; throws Error.
     explicit Connection(const ConnectionSpec& setup);
     ~Connection() override;
@@ -38,14 +38,14 @@ public:
     bool Dead() const override;
     std::unique_ptr<Cursor> Execute(std::string_view sql, const Params& params) override;
 
-private:
+  private:
     SQLHDBC dbc_ = SQL_NULL_HDBC;
     bool connected_ = false;
 };
 
 /// One statement on a connection, with its bound parameter buffers kept alive while it runs.
 class Statement {
-public:
+  public:
     explicit Statement(Connection& connection);
     ~Statement();
     Statement(const Statement&) = delete;
@@ -55,7 +55,7 @@ public:
     void Execute(std::string_view sql, const Params& params);
     SQLHSTMT handle() const { return stmt_; }
 
-private:
+  private:
     SQLHSTMT stmt_ = SQL_NULL_HSTMT;
     std::vector<std::u16string> texts_;
     std::vector<std::int64_t> ints_;

@@ -15,14 +15,14 @@ namespace vesk::core::db {
 /// and skipped; a failed fetch throws Error to the caller, as Rows::Next does.
 template <class FromRow, class OnRowError>
 class RowRange {
-public:
+  public:
     using Record = std::remove_cvref_t<std::invoke_result_t<FromRow&, Rows&>>;
 
     RowRange(Rows& rows, FromRow from_row, OnRowError on_row_error)
         : rows_(rows), from_row_(std::move(from_row)), on_row_error_(std::move(on_row_error)) {}
 
     class iterator {
-    public:
+      public:
         using iterator_category = std::input_iterator_tag;
         using value_type = Record;
         using difference_type = std::ptrdiff_t;
@@ -38,7 +38,7 @@ public:
         void operator++(int) { Advance(); }
         friend bool operator==(const iterator& it, std::default_sentinel_t) { return it.range_ == nullptr; }
 
-    private:
+      private:
         void Advance() {
             range_->current_.reset();
             while (range_->rows_.Next()) {
@@ -57,7 +57,7 @@ public:
     iterator begin() { return iterator(this); }
     std::default_sentinel_t end() const { return {}; }
 
-private:
+  private:
     Rows& rows_;
     FromRow from_row_;
     OnRowError on_row_error_;

@@ -155,10 +155,10 @@ model::get_csv_resp AttendanceExport(core::Services& s, const get_up_off_well_in
     const Filter filter = MakeFilter(req);
     std::string csv = core::csv::Begin(kExportHeader);
     try {
-        auto rows = s.main.Query("SELECT DISTINCT " + std::string(sql::kAttendanceExportColumns) + " FROM " +
-                                     filter.from +
-                                     core::db::OrderByClause(sql::kAttendanceOrder, sql::kAttendanceExportTieBreak, false),
-                                 filter.params);
+        auto rows =
+            s.main.Query("SELECT DISTINCT " + std::string(sql::kAttendanceExportColumns) + " FROM " + filter.from +
+                             core::db::OrderByClause(sql::kAttendanceOrder, sql::kAttendanceExportTieBreak, false),
+                         filter.params);
         const auto read = [&s, &ps](const core::db::Rows& r) { return ScanRecord(s.lookup, r, ps); };
         for (auto& r : core::db::ReadRows(rows, read, [&s](const core::db::Error& e) {
                  s.log.Info("get_get_up_off_well_csv Query Error", e.what());

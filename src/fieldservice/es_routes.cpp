@@ -128,8 +128,7 @@ Reply<model::wellWorkingCondition> GetWellWorkingCondition(core::Services& s,
 void RegisterEsRoutes(core::http::Router& router, core::Services& s) {
     core::http::JsonOptions<model::getEsReq> es;
     es.lines = core::http::Lines::kStdout;
-    router.Json<model::getEsReq>(
-        "getEs", [&s](const model::getEsReq& req) { return GetEs(s, req); }, std::move(es));
+    router.Json<model::getEsReq>("getEs", [&s](const model::getEsReq& req) { return GetEs(s, req); }, std::move(es));
     core::http::JsonOptions<model::getWellWorkingConditionReq> wwc;
     wwc.lines = core::http::Lines::kStdout;
     router.Json<model::getWellWorkingConditionReq>(

@@ -16,7 +16,7 @@ std::optional<BodyFile> BodyFile::Open(const std::string& path) {
         ::close(*p);
         delete p;
     });
-    struct stat st {};
+    struct stat st{};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
     return BodyFile(std::move(owned), static_cast<std::uint64_t>(st.st_size));
 }

@@ -175,7 +175,7 @@ std::string_view ContentTypeOf(std::string_view file_name) {
 
 void ServeDownload(const DownloadFolder& folder, std::string_view name, const Request& req, Response& resp) {
     const auto path = folder.Resolve(name);
-    struct stat st {};
+    struct stat st{};
     if (!path || ::stat(path->c_str(), &st) != 0) {
         NotFound(resp);
         return;

@@ -94,7 +94,7 @@ struct JsonOptions {
 /// The one route table shared by both listeners: exact paths, plus prefixes for paths that end
 /// in "/" (only `/file/`).
 class Router {
-public:
+  public:
     Router(Log& log, Console& console, const Clock& clock);
 
     /// The process log (the listeners record refused requests and connections there).
@@ -120,18 +120,18 @@ public:
     template <class Req, class Fn>
     void Json(const std::string& name, Fn fn, JsonOptions<Req> options = {});
 
-private:
-  /// Prints `announce` (when not empty) on standard output, then records the begin line.
-  void BeginLine(Lines lines, std::string_view label, std::string_view announce) const;
-  void EndLine(Lines lines, std::string_view label, std::chrono::steady_clock::time_point start) const;
+  private:
+    /// Prints `announce` (when not empty) on standard output, then records the begin line.
+    void BeginLine(Lines lines, std::string_view label, std::string_view announce) const;
+    void EndLine(Lines lines, std::string_view label, std::chrono::steady_clock::time_point start) const;
 
-  Log& log_;
-  Console& console_;
-  const Clock& clock_;
+    Log& log_;
+    Console& console_;
+    const Clock& clock_;
 
-  struct TextHash {
-      using is_transparent = void;
-      std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+    struct TextHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
     };
     template <class T>
     using TextMap = std::unordered_map<std::string, T, TextHash, std::equal_to<>>;
@@ -153,7 +153,7 @@ private:
     template <class Change>
     void Publish(Change change);
 
-    mutable std::mutex mu_;  // guards the members below
+    mutable std::mutex mu_;         // guards the members below
     std::deque<Handler> handlers_;  // never shrinks: the table points into it
     std::deque<UpgradeHandler> upgrade_handlers_;
     std::shared_ptr<const Table> table_ = std::make_shared<const Table>();
@@ -165,34 +165,34 @@ private:
 template <class Req, class Fn>
 void Router::Json(const std::string& name, Fn fn, JsonOptions<Req> options) {
     std::string label = options.label.empty() ? name : options.label;
-    Add("/veskora/" + name, [this, fn = std::move(fn), options = std::move(options), label](const Request& http_req,
-                                                                                           Response& http_resp) {
-        const auto start = clock_.Steady();
-        CallContext ctx{clock_.Now()};
-        BeginLine(options.lines, label, options.announce);
-        Req req = model::Decode<Req>(http_req.body);
-        using Resp = std::conditional_t<std::is_invocable_v<Fn, const Req&, const CallContext&>,
-                                        std::invoke_result<Fn, const Req&, const CallContext&>,
-                                        std::invoke_result<Fn, const Req&>>::type;
-        const auto call = [&]() -> Resp {
-            if constexpr (std::is_invocable_v<Fn, const Req&, const CallContext&>) {
-                return fn(req, ctx);
+    Add("/veskora/" + name,
+        [this, fn = std::move(fn), options = std::move(options), label](const Request& http_req, Response& http_resp) {
+            const auto start = clock_.Steady();
+            CallContext ctx{clock_.Now()};
+            BeginLine(options.lines, label, options.announce);
+            Req req = model::Decode<Req>(http_req.body);
+            using Resp = std::conditional_t<std::is_invocable_v<Fn, const Req&, const CallContext&>,
+                                            std::invoke_result<Fn, const Req&, const CallContext&>,
+                                            std::invoke_result<Fn, const Req&>>::type;
+            const auto call = [&]() -> Resp {
+                if constexpr (std::is_invocable_v<Fn, const Req&, const CallContext&>) {
+                    return fn(req, ctx);
+                } else {
+                    return fn(req);
+                }
+            };
+            if constexpr (IsReply<Resp>::value) {
+                Resp reply = Resp::Ok({});
+                if (!options.guard || options.guard(req)) reply = call();
+                if (reply.body()) http_resp.body = model::Encode(*reply.body());
+                if (reply.end_line()) EndLine(options.lines, label, start);
             } else {
-                return fn(req);
+                Resp resp{};
+                if (!options.guard || options.guard(req)) resp = call();
+                http_resp.body = model::Encode(resp);
+                EndLine(options.lines, label, start);
             }
-        };
-        if constexpr (IsReply<Resp>::value) {
-            Resp reply = Resp::Ok({});
-            if (!options.guard || options.guard(req)) reply = call();
-            if (reply.body()) http_resp.body = model::Encode(*reply.body());
-            if (reply.end_line()) EndLine(options.lines, label, start);
-        } else {
-            Resp resp{};
-            if (!options.guard || options.guard(req)) resp = call();
-            http_resp.body = model::Encode(resp);
-            EndLine(options.lines, label, start);
-        }
-    });
+        });
 }
 
 }  // namespace vesk::core::http

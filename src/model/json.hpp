@@ -38,12 +38,12 @@ namespace json {
 template <class C, class M>
 struct Field {
     const char* key;
-    M C::*member;
+    M C::* member;
 };
 
 /// One (JSON key, member) pair of a record's description.
 template <class C, class M>
-constexpr Field<C, M> F(const char* key, M C::*member) {
+constexpr Field<C, M> F(const char* key, M C::* member) {
     return {key, member};
 }
 

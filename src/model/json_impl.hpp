@@ -66,9 +66,7 @@ template <class T>
 struct IsList<std::optional<std::vector<T>>> : std::true_type {};
 
 template <class T>
-concept Record = requires {
-    T::kJson;
-};
+concept Record = requires { T::kJson; };
 
 template <class T>
 inline constexpr bool kAlwaysFalse = false;
@@ -97,8 +95,7 @@ void DecodeRecord(const Value& v, T& out) {
         if (index == kCount) continue;
         [&]<std::size_t... I>(std::index_sequence<I...>) {
             ((I == index ? DecodeValue(v.items[m], out.*(std::get<I>(T::kJson).member)) : void()), ...);
-        }
-        (std::make_index_sequence<kCount>{});
+        }(std::make_index_sequence<kCount>{});
     }
 }
 

@@ -71,8 +71,7 @@ bool DecodeStrict(T& value, std::string_view body) {
                   ? void(ok = json::detail::StrictValue(root->items[m], value.*(std::get<I>(T::kJson).member)) && ok)
                   : void()),
              ...);
-        }
-        (std::make_index_sequence<kCount>{});
+        }(std::make_index_sequence<kCount>{});
     }
     return ok;
 }

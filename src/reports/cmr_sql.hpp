@@ -8,8 +8,7 @@ namespace vesk::reports::sql {
 inline constexpr const char* kCmrDocuments = "select data from analysis_es where wellname = ? order by ID";
 
 /// The database name of a well from the register, the last registration last.
-inline constexpr const char* kWellDbName =
-    "select WELLName from WellInformation where WELLNameSource = ? order by ID";
+inline constexpr const char* kWellDbName = "select WELLName from WellInformation where WELLNameSource = ? order by ID";
 
 // The daily readings, oldest first. Readings of equal time follow their values, so that the change
 // filters, which compare each reading with the last one kept, see one order on every engine.

@@ -1,6 +1,5 @@
 #include "reports/daily_tables.hpp"
 
-
 #include "base/decimal.hpp"
 #include "reports/cmr_number.hpp"
 #include "shared/display.hpp"

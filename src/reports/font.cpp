@@ -43,7 +43,7 @@ std::shared_ptr<Font> Font::Shared(const std::filesystem::path& file, std::strin
     // Opened as Load opens it, so a missing or unreadable file gives the same error text.
     FileIdentity identity;
     const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    struct stat st {};
+    struct stat st{};
     const bool readable = fd >= 0 && ::fstat(fd, &st) == 0;
     const int open_errno = errno;
     if (fd >= 0) ::close(fd);

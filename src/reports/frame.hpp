@@ -16,7 +16,7 @@ namespace vesk::core {
 class Console;
 class Log;
 class LookupTables;
-}
+}  // namespace vesk::core
 
 namespace vesk::reports {
 

@@ -12,27 +12,27 @@ struct Settings;
 /// spe_user: restricted login names and the one cloud account whose wells and records each of
 /// them may see. A user who is not here is not restricted.
 class SpeUsers {
-public:
+  public:
     /// The built-in table; the cloud accounts of "320009" and "198688" come from the settings.
     static SpeUsers FromSettings(const Settings& settings);
 
     /// The cloud account that limits what `login` sees, or nothing for an unrestricted user.
     std::optional<std::string> CloudAccount(std::string_view login) const;
 
-private:
+  private:
     std::map<std::string, std::string, std::less<>> cloud_;
 };
 
 /// Overdue_account: login names that may not log in after a local date-time, kept as text of
 /// the form "2025-12-01 00:00:00".
 class OverdueAccounts {
-public:
+  public:
     static OverdueAccounts BuiltIn();
 
     /// The expiry date-time text of `login`, or nothing when the account does not expire.
     std::optional<std::string> ExpiresAt(std::string_view login) const;
 
-private:
+  private:
     std::map<std::string, std::string, std::less<>> expiry_;
 };
 

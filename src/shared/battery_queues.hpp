@@ -14,7 +14,7 @@ namespace vesk::core {
 /// waiting (dropped), so only messages that a waiting one stands for may go through it. Never closed.
 template <class T>
 class BoundedQueue {
-public:
+  public:
     explicit BoundedQueue(std::size_t capacity) : capacity_(capacity) {}
     BoundedQueue(const BoundedQueue&) = delete;
     BoundedQueue& operator=(const BoundedQueue&) = delete;
@@ -42,7 +42,7 @@ public:
     }
     std::size_t Capacity() const { return capacity_; }
 
-private:
+  private:
     const std::size_t capacity_;
     mutable std::mutex mu_;
     std::deque<T> items_;

@@ -36,19 +36,19 @@ struct Services {
     Log log;
     std::filesystem::path exe_folder;  ///< the executable's folder; empty when unknown
     std::vector<std::string> cmdline;
-    std::string ip_region;             ///< the IP-region file's bytes, read whole
-    db::Pool main;                     ///< sqlConn: the main database
-    db::Dialect dialect;               ///< statement forms of the configured backend
-    LookupTables lookup;               ///< parameter and month-name tables, read-only once filled
+    std::string ip_region;  ///< the IP-region file's bytes, read whole
+    db::Pool main;          ///< sqlConn: the main database
+    db::Dialect dialect;    ///< statement forms of the configured backend
+    LookupTables lookup;    ///< parameter and month-name tables, read-only once filled
     /// The main database with its dialect, for handlers that take only that.
     db::Db main_db() { return {main, dialect}; }
 
-    SpeUsers spe_user;                ///< restricted logins and the cloud account each may see
+    SpeUsers spe_user;                 ///< restricted logins and the cloud account each may see
     OverdueAccounts overdue_accounts;  ///< Overdue_account: logins refused after their expiry date-time
-    WellNames well_names;                    ///< wellNamemap with its locks and lastUpdateTime
-    UserLevels user_levels;                  ///< userLevelMap
-    Sessions sessions;                       ///< veskUserStatMap with its lock
-    PageSettings page_settings;              ///< pageSetting: display settings by user name
+    WellNames well_names;              ///< wellNamemap with its locks and lastUpdateTime
+    UserLevels user_levels;            ///< userLevelMap
+    Sessions sessions;                 ///< veskUserStatMap with its lock
+    PageSettings page_settings;        ///< pageSetting: display settings by user name
     /// Parameter sets of the stored password hashes other than new hashes' ones: every password check pays for them.
     PasswordParameters password_parameters;
 
@@ -58,7 +58,7 @@ struct Services {
     /// Rated lives changed (value 1): the collector recomputes the per-battery totals. Senders
     /// never wait: a message that finds the queue full merges into the roll-ups already waiting.
     BoundedQueue<int> ch_battery_notify{kBatteryQueueCapacity};
-    DownloadFolder downloads;          ///< authfile in the executable's folder, set at start-up
+    DownloadFolder downloads;                  ///< authfile in the executable's folder, set at start-up
     http::Router router{log, console, clock};  ///< the one route table of both listeners
     Subscriptions ws_subscriptions;            ///< the live WebSocket subscriptions and their timings
     /// Short tasks that handlers start after a write (declared last: destroyed first, waiting for them).

@@ -15,26 +15,26 @@ namespace vesk::core {
 
 /// The acting user has a live session (checkUserIfOnline); the token is not looked at.
 template <class Req>
-std::function<bool(const Req&)> GuardUser(const Services& s, std::string Req::*user) {
+std::function<bool(const Req&)> GuardUser(const Services& s, std::string Req::* user) {
     return [&s, user](const Req& req) { return CheckUserIfOnline(s, req.*user); };
 }
 
 /// The acting user has a live session whose token is the request's (checkUserTokenOnline).
 template <class Req>
-std::function<bool(const Req&)> GuardUserToken(const Services& s, std::string Req::*user, std::string Req::*uuid) {
+std::function<bool(const Req&)> GuardUserToken(const Services& s, std::string Req::* user, std::string Req::* uuid) {
     return [&s, user, uuid](const Req& req) { return CheckUserTokenOnline(s, req.*user, req.*uuid); };
 }
 
 /// A live session of a system administrator with the request's token (checkIsSysUserOnline).
 template <class Req>
-std::function<bool(const Req&)> GuardSysAdmin(const Services& s, std::string Req::*user, std::string Req::*uuid) {
+std::function<bool(const Req&)> GuardSysAdmin(const Services& s, std::string Req::* user, std::string Req::* uuid) {
     return [&s, user, uuid](const Req& req) { return CheckIsSysUserOnline(s, req.*user, req.*uuid); };
 }
 
 /// A live session of a system or authorization administrator with the request's token
 /// (checkIsAuthUserOnline).
 template <class Req>
-std::function<bool(const Req&)> GuardAuthAdmin(const Services& s, std::string Req::*user, std::string Req::*uuid) {
+std::function<bool(const Req&)> GuardAuthAdmin(const Services& s, std::string Req::* user, std::string Req::* uuid) {
     return [&s, user, uuid](const Req& req) { return CheckIsAuthUserOnline(s, req.*user, req.*uuid); };
 }
 

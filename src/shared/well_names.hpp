@@ -16,7 +16,7 @@ struct Services;
 /// wellNamemap: user-facing well name (WELLNameSource) to its database name (WELLName), with
 /// rwLocker; entries are added or replaced, never removed. lastUpdateTime has its own lock.
 class WellNames {
-public:
+  public:
     std::optional<std::string> DbName(std::string_view name) const;
     void Set(const std::string& name, const std::string& db);
     /// Enters every pair in order under one write lock (a later pair for a name wins), so a
@@ -29,7 +29,7 @@ public:
     SysTime LastUpdate() const;
     void SetLastUpdate(SysTime t);
 
-private:
+  private:
     mutable std::shared_mutex mu_;  // rwLocker
     std::map<std::string, std::string, std::less<>> names_;
     mutable std::shared_mutex update_mu_;  // updateWellNameLocker

@@ -144,8 +144,7 @@ void RegisterSessionRoutes(core::http::Router& router, core::Services& s) {
     core::http::JsonOptions<model::LoginReq> login;
     login.label = "Login";
     login.announce = "登录接口----------------";
-    router.Json<model::LoginReq>(
-        "login", [&s](const model::LoginReq& req) { return Login(s, req); }, std::move(login));
+    router.Json<model::LoginReq>("login", [&s](const model::LoginReq& req) { return Login(s, req); }, std::move(login));
     core::http::JsonOptions<model::LoginOutReq> logout;
     logout.lines = core::http::Lines::kStdout;
     logout.label = "LoginOut";

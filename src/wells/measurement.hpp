@@ -82,8 +82,7 @@ struct DecodeWindow {
 /// Both bounds exclusive, each only when given; bounds are canonical date-times in the form of
 /// `dialect`'s backend. Throws core::db::Error when a bound is not a date-time, as the database
 /// refuses to compare it.
-DecodeWindow MakeDecodeWindow(const core::db::Dialect& dialect, std::string_view begin_time,
-                              std::string_view end_time);
+DecodeWindow MakeDecodeWindow(const core::db::Dialect& dialect, std::string_view begin_time, std::string_view end_time);
 
 /// The time of day of a stored time (its characters 12 to 19), or "00:00:00" when the text
 /// has fewer than 19 characters.

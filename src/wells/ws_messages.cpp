@@ -30,7 +30,7 @@ std::optional<wsSubscribeCmd> DecodeSubscribeCmd(std::string_view payload, std::
     }
     struct Key {
         const char* name;
-        std::string wsSubscribeCmd::*member;
+        std::string wsSubscribeCmd::* member;
     };
     static constexpr Key kKeys[] = {
         {"id", &wsSubscribeCmd::ID}, {"User", &wsSubscribeCmd::User}, {"lang", &wsSubscribeCmd::Lang}};

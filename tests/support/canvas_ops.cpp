@@ -63,8 +63,7 @@ void ExpectOps(const std::vector<CanvasOp>& got, const std::vector<CanvasOp>& wa
 
 RecordedFrames::RecordedFrames() : ReportFixture({.log = false}) {}
 
-std::unique_ptr<Frame> RecordedFrames::Open(Frame::Output output, Orientation orientation,
-                                            Continuation continuation) {
+std::unique_ptr<Frame> RecordedFrames::Open(Frame::Output output, Orientation orientation, Continuation continuation) {
     auto frame = Frame::Open(env_.context, output, orientation, continuation);
     EXPECT_TRUE(frame);
     return frame;

@@ -16,8 +16,7 @@ struct ProcessResult {
 ProcessResult RunProcess(const std::vector<std::string>& argv, const std::filesystem::path& cwd);
 
 /// Writes an IP-region file with the given (first IP, last IP, region) ranges.
-void WriteXdb(const std::filesystem::path& file,
-              const std::vector<std::vector<std::string>>& ranges);
+void WriteXdb(const std::filesystem::path& file, const std::vector<std::vector<std::string>>& ranges);
 
 /// The built server executable and the IP-region file generator.
 std::filesystem::path VeskoraBinary();

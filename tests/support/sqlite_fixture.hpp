@@ -42,7 +42,7 @@ std::string TimePlus(std::string_view base, long long seconds);
 /// (support/tds.hpp) each <name>.db is an empty marker of the server's database <name>, which is
 /// made from tests/schema/sqlserver and dropped with the folder; ExecSqlite runs on that database.
 class SqliteFolder {
-public:
+  public:
     SqliteFolder() = default;
     ~SqliteFolder();
     SqliteFolder(const SqliteFolder&) = delete;
@@ -60,7 +60,7 @@ public:
     /// test backend: backend sqlserver on the test server).
     core::Settings Settings(const std::string& database = "WellNameInformation") const;
 
-private:
+  private:
     std::filesystem::path Create(const std::string& name, std::string_view schema, std::string_view seed);
     TempDir dir_;
 };
@@ -71,13 +71,13 @@ void UseProjectOdbcDrivers();
 
 /// What a console prints, captured in memory.
 class CapturedOutput {
-public:
+  public:
     /// Captures what `console` prints from now on, and lets `log` record to that console.
     void Capture(core::Console& console, core::Log& log);
     /// Everything printed so far.
     std::string Text() const;
 
-private:
+  private:
     mutable std::mutex mu_;
     std::string text_;
 };

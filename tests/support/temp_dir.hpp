@@ -6,7 +6,7 @@ namespace vesk::test {
 
 /// A fresh folder under the system's temporary folder, removed with everything in it.
 class TempDir {
-public:
+  public:
     TempDir();
     ~TempDir();
     TempDir(const TempDir&) = delete;
@@ -16,7 +16,7 @@ public:
     /// Writes a file (creating its folders) below the folder.
     void Write(const std::filesystem::path& relative, const std::string& content) const;
 
-private:
+  private:
     std::filesystem::path path_;
 };
 

@@ -36,8 +36,8 @@ void TestServer::StartUp(const std::function<void(SqliteFolder&)>& prepare) {
     {
         std::ofstream conf(folder() / "conf" / "app.conf");
         const core::Settings st = db_->Settings();
-        conf << "[prod]\nbackend = " << st.backend << "\ndatabase = WellNameInformation\ndatadir = " << db_->dir().string()
-             << "\n";
+        conf << "[prod]\nbackend = " << st.backend
+             << "\ndatabase = WellNameInformation\ndatadir = " << db_->dir().string() << "\n";
         if (st.backend == "sqlserver") {
             conf << "server = " << st.server << "\nport = " << st.port << "\nuser = " << st.user
                  << "\npassword = " << st.password << "\n";

@@ -135,9 +135,8 @@ TEST(HttpLimits, StalledHeadBodyAndIdleConnectionsAreClosed) {
 TEST(HttpLimits, AnswerTheClientDoesNotReadIsCutAfterTheWriteLimit) {
     TestServer server;
     constexpr std::size_t kAnswer = std::size_t{64} << 20;  // more than both sockets' buffers hold
-    server.services().router.AddQuick("/big", [](const core::http::Request&, core::http::Response& resp) {
-        resp.body.assign(kAnswer, 'x');
-    });
+    server.services().router.AddQuick(
+        "/big", [](const core::http::Request&, core::http::Response& resp) { resp.body.assign(kAnswer, 'x'); });
     core::HttpLimits limits;
     limits.body_timeout = milliseconds(200);
     LimitedListener listener(server, limits);

@@ -228,9 +228,8 @@ class ThreadsCannotStart {
 TEST(Listener, ConnectionWithoutThreadIsClosedAndServingGoesOn) {
     TestServer server;
     // A handler that may block runs on a thread of its own; the probe route needs none.
-    server.services().router.Add("/plain", [](const core::http::Request&, core::http::Response& resp) {
-        resp.body = "plain";
-    });
+    server.services().router.Add("/plain",
+                                 [](const core::http::Request&, core::http::Response& resp) { resp.body = "plain"; });
     core::http::Listener listener(server.services().router);
     ASSERT_EQ(listener.Listen("127.0.0.1", 0), "");
     std::string run_result = "not returned";
@@ -239,8 +238,7 @@ TEST(Listener, ConnectionWithoutThreadIsClosedAndServingGoesOn) {
         ThreadsCannotStart no_threads;
         EXPECT_EQ(RawExchange(listener.Port(), "GET /plain HTTP/1.1\r\nHost: x\r\n\r\n"), "");
     }
-    const std::string got =
-        RawExchange(listener.Port(), "GET /plain HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
+    const std::string got = RawExchange(listener.Port(), "GET /plain HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
     EXPECT_TRUE(got.starts_with("HTTP/1.1 200 OK\r\n")) << got;
     EXPECT_TRUE(got.ends_with("\r\n\r\nplain")) << got;
     listener.Stop();

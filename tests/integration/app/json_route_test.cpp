@@ -63,8 +63,7 @@ TEST(JsonRoute, BeginAndEndLinesFrameTheCall) {
         on_console);
     core::http::JsonOptions<EchoReq> labelled;
     labelled.label = "otherLabel";
-    router.Json<EchoReq>(
-        "echo_log", [](const EchoReq& req) { return EchoResp{req.text}; }, labelled);
+    router.Json<EchoReq>("echo_log", [](const EchoReq& req) { return EchoResp{req.text}; }, labelled);
     router.Json<EchoReq>("echo_fault", [](const EchoReq&) -> EchoResp { throw std::runtime_error("fault"); });
 
     const auto reply = HttpCall(server.download_port(), "GET", "/veskora/echo", "abc");
@@ -91,13 +90,11 @@ TEST(JsonRoute, AnnouncementPrecedesTheBeginLine) {
     core::http::JsonOptions<EchoReq> on_console;
     on_console.lines = core::http::Lines::kStdout;
     on_console.announce = "echo----";
-    router.Json<EchoReq>(
-        "echo", [](const EchoReq& req) { return EchoResp{req.text}; }, on_console);
+    router.Json<EchoReq>("echo", [](const EchoReq& req) { return EchoResp{req.text}; }, on_console);
     core::http::JsonOptions<EchoReq> quiet;
     quiet.lines = core::http::Lines::kNone;
     quiet.announce = "quiet----";
-    router.Json<EchoReq>(
-        "quiet", [](const EchoReq& req) { return EchoResp{req.text}; }, quiet);
+    router.Json<EchoReq>("quiet", [](const EchoReq& req) { return EchoResp{req.text}; }, quiet);
 
     EXPECT_EQ(server.Call("POST", "/veskora/echo", "a").body, "{\"text\":\"a\"}");
     const std::string printed = server.ConsoleText();

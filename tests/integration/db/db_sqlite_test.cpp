@@ -20,7 +20,7 @@ using test::CapturedDb;
 using test::SqliteFolder;
 
 class SqliteDb : public ::testing::Test {
-protected:
+  protected:
     // Opens the main pool over a main database made from `seed`.
     CapturedDb& Open(std::string_view seed = {}) {
         folder_.CreateMain(seed);
@@ -125,13 +125,13 @@ TEST_F(SqliteDb, ParametersAndReads) {
                      "r REAL, f FLOAT, n INTEGER, flag BIT)");
     const std::string chinese = "顺北5-1井 𠀋 测试";
     EXPECT_EQ(s.main.Exec("INSERT INTO [probe] (name, at, r, f, n, flag) VALUES (?, ?, ?, ?, ?, ?)",
-                           {chinese, std::string("2024-03-07 09:05:01"), 0.1, 1234567.0, std::int64_t{1} << 40,
-                            std::int64_t{1}}),
+                          {chinese, std::string("2024-03-07 09:05:01"), 0.1, 1234567.0, std::int64_t{1} << 40,
+                           std::int64_t{1}}),
               1);
     EXPECT_EQ(s.main.Exec("INSERT INTO probe (name) VALUES (?)", {nullptr}), 1);
 
-    Rows rows = s.main.QueryAll("SELECT name, at, r, f, n, flag, ID FROM probe WHERE name = ? OR name IS NULL ORDER BY ID",
-                                 {chinese});
+    Rows rows = s.main.QueryAll(
+        "SELECT name, at, r, f, n, flag, ID FROM probe WHERE name = ? OR name IS NULL ORDER BY ID", {chinese});
     ASSERT_EQ(rows.Columns(), 7);
     ASSERT_TRUE(rows.Next());
     EXPECT_EQ(rows.Text(0), chinese);
@@ -176,7 +176,7 @@ TEST_F(SqliteDb, ValuesReadAsStoredAndTextBoundWhole) {
         EXPECT_EQ(s.main.Exec("INSERT INTO probe (f) VALUES (?)", {d}), 1);
     }
     EXPECT_EQ(s.main.Exec("INSERT INTO probe (n) VALUES (?), (?)",
-                           {std::numeric_limits<std::int64_t>::max(), std::numeric_limits<std::int64_t>::min()}),
+                          {std::numeric_limits<std::int64_t>::max(), std::numeric_limits<std::int64_t>::min()}),
               2);
     {
         Rows rows = s.main.Query("SELECT f FROM probe WHERE f IS NOT NULL ORDER BY ID");
@@ -279,7 +279,10 @@ TEST_F(SqliteDb, MoreWorkersThanConnectionsAllFinish) {
                                           {outer.Text(1)}, s.log)
                                .count;
                 }
-                if (sum == 14) ++done; else ++failed;
+                if (sum == 14)
+                    ++done;
+                else
+                    ++failed;
             } catch (const Error&) {
                 ++failed;
             }
@@ -315,8 +318,7 @@ TEST_F(SqliteDb, ReadRowsSkipsUnreadableRowsAndStreams) {
         std::string name;
     };
     const auto from_row = [](Rows& r) { return Rec{r.Int(0), r.Text(1)}; };
-    const char* sql =
-        "SELECT 1, 'a' UNION ALL SELECT 2, NULL UNION ALL SELECT 3, 'c' UNION ALL SELECT 4, 'd'";
+    const char* sql = "SELECT 1, 'a' UNION ALL SELECT 2, NULL UNION ALL SELECT 3, 'c' UNION ALL SELECT 4, 'd'";
 
     Rows rows = s.main.Query(sql);
     std::vector<std::string> read;

@@ -25,13 +25,10 @@ TEST(NestedTopSqlite, PagesInTheRoutesOrder) {
     folder.CreateMain();
     const auto file = folder.CreateWell("W");
     // 45 rows, code i at minute i; a duplicate of row 7 that DISTINCT folds away.
-    test::ExecSqlite(file,
-                     test::InsertRows("DECODETABLE ([4305],[4304])", 45,
-                                      [](int i) {
-                                          return "(" + std::to_string(i) + ", '" +
-                                                 test::TimePlus("2024-03-07 10:00:00", i * 60) + "')";
-                                      }) +
-                         "INSERT INTO DECODETABLE ([4305],[4304]) VALUES (7, '2024-03-07 10:07:00');");
+    test::ExecSqlite(file, test::InsertRows("DECODETABLE ([4305],[4304])", 45, [](int i) {
+                               return "(" + std::to_string(i) + ", '" + test::TimePlus("2024-03-07 10:00:00", i * 60) +
+                                      "')";
+                           }) + "INSERT INTO DECODETABLE ([4305],[4304]) VALUES (7, '2024-03-07 10:07:00');");
     test::CapturedDb s(folder.Settings());
     auto pool = GetOdbcConn(s.settings, s.log, "W");
     ASSERT_TRUE(pool);

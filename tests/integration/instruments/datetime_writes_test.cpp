@@ -83,9 +83,7 @@ TEST_F(DateTimeWrites, EveryWriteSendsTheBackendsForm) {
     };
     const Case cases[] = {
         {"authorization add",
-         [&] {
-             EXPECT_EQ(Post("postAuth", {{"oper_type", 1}, {"series", "S1"}, {"instrument_id", "I1"}}), 0);
-         },
+         [&] { EXPECT_EQ(Post("postAuth", {{"oper_type", 1}, {"series", "S1"}, {"instrument_id", "I1"}}), 0); },
          kAuthTimes,
          {now, year_on, now, year_on}},
         {"authorization change of a typed expiry",
@@ -125,15 +123,11 @@ TEST_F(DateTimeWrites, EveryWriteSendsTheBackendsForm) {
          "SELECT [time] FROM life_cycle_manager ORDER BY ID",
          {"2024-06-02 08:00:00", "2024-06-02 08:00:00"}},
         {"note record add",
-         [&] {
-             EXPECT_EQ(Post("postLcm_ex", {{"oper_type", 1}, {"series", "S1"}, {"note", "n"}}), 0);
-         },
+         [&] { EXPECT_EQ(Post("postLcm_ex", {{"oper_type", 1}, {"series", "S1"}, {"note", "n"}}), 0); },
          "SELECT [time] FROM life_cycle_manager_ex",
          {"2024-06-02 08:00:00"}},
         {"firmware-version record add",
-         [&] {
-             EXPECT_EQ(Post("postLcmDevice", {{"oper_type", 1}, {"series", "S1"}, {"ver", "V1"}}), 0);
-         },
+         [&] { EXPECT_EQ(Post("postLcmDevice", {{"oper_type", 1}, {"series", "S1"}, {"ver", "V1"}}), 0); },
          "SELECT op_time FROM life_cycle_manager_device",
          {"2024-06-02 08:00:00"}},
     };

@@ -92,8 +92,9 @@ TEST_F(CmrReportRoute, ReadingsOfEqualTimeGiveTheRecordAndTheReportTheSameLines)
     // At 09:00 a reading equal to the 08:00 one and another one, stored before it. Readings of one
     // time are taken by their values, so the equal one comes first and the change filter drops it.
     const auto depth = [](const char* time, const char* md) {
-        return std::string("INSERT INTO ENGINEERSERVICES ([6752],[6775],[6776],[6778],[6779],[6777],[6780],[6781],"
-                           "[6782]) VALUES ('") +
+        return std::string(
+                   "INSERT INTO ENGINEERSERVICES ([6752],[6775],[6776],[6778],[6779],[6777],[6780],[6781],"
+                   "[6782]) VALUES ('") +
                time + "'," + md + ",1490.5,12.25,'85.5',0.3,50,120,'200');\n";
     };
     const auto mud = [](const char* time, const char* density) {

@@ -17,7 +17,7 @@ using test::CapturedServices;
 using test::SqliteFolder;
 
 class SqliteDb : public ::testing::Test {
-protected:
+  protected:
     // Opens the main pool over a main database made from `seed`.
     CapturedServices& Open(std::string_view seed = {}) {
         folder_.CreateMain(seed);

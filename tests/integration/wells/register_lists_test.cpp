@@ -284,9 +284,9 @@ TEST_F(RegisterLists, RestrictedUserSeesOnlyItsCloudAccount) {
     const std::vector<std::string> own{"well-25", "well-20", "well-15", "well-10", "well-05"};
     // SQL Server compares the account in the statement without regard to case and trailing blanks.
     const std::vector<std::string> by_sql =
-        test::OnTds() ? std::vector<std::string>{"well-25", "well-20", "well-15", "well-10", "well-08", "well-06",
-                                                 "well-05"}
-                      : own;
+        test::OnTds()
+            ? std::vector<std::string>{"well-25", "well-20", "well-15", "well-10", "well-08", "well-06", "well-05"}
+            : own;
     for (const char* route : {"getWellEx", "getWellEx1_en", "get_well_history"}) {
         SCOPED_TRACE(route);
         const auto answer = CallJson(route, {{"opuser", "VO_acount"}, {"index", 1}, {"count", 30}});

@@ -23,7 +23,8 @@ const std::string k200Rows =
 class Stress : public WellDataTest {};
 
 TEST_F(Stress, SixtyFourClientsPagingAndReconnecting) {
-    if (test::OnTds()) GTEST_SKIP() << "SQLite backend: its connections under load (rows made by SQLite's own statements)";
+    if (test::OnTds())
+        GTEST_SKIP() << "SQLite backend: its connections under load (rows made by SQLite's own statements)";
     AddWell("busy", "BUSY", k200Rows);
     constexpr int kClients = 64;
     constexpr int kCount = 7;

@@ -283,12 +283,12 @@ TEST_F(WsSubscription, ASendThatCannotFinishInTimeEndsTheSubscription) {
     auto client = Subscribe(R"({"id":"W1"})");
     BeatAndRead(*client);
     // The client reads nothing more while a batch of several megabytes is sent.
-    test::ExecSqlite(server_.db().dir() / "W1_DB.db",
-                     test::InsertRows("DECODETABLE ([4301],[4303],[4304],[4305],[4306],[4307],[4311])", 100000,
-                                      [](int x) {
-                                          return "('7', 1, '" + test::TimePlus("2024-03-08 00:00:00", x + 1) +
-                                                 "', 1, " + std::to_string(x + 1) + ", 1, 0)";
-                                      }));
+    test::ExecSqlite(
+        server_.db().dir() / "W1_DB.db",
+        test::InsertRows("DECODETABLE ([4301],[4303],[4304],[4305],[4306],[4307],[4311])", 100000, [](int x) {
+            return "('7', 1, '" + test::TimePlus("2024-03-08 00:00:00", x + 1) + "', 1, " + std::to_string(x + 1) +
+                   ", 1, 0)";
+        }));
     subs().BeatAll();
     EXPECT_TRUE(subs().WaitLive(0, 60s));
     EXPECT_NE(LogText().find("ws send failed!" + std::string(std::strerror(ETIMEDOUT))), std::string::npos);

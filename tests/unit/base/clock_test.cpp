@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "base/clock.hpp"
+
+#include <gtest/gtest.h>
 
 TEST(Clock, RealClockAdvances) {
     const auto a = vesk::core::RealClock().Now();

@@ -34,8 +34,8 @@ TEST(Config, TextLookups) {
         {"environment variable", "user = ${VESK_CFG_SET}\n", "user", "from-env"},
         {"environment fallback", "user = ${VESK_CFG_UNSET||fallback}\n", "user", "fallback"},
         {"environment set beats fallback", "user = ${VESK_CFG_SET||fallback}\n", "user", "from-env"},
-        {"run mode names the section", "runmode = dev\nserver = top\n[dev]\nserver = d\n[prod]\nserver = p\n",
-         "server", "d"},
+        {"run mode names the section", "runmode = dev\nserver = top\n[dev]\nserver = d\n[prod]\nserver = p\n", "server",
+         "d"},
         {"run mode from prod section", "[prod]\nrunmode = Dev\n[dev]\nserver = d\n", "server", "d"},
     };
     for (const auto& c : cases) {
@@ -109,9 +109,9 @@ TEST(Settings, ReadsConnectionAndOwnSettings) {
     EXPECT_EQ(empty.cloud_320009, "320009");
     EXPECT_EQ(empty.cloud_198688, "198688");
 
-    const Settings s = Settings::From(Config::Parse(
-        "[prod]\nserver = h\nport = 1444\nuser = u\npassword = p\ndatabase = WellNameInformation\n"
-        "backend = sqlite\nodbcdriver =\ndatadir = data\ncloud_320009 = acct-a\n"));
+    const Settings s = Settings::From(
+        Config::Parse("[prod]\nserver = h\nport = 1444\nuser = u\npassword = p\ndatabase = WellNameInformation\n"
+                      "backend = sqlite\nodbcdriver =\ndatadir = data\ncloud_320009 = acct-a\n"));
     EXPECT_EQ(s.server, "h");
     EXPECT_EQ(s.port, 1444);
     EXPECT_EQ(s.user, "u");

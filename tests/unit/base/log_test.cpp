@@ -38,7 +38,7 @@ TEST(FormatLogText, PlaceholdersOrAppendedValues) {
 }
 
 class LogTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         setenv("TZ", "UTC0", 1);
         tzset();

@@ -58,8 +58,9 @@ TEST(Dialect, DateTimeBound) {
         {"", "1900-01-01 00:00:00"},
     };
     for (const auto& [in, out] : ok) EXPECT_EQ(Dialect::DateTimeBound(in), out) << in;
-    for (const char* bad : {"2023-02-29", "2024-13-01", "2024-03-07 24:00:00", "2024-03-07x", "abc",
-                            "2024-03-07 09:05:01' OR '1'='1", "2024-03/07", "07-03-2024", "1752-12-31 23:59:59", "0001-01-01"}) {
+    for (const char* bad :
+         {"2023-02-29", "2024-13-01", "2024-03-07 24:00:00", "2024-03-07x", "abc", "2024-03-07 09:05:01' OR '1'='1",
+          "2024-03/07", "07-03-2024", "1752-12-31 23:59:59", "0001-01-01"}) {
         try {
             Dialect::DateTimeBound(bad);
             ADD_FAILURE() << bad;
@@ -83,8 +84,9 @@ TEST(ExclusionPage, StatementTexts) {
     // Ordered by a time: rows of equal time follow their ID in both selections.
     ExclusionPage by_time(kServer, "t", "a");
     by_time.OrderBy("[at]", true).IdColumn("[ID]");
-    EXPECT_EQ(by_time.PageSql(2, 5), "SELECT TOP(5) a FROM t WHERE [ID] NOT IN (SELECT TOP(5) [ID] FROM t ORDER BY "
-                                     "[at] DESC, [ID] DESC) ORDER BY [at] DESC, [ID] DESC");
+    EXPECT_EQ(by_time.PageSql(2, 5),
+              "SELECT TOP(5) a FROM t WHERE [ID] NOT IN (SELECT TOP(5) [ID] FROM t ORDER BY "
+              "[at] DESC, [ID] DESC) ORDER BY [at] DESC, [ID] DESC");
 
     ExclusionPage all(kLite, "WellInformation", "*");
     EXPECT_EQ(all.CountSql(), "SELECT COUNT(ID) FROM WellInformation");
@@ -204,9 +206,18 @@ TEST(ConnectionText, Sqlite) {
 
 TEST(NumberText, LikeTheDatabaseClient) {
     const std::pair<double, const char*> reals[] = {
-        {0, "0"},           {5, "5"},         {-2.5, "-2.5"},      {0.1, "0.1"},          {123456, "123456"},
-        {1234567, "1.234567e+06"}, {1e21, "1e+21"}, {0.0001, "0.0001"}, {0.00001234, "1.234e-05"},
-        {100, "100"},       {1.5e300, "1.5e+300"}, {0.30000000000000004, "0.30000000000000004"},
+        {0, "0"},
+        {5, "5"},
+        {-2.5, "-2.5"},
+        {0.1, "0.1"},
+        {123456, "123456"},
+        {1234567, "1.234567e+06"},
+        {1e21, "1e+21"},
+        {0.0001, "0.0001"},
+        {0.00001234, "1.234e-05"},
+        {100, "100"},
+        {1.5e300, "1.5e+300"},
+        {0.30000000000000004, "0.30000000000000004"},
     };
     for (const auto& [v, text] : reals) EXPECT_EQ(FormatReal(v), text) << text;
     EXPECT_EQ(FormatReal32(0.1f), "0.1");

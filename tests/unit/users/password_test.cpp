@@ -58,7 +58,8 @@ TEST(Password, HashesOfBothSizesVerifiedAtOnceAllFinish) {
     std::vector<PasswordMatch> got(6);
     std::vector<std::thread> threads;
     for (std::size_t i = 0; i < got.size(); ++i) {
-        threads.emplace_back([&, i] { got[i] = i % 2 ? VerifyPassword("pw-alice", old) : VerifyPassword("x", current); });
+        threads.emplace_back(
+            [&, i] { got[i] = i % 2 ? VerifyPassword("pw-alice", old) : VerifyPassword("x", current); });
     }
     for (auto& t : threads) t.join();
     for (std::size_t i = 0; i < got.size(); ++i) {
