@@ -106,7 +106,11 @@ std::vector<faultRate> CollectFaultRates(std::vector<FaultRateRow> rows, const s
             position.emplace(mapped->second, entries.size());
         }
         faultRate entry;
-        entry.series = mapped != map.end() ? mapped->second : std::move(row.series);
+        if (mapped != map.end()) {
+            entry.series = mapped->second;
+        } else {
+            entry.series = std::move(row.series);
+        }
         entry.repairCnt = row.fault_cnt;
         entry.tfootage = metres;
         entries.push_back(std::move(entry));

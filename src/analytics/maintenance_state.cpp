@@ -113,6 +113,7 @@ constexpr const char* kMssPageColumns =
 template <int N>
 std::vector<std::string> TextsFromRow(core::db::Rows& rows) {
     std::vector<std::string> texts;
+    texts.reserve(N);
     for (int col = 0; col < N; ++col) texts.push_back(rows.Text(col));
     return texts;
 }
@@ -225,6 +226,7 @@ Reply<model::MhExportResp> GetMssCsv(core::Services& s, const model::MssExportRe
         // The save time (the fourth column) normalised as read.
         const auto from_row = [](core::db::Rows& rows) {
             std::vector<std::string> fields;
+            fields.reserve(9);
             for (int col = 0; col < 9; ++col)
                 fields.push_back(col == 3 ? core::NormalizeTime(rows.Text(col)) : rows.Text(col));
             return fields;

@@ -125,6 +125,7 @@ std::optional<RatedLives> ReadRatedLives(const core::db::Db& db, core::Log& log)
 double PartsRatedLife(const core::db::Dialect& dialect, const RatedLives& lives,
                       const std::vector<std::string>& parts) {
     std::vector<std::string> keys;
+    keys.reserve(parts.size());
     for (const auto& part : parts) keys.push_back(dialect.NameKey(part));
     std::sort(keys.begin(), keys.end());
     keys.erase(std::unique(keys.begin(), keys.end()), keys.end());

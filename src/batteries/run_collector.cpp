@@ -101,7 +101,7 @@ std::vector<WellRuns> ReadScope(const core::db::Db& db, const std::string& cutof
         if (!row.well) continue;
         if (wells.empty() || db.dialect.NameKey(*row.well) != key) {
             key = db.dialect.NameKey(*row.well);
-            wells.push_back(WellRuns{only ? *only : std::move(*row.well), {}, false});
+            wells.push_back(WellRuns{only ? std::string(*only) : std::move(*row.well), {}, false});
         }
         if (!row.code) continue;
         Well_battery_info run;
@@ -230,6 +230,7 @@ std::size_t WindowOf(const core::db::Rows& rows, std::size_t count) {
 std::optional<std::vector<Measured>> MeasureRuns(const Dialect& dialect, core::Log& log, core::db::Pool& well,
                                                  UsableTimes& times, const std::vector<Well_battery_info>& runs) {
     std::vector<Window> windows;
+    windows.reserve(runs.size());
     for (const auto& run : runs) {
         windows.push_back(Window{static_cast<std::int64_t>(windows.size()), dialect.DateTimeParam(run.bt),
                                  run.et.empty() ? std::nullopt : std::optional(dialect.DateTimeParam(run.et))});
@@ -339,6 +340,7 @@ std::optional<std::vector<Measured>> MeasureRuns(const Dialect& dialect, core::L
 void MeasureWell(const core::Settings& settings, core::Log& log, const Dialect& dialect,
                  const std::map<std::string, model::wellData>& well_map, UsableTimes& times, WellRuns& well) {
     std::vector<std::string> formed;
+    formed.reserve(well.runs.size());
     for (const auto& run : well.runs) formed.push_back(model::Encode(run));
     const auto each_run_with = [&](const char* line, const std::string& text) {
         for (const auto& run : formed) {

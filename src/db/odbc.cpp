@@ -84,7 +84,7 @@ Error Diagnose(SQLSMALLINT handle_type, SQLHANDLE handle, std::string_view what,
     }
     if (message.empty()) message = std::string(what) + " failed";
     ReplaceAll(message, secret, "***");
-    return Error(std::move(message), std::move(first_state));
+    return Error(message, std::move(first_state));
 }
 
 Connection::Connection(const ConnectionSpec& setup) {

@@ -109,7 +109,7 @@ void ListFolder(const fs::path& folder, Response& resp) {
     std::string html = "<!doctype html>\n<meta name=\"viewport\" content=\"width=device-width\">\n<pre>\n";
     for (const auto& name : names) {
         std::string href = EscapePath(name);
-        if (href.find(':') != std::string::npos) href = "./" + href;
+        if (href.find(':') != std::string::npos) href.insert(0, "./");
         html.append("<a href=\"").append(HtmlEscape(href)).append("\">").append(HtmlEscape(name)).append("</a>\n");
     }
     html += "</pre>\n";

@@ -196,14 +196,14 @@ Reply<CommonResp> PostAuth(core::Services& s, const std::shared_ptr<AuthLocks>& 
     const std::int64_t id = WholeOrZero(req.id);
     if ((req.oper_type == kChange || req.oper_type == kDelete) && id == 0) {
         s.log.Info("update authinfo req id ==0");
-        return Reply<CommonResp>::Ok(std::move(resp));
+        return Reply<CommonResp>::Ok(resp);
     }
     if ((req.oper_type == kAdd || req.oper_type == kChange) && req.series.empty() && req.instrument_id.empty()) {
         s.log.Info("add or update authinfo req Series InstrumentID is null");
-        return Reply<CommonResp>::Ok(std::move(resp));
+        return Reply<CommonResp>::Ok(resp);
     }
     if (req.oper_type != kAdd && req.oper_type != kChange && req.oper_type != kDelete)
-        return Reply<CommonResp>::Ok(std::move(resp));
+        return Reply<CommonResp>::Ok(resp);
 
     MirrorChange done{req};
     PostAuthReq& r = done.req;
@@ -214,7 +214,7 @@ Reply<CommonResp> PostAuth(core::Services& s, const std::shared_ptr<AuthLocks>& 
 
     std::string history;
     resp.r = WriteRecord(s.main_db(), s.log, s.clock, *locks, id, req, done, history);
-    if (resp.r != 0) return Reply<CommonResp>::Ok(std::move(resp));
+    if (resp.r != 0) return Reply<CommonResp>::Ok(resp);
 
     try {
         s.main.Exec(sql::kInsertHistory, {req.opuser, core::FormatLocalDateTime(s.clock.Now()), kHistoryAuth, history});
@@ -222,7 +222,7 @@ Reply<CommonResp> PostAuth(core::Services& s, const std::shared_ptr<AuthLocks>& 
         s.log.Error("postAuth insert user_op_history err:", e.what());
     }
     s.tasks.Start([&s, locks, change = std::move(done)] { MirrorPost(s.main_db(), s.log, *locks, change); });
-    return Reply<CommonResp>::Ok(std::move(resp));
+    return Reply<CommonResp>::Ok(resp);
 }
 
 Reply<CommonResp> BatchAuth(core::Services& s, const model::batchAuthReq& req) {
@@ -239,7 +239,7 @@ Reply<CommonResp> BatchAuth(core::Services& s, const model::batchAuthReq& req) {
         }
     } catch (const std::exception& e) {
         s.log.Info("batchAuth Exec Error:", e.what());
-        return Reply<CommonResp>::Ok(std::move(resp));
+        return Reply<CommonResp>::Ok(resp);
     }
     for (const auto& d : req.auth_data) {
         try {
@@ -252,7 +252,7 @@ Reply<CommonResp> BatchAuth(core::Services& s, const model::batchAuthReq& req) {
     if (!done.auth_data.empty())
         s.tasks.Start([&s, copy = std::move(done)] { MirrorRenewal(s.main_db(), s.log, copy); });
     resp.r = 0;
-    return Reply<CommonResp>::Ok(std::move(resp));
+    return Reply<CommonResp>::Ok(resp);
 }
 
 /// A record of sql::kColumns: every column as text, NULL refused (throws db::Error); the two

@@ -60,11 +60,11 @@ Reply<CommonResp> PostRecord(core::Services& s, const WriteStatements& w, const 
     const std::int64_t id = WholeOrZero(req.id);
     if ((req.oper_type == kUpdate || req.oper_type == kDelete) && id == 0) {
         s.log.Info("update lcm req id ==0");
-        return Reply<CommonResp>::Ok(std::move(resp));
+        return Reply<CommonResp>::Ok(resp);
     }
     if ((req.oper_type == kAdd || req.oper_type == kUpdate) && req.series.empty() && req.instrument_id.empty()) {
         s.log.Info("add or update lcm req Series InstrumentID is null");
-        return Reply<CommonResp>::Ok(std::move(resp));
+        return Reply<CommonResp>::Ok(resp);
     }
     if (req.oper_type == kUpdate) {
         // An update names the record's present pair; it cannot move a record to another instrument.
@@ -72,11 +72,11 @@ Reply<CommonResp> PostRecord(core::Services& s, const WriteStatements& w, const 
         const auto count = core::db::GetRecordCount(s.main, w.check, {req.series, req.instrument_id, id}, s.log);
         if (count.error) {
             s.log.Error("%s err:%v", w.check, *count.error);
-            return Reply<CommonResp>::Ok(std::move(resp));
+            return Reply<CommonResp>::Ok(resp);
         }
         if (count.count == 0) {
             resp.r = 1;
-            return Reply<CommonResp>::Ok(std::move(resp));
+            return Reply<CommonResp>::Ok(resp);
         }
     }
     try {
@@ -94,16 +94,16 @@ Reply<CommonResp> PostRecord(core::Services& s, const WriteStatements& w, const 
             statement = w.remove;
             params = {id};
         } else {
-            return Reply<CommonResp>::Ok(std::move(resp));
+            return Reply<CommonResp>::Ok(resp);
         }
         s.console.RouteLine(statement);
         s.main.Exec(statement, params);
     } catch (const std::exception& e) {
         s.log.Info(std::string(w.route) + " Exec Error:", e.what());
-        return Reply<CommonResp>::Ok(std::move(resp));
+        return Reply<CommonResp>::Ok(resp);
     }
     resp.r = 0;
-    return Reply<CommonResp>::Ok(std::move(resp));
+    return Reply<CommonResp>::Ok(resp);
 }
 
 Reply<CommonResp> PostLcm(core::Services& s, const model::postLcmReq& req) {

@@ -65,14 +65,14 @@ Reply<CommonResp> PostLcmDevice(core::Services& s, DeviceLock& lock, const model
     const std::int64_t id = WholeOrZero(req.id);
     if ((req.oper_type == kUpdate || req.oper_type == kDelete) && id == 0) {
         s.log.Info("update lcm device req id ==0");
-        return Reply<CommonResp>::Ok(std::move(resp));
+        return Reply<CommonResp>::Ok(resp);
     }
     if ((req.oper_type == kAdd || req.oper_type == kUpdate) && req.series.empty() && req.instrument_id.empty()) {
         s.log.Info("add or update lcm device req Series InstrumentID is null");
-        return Reply<CommonResp>::Ok(std::move(resp));
+        return Reply<CommonResp>::Ok(resp);
     }
     if (req.oper_type != kAdd && req.oper_type != kUpdate && req.oper_type != kDelete)
-        return Reply<CommonResp>::Ok(std::move(resp));
+        return Reply<CommonResp>::Ok(resp);
 
     model::postLcmDeviceReq done = req;
     {
@@ -86,11 +86,11 @@ Reply<CommonResp> PostLcmDevice(core::Services& s, DeviceLock& lock, const model
             const auto count = core::db::GetRecordCount(s.main, statement, params, s.log);
             if (count.error) {
                 s.log.Error("%s err:%v", statement, *count.error);
-                return Reply<CommonResp>::Ok(std::move(resp));
+                return Reply<CommonResp>::Ok(resp);
             }
             if (count.count > 0) {
                 resp.r = 1;
-                return Reply<CommonResp>::Ok(std::move(resp));
+                return Reply<CommonResp>::Ok(resp);
             }
         }
         done.op_time = core::FormatLocalDateTime(s.clock.Now());
@@ -107,7 +107,7 @@ Reply<CommonResp> PostLcmDevice(core::Services& s, DeviceLock& lock, const model
             s.main.Exec(statement, params);
         } catch (const std::exception& e) {
             s.log.Info("postLcmDevice Exec Error:", e.what());
-            return Reply<CommonResp>::Ok(std::move(resp));
+            return Reply<CommonResp>::Ok(resp);
         }
     }
     resp.r = 0;
@@ -116,7 +116,7 @@ Reply<CommonResp> PostLcmDevice(core::Services& s, DeviceLock& lock, const model
             CheckVersionWarning(s.main_db(), s.console, s.log, copy.series, copy.instrument_id);
         });
     }
-    return Reply<CommonResp>::Ok(std::move(resp));
+    return Reply<CommonResp>::Ok(resp);
 }
 
 /// A record of sql::kDeviceColumns, its time as stored.

@@ -316,7 +316,7 @@ std::string FormatShortestF32(float v) {
     if (std::isinf(v)) return v > 0 ? "+Inf" : "-Inf";
     char buf[64];
     const auto sci = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific);
-    const std::string scientific(buf, sci.ptr);
+    std::string scientific(buf, sci.ptr);
     const std::size_t e = scientific.find('e');
     const int exponent = std::atoi(scientific.c_str() + e + 1);
     if (exponent < -4 || exponent >= 6) return scientific;

@@ -14,7 +14,7 @@ namespace {
 std::string ShortFloat(float v) {
     char buf[64];
     auto sci = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific);
-    const std::string scientific(buf, sci.ptr);
+    std::string scientific(buf, sci.ptr);
     const auto e = scientific.find('e');
     if (e == std::string::npos) return scientific;  // inf, nan
     const int exp = std::atoi(scientific.c_str() + e + 1);
