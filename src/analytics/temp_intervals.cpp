@@ -63,10 +63,7 @@ tsData ComboFromRow(core::db::Rows& rows) {
 
 /// A row of GetTsDetails' page, as stored.
 tsData DetailFromRow(core::db::Rows& rows) {
-    tsData r;
-    r.wellname = rows.Text(0);
-    r.series = rows.Text(1);
-    r.instrument_id = rows.Text(2);
+    tsData r = ComboFromRow(rows);
     r.temp_section = rows.Text(3);
     r.work_time = rows.Text(4);
     r.bt = rows.DateTime(5);
@@ -75,10 +72,7 @@ tsData DetailFromRow(core::db::Rows& rows) {
 
 /// A row of GetTsCsv's statement, as stored.
 tsData ExportedFromRow(core::db::Rows& rows) {
-    tsData r;
-    r.wellname = rows.Text(0);
-    r.series = rows.Text(1);
-    r.instrument_id = rows.Text(2);
+    tsData r = ComboFromRow(rows);
     r.temp_section = rows.Text(3);
     r.bt = rows.DateTime(4);
     r.wt = rows.Int(5);
