@@ -91,12 +91,6 @@ void Router::AddUpgrade(std::string path, UpgradeHandler handler) {
     Publish([&](Table& t) { t.upgrades[std::move(path)] = stored; });
 }
 
-const Handler* Router::Find(std::string_view path) const {
-    const Table& t = Current();
-    if (auto it = t.exact.find(path); it != t.exact.end()) return it->second.handler;
-    return FindPrefix(t, path);
-}
-
 const Handler* Router::FindPrefix(const Table& t, std::string_view path) {
     for (const auto& [prefix, handler] : t.prefixes) {
         if (path.starts_with(prefix)) return handler;

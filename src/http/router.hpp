@@ -106,8 +106,6 @@ class Router {
     void AddQuick(std::string path, Handler handler);
     /// Registers a handler that takes over the connection of a request on exactly this path.
     void AddUpgrade(std::string path, UpgradeHandler handler);
-    /// The handler for a path, or null.
-    const Handler* Find(std::string_view path) const;
     /// Matches a decoded path: a path with empty, "." or ".." elements is redirected to its
     /// cleaned form, a path one "/" short of a prefix route to that prefix; else the handler
     /// (or upgrade handler), or neither when no route names the path. Entries are never removed,
