@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Configures and builds into the given folder:
 #   scripts/build.sh <build-dir> [extra cmake args...]
-# VESK_TARGETS (space-separated) limits the build to those targets; VESK_JOBS sets the parallel jobs.
+# VESK_TARGETS (space-separated) limits the build to those targets; VESK_JOBS sets the parallel jobs;
+# VESK_CONFIGURE_ONLY=1 stops after the configuration (the compile commands are written by then).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 dir=$1
@@ -17,6 +18,7 @@ jobs=${VESK_JOBS:-$(nproc)}
 generator=()
 if [ ! -f "$dir/CMakeCache.txt" ] && command -v ninja >/dev/null; then generator=(-G Ninja); fi
 cmake -S "$root" -B "$dir" "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+[ -z "${VESK_CONFIGURE_ONLY:-}" ] || exit 0
 targets=()
 for t in ${VESK_TARGETS:-}; do targets+=(--target "$t"); done
 cmake --build "$dir" -j "$jobs" "${targets[@]}"

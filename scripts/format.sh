@@ -6,7 +6,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
-"$root/scripts/install-deps.sh"
+"$root/scripts/install-deps.sh" clang-format-19
 mapfile -t files < <(git ls-files '*.cpp' '*.hpp')
 if [ "${1:-}" = --check ]; then
     clang-format-19 --dry-run -Werror "${files[@]}"

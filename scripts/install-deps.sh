@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the tests and the demo need, and any packages named as
-# arguments (scripts/tidy.sh names its clang-tidy); skips what is present.
+# arguments (scripts/format.sh and scripts/tidy.sh name their clang tools); skips what is present.
 set -euo pipefail
 
 packages=(
@@ -11,7 +11,6 @@ packages=(
     libgtest-dev libgmock-dev
     fonts-arphic-uming poppler-utils python3-fonttools unzip libxml2-utils
     libossp-uuid16  # the T-SQL engine of ./test.sh --tds
-    clang-format-19  # scripts/format.sh --check in CI
     "$@"
 )
 

@@ -9,7 +9,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 "$root/scripts/install-deps.sh" clang-tidy-19
 dir=build
-[ -f "$dir/compile_commands.json" ] || "$root/scripts/build.sh" "$dir" -DVESK_WERROR=ON
+[ -f "$dir/compile_commands.json" ] || VESK_CONFIGURE_ONLY=1 "$root/scripts/build.sh" "$dir" -DVESK_WERROR=ON
 if (($#)); then files=("$@"); else mapfile -t files < <(git ls-files 'src/*.cpp'); fi
 # libstdc++ 12's stable_sort uses a buffer helper that clang 19 calls deprecated; g++ builds with
 # its own deprecation warnings as errors, so this only quiets the system header.
