@@ -61,7 +61,7 @@ GetMhSRespData LogLineFromRow(core::db::Rows& rows) {
 std::vector<GetMhSRespData> ReadLines(core::Log& log, const core::LookupTables& lookup, core::db::Rows& rows,
                                       const model::page_setting_req& ps, bool page) {
     std::vector<GetMhSRespData> lines;
-    const auto log_row = [&](const core::db::Error& e) { log.Info("scan Error", e.what()); };
+    const auto log_row = core::db::LogAndSkip(log, core::Log::Level::kInfo, "scan Error");
     EachRowUntilFailure(rows, LogLineFromRow, log_row, [&](GetMhSRespData& line) {
         line.saveTime = LogSaveTime(lookup, line.saveTime, ps, page);
         lines.push_back(std::move(line));

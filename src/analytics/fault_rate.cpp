@@ -41,7 +41,7 @@ std::vector<faultRate> Entries(core::db::Pool& main, core::Log& log, const std::
     std::vector<FaultRateRow> rows;
     try {
         auto result = main.Query(sql::kFaultRateRows);
-        const auto log_row = [&](const core::db::Error& e) { log.Error(label + " scan err:", e.what()); };
+        const auto log_row = core::db::LogAndSkip(log, core::Log::Level::kError, label + " scan err:");
         for (auto& row : core::db::ReadRows(result, FaultRateFromRow, log_row)) rows.push_back(std::move(row));
     } catch (const core::db::Error& e) {
         log.Error(label + " query err:", e.what());

@@ -327,7 +327,7 @@ Reply<model::GetAuthPosCsvResp> GetSeriesWarningCsv(core::Services& s, const mod
                                               "预警时间", "特殊条件预警"});
     try {
         auto rows = s.main.Query(kWarningRows);
-        const auto log_row = [&](const core::db::Error& e) { s.log.Error(label + " scan err:", e.what()); };
+        const auto log_row = core::db::LogAndSkip(s.log, core::Log::Level::kError, label + " scan err:");
         for (const auto& w : core::db::ReadRows(rows, SeriesWarningFromRow, log_row)) {
             if (!visible(w.Wellname)) continue;
             book.AddRow({w.Wellname, w.Series, w.InstrumentID, std::to_string(w.Warning_time),

@@ -37,7 +37,7 @@ std::vector<model::msSetting> ReadSettings(core::db::Pool& main, core::Log& log,
     const std::string reader = kind.reader;
     try {
         auto rows = main.Query(kind.sql.of_user, {user});
-        const auto log_row = [&](const core::db::Error& e) { log.Error(reader + " scan err:", e.what()); };
+        const auto log_row = core::db::LogAndSkip(log, core::Log::Level::kError, reader + " scan err:");
         for (auto& setting : core::db::ReadRows(rows, SettingFromRow, log_row)) out.push_back(std::move(setting));
     } catch (const core::db::Error& e) {
         log.Error(reader + " query err:", e.what());

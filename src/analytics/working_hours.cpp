@@ -77,7 +77,7 @@ std::optional<std::vector<GetMhRespData>> SelectWells(core::Services& s, const M
     std::vector<GetMhRespData> wells;
     try {
         auto rows = s.main.Query(statement, params);
-        const auto log_row = [&](const core::db::Error& e) { s.log.Error(label + " scan err:", e.what()); };
+        const auto log_row = core::db::LogAndSkip(s.log, core::Log::Level::kError, label + " scan err:");
         EachRowUntilFailure(rows, WellHoursFromRow, log_row, [&](GetMhRespData& w) {
             w.wellCreateTime = core::DoTimeByPs(s.lookup, w.wellCreateTime, ps);
             w.wellBeginTime = core::DoTimeByPs(s.lookup, w.wellBeginTime, ps);

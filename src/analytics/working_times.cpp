@@ -44,7 +44,7 @@ Reply<model::MhExportResp> GetMtAnalysisCsv(core::Services& s, const model::get_
                                                              "上传时间", "出厂累计工作时间"});
     try {
         auto rows = s.main.Query(kWorkingTimes);
-        const auto log_row = [&](const core::db::Error& e) { s.log.Error(label + " scan err:", e.what()); };
+        const auto log_row = core::db::LogAndSkip(s.log, core::Log::Level::kError, label + " scan err:");
         for (auto& cells : core::db::ReadRows(rows, WorkingTimeFromRow, log_row)) {
             cells[4] = core::DoTimeByPs(s.lookup, cells[4], ps);
             book.AddRow(cells);

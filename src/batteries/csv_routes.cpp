@@ -44,7 +44,7 @@ model::get_nb_csv_resp ExportTotals(core::db::Pool& main, core::Log& log, const 
     std::vector<std::string> record(3);
     try {
         auto rows = main.QueryAll(sql::kExportTotals);
-        const auto log_row = [&](const core::db::Error& e) { log.Info("Query Error", e.what()); };
+        const auto log_row = core::db::LogAndSkip(log, core::Log::Level::kInfo, "Query Error");
         for (auto& total : core::db::ReadRows(rows, ExportedTotalFromRow, log_row)) {
             if (kind.warnings_only && !(total.used > kWarningHours)) continue;
             record[0] = std::move(total.series);

@@ -1,11 +1,16 @@
 #pragma once
 // Reading a statement's rows as records: each record type has one reader beside its column list,
 // and ReadRows walks the rows through it, row by row, as they are fetched.
+#include <cstdint>
 #include <iterator>
 #include <optional>
+#include <source_location>
+#include <string>
+#include <string_view>
 #include <type_traits>
 #include <utility>
 
+#include "base/log.hpp"
 #include "db/db.hpp"
 
 namespace vesk::core::db {
@@ -70,7 +75,19 @@ RowRange<FromRow, OnRowError> ReadRows(Rows& rows, FromRow from_row, OnRowError 
     return {rows, std::move(from_row), std::move(on_row_error)};
 }
 
+/// Readers of one-column statements: the column as text, or as an integer.
+inline std::string FirstText(const Rows& rows) { return rows.Text(0); }
+inline std::int64_t FirstInt(const Rows& rows) { return rows.Int(0); }
+
 /// For rules that skip an unreadable row without a word.
 inline constexpr auto kSkipQuietly = [](const Error&) {};
+
+/// For rules that log an unreadable row and skip it: `text` with the row's error at `level`, the
+/// line marked with the place that asked for the rule.
+inline auto LogAndSkip(Log& log, Log::Level level, std::string_view text,
+                       std::source_location where = std::source_location::current()) {
+    return
+        [&log, level, text = std::string(text), where](const Error& e) { log.Write(level, text, {e.what()}, where); };
+}
 
 }  // namespace vesk::core::db

@@ -127,9 +127,9 @@ Reply<get_up_off_well_info_resp> AttendancePage(core::Services& s, const get_up_
                                          sql::kAttendanceTieBreak};
         auto rows = s.main.Query(core::db::NestedTopSql(s.dialect, q, page), filter.params);
         const auto read = [&s, &ps](const core::db::Rows& r) { return ScanPageRecord(s.lookup, r, ps); };
-        for (auto& r : core::db::ReadRows(rows, read, [&s](const core::db::Error& e) {
-                 s.log.Info("get_up_off_well_info Query Error", e.what());
-             })) {
+        for (auto& r : core::db::ReadRows(
+                 rows, read,
+                 core::db::LogAndSkip(s.log, core::Log::Level::kInfo, "get_up_off_well_info Query Error"))) {
             data.push_back(std::move(r));
         }
     } catch (const core::db::Error& e) {
@@ -160,9 +160,9 @@ model::get_csv_resp AttendanceExport(core::Services& s, const get_up_off_well_in
                              core::db::OrderByClause(sql::kAttendanceOrder, sql::kAttendanceExportTieBreak, false),
                          filter.params);
         const auto read = [&s, &ps](const core::db::Rows& r) { return ScanRecord(s.lookup, r, ps); };
-        for (auto& r : core::db::ReadRows(rows, read, [&s](const core::db::Error& e) {
-                 s.log.Info("get_get_up_off_well_csv Query Error", e.what());
-             })) {
+        for (auto& r : core::db::ReadRows(
+                 rows, read,
+                 core::db::LogAndSkip(s.log, core::Log::Level::kInfo, "get_get_up_off_well_csv Query Error"))) {
             const std::vector<std::string> record = {std::move(r.wellname),     std::move(r.service_type),
                                                      std::move(r.user),         std::move(r.up_well_time),
                                                      std::move(r.entry_time),   std::move(r.out_time),

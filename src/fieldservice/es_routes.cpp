@@ -29,16 +29,13 @@ struct MergedRecord {
     bool read = false;
 };
 
-/// A stored document's data (sql::kEsDocuments).
-std::string DocumentFromRow(const core::db::Rows& rows) { return rows.Text(0); }
-
 /// Reads and merges the documents of `wellname`; a row whose data cannot be read goes to
 /// `unreadable` and is passed over. Throws db::Error when the query fails.
 template <class OnUnreadable>
 MergedRecord ReadRecord(core::db::Pool& main, const std::string& wellname, OnUnreadable unreadable) {
     MergedRecord out;
     auto rows = main.Query(sql::kEsDocuments, {wellname});
-    for (const std::string& data : core::db::ReadRows(rows, DocumentFromRow, std::move(unreadable))) {
+    for (const std::string& data : core::db::ReadRows(rows, core::db::FirstText, std::move(unreadable))) {
         out.read = true;
         model::DecodeInto(out.es, data);
     }
@@ -109,7 +106,7 @@ Reply<model::wellWorkingCondition> GetWellWorkingCondition(core::Services& s,
     MergedRecord record;
     try {
         record = ReadRecord(s.main, req.wellname,
-                            [&s](const core::db::Error& e) { s.log.Error("getWellWorkingCondition err:", e); });
+                            core::db::LogAndSkip(s.log, core::Log::Level::kError, "getWellWorkingCondition err:"));
     } catch (const core::db::Error& e) {
         s.console.Println(std::string("Query Error ") + e.what());
         s.log.Error("getWellWorkingCondition err:", e);

@@ -152,9 +152,6 @@ struct StoredEs {
 };
 StoredEs StoredEsFromRow(const core::db::Rows& rows) { return {rows.DateTime(0), rows.Text(1)}; }
 
-/// A well's name (sql::kEsWells).
-std::string WellNameFromRow(const core::db::Rows& rows) { return rows.Text(0); }
-
 bool BothBounds(const model::getEsCsvReq& req) { return !req.BeginTime.empty() && !req.EndTime.empty(); }
 
 Reply<model::getExCsvResp> GetEsCsv(core::Services& s, const model::getEsCsvReq& req, core::SysTime start,
@@ -216,7 +213,7 @@ std::vector<std::string> GetEsWellName(core::db::Db db, core::Console& console, 
             params.emplace_back(db.dialect.DateTimeParam(req.EndTime));
         }
         auto rows = db.pool.Query(statement, params);
-        for (auto& name : core::db::ReadRows(rows, WellNameFromRow,
+        for (auto& name : core::db::ReadRows(rows, core::db::FirstText,
                                              [&console](const core::db::Error& e) { console.Println(e.what()); })) {
             out.push_back(std::move(name));
         }

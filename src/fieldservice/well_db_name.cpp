@@ -10,9 +10,9 @@ WellDbName GetWellDBName(core::db::Pool& main, core::Log& log, std::string_view 
     WellDbName out;
     try {
         auto rows = main.Query(sql::kWellDbName, {std::string(wellname)});
-        const auto name = [](const core::db::Rows& r) { return r.Text(0); };
-        for (auto& dbname : core::db::ReadRows(
-                 rows, name, [&log](const core::db::Error& e) { log.Info("getWellDBName scan Error", e); })) {
+        for (auto& dbname :
+             core::db::ReadRows(rows, core::db::FirstText,
+                                core::db::LogAndSkip(log, core::Log::Level::kInfo, "getWellDBName scan Error"))) {
             out.dbname = std::move(dbname);
         }
     } catch (const core::db::Error& e) {

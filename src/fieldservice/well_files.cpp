@@ -22,16 +22,13 @@ namespace {
 /// A registered file (sql::kWellFiles).
 model::Well_file WellFileFromRow(const core::db::Rows& rows) { return {rows.Int(0), rows.Text(1)}; }
 
-/// The stored path of an uploaded file (sql::kUploadedFilePath).
-std::string PathFromRow(const core::db::Rows& rows) { return rows.Text(0); }
-
 model::get_well_files_resp WellFiles(core::db::Pool& main, core::Log& log, const model::get_well_files_req& req) {
     model::get_well_files_resp resp;
     try {
         auto rows = main.Query(sql::kWellFiles, {req.wellname});
-        for (auto& file : core::db::ReadRows(rows, WellFileFromRow, [&log](const core::db::Error& e) {
-                 log.Error("get_well_files scan database err:", e.what());
-             })) {
+        for (auto& file : core::db::ReadRows(
+                 rows, WellFileFromRow,
+                 core::db::LogAndSkip(log, core::Log::Level::kError, "get_well_files scan database err:"))) {
             resp.data.push_back(std::move(file));
         }
     } catch (const core::db::Error&) {
@@ -65,9 +62,9 @@ std::string StoredPath(core::db::Pool& main, core::Log& log, std::int64_t id) {
     std::string path;
     try {
         auto rows = main.Query(sql::kUploadedFilePath, {id});
-        for (auto& stored : core::db::ReadRows(rows, PathFromRow, [&log](const core::db::Error& e) {
-                 log.Error("download_file scan database err:", e.what());
-             })) {
+        for (auto& stored : core::db::ReadRows(
+                 rows, core::db::FirstText,
+                 core::db::LogAndSkip(log, core::Log::Level::kError, "download_file scan database err:"))) {
             path = std::move(stored);
         }
     } catch (const core::db::Error&) {

@@ -50,9 +50,9 @@ std::vector<model::Dev_manage> GetDevManageInfo(core::Services& s, const std::st
     std::set<std::pair<std::string, std::string>> seen;
     try {
         auto rows = s.main.Query(sql::kAssetList, {wellname});
-        for (auto& d : core::db::ReadRows(rows, AssetFromRow, [&s](const core::db::Error& e) {
-                 s.log.Error("get_dev_manage_info scan upload err:%s", e.what());
-             })) {
+        for (auto& d : core::db::ReadRows(
+                 rows, AssetFromRow,
+                 core::db::LogAndSkip(s.log, core::Log::Level::kError, "get_dev_manage_info scan upload err:%s"))) {
             d.p_date = core::DoDateTimeByPs(s.lookup, d.p_date, ps);
             d.cal_date = core::DoDateTimeByPs(s.lookup, d.cal_date, ps);
             d.wellname = wellname;

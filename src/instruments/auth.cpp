@@ -299,7 +299,7 @@ Reply<model::GetAuthResp> GetAuth(core::Services& s, const model::getAuthReq& re
     try {
         auto rows = page.Page(s.main, req.index, req.count);
         for (auto& d : core::db::ReadRows(rows, AuthFromRow,
-                                          [&s](const core::db::Error& e) { s.log.Info("Query Error", e.what()); })) {
+                                          core::db::LogAndSkip(s.log, core::Log::Level::kInfo, "Query Error"))) {
             data.push_back(std::move(d));
         }
     } catch (const core::db::Error& e) {

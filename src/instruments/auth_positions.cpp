@@ -93,9 +93,9 @@ Reply<model::getAuthHisPosResp> GetAuthHisPos(core::Services& s, const model::ge
     try {
         // Fewer than `count` rows remain when the page is short, so the page's own limit reads them all.
         auto rows = page.Page(s.main, req.index, req.count);
-        for (auto& d : core::db::ReadRows(rows, PositionFromRow, [&s](const core::db::Error& e) {
-                 s.log.Error("getAuthHisPos scan err:", e.what());
-             })) {
+        for (auto& d :
+             core::db::ReadRows(rows, PositionFromRow,
+                                core::db::LogAndSkip(s.log, core::Log::Level::kError, "getAuthHisPos scan err:"))) {
             data.push_back(std::move(d));
         }
     } catch (const core::db::Error& e) {
@@ -122,9 +122,8 @@ Reply<model::GetAuthPosCsvResp> GetAuthorizePosCsv(core::Services& s, const mode
     try {
         auto rows = s.main.QueryAll(statement, filter.values);
         const auto read = [](const core::db::Rows& r) { return ScanPosition(r, 1); };
-        for (const auto& d : core::db::ReadRows(rows, read, [&s](const core::db::Error& e) {
-                 s.log.Error("getAuthorizePosCsv scan err:", e.what());
-             })) {
+        for (const auto& d : core::db::ReadRows(
+                 rows, read, core::db::LogAndSkip(s.log, core::Log::Level::kError, "getAuthorizePosCsv scan err:"))) {
             table.rows.push_back({d.series, d.instrument_id, d.auth_date, d.expire_date, d.longitude, d.latitude,
                                   d.report_longitude, d.report_latitude, d.wellname, d.ReportLongitudeX,
                                   d.ReportLatitudeY, d.auth_mark, d.authorizer});

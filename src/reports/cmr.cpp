@@ -24,9 +24,6 @@ void ConvertTime(const core::LookupTables& tables, const model::page_setting_req
     if (t.size() > kShortTime) t = core::DoTimeByPs(tables, t, ps);
 }
 
-/// The reader of sql::kCmrDocuments rows: the stored document.
-std::string DocumentFromRow(const core::db::Rows& rows) { return rows.Text(0); }
-
 }  // namespace
 
 CmrRead ReadCmr(core::db::Pool& main, core::Log& log, std::string_view wellname, std::string_view log_text,
@@ -34,9 +31,9 @@ CmrRead ReadCmr(core::db::Pool& main, core::Log& log, std::string_view wellname,
     CmrRead out;
     try {
         auto rows = main.Query(sql::kCmrDocuments, {std::string(wellname)});
-        const auto skip_logged = [&log, log_text](const core::db::Error& e) { log.Info(log_text, e); };
+        const auto skip_logged = core::db::LogAndSkip(log, core::Log::Level::kInfo, log_text);
         try {
-            for (const std::string& doc : core::db::ReadRows(rows, DocumentFromRow, skip_logged)) {
+            for (const std::string& doc : core::db::ReadRows(rows, core::db::FirstText, skip_logged)) {
                 ++out.rows;
                 model::DecodeInto(out.record, doc);
                 if (after_row) after_row(out.record);

@@ -31,9 +31,6 @@ constexpr DailyLogTexts kReportTexts{
 /// A mud value with two decimals, correctly rounded from its 32-bit value.
 std::string MudText(float v) { return core::FixedNearestEven(static_cast<double>(v), 2); }
 
-/// The reader of sql::kWellDbName rows.
-std::string NameFromRow(const core::db::Rows& rows) { return rows.Text(0); }
-
 /// The reader of sql::kDailyDepth and sql::kDailyDrilling rows: the time as read, then the values.
 Row TextRowFromRow(const core::db::Rows& rows) {
     return Row{rows.DateTime(0), rows.Text(1), rows.Text(2), rows.Text(3), rows.Text(4)};
@@ -54,8 +51,8 @@ std::string WellDbName(core::db::Pool& main, core::Log& log, std::string_view we
     std::string name;
     try {
         auto rows = main.Query(sql::kWellDbName, {std::string(wellname)});
-        const auto skip_logged = [&log, row_text](const core::db::Error& e) { log.Error(row_text, e); };
-        for (std::string& read : core::db::ReadRows(rows, NameFromRow, skip_logged)) name = std::move(read);
+        const auto skip_logged = core::db::LogAndSkip(log, core::Log::Level::kError, row_text);
+        for (std::string& read : core::db::ReadRows(rows, core::db::FirstText, skip_logged)) name = std::move(read);
     } catch (const core::db::Error&) {
         return {};
     }
@@ -69,7 +66,7 @@ bool ReadTextList(core::Log& log, core::db::Pool& pool, const char* statement, s
     try {
         auto rows = pool.Query(statement);
         std::array<std::string, 4> last{};
-        const auto skip_logged = [&log, row_text](const core::db::Error& e) { log.Info(row_text, e); };
+        const auto skip_logged = core::db::LogAndSkip(log, core::Log::Level::kInfo, row_text);
         for (Row& row : core::db::ReadRows(rows, TextRowFromRow, skip_logged)) {
             row.time = core::NormalizeTime(row.time);
             if (row.v1 == last[0] && row.v2 == last[1] && row.v3 == last[2] && row.v4 == last[3]) continue;
@@ -91,7 +88,7 @@ bool ReadMudList(core::Log& log, core::db::Pool& pool, std::string_view query_te
     try {
         auto rows = pool.Query(sql::kDailyMud);
         std::array<float, 4> last{};
-        const auto skip_logged = [&log, row_text](const core::db::Error& e) { log.Info(row_text, e); };
+        const auto skip_logged = core::db::LogAndSkip(log, core::Log::Level::kInfo, row_text);
         for (MudRow& mud : core::db::ReadRows(rows, MudRowFromRow, skip_logged)) {
             const std::array<float, 4>& v = mud.values;
             if (std::all_of(v.begin(), v.end(), [](float f) { return f < kMudFloor; })) continue;

@@ -51,7 +51,6 @@ inline model::getUserOpHistoryRespData HistoryFromRow(const core::db::Rows& rows
 
 /// The names of the login rows; the filters below are appended as needed.
 inline constexpr const char* kLoginNames = "SELECT [username] FROM [user_op_history] WHERE [op_type]=1";
-inline std::string LoginNameFromRow(const core::db::Rows& rows) { return rows.Text(0); }
 inline constexpr const char* kNameLike = "[username] LIKE ?";
 inline constexpr const char* kTimeWindow = "[time]>? AND [time]<?";
 /// Names descending; rows of names that the database finds equal follow their ID.

@@ -43,7 +43,7 @@ core::db::Rows QueryLogins(core::db::Pool& main, const LoginFilter& f) {
 
 /// Logs an unreadable login row under the route's label; the row is skipped.
 auto LogScanError(core::Log& log, const char* label) {
-    return [&log, label](const core::db::Error& e) { log.Error(std::string(label) + " scan err:", e.what()); };
+    return core::db::LogAndSkip(log, core::Log::Level::kError, std::string(label) + " scan err:");
 }
 
 }  // namespace
@@ -55,7 +55,7 @@ core::http::Reply<model::getUserLoginCntResp> GetUserLoginCnt(core::db::Pool& ma
     try {
         auto rows = QueryLogins(main, {req.user, req.b_time, req.e_time});
         std::unordered_map<std::string, std::size_t> position;
-        for (auto& name : core::db::ReadRows(rows, sql::LoginNameFromRow, LogScanError(log, "getUserLoginCnt"))) {
+        for (auto& name : core::db::ReadRows(rows, core::db::FirstText, LogScanError(log, "getUserLoginCnt"))) {
             if (const auto it = position.find(name); it != position.end()) {
                 ++list[it->second].login_cnt;
             } else {
@@ -88,7 +88,7 @@ core::http::Reply<model::getUserLoginCntCsvResp> GetUserLoginCntCsv(core::db::Po
     try {
         auto rows = QueryLogins(main, {req.user, req.b_time, req.e_time});
         for (const auto& name :
-             core::db::ReadRows(rows, sql::LoginNameFromRow, LogScanError(log, "getUserLoginCntCsv"))) {
+             core::db::ReadRows(rows, core::db::FirstText, LogScanError(log, "getUserLoginCntCsv"))) {
             ++counts[name];
         }
     } catch (const core::db::Error& e) {

@@ -32,8 +32,8 @@ std::optional<std::map<std::string, std::int64_t>> LoginCounts(core::db::Pool& m
     std::map<std::string, std::int64_t> counts;
     try {
         auto rows = main.Query(statement, params);
-        const auto on_error = [&log](const core::db::Error& e) { log.Error("getUsers scan err:", e.what()); };
-        for (const auto& name : core::db::ReadRows(rows, sql::LoginNameFromRow, on_error)) ++counts[name];
+        const auto on_error = core::db::LogAndSkip(log, core::Log::Level::kError, "getUsers scan err:");
+        for (const auto& name : core::db::ReadRows(rows, core::db::FirstText, on_error)) ++counts[name];
     } catch (const core::db::Error& e) {
         log.Error("getUsers query err:", e.what());
         return std::nullopt;
@@ -55,9 +55,7 @@ void ReadPage(core::db::Pool& main, core::Log& log, core::db::ExclusionPage& pag
     resp.total = total.count;
     try {
         auto rows = page.Page(main, index, count);
-        const auto on_error = [&](const core::db::Error& e) {
-            log.Error(std::string(label) + " scan Error", e.what());
-        };
+        const auto on_error = core::db::LogAndSkip(log, core::Log::Level::kError, std::string(label) + " scan Error");
         for (auto& d : core::db::ReadRows(rows, from_row, on_error)) {
             if (!resp.data) resp.data.emplace();
             resp.data->push_back(std::move(d));

@@ -40,13 +40,9 @@ void JoinBlank(std::string& text, const std::string& piece) {
     text += piece;
 }
 
-/// Readers of the one-column statements: the test-type mask, the battery's hours, the well's name.
-std::int64_t FirstInt(const core::db::Rows& rows) { return rows.Int(0); }
-std::string FirstText(const core::db::Rows& rows) { return rows.Text(0); }
-
 /// The rule for a row that cannot be read: "<label> scan Error" in the log, the row skipped.
 auto LogScanError(core::Log& log) {
-    return [&log](const core::db::Error& e) { log.Error(std::string(kLabel) + " scan Error", e); };
+    return core::db::LogAndSkip(log, core::Log::Level::kError, std::string(kLabel) + " scan Error");
 }
 
 /// Counts each test-type record of a well once, under the first of its bits 16, 8, 4, 2, 1.
@@ -55,7 +51,8 @@ void CountTestTypes(core::db::Pool& main, core::Log& log, const std::string& wel
     std::vector<std::int64_t> masks;
     try {
         auto rows = main.Query(sql::kWellTypes, {well});
-        for (const std::int64_t mask : core::db::ReadRows(rows, FirstInt, LogScanError(log))) masks.push_back(mask);
+        for (const std::int64_t mask : core::db::ReadRows(rows, core::db::FirstInt, LogScanError(log)))
+            masks.push_back(mask);
     } catch (const core::db::Error&) {
         // A failed statement leaves the well's test types out, without a log line.
     }
@@ -89,7 +86,7 @@ std::string BatteryEntries(core::db::Pool& main, const std::string& well, const 
     for (const auto& code : codes) {
         try {
             auto rows = main.Query(sql::kBatteryUse, {code});
-            for (const std::string& hours : core::db::ReadRows(rows, FirstText, core::db::kSkipQuietly)) {
+            for (const std::string& hours : core::db::ReadRows(rows, core::db::FirstText, core::db::kSkipQuietly)) {
                 JoinBlank(entries, Fill(words.entry, code, hours));
             }
         } catch (const core::db::Error&) {
@@ -115,7 +112,7 @@ std::optional<model::getWellAnalysisResultResp> FleetSummary(core::db::Pool& mai
         auto rows = main.QueryAll(sql::kOnlineNames);
         const auto log_scan_error = LogScanError(log);
         try {
-            for (std::string& name : core::db::ReadRows(rows, FirstText, log_scan_error))
+            for (std::string& name : core::db::ReadRows(rows, core::db::FirstText, log_scan_error))
                 online.push_back(std::move(name));
         } catch (const core::db::Error& e) {
             log_scan_error(e);

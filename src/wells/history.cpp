@@ -58,7 +58,7 @@ Reply<GetHisWellResp> WellHistory(core::Services& s, const GetHisWellReq& req, c
         const core::db::NestedTopQuery q{sql::kDecodeColumns, window.from, sql::kTimeColumn, req.if_asc,
                                          sql::kDecodeTieBreak};
         auto rows = pool->Query(core::db::NestedTopSql(s.dialect, q, page), window.params);
-        const auto skip_logged = [&s](const core::db::Error& e) { s.log.Info("Query Error", e.what()); };
+        const auto skip_logged = core::db::LogAndSkip(s.log, core::Log::Level::kInfo, "Query Error");
         for (const DecodedRow& row : core::db::ReadRows(rows, PageRowFromRow, skip_logged)) {
             first_time = core::NormalizeTime(row.time);  // rows arrive reversed: the last one read leads
             data.push_back(FormatRow(row, req.id, style));

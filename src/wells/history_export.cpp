@@ -74,7 +74,7 @@ void WriteRows(core::Log& log, const RowStyle& style, const std::string& label, 
     std::vector<std::string> record(en ? kHeaderEn.size() : kHeaderZh.size());
     const Scan scan = en ? Scan::kExportEn64 : Scan::kExport64;
     const auto row_from = [scan](const core::db::Rows& r) { return ScanDecodedRow(r, scan); };
-    const auto skip_logged = [&log](const core::db::Error& e) { log.Info("Query Error", e.what()); };
+    const auto skip_logged = core::db::LogAndSkip(log, core::Log::Level::kInfo, "Query Error");
     try {
         for (const DecodedRow& row : core::db::ReadRows(rows, row_from, skip_logged)) {
             FormattedValue f = FormatValue(row.code, row.value, style);

@@ -61,7 +61,7 @@ Reply<getWellRealTimeDataResp> RealTimeData(core::Services& s, const getWellReal
         statement += s.dialect.Limit(req.count);
         auto rows = pool->Query(statement);
         const RowStyle style = MakeRowStyle(s.lookup, s.page_settings, req.opuser, lang);
-        const auto skip_logged = [&s](const core::db::Error& e) { s.log.Info("Query Error", e.what()); };
+        const auto skip_logged = core::db::LogAndSkip(s.log, core::Log::Level::kInfo, "Query Error");
         for (const DecodedRow& row : core::db::ReadRows(rows, PageRowFromRow, skip_logged)) {
             if (data.empty()) newest_time = core::NormalizeTime(row.time);
             data.push_back(FormatRow(row, req.id, style));

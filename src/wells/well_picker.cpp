@@ -81,7 +81,7 @@ WellDataResult GetWellData(core::db::Pool& main, core::Log& log, bool if_desc) {
         return result;
     }
     try {
-        const auto skip_logged = [&log](const core::db::Error& e) { log.Info("getWellData Query Error", e); };
+        const auto skip_logged = core::db::LogAndSkip(log, core::Log::Level::kInfo, "getWellData Query Error");
         for (model::wellData& w : core::db::ReadRows(*rows, ReadWell, skip_logged))
             result.wells.push_back(std::move(w));
     } catch (const core::db::Error& e) {
