@@ -1,10 +1,13 @@
 #pragma once
-// Small pieces that the analytics views share: 32-bit reads and sums, and in-memory paging.
+// Small pieces that the analytics views share: 32-bit reads and sums, reading rows to their end or
+// first failure, and in-memory paging.
 #include <algorithm>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "db/db.hpp"
+#include "db/read_rows.hpp"
 #include "model/json.hpp"
 
 namespace vesk::analytics {
@@ -17,6 +20,18 @@ std::int32_t ReadInt32(const core::db::Rows& rows, int col);
 std::int32_t WrapAdd(std::int32_t a, std::int32_t b);
 /// a / b (b not 0) in 32 bits, truncated toward zero; the one overflow, INT32_MIN / -1, wraps to INT32_MIN.
 std::int32_t WrapDiv(std::int32_t a, std::int32_t b);
+
+/// Hands `each` every record of `rows` as core::db::ReadRows reads them with `from_row` and
+/// `on_row_error`, until the rows end or fetching fails: an error that ends the reading early
+/// leaves the records handed on until then.
+template <class FromRow, class OnRowError, class Each>
+void EachRowUntilFailure(core::db::Rows& rows, FromRow from_row, OnRowError on_row_error, Each&& each) {
+    try {
+        for (auto& record : core::db::ReadRows(rows, std::move(from_row), std::move(on_row_error))) each(record);
+    } catch (const core::db::Error&) {
+        // A failed fetch ends the reading; what was handed on stands.
+    }
+}
 
 /// The rows at positions (index - 1) x count up to index x count - 1 (positions computed in 64
 /// bits), as far as they exist; null when that page holds none (index below 1, count 0 or less,

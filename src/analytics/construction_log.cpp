@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "analytics/common.hpp"
 #include "analytics/routes.hpp"
 #include "analytics/ts_mh_rules.hpp"
 #include "base/csv.hpp"

@@ -223,18 +223,11 @@ Reply<model::MhExportResp> GetMssCsv(core::Services& s, const model::MssExportRe
             MssSelect(MssFilter(s.spe_user, req.opuser, req.wellname, req.series, req.instrument_id, req.checked),
                       "[wellname],[series],[instrument_id],[saveTime],[totalWorkTime],[workTime],[repairCnt],[ver],"
                       "[lastVer]");
-        // The save time (the fourth column) normalised as read.
-        const auto from_row = [](core::db::Rows& rows) {
-            std::vector<std::string> fields;
-            fields.reserve(9);
-            for (int col = 0; col < 9; ++col)
-                fields.push_back(col == 3 ? core::NormalizeTime(rows.Text(col)) : rows.Text(col));
-            return fields;
-        };
         try {
             auto rows = s.main.Query(statement, params);
-            for (auto& fields : core::db::ReadRows(rows, from_row, core::db::kSkipQuietly)) {
-                fields[3] = core::DoTimeByPs(s.lookup, fields[3], ps);
+            for (auto& fields : core::db::ReadRows(rows, TextsFromRow<9>, core::db::kSkipQuietly)) {
+                // The save time (the fourth column) normalised, then in the user's form.
+                fields[3] = core::DoTimeByPs(s.lookup, core::NormalizeTime(fields[3]), ps);
                 table.Add(fields);
             }
         } catch (const core::db::Error& e) {

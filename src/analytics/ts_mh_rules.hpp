@@ -2,10 +2,7 @@
 // The text rules of the temperature intervals, the working hours and the construction log.
 #include <string>
 #include <string_view>
-#include <utility>
 
-#include "db/db.hpp"
-#include "db/read_rows.hpp"
 #include "model/settings.hpp"
 #include "shared/lookup_tables.hpp"
 
@@ -32,27 +29,5 @@ std::string EnglishWorkTime(std::string text, bool page);
 /// characters is empty; in the file it stays as stored.
 std::string LogSaveTime(const core::LookupTables& tables, std::string_view stored, const model::page_setting_req& ps,
                         bool page);
-
-/// Hands `each` every record of `rows` as core::db::ReadRows reads them with `from_row` and
-/// `on_row_error`, until the rows end or fetching fails: an error that ends the reading early
-/// leaves the records handed on until then.
-template <class FromRow, class OnRowError, class Each>
-void EachRowUntilFailure(core::db::Rows& rows, FromRow from_row, OnRowError on_row_error, Each&& each) {
-    auto range = core::db::ReadRows(rows, std::move(from_row), std::move(on_row_error));
-    decltype(range.begin()) it;
-    try {
-        it = range.begin();
-    } catch (const core::db::Error&) {
-        return;
-    }
-    while (it != range.end()) {
-        each(*it);
-        try {
-            ++it;
-        } catch (const core::db::Error&) {
-            return;
-        }
-    }
-}
 
 }  // namespace vesk::analytics

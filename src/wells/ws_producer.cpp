@@ -10,6 +10,7 @@
 #include "db/nested_top.hpp"
 #include "db/read_rows.hpp"
 #include "shared/services.hpp"
+#include "wells/measurement.hpp"
 #include "wells/sql.hpp"
 #include "wells/ws_subscription.hpp"
 
@@ -48,12 +49,6 @@ std::string NewestTime(const core::db::Dialect& dialect, const core::Clock& cloc
     return core::FormatLocalDateTime(clock.Now());
 }
 
-/// A polled row with the time of its [4304] column as stored, with its milliseconds.
-struct PolledRow {
-    LiveRow row;
-    std::string stored_time;
-};
-
 /// One poll: the rows stored after `begin_time`, oldest first; moves `begin_time` to the last one.
 /// Nothing when the statement fails.
 std::optional<LiveBatch> Poll(const core::db::Dialect& dialect, const core::LookupTables& tables, core::Log& log,
@@ -64,15 +59,12 @@ std::optional<LiveBatch> Poll(const core::db::Dialect& dialect, const core::Look
                                       " FROM DECODETABLE WHERE [4304] > ?" +
                                       core::db::OrderByClause(sql::kTimeColumn, sql::kDecodeTieBreak, true);
         core::db::Rows rows = pool.QueryAll(statement, {dialect.DateTimeParam(begin_time)});
-        const auto row_from = [&](const core::db::Rows& r) {
-            return PolledRow{ScanLiveRow(r, id, tables, lang), r.DateTime(2)};
-        };
         const auto skip_logged = [&log](const core::db::Error& e) {
             log.Info("wsGetWellRealTimeData Query Error", e.what());
         };
-        for (PolledRow& polled : core::db::ReadRows(rows, row_from, skip_logged)) {
-            batch.push_back(std::move(polled.row));
-            begin_time = std::move(polled.stored_time);
+        for (DecodedRow& row : core::db::ReadRows(rows, PageRowFromRow, skip_logged)) {
+            batch.push_back(ToLiveRow(row, id, tables, lang));
+            begin_time = std::move(row.time);  // as stored, with its milliseconds
         }
     } catch (const core::db::Error& e) {
         log.Info("wsGetWellRealTimeData Query Error", e.what());

@@ -25,9 +25,8 @@ std::string ShortFloat(float v) {
 
 }  // namespace
 
-LiveRow ScanLiveRow(const core::db::Rows& rows, const std::string& wellname, const core::LookupTables& tables,
-                    core::Lang lang) {
-    const DecodedRow row = ScanDecodedRow(rows, Scan::kPage32);
+LiveRow ToLiveRow(const DecodedRow& row, const std::string& wellname, const core::LookupTables& tables,
+                  core::Lang lang) {
     LiveRow r;
     r.time = core::NormalizeTime(row.time);
     r.welldepth = static_cast<float>(row.welldepth);

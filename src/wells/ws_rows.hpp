@@ -7,6 +7,7 @@
 #include "db/db.hpp"
 #include "model/wells.hpp"
 #include "shared/lookup_tables.hpp"
+#include "wells/measurement.hpp"
 
 namespace vesk::wells {
 
@@ -17,15 +18,15 @@ using LiveRow = model::GetHisWellRespdata;
 /// One poll's rows, oldest first.
 using LiveBatch = std::vector<LiveRow>;
 
-/// Scans the current row of the seven DECODETABLE columns ([4301], [4303], [4304], [4305], [4306],
-/// [4307], [4311]) and shapes it: rounded value, name and unit of `lang` (a code without a name is
-/// named by its number, without a unit has none), time through the normalisation alone. Throws
-/// core::db::Error when a column is NULL or does not convert.
-LiveRow ScanLiveRow(const core::db::Rows& rows, const std::string& wellname, const core::LookupTables& tables,
-                    core::Lang lang);
+/// A DECODETABLE row read by PageRowFromRow, shaped: rounded value, name and unit of `lang` (a
+/// code without a name is named by its number, without a unit has none), time through the
+/// normalisation alone.
+LiveRow ToLiveRow(const DecodedRow& row, const std::string& wellname, const core::LookupTables& tables,
+                  core::Lang lang);
 
 /// The time of the current row's [4304] column (third column) as read, milliseconds kept, after
-/// scanning the first six columns as a decoded row; throws core::db::Error like ScanLiveRow.
+/// scanning the first six columns as a decoded row; throws core::db::Error when a column is NULL
+/// or does not convert.
 std::string ScanNewestTime(const core::db::Rows& rows);
 
 /// The rows as a log shows them: "[{v1 v2 ...} {...}]", field values in declaration order

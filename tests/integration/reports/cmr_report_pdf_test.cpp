@@ -4,9 +4,9 @@
 
 #include <filesystem>
 
-#include "base/console.hpp"
 #include "reports/cmr_report.hpp"
 #include "shared/display.hpp"
+#include "support/report_fixture.hpp"
 #include "support/report_fonts.hpp"
 
 namespace vesk::reports {
@@ -130,19 +130,12 @@ const std::vector<std::string> kEnLabels = {
     "Print Account：u1",
     "V1.0.0"};
 
-TEST(CmrReportPdf, LabelsOfBothLanguagesReadBack) {
-    test::TempDir folder;
-    test::InstallSystemCjkFont(folder.path());
-    core::LookupTables tables;
-    tables.FillMonthEnName();
-    core::Console console;
-    std::string printed;
-    console.SetSink([&printed](std::string_view text) { printed += text; });
-    CmrReportEnv env;
-    env.context.font_file = folder.path() / "simsun.ttf";
-    env.context.download_folder = folder.path();
-    env.tables = &tables;
-    env.console = &console;
+class CmrReportPdf : public ::testing::Test, protected test::ReportFixture {
+  protected:
+    CmrReportPdf() : ReportFixture({.font = test::ReportFont::kSystemCjk, .log = false}) {}
+};
+
+TEST_F(CmrReportPdf, LabelsOfBothLanguagesReadBack) {
     CmrReportData data;
     data.opuser = "u1";
     data.ps = core::DefaultPageSetting();
@@ -152,14 +145,14 @@ TEST(CmrReportPdf, LabelsOfBothLanguagesReadBack) {
     data.cmr.Refer_Drilling_data.emplace(1);
 
     for (const auto& [lang, labels] : {std::pair{Lang::kZh, &kZhLabels}, std::pair{Lang::kEn, &kEnLabels}}) {
-        printed.clear();
-        const std::string name = ExportCmrReport(env, lang, data);
+        printed_.clear();
+        const std::string name = ExportCmrReport(env_, lang, data);
         ASSERT_THAT(name, ::testing::MatchesRegex("[0-9]+"));
-        const fs::path pdf = folder.path() / (name + ".pdf");
-        const int pages = CountCmrReportPages(env, lang, data);
+        const fs::path pdf = folder_.path() / (name + ".pdf");
+        const int pages = CountCmrReportPages(env_, lang, data);
         EXPECT_THAT(test::RunCommand("pdfinfo '" + pdf.string() + "'"),
                     ::testing::HasSubstr("Pages:           " + std::to_string(pages) + "\n"));
-        EXPECT_EQ(printed, "施工管理报告总页码： " + std::to_string(pages) + "\n");
+        EXPECT_EQ(printed_, "施工管理报告总页码： " + std::to_string(pages) + "\n");
         const std::string text = WithoutBlanks(test::RunCommand("pdftotext '" + pdf.string() + "' -"));
         for (const std::string& label : *labels) EXPECT_THAT(text, ::testing::HasSubstr(WithoutBlanks(label)));
         for (int k = 1; k <= pages; ++k) {
