@@ -273,8 +273,6 @@ std::optional<std::vector<Measured>> MeasureRuns(const Dialect& dialect, core::L
             }
             if (last) trip(run, last->text, runs[run].et);
         }
-        const std::string head =
-            "select w.[i]," + dialect.Coalesce("e.[5203]", "''") + "," + dialect.Coalesce("e.[5219]", "''") + " from ";
         std::size_t window = trips.size();
         std::string old_state;
         std::int64_t old_epoch = 0;
@@ -299,7 +297,8 @@ std::optional<std::vector<Measured>> MeasureRuns(const Dialect& dialect, core::L
             old_state = std::move(row_state);
             old_epoch = usable->epoch;
         };
-        OverWindows(well, head, sql::kTripsOfClosedWindowsTail, sql::kTripsOfOpenWindowsTail, trips, walk);
+        OverWindows(well, sql::kTripsOfWindowsHead, sql::kTripsOfClosedWindowsTail, sql::kTripsOfOpenWindowsTail, trips,
+                    walk);
     } catch (const std::exception& e) {
         log.Info("Query Error", e.what());
         return std::nullopt;
