@@ -14,6 +14,7 @@
 #include "base/decimal.hpp"
 #include "base/log.hpp"
 #include "batteries/records_sql.hpp"
+#include "batteries/runs.hpp"
 #include "db/db.hpp"
 #include "db/dialect.hpp"
 #include "db/read_rows.hpp"
@@ -62,17 +63,10 @@ struct RollupRun {
 };
 
 RollupRun RollupRunFromRow(core::db::Rows& rows) {
-    const auto real = [&](int col) -> std::optional<float> {
-        try {
-            if (!rows.IsNull(col)) return rows.Real32(col);
-        } catch (const core::db::Error&) {
-        }
-        return std::nullopt;
-    };
     RollupRun run;
     run.code = rows.Text(0);
-    run.uset = real(1);
-    run.life = real(2);
+    run.uset = Real32Of(rows, 1);
+    run.life = Real32Of(rows, 2);
     return run;
 }
 

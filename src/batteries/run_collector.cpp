@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "base/decimal.hpp"
+#include "batteries/runs.hpp"
 #include "batteries/sql.hpp"
 #include "db/db.hpp"
 #include "db/dialect.hpp"
@@ -51,15 +52,6 @@ std::int64_t SecondsOf(core::SysTime t) {
 int TwoDigits(std::string_view t, std::size_t pos) {
     const auto digit = [](char c) { return c >= '0' && c <= '9'; };
     return digit(t[pos]) && digit(t[pos + 1]) ? (t[pos] - '0') * 10 + (t[pos + 1] - '0') : -1;
-}
-
-/// A text column of the current row, or nothing when it cannot be read (NULL).
-std::optional<std::string> TextOf(const core::db::Rows& rows, int col) {
-    try {
-        return rows.Text(col);
-    } catch (const core::db::Error&) {
-        return std::nullopt;
-    }
 }
 
 /// A well of the pass with the runs formed for it.
@@ -413,25 +405,18 @@ struct StoredRow {
 
 /// The stored row of kCollectorRowsOf's current row, whose ID is `id`.
 StoredRow ReadStoredRow(const core::db::Rows& rows, std::int64_t id) {
-    const auto real = [&](int col) -> std::optional<float> {
-        try {
-            if (!rows.IsNull(col)) return rows.Real32(col);
-        } catch (const core::db::Error&) {
-        }
-        return std::nullopt;
-    };
     StoredRow row;
     row.id = id;
     row.sid = TextOf(rows, 3);
     row.iid = TextOf(rows, 4);
     row.et = TextOf(rows, 5);
-    row.use_t = real(6);
+    row.use_t = Real32Of(rows, 6);
     row.account = TextOf(rows, 7);
     try {
         row.service_type = rows.IntOrNull(8);
     } catch (const core::db::Error&) {
     }
-    row.b_life = real(9);
+    row.b_life = Real32Of(rows, 9);
     return row;
 }
 
