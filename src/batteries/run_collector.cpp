@@ -324,12 +324,12 @@ std::optional<std::vector<Measured>> MeasureRuns(const Dialect& dialect, core::L
 }
 
 /// Logs each run of a well as the pass formed it, measures the runs in the well's database and
-/// logs each one's hours after it. The runs of a well that the register does not name keep 0
-/// hours, each logged with "no wellname"; when the well's database cannot be opened, each run is
-/// logged with the error and the well fails. A failed read fails the well too; its lines come
-/// before the runs' lines.
-void MeasureWell(const core::Settings& settings, core::Log& log, const Dialect& dialect,
-                 const std::map<std::string, model::wellData>& well_map, UsableTimes& times, WellRuns& well) {
+/// logs each one's hours after it. The runs of a well that the register does not name (`data` is
+/// null or names no database) keep 0 hours, each logged with "no wellname"; when the well's
+/// database cannot be opened, each run is logged with the error and the well fails. A failed read
+/// fails the well too; its lines come before the runs' lines.
+void MeasureWell(const core::Settings& settings, core::Log& log, const Dialect& dialect, const model::wellData* data,
+                 UsableTimes& times, WellRuns& well) {
     std::vector<std::string> formed;
     formed.reserve(well.runs.size());
     for (const auto& run : well.runs) formed.push_back(model::Encode(run));
@@ -339,13 +339,12 @@ void MeasureWell(const core::Settings& settings, core::Log& log, const Dialect& 
             log.Info(line, text);
         }
     };
-    const auto it = well_map.find(well.name);
-    if (it == well_map.end() || it->second.wellName.empty()) {
+    if (!data || data->wellName.empty()) {
         each_run_with("no wellname:%s", well.name);
         return;
     }
     std::string error;
-    const std::unique_ptr<core::db::Pool> pool = core::db::GetOdbcConn(settings, log, it->second.wellName, &error);
+    const std::unique_ptr<core::db::Pool> pool = core::db::GetOdbcConn(settings, log, data->wellName, &error);
     if (!pool) {
         each_run_with("collect_well_nb Connecting Error", error);
         well.failed = true;
@@ -504,13 +503,14 @@ void Collect(core::Services& s, const std::string* only, const StoreHook& in_sto
     UsableTimes times;
     for (auto& well : wells) {
         const auto it = well_map.find(well.name);
-        if (it != well_map.end()) {
+        const model::wellData* data = it == well_map.end() ? nullptr : &it->second;
+        if (data) {
             for (auto& run : well.runs) {
-                run.Cloud_account = it->second.Cloud_account;
-                run.service_type = it->second.service_type;
+                run.Cloud_account = data->Cloud_account;
+                run.service_type = data->service_type;
             }
         }
-        MeasureWell(s.settings, s.log, s.dialect, well_map, times, well);
+        MeasureWell(s.settings, s.log, s.dialect, data, times, well);
         if (!well.failed && !well.runs.empty()) StoreWell(s.main, s.log, well, in_store);
     }
 }
