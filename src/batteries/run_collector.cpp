@@ -30,7 +30,6 @@ namespace vesk::batteries {
 namespace {
 
 using core::db::Dialect;
-using core::db::Param;
 using core::db::Params;
 using model::Well_battery_info;
 
