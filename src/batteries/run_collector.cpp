@@ -90,8 +90,8 @@ std::vector<WellRuns> ReadScope(const core::db::Db& db, const std::string& cutof
     std::string key;  // of the last well: its records follow one another
     for (auto& row : core::db::ReadRows(rows, ChangedCodeFromRow, core::db::kSkipQuietly)) {
         if (!row.well) continue;
-        if (wells.empty() || db.dialect.NameKey(*row.well) != key) {
-            key = db.dialect.NameKey(*row.well);
+        if (std::string row_key = db.dialect.NameKey(*row.well); wells.empty() || row_key != key) {
+            key = std::move(row_key);
             wells.push_back(WellRuns{only ? std::string(*only) : std::move(*row.well), {}, false});
         }
         if (!row.code) continue;
