@@ -4,7 +4,8 @@
 # them, each putting in a code the well has not had and taking out the one before, so that every
 # record starts a run of its own, over CODES battery codes (default 20,000; one in ten a pack of
 # two), and for each well its own database with decoded stamps and a construction log under every
-# run (ten stamps six hours apart per run, one gap of three hours, a trip down and up in the gap).
+# run (the runs six hours apart; ten stamps per run, nine of them 20 minutes apart and the last
+# after a gap of three hours, a trip down and up in the gap).
 # Beside the collector's sources: rated lives of one code in three, user runs (a tenth of RECORDS)
 # and removal marks of one run in fifty. Writes <folder>/conf/app.conf and an empty region file;
 # the account alice ("pw-alice", 部门经理 of 维保部) may change rated lives.

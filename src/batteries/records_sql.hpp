@@ -1,20 +1,26 @@
 #pragma once
 // Statements of the per-battery roll-up and of the rated-life and battery-to-instrument records.
 // Every value compared or stored is a bound parameter.
+#include <string>
+
+#include "batteries/runs.hpp"
+
 namespace vesk::batteries::sql {
 
-// --- The per-battery roll-up (runs that users marked as removed, op_flag 2, are left out) ---
+// --- The per-battery roll-up (runs that users marked as removed are left out: kLiveRun) ---
 
 /// Every code with the starts of its runs, newest start first: a code's first row places it.
-inline constexpr const char* kRollupCodes =
-    "select distinct [b_code],[bt] from [analysis_battery_well] where [b_code] is not null and [bt] is not null "
-    "and ([op_flag] is null or [op_flag]<>2) order by [bt] desc,[b_code]";
+inline std::string RollupCodes() {
+    return std::string("select distinct [b_code],[bt] from [analysis_battery_well] ") +
+           "where [b_code] is not null and [bt] is not null and " + kLiveRun + " order by [bt] desc,[b_code]";
+}
 /// Every run with its hours and the rated life it carries when that is above 0 (NULL otherwise),
 /// in the order the runs were stored; each code's hours are added and its last rated life taken
 /// in this order.
-inline constexpr const char* kRollupRuns =
-    "select [b_code],[use_t],case when [b_life]>0 then [b_life] end from [analysis_battery_well] "
-    "where [b_code] is not null and ([op_flag] is null or [op_flag]<>2) order by [ID]";
+inline std::string RollupRuns() {
+    return std::string("select [b_code],[use_t],case when [b_life]>0 then [b_life] end ") +
+           "from [analysis_battery_well] where [b_code] is not null and " + kLiveRun + " order by [ID]";
+}
 /// Every rated-life record in the order it was stored: a code's parts add theirs in this order.
 inline constexpr const char* kRatedLives =
     "select [b_code],[b_life] from [battery_life] where [b_code] is not null order by [ID]";

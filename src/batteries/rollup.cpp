@@ -14,6 +14,7 @@
 #include "base/decimal.hpp"
 #include "base/log.hpp"
 #include "batteries/records_sql.hpp"
+#include "batteries/runs.hpp"
 #include "db/db.hpp"
 #include "db/dialect.hpp"
 #include "db/read_rows.hpp"
@@ -28,7 +29,7 @@ struct Totals {
     RatedHours rated;
 };
 
-/// The code of a row of sql::kRollupCodes, whose start must read too. Throws core::db::Error when
+/// The code of a row of sql::RollupCodes, whose start must read too. Throws core::db::Error when
 /// either is NULL or unreadable.
 std::string RollupCodeFromRow(core::db::Rows& rows) {
     std::string code = rows.Text(0);
@@ -40,7 +41,7 @@ std::string RollupCodeFromRow(core::db::Rows& rows) {
 std::vector<Totals> ReadCodes(core::db::Pool& main) {
     std::vector<Totals> out;
     std::unordered_set<std::string> seen;
-    auto rows = main.QueryAll(sql::kRollupCodes);
+    auto rows = main.QueryAll(sql::RollupCodes());
     for (auto& code : core::db::ReadRows(rows, RollupCodeFromRow, core::db::kSkipQuietly)) {
         if (seen.insert(code).second) out.push_back(Totals{std::move(code), 0, {}});
     }
@@ -53,7 +54,7 @@ struct RunSums {
     float life = 0;  ///< the last rated life above 0 that reads
 };
 
-/// A row of sql::kRollupRuns: a run's code with its hours and rated life (nothing for a value that
+/// A row of sql::RollupRuns: a run's code with its hours and rated life (nothing for a value that
 /// is NULL or cannot be read). Throws core::db::Error when the code cannot be read.
 struct RollupRun {
     std::string code;
@@ -62,17 +63,10 @@ struct RollupRun {
 };
 
 RollupRun RollupRunFromRow(core::db::Rows& rows) {
-    const auto real = [&](int col) -> std::optional<float> {
-        try {
-            if (!rows.IsNull(col)) return rows.Real32(col);
-        } catch (const core::db::Error&) {
-        }
-        return std::nullopt;
-    };
     RollupRun run;
     run.code = rows.Text(0);
-    run.uset = real(1);
-    run.life = real(2);
+    run.uset = Real32Of(rows, 1);
+    run.life = Real32Of(rows, 2);
     return run;
 }
 
@@ -81,7 +75,7 @@ RollupRun RollupRunFromRow(core::db::Rows& rows) {
 /// life cannot be read adds nothing of it. Throws when the read fails.
 std::unordered_map<std::string, RunSums> ReadRuns(const core::db::Db& db) {
     std::unordered_map<std::string, RunSums> sums;
-    auto rows = db.pool.Query(sql::kRollupRuns);
+    auto rows = db.pool.Query(sql::RollupRuns());
     for (const auto& run : core::db::ReadRows(rows, RollupRunFromRow, core::db::kSkipQuietly)) {
         RunSums& sum = sums[db.dialect.NameKey(run.code)];
         if (run.uset) sum.uset += *run.uset;

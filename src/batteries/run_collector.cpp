@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "base/decimal.hpp"
+#include "batteries/runs.hpp"
 #include "batteries/sql.hpp"
 #include "db/db.hpp"
 #include "db/dialect.hpp"
@@ -29,7 +30,6 @@ namespace vesk::batteries {
 namespace {
 
 using core::db::Dialect;
-using core::db::Param;
 using core::db::Params;
 using model::Well_battery_info;
 
@@ -51,15 +51,6 @@ std::int64_t SecondsOf(core::SysTime t) {
 int TwoDigits(std::string_view t, std::size_t pos) {
     const auto digit = [](char c) { return c >= '0' && c <= '9'; };
     return digit(t[pos]) && digit(t[pos + 1]) ? (t[pos] - '0') * 10 + (t[pos + 1] - '0') : -1;
-}
-
-/// A text column of the current row, or nothing when it cannot be read (NULL).
-std::optional<std::string> TextOf(const core::db::Rows& rows, int col) {
-    try {
-        return rows.Text(col);
-    } catch (const core::db::Error&) {
-        return std::nullopt;
-    }
 }
 
 /// A well of the pass with the runs formed for it.
@@ -99,8 +90,8 @@ std::vector<WellRuns> ReadScope(const core::db::Db& db, const std::string& cutof
     std::string key;  // of the last well: its records follow one another
     for (auto& row : core::db::ReadRows(rows, ChangedCodeFromRow, core::db::kSkipQuietly)) {
         if (!row.well) continue;
-        if (wells.empty() || db.dialect.NameKey(*row.well) != key) {
-            key = db.dialect.NameKey(*row.well);
+        if (std::string row_key = db.dialect.NameKey(*row.well); wells.empty() || row_key != key) {
+            key = std::move(row_key);
             wells.push_back(WellRuns{only ? std::string(*only) : std::move(*row.well), {}, false});
         }
         if (!row.code) continue;
@@ -273,8 +264,6 @@ std::optional<std::vector<Measured>> MeasureRuns(const Dialect& dialect, core::L
             }
             if (last) trip(run, last->text, runs[run].et);
         }
-        const std::string head =
-            "select w.[i]," + dialect.Coalesce("e.[5203]", "''") + "," + dialect.Coalesce("e.[5219]", "''") + " from ";
         std::size_t window = trips.size();
         std::string old_state;
         std::int64_t old_epoch = 0;
@@ -299,7 +288,8 @@ std::optional<std::vector<Measured>> MeasureRuns(const Dialect& dialect, core::L
             old_state = std::move(row_state);
             old_epoch = usable->epoch;
         };
-        OverWindows(well, head, sql::kTripsOfClosedWindowsTail, sql::kTripsOfOpenWindowsTail, trips, walk);
+        OverWindows(well, sql::kTripsOfWindowsHead, sql::kTripsOfClosedWindowsTail, sql::kTripsOfOpenWindowsTail, trips,
+                    walk);
     } catch (const std::exception& e) {
         log.Info("Query Error", e.what());
         return std::nullopt;
@@ -333,12 +323,12 @@ std::optional<std::vector<Measured>> MeasureRuns(const Dialect& dialect, core::L
 }
 
 /// Logs each run of a well as the pass formed it, measures the runs in the well's database and
-/// logs each one's hours after it. The runs of a well that the register does not name keep 0
-/// hours, each logged with "no wellname"; when the well's database cannot be opened, each run is
-/// logged with the error and the well fails. A failed read fails the well too; its lines come
-/// before the runs' lines.
-void MeasureWell(const core::Settings& settings, core::Log& log, const Dialect& dialect,
-                 const std::map<std::string, model::wellData>& well_map, UsableTimes& times, WellRuns& well) {
+/// logs each one's hours after it. The runs of a well that the register does not name (`data` is
+/// null or names no database) keep 0 hours, each logged with "no wellname"; when the well's
+/// database cannot be opened, each run is logged with the error and the well fails. A failed read
+/// fails the well too; its lines come before the runs' lines.
+void MeasureWell(const core::Settings& settings, core::Log& log, const Dialect& dialect, const model::wellData* data,
+                 UsableTimes& times, WellRuns& well) {
     std::vector<std::string> formed;
     formed.reserve(well.runs.size());
     for (const auto& run : well.runs) formed.push_back(model::Encode(run));
@@ -348,13 +338,12 @@ void MeasureWell(const core::Settings& settings, core::Log& log, const Dialect& 
             log.Info(line, text);
         }
     };
-    const auto it = well_map.find(well.name);
-    if (it == well_map.end() || it->second.wellName.empty()) {
+    if (!data || data->wellName.empty()) {
         each_run_with("no wellname:%s", well.name);
         return;
     }
     std::string error;
-    const std::unique_ptr<core::db::Pool> pool = core::db::GetOdbcConn(settings, log, it->second.wellName, &error);
+    const std::unique_ptr<core::db::Pool> pool = core::db::GetOdbcConn(settings, log, data->wellName, &error);
     if (!pool) {
         each_run_with("collect_well_nb Connecting Error", error);
         well.failed = true;
@@ -414,25 +403,18 @@ struct StoredRow {
 
 /// The stored row of kCollectorRowsOf's current row, whose ID is `id`.
 StoredRow ReadStoredRow(const core::db::Rows& rows, std::int64_t id) {
-    const auto real = [&](int col) -> std::optional<float> {
-        try {
-            if (!rows.IsNull(col)) return rows.Real32(col);
-        } catch (const core::db::Error&) {
-        }
-        return std::nullopt;
-    };
     StoredRow row;
     row.id = id;
     row.sid = TextOf(rows, 3);
     row.iid = TextOf(rows, 4);
     row.et = TextOf(rows, 5);
-    row.use_t = real(6);
+    row.use_t = Real32Of(rows, 6);
     row.account = TextOf(rows, 7);
     try {
         row.service_type = rows.IntOrNull(8);
     } catch (const core::db::Error&) {
     }
-    row.b_life = real(9);
+    row.b_life = Real32Of(rows, 9);
     return row;
 }
 
@@ -520,13 +502,14 @@ void Collect(core::Services& s, const std::string* only, const StoreHook& in_sto
     UsableTimes times;
     for (auto& well : wells) {
         const auto it = well_map.find(well.name);
-        if (it != well_map.end()) {
+        const model::wellData* data = it == well_map.end() ? nullptr : &it->second;
+        if (data) {
             for (auto& run : well.runs) {
-                run.Cloud_account = it->second.Cloud_account;
-                run.service_type = it->second.service_type;
+                run.Cloud_account = data->Cloud_account;
+                run.service_type = data->service_type;
             }
         }
-        MeasureWell(s.settings, s.log, s.dialect, well_map, times, well);
+        MeasureWell(s.settings, s.log, s.dialect, data, times, well);
         if (!well.failed && !well.runs.empty()) StoreWell(s.main, s.log, well, in_store);
     }
 }

@@ -28,9 +28,10 @@ inline constexpr float kMinRunHours = 0.001f;
 /// 200; without gamma 200, 250 and 200.
 float RatedHoursByTools(std::string_view tools);
 
-/// The text of a time that a walk over stamps or construction-log rows can use: the time
-/// normalised to "YYYY-MM-DD hh:mm:ss", or nothing for a text shorter than 19 characters, the
-/// empty time "1900-01-01 00:00:00" and a text that names no real date-time.
+/// The usable text of a time: the time normalised to "YYYY-MM-DD hh:mm:ss", or nothing for a text
+/// shorter than 19 characters, the empty time "1900-01-01 00:00:00" and a text that names no real
+/// date-time. The walks over stamps and construction-log rows read their times through
+/// UsableTimes, which gives the same texts; this plain form is the reference it is tested against.
 std::optional<std::string> UsableTime(std::string_view text);
 
 /// Usable times (UsableTime) with their seconds since 1970, as core::Convert2Time reads them in

@@ -1,8 +1,10 @@
 #pragma once
 // Reading battery runs (analysis_battery_well): the condition that leaves removal marks out, the
-// scope of a user's run lists, and the typed read of one run. Shared by the run lists, the
-// replacement advice and the battery usage reports.
+// scope of a user's run lists, the typed read of one run and the column reads that give nothing
+// for NULL. Shared by the run lists, the replacement advice, the battery usage reports, the run
+// collector and the roll-up.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -46,6 +48,24 @@ inline StoredRun RunFromRow(const core::db::Rows& rows) {
     run.use_t = rows.Real32(7);
     run.op_flag = static_cast<std::int32_t>(rows.Int(8));
     return run;
+}
+
+/// A text column of the current row, or nothing when it cannot be read (NULL).
+inline std::optional<std::string> TextOf(const core::db::Rows& rows, int col) {
+    try {
+        return rows.Text(col);
+    } catch (const core::db::Error&) {
+        return std::nullopt;
+    }
+}
+
+/// A 32-bit float column of the current row, or nothing when it is NULL or cannot be read.
+inline std::optional<float> Real32Of(const core::db::Rows& rows, int col) {
+    try {
+        if (!rows.IsNull(col)) return rows.Real32(col);
+    } catch (const core::db::Error&) {
+    }
+    return std::nullopt;
 }
 
 /// The run readers' rule for an unreadable row: its error text goes to the log and the row is left

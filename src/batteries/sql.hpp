@@ -36,8 +36,9 @@ inline constexpr const char* kStampsOfClosedWindowsTail =
 inline constexpr const char* kStampsOfOpenWindowsTail =
     " join [DECODETABLE] d on d.[4304] is not null and d.[4304]>w.[a] order by w.[i],d.[4304]";
 /// The construction-log rows of each window that have a state and a time, both bounds inclusive,
-/// in time order: the window's number, the state and the time (each read as '' when NULL), the
-/// windows, then the tail for closed or for open windows.
+/// in time order, as the window's number, the state and the time (each read as '' when NULL): this
+/// head, the windows, then the tail for closed or for open windows.
+inline constexpr const char* kTripsOfWindowsHead = "select w.[i],COALESCE(e.[5203], ''),COALESCE(e.[5219], '') from ";
 inline constexpr const char* kTripsOfClosedWindowsTail =
     " join [EQUIPMENTRECORDS] e on COALESCE(e.[5203],'')<>'' and COALESCE(e.[5219],'')<>'' and e.[5219]>=w.[a] "
     "and e.[5219]<=w.[b] order by w.[i],e.[5219],e.[ID]";
