@@ -72,8 +72,7 @@ std::string OpTypeLabel(const std::string& code) {
 /// date-time goes into the user's date form, anything shorter is kept as it is.
 std::string ShowTime(const core::LookupTables& lookup, const std::string& t, const model::page_setting_req& ps) {
     if (t.empty() || t[0] == '-') return {};
-    if (t.size() >= 19) return core::DoTimeByPs(lookup, core::NormalizeTime(t), ps);
-    return t;
+    return core::ShownTime(lookup, t, ps);
 }
 
 /// Reads the first seven columns of a record (sql::kAttendanceExportColumns); throws

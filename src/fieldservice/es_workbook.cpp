@@ -182,7 +182,7 @@ Reply<model::getExCsvResp> GetEsCsv(core::Services& s, const model::getEsCsvReq&
         auto rows = s.main.Query(statement, params);
         for (auto& [created, data] : core::db::ReadRows(
                  rows, StoredEsFromRow, [&s, &texts](const core::db::Error& e) { s.log.Error(texts.scan_err, e); })) {
-            if (created.size() > 18) created = core::DoTimeByPs(s.lookup, core::NormalizeTime(created), ps);
+            created = core::ShownTime(s.lookup, created, ps);
             model::EngineeringServices es;
             if (!model::DecodeStrict(es, data)) continue;
             es.wellCreateTime = std::move(created);

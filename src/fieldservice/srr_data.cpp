@@ -17,13 +17,6 @@
 namespace vesk::fieldservice {
 namespace {
 
-/// A stored time of 19 characters or more, normalised and written in the user's date form;
-/// a shorter text as it is.
-std::string ShownTime(const core::LookupTables& lookup, const std::string& t, const model::page_setting_req& ps) {
-    if (t.size() < 19) return t;
-    return core::DoTimeByPs(lookup, core::NormalizeTime(t), ps);
-}
-
 /// The log texts of one reader of a well's records.
 struct ReaderTexts {
     const char* db_err;    ///< the database name lookup failed
@@ -121,8 +114,8 @@ model::List<model::Srr_state> GetSrrStateInfo(core::Services& s, std::string_vie
         for (auto& row : core::db::ReadRows(rows, StateFromRow, [&s](const core::db::Error& e) {
                  s.log.Error("get_srr_state_info scan upload err:%s", e);
              })) {
-            row.bt = ShownTime(s.lookup, row.bt, ps);
-            row.et = ShownTime(s.lookup, row.et, ps);
+            row.bt = core::ShownTime(s.lookup, row.bt, ps);
+            row.et = core::ShownTime(s.lookup, row.et, ps);
             if (row.drilling_time == "0") row.drilling_time.clear();
             out.push_back(std::move(row));
         }
@@ -147,7 +140,7 @@ model::List<model::Srr_event> GetSrrEventInfo(core::Services& s, std::string_vie
         auto rows = pool->Query(sql::kPumpEvents);
         for (auto& row : core::db::ReadRows(
                  rows, EventFromRow, [&s, &texts](const core::db::Error& e) { s.log.Error(texts.scan_err, e); })) {
-            row.bt = ShownTime(s.lookup, row.bt, ps);
+            row.bt = core::ShownTime(s.lookup, row.bt, ps);
             row.ename = EventName(row.ename, lang);
             // The next newer event is the row kept before this one.
             if (!out.empty()) row.et = out.back().bt;

@@ -3,16 +3,12 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
-#include <optional>
 #include <string>
-#include <utility>
-#include <vector>
 
 #include "base/clock.hpp"
 #include "db/count.hpp"
-#include "db/exclusion_page.hpp"
-#include "db/read_rows.hpp"
 #include "http/router.hpp"
+#include "instruments/lcm_list.hpp"
 #include "instruments/lcm_records.hpp"
 #include "instruments/lcm_sql.hpp"
 #include "instruments/numbers.hpp"
@@ -124,84 +120,36 @@ Reply<CommonResp> PostLcmEx(core::Services& s, const model::postLcmReq_ex& req) 
     });
 }
 
-/// The page of one list: its table and columns, the filter of the request, `time` descending.
-core::db::ExclusionPage ListPage(const core::db::Dialect& dialect, const char* table, const char* columns,
-                                 const model::getLcmReq& req) {
-    core::db::ExclusionPage page(dialect, table, columns);
-    // A bound that is no date-time throws here, inside the caller's count, as the database would refuse it.
-    if (!req.beginTime.empty()) page.Where(sql::kTimeAfter, {dialect.DateTimeParam(req.beginTime)});
-    if (!req.endTime.empty()) page.Where(sql::kTimeBefore, {dialect.DateTimeParam(req.endTime)});
-    if (!req.sid.empty()) page.Where(sql::kSidLike, {"%" + req.sid + "%"});
-    if (!req.iid.empty()) page.Where(sql::kIidLike, {"%" + req.iid + "%"});
-    page.OrderBy("[time]", true).IdColumn("[ID]");
-    return page;
-}
-
-/// The shared list rules; `read` makes one record of a row (throws core::db::Error when it cannot).
-template <class Resp, class Data>
-Reply<Resp> ListRecords(core::Services& s, const char* route, const char* table, const char* columns,
-                        const model::getLcmReq& req,
-                        const std::function<Data(const core::db::Rows&, const model::page_setting_req&)>& read) {
-    const model::page_setting_req ps = s.page_settings.Get(req.opuser);
-    std::optional<core::db::ExclusionPage> page;
-    core::db::RecordCount total;
-    try {
-        page.emplace(ListPage(s.dialect, table, columns, req));
-        total = page->Count(s.main, s.log);
-    } catch (const core::db::Error& e) {
-        total.error = e.what();
-    }
-    if (total.error) {
-        s.log.Error(std::string(route) + " count Query Error", *total.error);
-        return Reply<Resp>::NoBodyNoEndLine();
-    }
-    std::vector<Data> data;
-    try {
-        const std::string statement = page->PageSql(req.index, req.count);
-        s.console.RouteLine(statement);
-        auto rows = s.main.QueryAll(statement, page->PageParams());
-        const auto read_row = [&read, &ps](const core::db::Rows& r) { return read(r, ps); };
-        for (auto& d : core::db::ReadRows(rows, read_row, [&s, route](const core::db::Error& e) {
-                 s.log.Error(std::string(route) + " scan Error", e.what());
-             })) {
-            data.push_back(std::move(d));
-        }
-    } catch (const core::db::Error& e) {
-        s.log.Error(std::string(route) + " Query Error", e.what());
-        return Reply<Resp>::NoBodyNoEndLine();
-    }
-    Resp resp;
-    resp.total = total.count;
-    if (!data.empty()) resp.data = std::move(data);
-    return Reply<Resp>::Ok(std::move(resp));
-}
+/// The two lists, both by their record time.
+constexpr RegisterList kRepairList{"getLcm",        sql::kRepairTable, sql::kRepairColumns,
+                                   sql::kTimeAfter, sql::kTimeBefore,  "[time]"};
+constexpr RegisterList kNoteList{"getLcm_ex",     sql::kNoteTable,  sql::kNoteColumns,
+                                 sql::kTimeAfter, sql::kTimeBefore, "[time]"};
 
 Reply<model::GetLcmResp> GetLcm(core::Services& s, const model::getLcmReq& req) {
     const core::SysTime now = s.clock.Now();
-    return ListRecords<model::GetLcmResp, model::GetLcmRespData>(
-        s, "getLcm", sql::kRepairTable, sql::kRepairColumns, req,
-        [&s, now](const core::db::Rows& rows, const model::page_setting_req& ps) {
-            return ReadRepairRecord(rows, s.lookup, ps, now);
-        });
+    const auto read = [&s, now](const core::db::Rows& rows, const model::page_setting_req& ps) {
+        return ReadRepairRecord(rows, s.lookup, ps, now);
+    };
+    return ListRecords<model::GetLcmResp>(s, kRepairList, req, read);
 }
 
 Reply<model::GetLcmResp_ex> GetLcmEx(core::Services& s, const model::getLcmReq& req) {
     const core::SysTime now = s.clock.Now();
-    return ListRecords<model::GetLcmResp_ex, model::GetLcmRespData_ex>(
-        s, "getLcm_ex", sql::kNoteTable, sql::kNoteColumns, req,
-        [&s, now](const core::db::Rows& rows, const model::page_setting_req& ps) {
-            model::GetLcmRespData_ex d;
-            d.id = std::to_string(rows.Int(0));
-            d.series = rows.Text(1);
-            d.instrument_id = rows.Text(2);
-            d.note = rows.Text(3);
-            const std::string stored = rows.DateTime(4);
-            d.op_user = rows.Text(5);
-            const ShownTime shown = ShowRecordTime(s.lookup, stored, ps, now);
-            d.time = shown.time;
-            d.if_show_op = shown.if_show_op;
-            return d;
-        });
+    const auto read = [&s, now](const core::db::Rows& rows, const model::page_setting_req& ps) {
+        model::GetLcmRespData_ex d;
+        d.id = std::to_string(rows.Int(0));
+        d.series = rows.Text(1);
+        d.instrument_id = rows.Text(2);
+        d.note = rows.Text(3);
+        const std::string stored = rows.DateTime(4);
+        d.op_user = rows.Text(5);
+        const ShownTime shown = ShowRecordTime(s.lookup, stored, ps, now);
+        d.time = shown.time;
+        d.if_show_op = shown.if_show_op;
+        return d;
+    };
+    return ListRecords<model::GetLcmResp_ex>(s, kNoteList, req, read);
 }
 
 template <class Req>

@@ -4,16 +4,13 @@
 #include <exception>
 #include <memory>
 #include <mutex>
-#include <optional>
 #include <string>
 #include <utility>
-#include <vector>
 
 #include "base/clock.hpp"
 #include "db/count.hpp"
-#include "db/exclusion_page.hpp"
-#include "db/read_rows.hpp"
 #include "http/router.hpp"
+#include "instruments/lcm_list.hpp"
 #include "instruments/lcm_sql.hpp"
 #include "instruments/numbers.hpp"
 #include "instruments/routes.hpp"
@@ -132,46 +129,17 @@ model::GetLcmDeviceRespData DeviceFromRow(const core::db::Rows& rows) {
     return d;
 }
 
+/// The list, by the time of the last add or update.
+constexpr RegisterList kDeviceList{"getLcmDevice",        sql::kDeviceTable,      sql::kDeviceColumns,
+                                   sql::kDeviceTimeAfter, sql::kDeviceTimeBefore, "[op_time]"};
+
 Reply<model::GetLcmDeviceResp> GetLcmDevice(core::Services& s, const model::getLcmDeviceReq& req) {
-    const model::page_setting_req ps = s.page_settings.Get(req.opuser);
-    core::db::ExclusionPage page(s.dialect, sql::kDeviceTable, sql::kDeviceColumns);
-    core::db::RecordCount total;
-    try {
-        // A bound that is no date-time is refused as the database would refuse it.
-        if (!req.beginTime.empty()) {
-            page.Where(sql::kDeviceTimeAfter, {s.dialect.DateTimeParam(req.beginTime)});
-        }
-        if (!req.endTime.empty()) page.Where(sql::kDeviceTimeBefore, {s.dialect.DateTimeParam(req.endTime)});
-        if (!req.sid.empty()) page.Where(sql::kSidLike, {"%" + req.sid + "%"});
-        if (!req.iid.empty()) page.Where(sql::kIidLike, {"%" + req.iid + "%"});
-        page.OrderBy("[op_time]", true).IdColumn("[ID]");
-        total = page.Count(s.main, s.log);
-    } catch (const core::db::Error& e) {
-        total.error = e.what();
-    }
-    if (total.error) {
-        s.log.Error("getLcmDevice count Query Error", *total.error);
-        return Reply<model::GetLcmDeviceResp>::NoBodyNoEndLine();
-    }
-    std::vector<model::GetLcmDeviceRespData> data;
-    try {
-        const std::string statement = page.PageSql(req.index, req.count);
-        s.console.RouteLine(statement);
-        auto rows = s.main.QueryAll(statement, page.PageParams());
-        for (auto& d : core::db::ReadRows(rows, DeviceFromRow, [&s](const core::db::Error& e) {
-                 s.log.Error("getLcmDevice scan Error", e.what());
-             })) {
-            if (d.op_time.size() > 18) d.op_time = core::DoTimeByPs(s.lookup, core::NormalizeTime(d.op_time), ps);
-            data.push_back(std::move(d));
-        }
-    } catch (const core::db::Error& e) {
-        s.log.Error("getLcmDevice Query Error", e.what());
-        return Reply<model::GetLcmDeviceResp>::NoBodyNoEndLine();
-    }
-    model::GetLcmDeviceResp resp;
-    resp.total = total.count;
-    if (!data.empty()) resp.data = std::move(data);
-    return Reply<model::GetLcmDeviceResp>::Ok(std::move(resp));
+    const auto read = [&s](const core::db::Rows& rows, const model::page_setting_req& ps) {
+        model::GetLcmDeviceRespData d = DeviceFromRow(rows);
+        d.op_time = core::ShownTime(s.lookup, d.op_time, ps);
+        return d;
+    };
+    return ListRecords<model::GetLcmDeviceResp>(s, kDeviceList, req, read);
 }
 
 }  // namespace

@@ -35,7 +35,7 @@ std::vector<model::Tool_warning> ReadWarnings(core::Services& s, const char* rea
         for (auto& w : core::db::ReadRows(rows, WarningFromRow, [&s, reader](const core::db::Error& e) {
                  s.log.Error(std::string(reader) + " scan upload err:%s", e.what());
              })) {
-            if (w.Time.size() > 18) w.Time = core::DoTimeByPs(s.lookup, core::NormalizeTime(w.Time), ps);
+            w.Time = core::ShownTime(s.lookup, w.Time, ps);
             w.Context = ShowWarningText(std::move(w.Context), ps);
             list.push_back(std::move(w));
         }

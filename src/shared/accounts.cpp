@@ -1,6 +1,8 @@
 #include "shared/accounts.hpp"
 
+#include "base/clock.hpp"
 #include "base/config.hpp"
+#include "shared/display.hpp"
 
 namespace vesk::core {
 
@@ -31,6 +33,11 @@ std::optional<std::string> OverdueAccounts::ExpiresAt(std::string_view login) co
     const auto it = expiry_.find(login);
     if (it == expiry_.end()) return std::nullopt;
     return it->second;
+}
+
+bool OverdueAccounts::Expired(std::string_view login, const Clock& clock) const {
+    const auto expiry = ExpiresAt(login);
+    return expiry && clock.Now() > Convert2Time(*expiry);
 }
 
 }  // namespace vesk::core

@@ -7,6 +7,7 @@
 
 namespace vesk::core {
 
+class Clock;
 struct Settings;
 
 /// spe_user: restricted login names and the one cloud account whose wells and records each of
@@ -31,6 +32,10 @@ class OverdueAccounts {
 
     /// The expiry date-time text of `login`, or nothing when the account does not expire.
     std::optional<std::string> ExpiresAt(std::string_view login) const;
+
+    /// True when `login` expires and the clock's present time lies after its expiry date-time;
+    /// the clock is read only for an account that expires.
+    bool Expired(std::string_view login, const Clock& clock) const;
 
   private:
     std::map<std::string, std::string, std::less<>> expiry_;

@@ -103,6 +103,11 @@ std::string NormalizeTime(std::string_view t) {
     return out;
 }
 
+std::string ShownTime(const LookupTables& tables, const std::string& t, const model::page_setting_req& ps) {
+    if (t.size() < kDateTimeLen) return t;
+    return DoTimeByPs(tables, NormalizeTime(t), ps);
+}
+
 SysTime Convert2Time(std::string_view s) {
     int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
     if (s.size() != kDateTimeLen || s[4] != '-' || s[7] != '-' || s[10] != ' ' || s[13] != ':' || s[16] != ':' ||

@@ -47,6 +47,10 @@ std::string DoDateTimeByPs(const LookupTables& tables, std::string_view t, const
 /// shorter text stays as it is.
 std::string NormalizeTime(std::string_view t);
 
+/// A stored time as shown: one of 19 characters or more normalised and written in the user's
+/// date form (DoTimeByPs of NormalizeTime); a shorter text as it is.
+std::string ShownTime(const LookupTables& tables, const std::string& t, const model::page_setting_req& ps);
+
 /// The zero time of convert_2_time: earlier than every real time.
 inline constexpr SysTime kZeroTime = SysTime::min();
 

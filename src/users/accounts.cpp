@@ -5,8 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "base/clock.hpp"
 #include "http/router.hpp"
-#include "shared/display.hpp"
 #include "shared/services.hpp"
 #include "shared/session_guards.hpp"
 #include "shared/sessions.hpp"
@@ -142,9 +142,7 @@ model::PostUserResp PostUser(core::db::Pool& main, core::Log& log, const core::C
 model::addUserByVeskResp UserAuth(core::Services& s, const model::PostUserReq& req) {
     model::addUserByVeskResp resp;
     if (req.username.empty() || req.password.empty()) return resp;
-    if (const auto expiry = s.overdue_accounts.ExpiresAt(req.username)) {
-        if (s.clock.Now() > core::Convert2Time(*expiry)) return resp;
-    }
+    if (s.overdue_accounts.Expired(req.username, s.clock)) return resp;
     const UserInfo info = GetUserInfo(s.main, s.log, req.username);
     if (info.error) {
         s.log.Error("userAuth::getUserInfo err:", *info.error);

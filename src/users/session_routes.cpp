@@ -8,7 +8,6 @@
 
 #include "base/clock.hpp"
 #include "http/router.hpp"
-#include "shared/display.hpp"
 #include "shared/services.hpp"
 #include "shared/sessions.hpp"
 #include "users/password.hpp"
@@ -56,12 +55,6 @@ void RehashPassword(core::db::Pool& main, core::Log& log, core::PasswordParamete
     ReadPasswordParameters(params, main, log);
 }
 
-/// True when the account's expiry date has passed.
-bool Expired(const core::OverdueAccounts& overdue, const core::Clock& clock, const std::string& username) {
-    const auto expiry = overdue.ExpiresAt(username);
-    return expiry && clock.Now() > core::Convert2Time(*expiry);
-}
-
 }  // namespace
 
 core::http::Reply<model::LoginResp> Login(core::Services& s, const model::LoginReq& req) {
@@ -71,7 +64,7 @@ core::http::Reply<model::LoginResp> Login(core::Services& s, const model::LoginR
         resp.r = -1;
         return Reply::NoEndLine(std::move(resp));
     }
-    if (Expired(s.overdue_accounts, s.clock, req.username)) {
+    if (s.overdue_accounts.Expired(req.username, s.clock)) {
         resp.r = 2;
         resp.err_text = kExpiredText;
         return Reply::NoEndLine(std::move(resp));
@@ -86,7 +79,7 @@ core::http::Reply<model::LoginResp> Login(core::Services& s, const model::LoginR
         resp.r = -1;
         VerifyAgainstDummy(req.password, s.password_parameters.Get());
         s.log.Error("无该用户信息：%s", req.username);
-    } else if (account.username != req.username && Expired(s.overdue_accounts, s.clock, account.username)) {
+    } else if (account.username != req.username && s.overdue_accounts.Expired(account.username, s.clock)) {
         // SQL Server finds the account under another case or with trailing blanks: the stored name counts.
         resp.r = 2;
         resp.err_text = kExpiredText;

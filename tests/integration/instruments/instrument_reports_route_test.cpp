@@ -7,6 +7,7 @@
 #include <string>
 
 #include "support/fake_clock.hpp"
+#include "support/report_fixture.hpp"
 #include "support/report_fonts.hpp"
 #include "support/route_server.hpp"
 
@@ -27,13 +28,11 @@ class InstrumentReportRoute : public ::testing::Test {
     }
 
     std::string FileId(const std::string& route) const {
-        const nlohmann::json answer = srv_.Call(route, {{"opuser", "u1"}, {"wellname", "W1"}});
-        EXPECT_TRUE(answer.is_object() && answer.size() == 1) << answer.dump();
-        return answer.value("fileId", std::string("?"));
+        return reports::test::ReportFileId(srv_.Call(route, {{"opuser", "u1"}, {"wellname", "W1"}}));
     }
 
-    std::string Pdf(const std::string& tool, const std::string& file_id) {
-        return reports::test::RunCommand(tool + " '" + (srv_.server().download_folder() / file_id).string() + "' -");
+    std::string PdfText(const std::string& file_id) {
+        return reports::test::PdfText(srv_.server().download_folder() / file_id);
     }
 
     RouteServer srv_;
@@ -47,7 +46,7 @@ TEST_F(InstrumentReportRoute, AssetReportsOfBothLanguages) {
         "'lc', 'rp', '1');");
     const std::string zh = FileId("get_dev_manage_pdf");
     ASSERT_THAT(zh, MatchesRegex("[0-9]+\\.pdf"));
-    const std::string text = Pdf("pdftotext -layout", zh);
+    const std::string text = PdfText(zh);
     for (const char* part : {"设备资产管理报告", "报告编号：W1+D0001", "仪器编号：A12/0007", "版本号：v2",
                              "管理责任人：rp", "仪器数量：1", "上传账号： acc", "打印账号：u1", "V1.0.0", "1/1"}) {
         EXPECT_THAT(text, HasSubstr(part));
@@ -59,7 +58,8 @@ TEST_F(InstrumentReportRoute, AssetReportsOfBothLanguages) {
     const std::string en = FileId("get_dev_manage_pdf_en");
     ASSERT_THAT(en, MatchesRegex("[0-9]+\\.pdf"));
     const std::string close = "Number of instruments：1 Upload Account：acc Print Account：u1 V1.0.0";
-    EXPECT_THAT(Pdf("pdftotext", en), HasSubstr("Instrument：A12/0007"));
+    EXPECT_THAT(reports::test::RunCommand("pdftotext '" + (srv_.server().download_folder() / en).string() + "' -"),
+                HasSubstr("Instrument：A12/0007"));
     EXPECT_THAT(srv_.server().ConsoleText(), HasSubstr("仪器报告： 0.21"));
     EXPECT_THAT(srv_.server().ConsoleText(), HasSubstr("\n" + close + "\n"));
     const std::string log = srv_.Lines();
@@ -79,7 +79,7 @@ TEST_F(InstrumentReportRoute, StatusReportPrintsTheRepairRecords) {
     const std::string zh = FileId("get_tool_warning_pdf");
     ASSERT_THAT(zh, MatchesRegex("[0-9]+\\.pdf"));
     EXPECT_THAT(srv_.server().ConsoleText(), HasSubstr("99 [{   3 1 维修组 换电池 2024-03-07 09:05:01 false}]\n"));
-    const std::string text = Pdf("pdftotext -layout", zh);
+    const std::string text = PdfText(zh);
     for (const char* part : {"仪器状态报告", "报告编号：W1+B0001", "风险预警：", "2024-03-05 08:00:00 2：压力高",
                              "维保记录：", "维保次数:3 维保等级:1 维保人:维修组 维保内容:换电池", "1/1"}) {
         EXPECT_THAT(text, HasSubstr(part));
@@ -88,7 +88,7 @@ TEST_F(InstrumentReportRoute, StatusReportPrintsTheRepairRecords) {
     const std::string console_before = srv_.server().ConsoleText();
     const std::string en = FileId("get_tool_warning_pdf_en");
     ASSERT_THAT(en, MatchesRegex("[0-9]+\\.pdf"));
-    const std::string en_text = Pdf("pdftotext -layout", en);
+    const std::string en_text = PdfText(en);
     for (const char* part : {"Instrument Status Report", "Risk warning：", "pressure high",
                              "Maintenance records:", "maintenance frequency:3"}) {
         EXPECT_THAT(en_text, HasSubstr(part));

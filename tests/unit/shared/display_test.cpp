@@ -70,6 +70,13 @@ TEST(Display, NormalizeTime) {
     EXPECT_EQ(NormalizeTime(""), "");
 }
 
+TEST_F(DisplayTest, ShownTimeKeepsATextTooShortForATime) {
+    const auto ps = Ps("2", false);
+    EXPECT_EQ(ShownTime(tables_, "2024-03-07T09:05:01Z", ps), "03-07-2024 09:05:01");
+    EXPECT_EQ(ShownTime(tables_, "2024-03-07 09:05:0", ps), "2024-03-07 09:05:0");  // 18 characters stay
+    EXPECT_EQ(ShownTime(tables_, "2024/03/07 09:05:01", ps), "");                   // long enough, but no date
+}
+
 TEST(Display, UnitConversion) {
     auto ps = DefaultPageSetting();
     ps.r1 = "2";

@@ -1,0 +1,85 @@
+#pragma once
+// The paged lists of the life-cycle registers (getLcm, getLcm_ex, getLcmDevice): one filter, one
+// count and one page, each register with its own table, time column and row reader.
+#include <optional>
+#include <string>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "db/count.hpp"
+#include "db/exclusion_page.hpp"
+#include "db/read_rows.hpp"
+#include "http/router.hpp"
+#include "instruments/lcm_sql.hpp"
+#include "model/settings.hpp"
+#include "shared/services.hpp"
+
+namespace vesk::instruments {
+
+/// One register's list: its route name, table and columns, and the time column's bounds and order.
+struct RegisterList {
+    const char* route;
+    const char* table;
+    const char* columns;
+    const char* time_after;
+    const char* time_before;
+    const char* time_order;
+};
+
+/// The page of one list: the filter of the request, the time column descending.
+template <class Req>
+core::db::ExclusionPage ListPage(const core::db::Dialect& dialect, const RegisterList& list, const Req& req) {
+    core::db::ExclusionPage page(dialect, list.table, list.columns);
+    // A bound that is no date-time throws here, inside the caller's count, as the database would refuse it.
+    if (!req.beginTime.empty()) page.Where(list.time_after, {dialect.DateTimeParam(req.beginTime)});
+    if (!req.endTime.empty()) page.Where(list.time_before, {dialect.DateTimeParam(req.endTime)});
+    if (!req.sid.empty()) page.Where(lcm_sql::kSidLike, {"%" + req.sid + "%"});
+    if (!req.iid.empty()) page.Where(lcm_sql::kIidLike, {"%" + req.iid + "%"});
+    page.OrderBy(list.time_order, true).IdColumn("[ID]");
+    return page;
+}
+
+/// The shared list rules; `read(rows, ps)` makes one record of a row in the acting user's display
+/// settings (throws core::db::Error when it cannot).
+template <class Resp, class Req, class Read>
+core::http::Reply<Resp> ListRecords(core::Services& s, const RegisterList& list, const Req& req, const Read& read) {
+    using Data = std::remove_cvref_t<
+        std::invoke_result_t<const Read&, const core::db::Rows&, const model::page_setting_req&>>;
+    using core::http::Reply;
+    const char* const route = list.route;
+    const model::page_setting_req ps = s.page_settings.Get(req.opuser);
+    std::optional<core::db::ExclusionPage> page;
+    core::db::RecordCount total;
+    try {
+        page.emplace(ListPage(s.dialect, list, req));
+        total = page->Count(s.main, s.log);
+    } catch (const core::db::Error& e) {
+        total.error = e.what();
+    }
+    if (total.error) {
+        s.log.Error(std::string(route) + " count Query Error", *total.error);
+        return Reply<Resp>::NoBodyNoEndLine();
+    }
+    std::vector<Data> data;
+    try {
+        const std::string statement = page->PageSql(req.index, req.count);
+        s.console.RouteLine(statement);
+        auto rows = s.main.QueryAll(statement, page->PageParams());
+        const auto read_row = [&read, &ps](const core::db::Rows& r) { return read(r, ps); };
+        for (auto& d : core::db::ReadRows(rows, read_row, [&s, route](const core::db::Error& e) {
+                 s.log.Error(std::string(route) + " scan Error", e.what());
+             })) {
+            data.push_back(std::move(d));
+        }
+    } catch (const core::db::Error& e) {
+        s.log.Error(std::string(route) + " Query Error", e.what());
+        return Reply<Resp>::NoBodyNoEndLine();
+    }
+    Resp resp;
+    resp.total = total.count;
+    if (!data.empty()) resp.data = std::move(data);
+    return Reply<Resp>::Ok(std::move(resp));
+}
+
+}  // namespace vesk::instruments
