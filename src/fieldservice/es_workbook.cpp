@@ -181,7 +181,7 @@ Reply<model::getExCsvResp> GetEsCsv(core::Services& s, const model::getEsCsvReq&
         statement += sql::kEsRecordOrder;
         auto rows = s.main.Query(statement, params);
         for (auto& [created, data] : core::db::ReadRows(
-                 rows, StoredEsFromRow, [&s, &texts](const core::db::Error& e) { s.log.Error(texts.scan_err, e); })) {
+                 rows, StoredEsFromRow, core::db::LogAndSkip(s.log, core::Log::Level::kError, texts.scan_err))) {
             created = core::ShownTime(s.lookup, created, ps);
             model::EngineeringServices es;
             if (!model::DecodeStrict(es, data)) continue;

@@ -73,9 +73,9 @@ model::get_srr_base_resp GetSrrBaseinfo(core::Services& s, std::string_view well
     model::get_srr_base_resp resp;
     try {
         auto rows = s.main.Query(sql::BaseInfo(s.dialect), {std::string(wellname)});
-        for (auto& upload : core::db::ReadRows(rows, UploadFromRow, [&s](const core::db::Error& e) {
-                 s.log.Error("get_srr_baseinfo scan upload err:%s", e);
-             })) {
+        for (auto& upload : core::db::ReadRows(
+                 rows, UploadFromRow,
+                 core::db::LogAndSkip(s.log, core::Log::Level::kError, "get_srr_baseinfo scan upload err:%s"))) {
             resp.Ip = std::move(upload.ip);
             resp.Uploadname = std::move(upload.account);
         }
@@ -111,9 +111,9 @@ model::List<model::Srr_state> GetSrrStateInfo(core::Services& s, std::string_vie
     std::vector<model::Srr_state> out;
     try {
         auto rows = pool->Query(sql::kStatePeriods);
-        for (auto& row : core::db::ReadRows(rows, StateFromRow, [&s](const core::db::Error& e) {
-                 s.log.Error("get_srr_state_info scan upload err:%s", e);
-             })) {
+        for (auto& row : core::db::ReadRows(
+                 rows, StateFromRow,
+                 core::db::LogAndSkip(s.log, core::Log::Level::kError, "get_srr_state_info scan upload err:%s"))) {
             row.bt = core::ShownTime(s.lookup, row.bt, ps);
             row.et = core::ShownTime(s.lookup, row.et, ps);
             if (row.drilling_time == "0") row.drilling_time.clear();
@@ -138,8 +138,8 @@ model::List<model::Srr_event> GetSrrEventInfo(core::Services& s, std::string_vie
     std::vector<model::Srr_event> out;
     try {
         auto rows = pool->Query(sql::kPumpEvents);
-        for (auto& row : core::db::ReadRows(
-                 rows, EventFromRow, [&s, &texts](const core::db::Error& e) { s.log.Error(texts.scan_err, e); })) {
+        for (auto& row : core::db::ReadRows(rows, EventFromRow,
+                                            core::db::LogAndSkip(s.log, core::Log::Level::kError, texts.scan_err))) {
             row.bt = core::ShownTime(s.lookup, row.bt, ps);
             row.ename = EventName(row.ename, lang);
             // The next newer event is the row kept before this one.

@@ -144,7 +144,7 @@ Reply<model::GetLcmResp_ex> GetLcmEx(core::Services& s, const model::getLcmReq& 
         d.note = rows.Text(3);
         const std::string stored = rows.DateTime(4);
         d.op_user = rows.Text(5);
-        const ShownTime shown = ShowRecordTime(s.lookup, stored, ps, now);
+        const ShownRecordTime shown = ShowRecordTime(s.lookup, stored, ps, now);
         d.time = shown.time;
         d.if_show_op = shown.if_show_op;
         return d;

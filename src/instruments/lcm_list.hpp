@@ -44,10 +44,10 @@ core::db::ExclusionPage ListPage(const core::db::Dialect& dialect, const Registe
 /// settings (throws core::db::Error when it cannot).
 template <class Resp, class Req, class Read>
 core::http::Reply<Resp> ListRecords(core::Services& s, const RegisterList& list, const Req& req, const Read& read) {
-    using Data = std::remove_cvref_t<
-        std::invoke_result_t<const Read&, const core::db::Rows&, const model::page_setting_req&>>;
+    using Data =
+        std::remove_cvref_t<std::invoke_result_t<const Read&, const core::db::Rows&, const model::page_setting_req&>>;
     using core::http::Reply;
-    const char* const route = list.route;
+    const std::string route = list.route;
     const model::page_setting_req ps = s.page_settings.Get(req.opuser);
     std::optional<core::db::ExclusionPage> page;
     core::db::RecordCount total;
@@ -58,7 +58,7 @@ core::http::Reply<Resp> ListRecords(core::Services& s, const RegisterList& list,
         total.error = e.what();
     }
     if (total.error) {
-        s.log.Error(std::string(route) + " count Query Error", *total.error);
+        s.log.Error(route + " count Query Error", *total.error);
         return Reply<Resp>::NoBodyNoEndLine();
     }
     std::vector<Data> data;
@@ -67,13 +67,12 @@ core::http::Reply<Resp> ListRecords(core::Services& s, const RegisterList& list,
         s.console.RouteLine(statement);
         auto rows = s.main.QueryAll(statement, page->PageParams());
         const auto read_row = [&read, &ps](const core::db::Rows& r) { return read(r, ps); };
-        for (auto& d : core::db::ReadRows(rows, read_row, [&s, route](const core::db::Error& e) {
-                 s.log.Error(std::string(route) + " scan Error", e.what());
-             })) {
+        for (auto& d : core::db::ReadRows(
+                 rows, read_row, core::db::LogAndSkip(s.log, core::Log::Level::kError, route + " scan Error"))) {
             data.push_back(std::move(d));
         }
     } catch (const core::db::Error& e) {
-        s.log.Error(std::string(route) + " Query Error", e.what());
+        s.log.Error(route + " Query Error", e.what());
         return Reply<Resp>::NoBodyNoEndLine();
     }
     Resp resp;

@@ -21,8 +21,8 @@ bool EditFlag(std::string_view stored, core::SysTime now) {
     return hours < kEditHours;
 }
 
-ShownTime ShowRecordTime(const core::LookupTables& tables, const std::string& stored, const model::page_setting_req& ps,
-                         core::SysTime now) {
+ShownRecordTime ShowRecordTime(const core::LookupTables& tables, const std::string& stored,
+                               const model::page_setting_req& ps, core::SysTime now) {
     if (stored.size() <= 18) return {stored, EditFlag(stored, now)};
     const std::string normalised = core::NormalizeTime(stored);
     return {core::DoTimeByPs(tables, normalised, ps), EditFlag(normalised, now)};
@@ -39,7 +39,7 @@ model::GetLcmRespData ReadRepairRecord(const core::db::Rows& rows, const core::L
     d.note = rows.Text(5);
     const std::string stored = rows.DateTime(6);
     d.applicanter = rows.Text(7);
-    const ShownTime shown = ShowRecordTime(tables, stored, ps, now);
+    const ShownRecordTime shown = ShowRecordTime(tables, stored, ps, now);
     d.time = shown.time;
     d.if_show_op = shown.if_show_op;
     return d;

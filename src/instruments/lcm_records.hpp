@@ -20,15 +20,15 @@ namespace vesk::instruments {
 bool EditFlag(std::string_view stored, core::SysTime now);
 
 /// A record time as answered, with its edit flag.
-struct ShownTime {
+struct ShownRecordTime {
     std::string time;
     bool if_show_op = false;
 };
 
 /// A stored record time of more than 18 characters is normalised, flagged and written in the
 /// user's date form; a shorter one is kept as read and flagged as it is.
-ShownTime ShowRecordTime(const core::LookupTables& tables, const std::string& stored, const model::page_setting_req& ps,
-                         core::SysTime now);
+ShownRecordTime ShowRecordTime(const core::LookupTables& tables, const std::string& stored,
+                               const model::page_setting_req& ps, core::SysTime now);
 
 /// One repair record from a row of lcm_sql::kRepairColumns. Throws core::db::Error when a column
 /// is NULL or not of its kind.

@@ -32,9 +32,9 @@ std::vector<model::Tool_warning> ReadWarnings(core::Services& s, const char* rea
     std::vector<model::Tool_warning> list;
     try {
         auto rows = s.main.Query(statement, {wellname});
-        for (auto& w : core::db::ReadRows(rows, WarningFromRow, [&s, reader](const core::db::Error& e) {
-                 s.log.Error(std::string(reader) + " scan upload err:%s", e.what());
-             })) {
+        for (auto& w : core::db::ReadRows(
+                 rows, WarningFromRow,
+                 core::db::LogAndSkip(s.log, core::Log::Level::kError, std::string(reader) + " scan upload err:%s"))) {
             w.Time = core::ShownTime(s.lookup, w.Time, ps);
             w.Context = ShowWarningText(std::move(w.Context), ps);
             list.push_back(std::move(w));
@@ -65,9 +65,9 @@ std::vector<model::GetLcmRespData> GetToolLcmFromWell(core::Services& s, const s
     try {
         auto rows = s.main.Query(sql::kWellInstrumentRepairs, {wellname});
         const auto read = [&s, &ps, now](const core::db::Rows& r) { return ReadRepairRecord(r, s.lookup, ps, now); };
-        for (auto& d : core::db::ReadRows(rows, read, [&s](const core::db::Error& e) {
-                 s.log.Error("get_tool_lcm_from_well scan Error", e.what());
-             })) {
+        for (auto& d : core::db::ReadRows(
+                 rows, read,
+                 core::db::LogAndSkip(s.log, core::Log::Level::kError, "get_tool_lcm_from_well scan Error"))) {
             d.id.clear();
             d.series.clear();
             d.instrument_id.clear();

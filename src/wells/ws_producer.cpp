@@ -59,9 +59,8 @@ std::optional<LiveBatch> Poll(const core::db::Dialect& dialect, const core::Look
                                       " FROM DECODETABLE WHERE [4304] > ?" +
                                       core::db::OrderByClause(sql::kTimeColumn, sql::kDecodeTieBreak, true);
         core::db::Rows rows = pool.QueryAll(statement, {dialect.DateTimeParam(begin_time)});
-        const auto skip_logged = [&log](const core::db::Error& e) {
-            log.Info("wsGetWellRealTimeData Query Error", e.what());
-        };
+        const auto skip_logged =
+            core::db::LogAndSkip(log, core::Log::Level::kInfo, "wsGetWellRealTimeData Query Error");
         for (DecodedRow& row : core::db::ReadRows(rows, PageRowFromRow, skip_logged)) {
             batch.push_back(ToLiveRow(row, id, tables, lang));
             begin_time = std::move(row.time);  // as stored, with its milliseconds

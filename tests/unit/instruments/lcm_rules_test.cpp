@@ -43,13 +43,13 @@ TEST(ShowRecordTime, NormalisesLongTextsAndKeepsShortOnes) {
     model::page_setting_req ps = core::DefaultPageSetting();
     ps.r3 = "2";
     const core::SysTime now = test::LocalTime(2024, 3, 7, 12, 0, 0);
-    const ShownTime column = ShowRecordTime(tables, "2024-03-07T09:05:01Z", ps, now);
+    const ShownRecordTime column = ShowRecordTime(tables, "2024-03-07T09:05:01Z", ps, now);
     EXPECT_EQ(column.time, "03-07-2024 09:05:01");
     EXPECT_TRUE(column.if_show_op);
-    const ShownTime text = ShowRecordTime(tables, "2024-03-07 01:00:00", ps, now);
+    const ShownRecordTime text = ShowRecordTime(tables, "2024-03-07 01:00:00", ps, now);
     EXPECT_EQ(text.time, "03-07-2024 01:00:00");
     EXPECT_TRUE(text.if_show_op);
-    const ShownTime short_text = ShowRecordTime(tables, "2024-03-07", ps, now);
+    const ShownRecordTime short_text = ShowRecordTime(tables, "2024-03-07", ps, now);
     EXPECT_EQ(short_text.time, "2024-03-07");
     EXPECT_FALSE(short_text.if_show_op);
 }
