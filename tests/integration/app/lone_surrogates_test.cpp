@@ -45,22 +45,20 @@ TEST(LoneSurrogates, ReadAsReplacementCharactersInBodiesAndStoredDocuments) {
         // The register and the rows hold the well's and the user's names as text; the documents
         // and the request body carry them escaped.
         const std::string n = std::to_string(i);
+        const std::string esc = c.escaped;
         const std::string well = "W" + n + c.text;
-        const std::string well_escaped = "W" + n + c.escaped;
+        const std::string well_escaped = "W" + n + esc;
+        const std::string cmr_doc = R"({"well_captain":"cap)" + esc + R"(","upload_user":"up"})";
+        const std::string es_doc = R"({"Wellname":")" + well_escaped + R"(","OpUser":"op)" + esc + R"(","Locale":"L"})";
+        const std::string settings_doc = R"({"r1":"2","r5":"r)" + esc + R"("})";
         srv.Exec("INSERT INTO WellInformation (WELLNameSource, WELLName, es_flag, CreateTableTime) VALUES ('" + well +
-                 "', 'db" + n +
-                 "', 1, '2024-03-01 00:00:00');"
-                 "INSERT INTO analysis_es (wellname, data) VALUES ('" +
-                 well + R"(', '{"well_captain":"cap)" + c.escaped +
-                 R"(","upload_user":"up"}');)"
-                 "INSERT INTO analysis_result_engineerin_service (wellname, create_time, data, ClOUDACCOUNT) "
-                 "VALUES ('" +
-                 well + R"(', '2024-03-07 09:05:01', '{"Wellname":")" + well_escaped + R"(","OpUser":"op)" +
-                 c.escaped +
-                 R"(","Locale":"L"}', 'acc');)"
-                 "INSERT INTO page_setting ([user], data) VALUES ('u" +
-                 n + c.text + R"(', '{"r1":"2","r5":"r)" + c.escaped + R"("}');)");
-        const std::string body = R"({"opuser":"u)" + n + c.escaped + R"(","wellname":")" + well_escaped +
+                 "', 'db" + n + "', 1, '2024-03-01 00:00:00');");
+        srv.Exec("INSERT INTO analysis_es (wellname, data) VALUES ('" + well + "', '" + cmr_doc + "');");
+        srv.Exec(
+            "INSERT INTO analysis_result_engineerin_service (wellname, create_time, data, ClOUDACCOUNT) VALUES ('" +
+            well + "', '2024-03-07 09:05:01', '" + es_doc + "', 'acc');");
+        srv.Exec("INSERT INTO page_setting ([user], data) VALUES ('u" + n + c.text + "', '" + settings_doc + "');");
+        const std::string body = R"({"opuser":"u)" + n + esc + R"(","wellname":")" + well_escaped +
                                  R"(","Wellname":")" + well_escaped + R"("})";
 
         // The construction record, and its report.
