@@ -28,15 +28,23 @@ bool IsXmlChar(char32_t cp) {
 
 bool IsHexDigit(char32_t c) { return (c >= U'0' && c <= U'9') || (c >= U'a' && c <= U'f') || (c >= U'A' && c <= U'F'); }
 
-/// True when an escape `_xHHHH_` begins at `i`, which a spreadsheet program would decode.
-bool EscapeAt(std::u32string_view chars, std::size_t i) {
-    return chars.size() - i >= 7 && chars[i] == U'_' && chars[i + 1] == U'x' && IsHexDigit(chars[i + 2]) &&
-           IsHexDigit(chars[i + 3]) && IsHexDigit(chars[i + 4]) && IsHexDigit(chars[i + 5]) && chars[i + 6] == U'_';
-}
+// Spreadsheet programs decode `_xHHHH_` (hex in either case) left to right, each escape after the
+// one before. Each character is written either as itself or as an escape, and the written text
+// must decode to the stored one.
 
-/// The underscore that begins an escape is itself written escaped, so the text reads as stored
-/// (the sheet's writer escapes carriage returns only and leaves such texts as they are).
+/// A carriage return is written as its escape, since XML readers turn a bare one into a line feed.
+constexpr std::string_view kEscapedCarriageReturn = "_x000D_";
+/// An underscore that would begin an escape is itself written as the escape of an underscore.
 constexpr std::string_view kEscapedUnderscore = "_x005F_";
+
+/// True when the underscore at `i` must be written escaped: it is followed by `x`, four hex
+/// digits and a character that is written starting with an underscore (an underscore, escaped or
+/// not, or a carriage return), so a program would otherwise read an escape there.
+bool UnderscoreNeedsEscape(std::u32string_view chars, std::size_t i) {
+    return chars.size() - i >= 7 && chars[i] == U'_' && chars[i + 1] == U'x' && IsHexDigit(chars[i + 2]) &&
+           IsHexDigit(chars[i + 3]) && IsHexDigit(chars[i + 4]) && IsHexDigit(chars[i + 5]) &&
+           (chars[i + 6] == U'_' || chars[i + 6] == U'\r');
+}
 
 }  // namespace
 
@@ -44,24 +52,27 @@ std::string XlsxCellText(std::string_view text, bool* cut) {
     const bool plain = text.size() <= kXlsxMaxChars && text.find("_x") == std::string_view::npos &&
                        std::all_of(text.begin(), text.end(), [](char c) {
                            const auto b = static_cast<unsigned char>(c);
-                           return (b >= 0x20 && b < 0x80) || b == '\t' || b == '\n' || b == '\r';
+                           return (b >= 0x20 && b < 0x80) || b == '\t' || b == '\n';
                        });
     if (plain) return std::string(text);
     const std::u32string chars = model::DecodeUtf8(text);
     std::string out;
     out.reserve(text.size());
-    std::size_t units = 0;  // UTF-16 units of the text as stored, escapes included
+    std::size_t units = 0;  // UTF-16 units counted against the limit
     for (std::size_t i = 0; i < chars.size(); ++i) {
         const char32_t cp = IsXmlChar(chars[i]) ? chars[i] : model::kReplacementChar;
-        const bool escape = EscapeAt(chars, i);
-        const std::size_t need = escape ? kEscapedUnderscore.size() : cp > 0xFFFF ? 2 : 1;
+        const bool escaped_underscore = UnderscoreNeedsEscape(chars, i);
+        // An escaped underscore counts as written, a carriage return as the one character it is.
+        const std::size_t need = escaped_underscore ? kEscapedUnderscore.size() : cp > 0xFFFF ? 2 : 1;
         if (units + need > kXlsxMaxChars) {
             if (cut) *cut = true;
             break;
         }
         units += need;
-        if (escape) {
+        if (escaped_underscore) {
             out += kEscapedUnderscore;
+        } else if (cp == U'\r') {
+            out += kEscapedCarriageReturn;
         } else {
             model::AppendUtf8(out, cp);
         }
@@ -235,20 +246,9 @@ std::string CellRange(std::uint32_t first_row, std::uint32_t last_row, std::size
 
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
-/// A shared string's <si> element. A carriage return is stored as the escape _x000D_, and a text
-/// that then begins or ends with white space keeps it with xml:space="preserve".
+/// A shared string's <si> element, its text as XlsxCellText gives it; a text that begins or ends
+/// with white space keeps it with xml:space="preserve".
 void AppendSharedString(std::string& out, std::string_view text) {
-    std::string stored;
-    if (text.find('\r') != std::string_view::npos) {
-        for (const char c : text) {
-            if (c == '\r') {
-                stored += "_x000D_";
-            } else {
-                stored += c;
-            }
-        }
-        text = stored;
-    }
     out += IsSpace(text.front()) || IsSpace(text.back()) ? "<si><t xml:space=\"preserve\">" : "<si><t>";
     for (const char c : text) {
         switch (c) {

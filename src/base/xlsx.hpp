@@ -34,11 +34,14 @@ inline constexpr std::size_t kXlsxMaxChars = 32767;
 
 /// A cell's text as the workbook stores it: characters that XML 1.0 forbids (controls other than
 /// tab, line feed and carriage return, U+FFFE, U+FFFF) and bytes that are not UTF-8 become U+FFFD,
-/// so that every workbook stays readable; a text of the form `_xHHHH_` is written with its
-/// underscore escaped (`_x005F_xHHHH_`), so that spreadsheet programs show it as stored instead of
-/// decoding it. A longer text is cut, never inside a character, so that the stored form, escapes
-/// included, holds at most kXlsxMaxChars UTF-16 units: Excel and the workbook writer refuse more,
-/// which would lose the whole workbook. `cut`, when given, is set when the text was cut.
+/// so that every workbook stays readable. Spreadsheet programs decode `_xHHHH_` escapes left to
+/// right, and the stored text reads back as it was: a carriage return is written `_x000D_`, and an
+/// underscore that a program would read as the start of an escape (one followed by `x`, four hex
+/// digits and an underscore or a carriage return) is written `_x005F_`. A longer text is cut,
+/// never inside a character or an escape, so that it holds at most kXlsxMaxChars UTF-16 units,
+/// each escaped underscore counted as the seven it is written with and each carriage return as
+/// one: Excel refuses a longer cell, which would lose the whole workbook. `cut`, when given, is
+/// set when the text was cut.
 std::string XlsxCellText(std::string_view text, bool* cut = nullptr);
 
 /// A workbook written row by row, so that an export of any length needs memory for its distinct

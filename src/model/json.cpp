@@ -228,6 +228,31 @@ void AppendFloating(std::string& out, F value, F small, F large) {
     }
 }
 
+/// The UTF-16 unit that the escape `\uHHHH` at `i` stands for (hex digits in either case), or -1
+/// when no such escape begins there.
+int EscapedUnit(std::string_view text, std::size_t i) {
+    if (text.size() < i + 6 || text[i] != '\\' || text[i + 1] != 'u') return -1;
+    int unit = 0;
+    for (std::size_t k = i + 2; k < i + 6; ++k) {
+        const char c = text[k];
+        int digit = 0;
+        if (c >= '0' && c <= '9') {
+            digit = c - '0';
+        } else if (c >= 'a' && c <= 'f') {
+            digit = c - 'a' + 10;
+        } else if (c >= 'A' && c <= 'F') {
+            digit = c - 'A' + 10;
+        } else {
+            return -1;
+        }
+        unit = unit * 16 + digit;
+    }
+    return unit;
+}
+
+bool IsHighSurrogate(int unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
+bool IsLowSurrogate(int unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
+
 bool EqualFold(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i) {
@@ -252,6 +277,8 @@ std::optional<Value> Parse(std::string_view body, const char* const* names, std:
         repaired = ReplaceInvalidUtf8(body);
         body = repaired;
     }
+    std::string rewritten;
+    body = ReplaceLoneSurrogateEscapes(body, rewritten);
     TreeBuilder builder(names, count);
     if (!nlohmann::json::sax_parse(body.begin(), body.end(), &builder)) return std::nullopt;
     return std::move(builder.Root());
@@ -382,3 +409,32 @@ void AppendValue(std::string& out, const Value& value) {
 }
 
 }  // namespace vesk::model::json::detail
+
+namespace vesk::model {
+
+std::string_view ReplaceLoneSurrogateEscapes(std::string_view text, std::string& storage) {
+    using json::detail::EscapedUnit;
+    using json::detail::IsHighSurrogate;
+    using json::detail::IsLowSurrogate;
+    bool copied = false;
+    for (std::size_t i = text.find('\\'); i != std::string_view::npos; i = text.find('\\', i)) {
+        const int unit = EscapedUnit(text, i);
+        if (!IsHighSurrogate(unit) && !IsLowSurrogate(unit)) {
+            i += unit < 0 ? 2 : 6;  // any other escape as a whole, so the second backslash of `\\` starts none
+            continue;
+        }
+        if (IsHighSurrogate(unit) && IsLowSurrogate(EscapedUnit(text, i + 6))) {
+            i += 12;
+            continue;
+        }
+        if (!copied) {
+            storage.assign(text);
+            copied = true;
+        }
+        storage.replace(i, 6, "\\ufffd");
+        i += 6;
+    }
+    return copied ? std::string_view(storage) : text;
+}
+
+}  // namespace vesk::model

@@ -64,6 +64,14 @@ T Decode(std::string_view body);
 template <class T>
 bool DecodeInto(T& value, std::string_view body);
 
+/// JSON text in which each `\u` escape of a lone surrogate (a high one not followed by an escaped
+/// low one, a low one not preceded by an escaped high one) reads `\ufffd`. A browser writes such
+/// an escape for a text cut inside a pair, and the parser would refuse the whole document for it;
+/// rewritten, the text reads with U+FFFD in its place. Returns `text` itself when it holds none,
+/// else the rewritten copy, of the same length, kept in `storage`. Every JSON reader of the server
+/// parses through this.
+std::string_view ReplaceLoneSurrogateEscapes(std::string_view text, std::string& storage);
+
 /// Encodes a record (or a bare list or value): members in declared order, "<", ">" and "&"
 /// escaped as \u003c, \u003e, \u0026, invalid UTF-8 replaced by \ufffd, numbers in their
 /// shortest exact form (exponent form below 1e-6 and from 1e21 on). A NaN or infinite number,

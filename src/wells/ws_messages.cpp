@@ -17,7 +17,9 @@ bool IEquals(std::string_view a, std::string_view b) {
 }  // namespace
 
 std::optional<wsSubscribeCmd> DecodeSubscribeCmd(std::string_view payload, std::string& error) {
-    const nlohmann::ordered_json doc = nlohmann::ordered_json::parse(payload, nullptr, false);
+    std::string rewritten;
+    const nlohmann::ordered_json doc =
+        nlohmann::ordered_json::parse(model::ReplaceLoneSurrogateEscapes(payload, rewritten), nullptr, false);
     if (doc.is_discarded()) {
         error = "the command is not JSON";
         return std::nullopt;

@@ -21,7 +21,7 @@ struct wsSubscribeCmd {
 
 /// Decodes the command's payload. Keys match without regard to case and unknown keys are ignored;
 /// a payload that is not JSON, is not an object (or null), or holds a non-text value under one of
-/// the three keys is refused with the reason.
+/// the three keys is refused with the reason. An escaped lone surrogate reads as U+FFFD.
 std::optional<wsSubscribeCmd> DecodeSubscribeCmd(std::string_view payload, std::string& error);
 
 /// A server message: a heartbeat (type 1) or a batch of rows (type 0).

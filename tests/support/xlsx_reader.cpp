@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "model/utf8.hpp"
 #include "support/process.hpp"
 
 namespace vesk::test {
@@ -69,7 +70,24 @@ std::string Section(const std::string& xml, const std::string& tag) {
     return elements.empty() ? std::string() : elements.front().second;
 }
 
+bool IsHex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+
 }  // namespace
+
+std::string XlsxShownText(std::string_view stored) {
+    std::string out;
+    for (std::size_t i = 0; i < stored.size();) {
+        const std::string_view rest = stored.substr(i);
+        if (rest.size() >= 7 && rest[0] == '_' && rest[1] == 'x' && IsHex(rest[2]) && IsHex(rest[3]) &&
+            IsHex(rest[4]) && IsHex(rest[5]) && rest[6] == '_') {
+            model::AppendUtf8(out, static_cast<char32_t>(std::stoul(std::string(rest.substr(2, 4)), nullptr, 16)));
+            i += 7;
+        } else {
+            out += stored[i++];
+        }
+    }
+    return out;
+}
 
 XlsxBook ReadXlsx(const std::filesystem::path& file) {
     XlsxBook book;
@@ -129,6 +147,7 @@ XlsxBook ReadXlsx(const std::filesystem::path& file) {
             } else {
                 cell.text = raw;
             }
+            cell.shown = XlsxShownText(cell.text);
             row.push_back(cell);
         }
         book.rows.push_back(std::move(row));

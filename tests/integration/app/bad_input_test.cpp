@@ -60,7 +60,6 @@ TEST_F(BadInput, BodiesThatDecodeToNothingGetTheEmptyRequestAnswer) {
         {"raw NUL", std::string("{\"username\":\"al\0ice\",\"password\":\"x\"}", 36)},
         {"NUL only", std::string(16, '\0')},
         {"invalid UTF-8 outside texts", "\xff\xfe{}"},
-        {"lone surrogate escape", R"({"username":"\udc00","password":"\ud800"})"},
         {"number overflow", R"({"username":1e999999,"password":-1e999999})"},
         {"top-level list", R"([{"username":"vis","password":"pw-vis"}])"},
         {"empty", ""},
@@ -104,12 +103,8 @@ TEST_F(BadInput, BodiesThatDecodeToNothingGetTheEmptyRequestAnswer) {
             const auto reply = server_.Call("POST", "/veskora/" + routes[i], body);
             EXPECT_EQ(reply.status, 200);
             // A body that is not valid JSON leaves every member empty; so do wrong kinds and
-            // texts that cannot be held. The login of a lone surrogate names no account.
-            if (name == "lone surrogate escape" && routes[i] == "login") {
-                EXPECT_EQ(json::parse(reply.body, nullptr, false).value("r", 0), -1) << reply.body;
-            } else {
-                EXPECT_EQ(Normalized(reply.body), empty_answers[i]);
-            }
+            // texts that cannot be held.
+            EXPECT_EQ(Normalized(reply.body), empty_answers[i]);
         }
     }
     ExpectServing();
@@ -122,6 +117,7 @@ TEST_F(BadInput, OddTextsReachTheDatabaseAsValues) {
         {R"(vis\ufffd)", "vis\xff\xfe"},
         {"vis' OR '1'='1", "vis' OR '1'='1"},
         {R"(\udbff\udfff)", "\xed\xa0\x80"},
+        {R"(\udc00vis\ud800)", "\xEF\xBF\xBDvis\xEF\xBF\xBD"},  // lone surrogates read as U+FFFD
         {std::string(1u << 18, 'v'), std::string(1u << 18, 'v')},
         {R"(\u00e9\u4e2d\ud83d\ude00)", "\xc3\xa9\xe4\xb8\xad\xf0\x9f\x98\x80"},
     };

@@ -172,6 +172,28 @@ TEST_F(EsWorkbook, CreationTimeInTheUsersDateForm) {
     EXPECT_EQ(Column(book, 34), (std::vector<std::string>{"03-07-2024 09:05:01", "03-06-2024 00:00:00"}));
 }
 
+// Every stored text reads back as stored in a spreadsheet program, which decodes `_xHHHH_`
+// escapes: underscores that would begin one, and carriage returns, are written escaped.
+TEST_F(EsWorkbook, StoredTextsReadBackAsStored) {
+    const struct {
+        const char* json;  ///< the text in the stored document
+        std::string read;
+    } cases[] = {
+        {R"(a_x005F\rb)", "a_x005F\rb"},
+        {R"(_x0041_x0042\r)", "_x0041_x0042\r"},
+        {R"(_x0041_)", "_x0041_"},
+        {R"(x_xabcd\r\n)", "x_xabcd\r\n"},
+    };
+    int second = 59;
+    for (const auto& c : cases) {
+        Rec("W1", Quote(std::string(R"({"Wellname":"W1","OpUser":")") + c.json + R"("})"),
+            "'2024-03-07 09:05:" + std::to_string(second--) + "'");
+    }
+    const XlsxBook book = Book("getEsCsv", json::object());
+    ASSERT_EQ(book.rows.size(), std::size(cases) + 1);
+    for (std::size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(book.rows[i + 1].at(7).shown, cases[i].read) << i;
+}
+
 TEST_F(EsWorkbook, NoWellsOrRecordsGiveTheHeaderAlone) {
     Rec("W2", Quote(R"({"Wellname":"W2"})"), "'2024-03-07 09:05:01'");
     EXPECT_EQ(Book("getEsCsv", json::object()).rows.size(), 1u);

@@ -246,6 +246,24 @@ TEST_F(WsSubscription, AWellAddedLaterIsFoundOnceTheNameTableIsOverAMinuteOld) {
     EXPECT_EQ(BeatAndRead(*client), (std::multiset<std::string>{std::string(kHeartbeat), std::string(kEmptyBatch)}));
 }
 
+// A command cut inside a surrogate pair still subscribes: the lone escape reads as U+FFFD, and
+// the well of that name is followed.
+TEST_F(WsSubscription, ALoneSurrogateEscapeInTheCommandReadsAsAReplacementCharacter) {
+    const std::string well = "W\xEF\xBF\xBD";
+    test::ExecSqlite(server_.db().dir() / "WellNameInformation.db",
+                     "INSERT INTO WellInformation (WELLNameSource, WELLName) VALUES ('" + well + "', 'W1_DB');");
+    server_.clock().Advance(61s);  // the name table is read again once it is over a minute old
+    auto client = Subscribe(R"({"id":"W\ud83d","lang":"\uDC00en"})");
+    EXPECT_EQ(BeatAndRead(*client), (std::multiset<std::string>{std::string(kHeartbeat), std::string(kEmptyBatch)}));
+    Insert("W1_DB", "('7', 1, '2024-03-07 10:00:01', 1, 1, 1, 0)");
+    auto got = BeatAndRead(*client);
+    ASSERT_EQ(got.erase(std::string(kHeartbeat)), 1u);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_NE(got.begin()->find(R"("wellname":")" + well + R"(")"), std::string::npos) << *got.begin();
+    EXPECT_NE(got.begin()->find(R"("paraname":"井斜")"), std::string::npos) << *got.begin();  // not exactly "en"
+    EXPECT_NE(LogText().find("receive cmd : {" + well + "  \xEF\xBF\xBD" + "en}"), std::string::npos) << LogText();
+}
+
 TEST_F(WsSubscription, ABadFirstFrameEndsTheConnectionWithoutSubscribing) {
     struct Case {
         const char* what;

@@ -18,7 +18,7 @@ namespace {
 TEST(Xlsx, CharactersXmlForbidsBecomeReplacementCharacters) {
     const std::pair<std::string, std::string> cases[] = {
         {"plain <&>", "plain <&>"},
-        {"tab\tline\ncr\r", "tab\tline\ncr\r"},
+        {"tab\tline\ncr\r", "tab\tline\ncr_x000D_"},
         {"user\xEF\xBF\xBF", "user\xEF\xBF\xBD"},  // U+FFFF
         {"\xEF\xBF\xBEx", "\xEF\xBF\xBDx"},        // U+FFFE
         {std::string("a\0b\x01\x1F", 5),
@@ -86,11 +86,64 @@ TEST(Xlsx, EscapesAndTheLengthLimitAreExcels) {
         {"escape counted as stored", Repeat("a", 32754) + "_x0041_", Repeat("a", 32754) + "_x005F_x0041_", false},
         {"escape cut as stored", Repeat("a", 32755) + "_x0041_", Repeat("a", 32755) + "_x005F_x0041", true},
         {"escape never split", Repeat("a", 32761) + "_x0041_", Repeat("a", 32761), true},
+        {"carriage return counted as one", Repeat("a", 32766) + "\r", Repeat("a", 32766) + "_x000D_", false},
+        {"carriage return past the limit", a32767 + "\r", a32767, true},
+        {"underscore before a carriage return counted as stored", Repeat("a", 32755) + "_x0041\r",
+         Repeat("a", 32755) + "_x005F_x0041", true},
     };
     for (const auto& c : cases) {
         bool cut = false;
         EXPECT_EQ(XlsxCellText(c.in, &cut), c.out) << c.name;
         EXPECT_EQ(cut, c.cut) << c.name;
+    }
+}
+
+// Spreadsheet programs decode `_xHHHH_` left to right, each escape after the one before; every
+// stored text must read back as it was, with only the underscores escaped that would otherwise
+// begin an escape. Texts that were always written right keep their bytes.
+TEST(Xlsx, StoredTextsReadBackExactly) {
+    struct Case {
+        const char* name;
+        std::string in;
+        std::string written;
+        const char* read = nullptr;  ///< what is read back, when not the stored text
+    };
+    const Case cases[] = {
+        {"plain", "plain text", "plain text"},
+        {"carriage return alone", "\r", "_x000D_"},
+        {"line ends", "a\r\nb\n", "a_x000D_\nb\n"},
+        {"escape", "a_x0041_b", "a_x005F_x0041_b"},
+        {"escape of an underscore", "_x005F_", "_x005F_x005F_"},
+        {"escape before a carriage return", "a_x005F\rb", "a_x005F_x005F_x000D_b"},
+        {"upper-case hex before a carriage return", "_xABCD\r", "_x005F_xABCD_x000D_"},
+        {"lower-case hex before a carriage return", "_xabcd\r", "_x005F_xabcd_x000D_"},
+        {"escapes sharing an underscore", "_x0041_x0042_", "_x005F_x0041_x005F_x0042_"},
+        {"escapes sharing an underscore, then a carriage return", "_x0041_x0042\r", "_x005F_x0041_x005F_x0042_x000D_"},
+        {"escape before two underscores", "_x0041__", "_x005F_x0041__"},
+        {"double underscore", "__x0041_", "__x005F_x0041_"},
+        {"three hex digits before a carriage return", "_x00D\r", "_x00D_x000D_"},
+        {"capital X before a carriage return", "_X0041\r", "_X0041_x000D_"},
+        {"no underscore before the hex", "x0041\r", "x0041_x000D_"},
+        {"not hex before a carriage return", "_x00G1\r", "_x00G1_x000D_"},
+        {"tab after the hex", "_x0041\t", "_x0041\t"},
+        {"line feed after the hex", "_x0041\n_", "_x0041\n_"},
+        {"control character after the hex", "_x0041\x01", "_x0041\xEF\xBF\xBD", "_x0041\xEF\xBF\xBD"},
+        {"escape of a carriage return stored as text", "_x000D_\r", "_x005F_x000D__x000D_"},
+        {"Chinese around", "井_x1234\r井", "井_x005F_x1234_x000D_井"},
+    };
+    test::TempDir dir;
+    const auto file = dir.path() / "book.xlsx";
+    XlsxTable table{{"text"}, {}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(XlsxCellText(c.in), c.written) << c.name;
+        table.rows.push_back({c.in});
+    }
+    ASSERT_EQ(WriteXlsx(file, table), "");
+    const auto book = test::ReadXlsx(file);
+    ASSERT_EQ(book.rows.size(), std::size(cases) + 1);
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        EXPECT_EQ(book.rows[i + 1].at(0).shown, c.read ? c.read : c.in) << c.name;
     }
 }
 
@@ -226,6 +279,7 @@ TEST(XlsxWriter, SheetAndSharedStringsAsStored) {
     const auto read = test::ReadXlsx(file);
     ASSERT_EQ(read.rows.size(), 2u);
     EXPECT_EQ(read.rows[1][1].text, "cr_x000D_");
+    EXPECT_EQ(read.rows[1][1].shown, "cr\r");
 }
 
 // Rows share the span of their block of 16 (rows 1-16, 17-32, ...): from column A to the last

@@ -177,6 +177,51 @@ TEST(JsonDecode, StringsAndNumbersReadExactly) {
     EXPECT_EQ(Decode<Rec>(R"({"depth":-5})").depth, -5.0);
 }
 
+// A lone surrogate escape, as a browser writes it for a text cut inside a pair, reads as U+FFFD
+// instead of refusing the whole document; pairs, other escapes and `\\` followed by text stay.
+TEST(JsonDecode, LoneSurrogateEscapesReadAsReplacementCharacters) {
+    const std::string r = "\xEF\xBF\xBD";  // U+FFFD
+    const std::string smile = "\xF0\x9F\x98\x80";
+    struct Case {
+        const char* name;
+        std::string in;         ///< a JSON string
+        std::string rewritten;  ///< the string as the parser is given it
+        std::string text;       ///< the decoded text; empty when the document is refused
+    };
+    const Case cases[] = {
+        {"pair", R"("\ud83d\ude00")", R"("\ud83d\ude00")", smile},
+        {"pair in upper-case hex", R"("\uD83D\uDE00")", R"("\uD83D\uDE00")", smile},
+        {"lone high at the end", R"("a\ud83d")", R"("a\ufffd")", "a" + r},
+        {"lone high before text", R"("\ud83dabc")", R"("\ufffdabc")", r + "abc"},
+        {"lone high in upper-case hex", R"("\uD83D!")", R"("\ufffd!")", r + "!"},
+        {"lone low", R"("\ude00b")", R"("\ufffdb")", r + "b"},
+        {"lone low in mixed-case hex", R"("\uDe00")", R"("\ufffd")", r},
+        {"low before high", R"("\ude00\ud83d")", R"("\ufffd\ufffd")", r + r},
+        {"high, then a pair", R"("\ud83d\ud83d\ude00")", R"("\ufffd\ud83d\ude00")", r + smile},
+        {"high before another escape", R"("\ud83d\n")", R"("\ufffd\n")", r + "\n"},
+        {"high before an escaped letter", R"("\ud83d\u0041")", R"("\ufffd\u0041")", r + "A"},
+        {"escaped backslash before text", R"("\\ud83d")", R"("\\ud83d")", "\\ud83d"},
+        {"escaped backslash before a lone high", R"("\\\ud83d")", R"("\\\ufffd")", "\\" + r},
+        {"two escaped backslashes before text", R"("\\\\ud83d")", R"("\\\\ud83d")", "\\\\ud83d"},
+        {"escaped quote before a lone low", R"("\"\udc00")", R"("\"\ufffd")", "\"" + r},
+        {"three hex digits", R"("\ud83")", R"("\ud83")", ""},
+    };
+    for (const Case& c : cases) {
+        std::string storage;
+        const std::string_view out = ReplaceLoneSurrogateEscapes(c.in, storage);
+        EXPECT_EQ(out, c.rewritten) << c.name;
+        if (c.in == c.rewritten) {
+            EXPECT_EQ(out.data(), c.in.data()) << c.name << ": copied without need";
+        }
+        EXPECT_EQ(Decode<Box<std::string>>(R"({"v":)" + c.in + "}").v, c.text) << c.name;
+    }
+    // Keys and stored documents read the same way.
+    EXPECT_EQ(Decode<Rec>(R"({"wellname\ud83d":"x","flag":true})").flag, true);
+    Rec rec;
+    ASSERT_TRUE(DecodeInto(rec, R"({"wellname":"\udc00W"})"));
+    EXPECT_EQ(rec.wellname, r + "W");
+}
+
 TEST(JsonDecode, NestedRecordsOptionalsAndRawDocuments) {
     const auto rec = Decode<Rec>(R"({"last":{"SERVICER":"s"},"extra":{"Drilling_num":"9"}})");
     EXPECT_EQ(rec.last, (Entry{"", "s"}));

@@ -17,6 +17,9 @@ TEST(WsSubscribeCmd, KeysMatchInAnyCaseAndWrongKindsAreRefused) {
         {R"({"id":"W1"})", true, "W1", "", ""},
         {R"({"id":null,"lang":"en"})", true, "", "", "en"},
         {"null", true, "", "", ""},
+        {R"({"id":"W\ud83d","lang":"\udc00en"})", true, "W\xEF\xBF\xBD", "",
+         "\xEF\xBF\xBD"
+         "en"},
         {R"({"id":5})", false, "", "", ""},
         {R"({"id":"W1","user":true})", false, "", "", ""},
         {R"(["W1"])", false, "", "", ""},
