@@ -48,24 +48,15 @@ namespace {
 
 /// Collation names by their language, as ICU locales; any other name collates as the root locale.
 constexpr std::array<std::pair<std::string_view, const char*>, 19> kLanguages = {{
-    {"arabic_", "ar_SA"},
-    {"chinese_prc_", "zh_CN"},
-    {"chinese_taiwan_", "zh_TW"},
-    {"cyrillic_general_", "ru_RU"},
-    {"estonian_", "et_EE"},
-    {"finnish_swedish_", "sv_SE"},
-    {"french_", "fr_FR"},
-    {"greek_", "el_GR"},
-    {"hebrew_", "he_IL"},
-    {"japanese_", "ja_JP"},
-    {"korean_", "ko_KR"},
-    {"modern_spanish_", "es_ES"},
-    {"mongolian_", "mn_MN"},
-    {"polish_", "pl_PL"},
-    {"thai_", "th_TH"},
-    {"traditional_spanish_", "es@collation=traditional"},
-    {"turkish_", "tr_TR"},
-    {"ukrainian_", "uk_UA"},
+    {"arabic_", "ar_SA"},         {"chinese_prc_", "zh_CN"},
+    {"chinese_taiwan_", "zh_TW"}, {"cyrillic_general_", "ru_RU"},
+    {"estonian_", "et_EE"},       {"finnish_swedish_", "sv_SE"},
+    {"french_", "fr_FR"},         {"greek_", "el_GR"},
+    {"hebrew_", "he_IL"},         {"japanese_", "ja_JP"},
+    {"korean_", "ko_KR"},         {"modern_spanish_", "es_ES"},
+    {"mongolian_", "mn_MN"},      {"polish_", "pl_PL"},
+    {"thai_", "th_TH"},           {"traditional_spanish_", "es@collation=traditional"},
+    {"turkish_", "tr_TR"},        {"ukrainian_", "uk_UA"},
     {"vietnamese_", "vi_VN"},
 }};
 
@@ -199,7 +190,8 @@ std::optional<std::string> ReadDatabaseCollation(Pool& pool) {
 
 NameComparison ReadNameComparison(Pool& pool, Log& log, std::string_view table, std::string_view column) {
     std::optional<std::string> collation;
-    const std::string what = table.empty() ? std::string("the database") : std::string(table) + "." + std::string(column);
+    const std::string what =
+        table.empty() ? std::string("the database") : std::string(table) + "." + std::string(column);
     if (!table.empty()) {
         try {
             collation = ReadColumnCollation(pool, table, column);

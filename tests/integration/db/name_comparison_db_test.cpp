@@ -19,18 +19,39 @@ namespace {
 // ligature, roman numeral, circled digit), final sigma, language rules (Turkish i, Swedish ä,
 // German ß), kana type and half-width kana, Han variants, a trailing tab and ideographic space.
 const std::vector<std::pair<std::string, std::string>> kNamePairs = {
-    {"casey", "Casey"},        {"abc", "abc "},           {"abc", " abc"},
-    {"abc", "ａｂｃ"},         {"ABC ", "ａｂｃ"},        {"é", "e"},
-    {"\u00e9", "e\u0301"},     {"ab", "a\x01"
-                                      "b"},
-    {"ab", "a\u200bb"},        {"kate", "\u212aate"},     {"Kate", "\u212aate"},
-    {"fitz", "\ufb01tz"},      {"σοφιασ", "σοφιας"},      {"ΣΟΦΙΑΣ", "σοφιας"},
-    {"abc", "abc\u3000"},      {"abc", "abc\t"},          {"straße", "strasse"},
-    {"i", "I"},                {"ı", "I"},                {"İ", "i"},
-    {"ä", "a"},                {"å", "a"},                {"张三", "張三"},
-    {"あ", "ア"},              {"ア", "ｱ"},               {"ǆ", "Ǆ"},
-    {"ⅰ", "i"},                {"①", "1"},                {"x²", "x2"},
-    {"admin", "admin"},        {"", " "},
+    {"casey", "Casey"},
+    {"abc", "abc "},
+    {"abc", " abc"},
+    {"abc", "ａｂｃ"},
+    {"ABC ", "ａｂｃ"},
+    {"é", "e"},
+    {"\u00e9", "e\u0301"},
+    {"ab",
+     "a\x01"
+     "b"},
+    {"ab", "a\u200bb"},
+    {"kate", "\u212aate"},
+    {"Kate", "\u212aate"},
+    {"fitz", "\ufb01tz"},
+    {"σοφιασ", "σοφιας"},
+    {"ΣΟΦΙΑΣ", "σοφιας"},
+    {"abc", "abc\u3000"},
+    {"abc", "abc\t"},
+    {"straße", "strasse"},
+    {"i", "I"},
+    {"ı", "I"},
+    {"İ", "i"},
+    {"ä", "a"},
+    {"å", "a"},
+    {"张三", "張三"},
+    {"あ", "ア"},
+    {"ア", "ｱ"},
+    {"ǆ", "Ǆ"},
+    {"ⅰ", "i"},
+    {"①", "1"},
+    {"x²", "x2"},
+    {"admin", "admin"},
+    {"", " "},
 };
 
 class NameComparisonDb : public ::testing::Test {
@@ -72,9 +93,10 @@ TEST_F(NameComparisonDb, KeysAreEqualExactlyWhenTheColumnsNamesAre) {
     }
     // Collations an operator may give the accounts table, in SQL Server's spelling.
     const std::string collations[] = {
-        "Chinese_PRC_CI_AS", "Chinese_PRC_CS_AS",  "Chinese_PRC_CI_AI",     "Latin1_General_CS_AI",
-        "Latin1_General_CI_AS", "SQL_Latin1_General_CP1_CS_AS", "Turkish_CI_AS", "Finnish_Swedish_CI_AI",
-        "Japanese_CI_AS",    "Latin1_General_BIN2",
+        "Chinese_PRC_CI_AS",    "Chinese_PRC_CS_AS",     "Chinese_PRC_CI_AI",
+        "Latin1_General_CS_AI", "Latin1_General_CI_AS",  "SQL_Latin1_General_CP1_CS_AS",
+        "Turkish_CI_AS",        "Finnish_Swedish_CI_AI", "Japanese_CI_AS",
+        "Latin1_General_BIN2",
     };
     int n = 0;
     for (const auto& collation : collations) {
