@@ -7,7 +7,7 @@ packages=(
     g++ cmake make ninja-build pkg-config ccache
     libboost-dev nlohmann-json3-dev
     unixodbc unixodbc-dev tdsodbc sqlite3 libsqlite3-dev
-    libcairo2-dev libfreetype-dev libminizip-dev libsodium-dev
+    libcairo2-dev libfreetype-dev libminizip-dev libsodium-dev libicu-dev
     libgtest-dev libgmock-dev
     fonts-arphic-uming poppler-utils python3-fonttools unzip libxml2-utils
     libossp-uuid16  # the T-SQL engine of ./test.sh --tds

@@ -128,6 +128,9 @@ std::unique_ptr<core::Services> Startup(const StartupOptions& options, int& exit
         exit_code = kStartupFailed;
         return nullptr;
     }
+    // Names in the main database (wells, battery codes) compare by its default collation.
+    const bool sql_server = s->dialect.backend() == core::db::Backend::kSqlServer;
+    if (sql_server) s->dialect.SetNameComparison(core::db::ReadNameComparison(s->main, s->log));
 
     // 11. Well-name table.
     if (const auto err = core::InitWellnamesMap(*s)) {
@@ -151,8 +154,9 @@ std::unique_ptr<core::Services> Startup(const StartupOptions& options, int& exit
     // failure leaves only the current parameters.
     users::ReadPasswordParameters(s->password_parameters, s->main, s->log);
 
-    // 15. Session table (veskUserStatMap), empty; names match as the main database compares them.
-    s->sessions.Reset(s->dialect);
+    // 15. Session table (veskUserStatMap), empty; user names match as the accounts table compares them.
+    s->sessions.Reset(sql_server ? core::db::ReadNameComparison(s->main, s->log, "userinfo", "username")
+                                 : core::db::NameComparison());
 
     return s;
 }

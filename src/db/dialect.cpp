@@ -5,7 +5,6 @@
 
 #include "base/config.hpp"
 #include "db/db.hpp"
-#include "model/utf8.hpp"
 
 namespace vesk::core::db {
 namespace {
@@ -45,27 +44,6 @@ int DaysIn(int y, int m) {
 
 [[noreturn]] void NotADateTime() {
     throw Error("Conversion failed when converting date and/or time from character string.", "22007");
-}
-
-// A character as SQL Server's case- and width-insensitive collation sees it, within the ranges
-// that NameKey documents.
-char32_t FoldedChar(char32_t c) {
-    if (c >= 0xFF01 && c <= 0xFF5E) c -= 0xFEE0;  // full-width ASCII
-    if (c >= U'A' && c <= U'Z') return c + 0x20;
-    if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return c + 0x20;
-    if (c == 0x178) return 0xFF;
-    if ((c >= 0x100 && c <= 0x12F) || (c >= 0x132 && c <= 0x137) || (c >= 0x14A && c <= 0x177)) {
-        return c | 1;  // capitals at even code points
-    }
-    if ((c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E)) return c % 2 == 1 ? c + 1 : c;
-    if (c == 0x386) return 0x3AC;
-    if (c >= 0x388 && c <= 0x38A) return c + 0x25;
-    if (c == 0x38C) return 0x3CC;
-    if (c == 0x38E || c == 0x38F) return c + 0x3F;
-    if ((c >= 0x391 && c <= 0x3A1) || (c >= 0x3A3 && c <= 0x3AB)) return c + 0x20;
-    if (c >= 0x400 && c <= 0x40F) return c + 0x50;
-    if (c >= 0x410 && c <= 0x42F) return c + 0x20;
-    return c;
 }
 
 }  // namespace
@@ -160,24 +138,6 @@ std::string Dialect::DateTimeBound(std::string_view text) {
 std::string Dialect::DateTimeParam(std::string_view text) const {
     std::string out = DateTimeBound(text);
     if (backend_ == Backend::kSqlServer) out[10] = 'T';
-    return out;
-}
-
-std::string Dialect::NameKey(std::string_view name) const {
-    if (backend_ == Backend::kSqlite) return std::string(name);
-    while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
-    std::string out;
-    out.reserve(name.size());
-    while (!name.empty()) {
-        const std::size_t n = model::Utf8Length(name);
-        if (n == 0) {
-            out += name.front();
-            name.remove_prefix(1);
-            continue;
-        }
-        model::AppendUtf8(out, FoldedChar(model::DecodeUtf8(name.substr(0, n)).front()));
-        name.remove_prefix(n);
-    }
     return out;
 }
 

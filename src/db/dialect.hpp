@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "db/name_comparison.hpp"
+
 namespace vesk::core {
 struct Settings;
 }
@@ -18,7 +20,10 @@ class Dialect {
   public:
     Dialect() = default;
     /// `database` is the configured main database (it decides where the well register lives on SQLite).
-    Dialect(Backend backend, std::string database) : backend_(backend), database_(std::move(database)) {}
+    Dialect(Backend backend, std::string database)
+        : backend_(backend),
+          database_(std::move(database)),
+          names_(backend == Backend::kSqlite ? NameComparison() : NameComparison::ExactText()) {}
     /// From the settings: `backend` "sqlite" selects SQLite, anything else SQL Server.
     static Dialect From(const Settings& settings);
 
@@ -60,18 +65,18 @@ class Dialect {
     std::string DateTimeParam(std::string_view text) const;
 
     /// The key under which this backend's "=" on a name column sees `name`: two names are equal
-    /// there when their keys are equal. SQLite compares bytes: the name itself. SQL Server's
-    /// collation ignores case, width and trailing blanks: the name without trailing U+0020, its
-    /// full-width ASCII forms (U+FF01 to U+FF5E) as ASCII, and the capitals of ASCII, Latin-1,
-    /// Latin Extended-A, modern Greek and basic Cyrillic (U+0400 to U+042F) as small letters;
-    /// every other character, and any byte that begins no well-formed UTF-8 sequence, is kept.
-    /// Names that SQL Server tells apart thus never share a key; names it equates only in ways
-    /// beyond these (other scripts, kana) keep keys of their own.
-    std::string NameKey(std::string_view name) const;
+    /// there when their keys are equal. SQLite compares bytes: the name itself. SQL Server follows
+    /// the comparison that start-up reads from the main database's default collation
+    /// (SetNameComparison); until then it compares the exact text without blanks at the end.
+    std::string NameKey(std::string_view name) const { return names_.Key(name); }
+    /// Sets how NameKey compares (start-up, on SQL Server).
+    void SetNameComparison(NameComparison names) { names_ = std::move(names); }
+    const NameComparison& name_comparison() const { return names_; }
 
   private:
     Backend backend_ = Backend::kSqlServer;
     std::string database_;
+    NameComparison names_ = NameComparison::ExactText();
 };
 
 class Pool;

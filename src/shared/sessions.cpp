@@ -16,15 +16,20 @@ void EnsureSodium() {
 }
 
 std::shared_ptr<VeskUserStat> Sessions::Find(std::string_view username) const {
-    const std::string key = names_.NameKey(username);
+    const std::string key = names_.Key(username);
     std::shared_lock lock(mu_);
-    auto it = map_.find(key);
-    return it == map_.end() ? nullptr : it->second;
+    if (auto it = map_.find(key); it != map_.end()) return it->second;
+    if (auto alias = aliases_.find(username); alias != aliases_.end()) {
+        if (auto it = map_.find(alias->second); it != map_.end()) return it->second;
+    }
+    return nullptr;
 }
 
-void Sessions::Put(std::shared_ptr<VeskUserStat> stat) {
-    std::string key = names_.NameKey(stat->Username);
+void Sessions::Put(std::shared_ptr<VeskUserStat> stat, std::string_view login_name) {
+    std::string key = names_.Key(stat->Username);
+    const bool alias = !login_name.empty() && names_.Key(login_name) != key;
     std::unique_lock lock(mu_);
+    if (alias) aliases_.insert_or_assign(std::string(login_name), key);
     map_[std::move(key)] = std::move(stat);
 }
 
@@ -34,9 +39,10 @@ void Sessions::SetTimings(int refresh_span, std::chrono::seconds expire_time_spa
     expire_time_span_ = expire_time_span;
 }
 
-void Sessions::Reset(db::Dialect names) {
+void Sessions::Reset(db::NameComparison names) {
     std::unique_lock lock(mu_);
     map_.clear();
+    aliases_.clear();
     names_ = std::move(names);
 }
 

@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "base/clock.hpp"
-#include "db/dialect.hpp"
+#include "db/name_comparison.hpp"
 
 namespace vesk::core {
 
@@ -34,16 +34,18 @@ struct VeskUserStat {
 
 /// veskUserStatMap: user name to its session record, guarded by veskUserStatMaplck. Entries are
 /// replaced by login and never removed. The table lock is always released before a record's
-/// lock is taken. A name finds its session as the main database finds its account
-/// (Dialect::NameKey): on SQL Server "ADMIN" and "admin " are one session; on SQLite, and until
-/// Reset names the backend, names match byte for byte.
+/// lock is taken. A name finds its session as the accounts table compares its user names
+/// (db::NameComparison, set by Reset): on SQL Server under a case-insensitive collation "ADMIN"
+/// and "admin " are one session, under a case-sensitive one "Casey" and "casey" are two; on
+/// SQLite, and until Reset sets a comparison, names match byte for byte. A name that a login was
+/// made with also finds the session of the account that login found.
 class Sessions {
   public:
     /// Sets the session timings (start-up): a session is live while refreshed within `refresh_span`
     /// seconds, and expires `expire_time_span` after its login or last renewal.
     void SetTimings(int refresh_span, std::chrono::seconds expire_time_span);
-    /// Empties the table and sets the main database's name comparison (start-up).
-    void Reset(db::Dialect names);
+    /// Empties the table and sets how user names compare (start-up).
+    void Reset(db::NameComparison names);
 
     /// Login treats a session as live while at most this many whole seconds passed since its
     /// last refresh; the checks allow one second more.
@@ -54,8 +56,10 @@ class Sessions {
     /// The record of a user name, or null.
     std::shared_ptr<VeskUserStat> Find(std::string_view username) const;
     /// Stores a completely filled record as the entry of its user name, which every matching name
-    /// finds, replacing any record there.
-    void Put(std::shared_ptr<VeskUserStat> stat);
+    /// finds, replacing any record there. `login_name`, the name as the login request typed it,
+    /// finds the entry too when the comparison's key tells it apart from the record's name (a
+    /// name the database equated in a way the key does not).
+    void Put(std::shared_ptr<VeskUserStat> stat, std::string_view login_name = {});
     /// Renews the session of `username` when `uuid` is its token and it has not expired.
     bool Refresh(std::string_view username, std::string_view uuid, SysTime now) const;
 
@@ -79,9 +83,11 @@ class Sessions {
 
     int refresh_span_ = 5;
     std::chrono::seconds expire_time_span_{25};
-    db::Dialect names_{db::Backend::kSqlite, {}};
+    db::NameComparison names_;
     mutable std::shared_mutex mu_;  // veskUserStatMaplck
     std::map<std::string, std::shared_ptr<VeskUserStat>, std::less<>> map_;
+    /// Exact login names to the key of the account's entry they found.
+    std::map<std::string, std::string, std::less<>> aliases_;
 };
 
 /// userLevelMap: role name to permission level; filled once at start-up, read without a lock.

@@ -85,7 +85,7 @@ core::http::Reply<model::LoginResp> Login(core::Services& s, const model::LoginR
         resp.err_text = kExpiredText;
         return Reply::NoEndLine(std::move(resp));
     } else {
-        // Sessions are kept under the account's name as stored, however it was typed.
+        // Sessions are kept under the account's name as stored, and found under the name as typed too.
         std::string token;
         bool already_online = false;
         const core::SysTime now = s.clock.Now();
@@ -116,7 +116,7 @@ core::http::Reply<model::LoginResp> Login(core::Services& s, const model::LoginR
             stat->RefreshTime = login_time;
             stat->ExpireTime = login_time + s.sessions.ExpireTimeSpan();
             stat->UserRole = account.userrole;
-            s.sessions.Put(std::move(stat));
+            s.sessions.Put(std::move(stat), req.username);
             resp.uuid = token;
             if (NeedsRewrite(match)) RehashPassword(s.main, s.log, s.password_parameters, account, req.password);
             if (account.userrole != core::kRoleVisitor) RecordLogin(s.main, s.log, account, login_time);

@@ -119,31 +119,19 @@ TEST(Dialect, DateTimeParamPerBackend) {
     }
 }
 
-// SQL Server's collation finds an account whatever the case, width and trailing blanks of the
-// typed name; SQLite compares bytes.
+// SQLite compares bytes. SQL Server follows the comparison start-up sets; before that it keeps the
+// exact text, blanks at the end aside, so that no two names the database might tell apart meet.
 TEST(Dialect, NameKeyPerBackend) {
-    const std::pair<const char*, const char*> server[] = {
-        {"admin", "admin"},
-        {"ADMIN", "admin"},
-        {"Admin  ", "admin"},
-        {" admin", " admin"},            // leading blanks count
-        {"admin\t", "admin\t"},          // only blanks are trailing padding
-        {"admin\u3000", "admin\u3000"},  // so is no ideographic space
-        {"ＡＤＭＩＮ", "admin"},         // full-width forms
-        {"ａｄｍｉｎ１", "admin1"},
-        {"ÀÉÎÕÜÝÞ×", "àéîõüýþ×"},
-        {"ŁÓDŹ Ÿ", "łódź ÿ"},
-        {"ĲĹŇŊŽİıſ", "ĳĺňŋžİıſ"},  // dotted and dotless i and the long s are left alone
-        {"ΆΈΣΩΪ", "άέσωϊ"},
-        {"ЁЖЯ", "ёжя"},
-        {"张三", "张三"},
-        {"é", "é"},
-        {"a\xff B", "a\xff b"},  // a byte that begins no UTF-8 sequence is kept
-        {"", ""},
-        {"   ", ""},
-    };
-    for (const auto& [in, out] : server) EXPECT_EQ(kServer.NameKey(in), out) << in;
     for (const char* name : {"ADMIN", "Admin  ", "ＡＤＭＩＮ", "admin"}) EXPECT_EQ(kLite.NameKey(name), name);
+    EXPECT_EQ(kServer.NameKey("Admin  "), "Admin");
+    EXPECT_EQ(kServer.NameKey(" admin\t"), " admin\t");
+    EXPECT_NE(kServer.NameKey("ADMIN"), kServer.NameKey("admin"));
+
+    Dialect server = kServer;
+    server.SetNameComparison(NameComparison::ForCollation("Chinese_PRC_CI_AS"));
+    EXPECT_EQ(server.NameKey("ADMIN"), server.NameKey("ａｄｍｉｎ "));
+    EXPECT_NE(server.NameKey("admin"), server.NameKey("admín"));
+    EXPECT_NE(kServer.NameKey("ADMIN"), kServer.NameKey("admin"));  // the copy it was made from is unchanged
 }
 
 TEST(ConnectionText, SqlServer) {

@@ -79,24 +79,35 @@ TEST(Sessions, TimingsSetAtStartUpRuleTheChecksAndTheRenewal) {
     EXPECT_EQ(table.ExpireTimeSpan(), std::chrono::seconds(10));
 }
 
-// A name finds its session as the main database finds the account: on SQL Server without regard to
-// case, width and trailing blanks, on SQLite (and before start-up names a backend) byte for byte.
-TEST(Sessions, NamesMatchAsTheMainDatabaseComparesThem) {
-    Sessions server;
-    server.Reset(db::Dialect(db::Backend::kSqlServer, "WellNameInformation"));
-    Open(server, "admin", kRoleSysAdmin, "tok");
+// A name finds its session as the accounts table compares user names: under a case-insensitive
+// collation without regard to case, width and trailing blanks, under a case-sensitive one only
+// with the trailing blanks aside, on SQLite (and before start-up sets a comparison) byte for byte.
+TEST(Sessions, NamesMatchAsTheAccountsTableComparesThem) {
+    Sessions ci;
+    ci.Reset(db::NameComparison::ForCollation("Chinese_PRC_CI_AS"));
+    Open(ci, "admin", kRoleSysAdmin, "tok");
     for (const char* name : {"admin", "ADMIN", "Admin ", "ａｄｍｉｎ"}) {
-        EXPECT_EQ(server.Find(name), server.Find("admin")) << name;
-        EXPECT_TRUE(server.SysUserOnline(name, "tok", kT0 + 6s)) << name;
-        EXPECT_TRUE(server.Refresh(name, "tok", kT0 + 1s)) << name;
+        EXPECT_EQ(ci.Find(name), ci.Find("admin")) << name;
+        EXPECT_TRUE(ci.SysUserOnline(name, "tok", kT0 + 6s)) << name;
+        EXPECT_TRUE(ci.Refresh(name, "tok", kT0 + 1s)) << name;
     }
-    for (const char* name : {" admin", "admin\t", "admín"}) EXPECT_EQ(server.Find(name), nullptr) << name;
-    Open(server, "ADMIN ", "部门成员", "tok2");  // a login under another spelling replaces the session
-    EXPECT_EQ(server.Find("admin")->Uuid, "tok2");
-    EXPECT_FALSE(server.UserTokenOnline("admin", "tok", kT0));
+    for (const char* name : {" admin", "admin\t", "admín", "admin\u3000"}) EXPECT_EQ(ci.Find(name), nullptr) << name;
+    Open(ci, "ADMIN ", "部门成员", "tok2");  // a login under another spelling replaces the session
+    EXPECT_EQ(ci.Find("admin")->Uuid, "tok2");
+    EXPECT_FALSE(ci.UserTokenOnline("admin", "tok", kT0));
+
+    Sessions cs;
+    cs.Reset(db::NameComparison::ForCollation("Chinese_PRC_CS_AS"));
+    Open(cs, "casey", "部门成员", "lower");
+    Open(cs, "Casey", "部门成员", "upper");
+    EXPECT_EQ(cs.Find("casey  ")->Uuid, "lower");
+    EXPECT_EQ(cs.Find("Casey")->Uuid, "upper");
+    EXPECT_FALSE(cs.UserTokenOnline("casey", "upper", kT0));
+    EXPECT_FALSE(cs.UserTokenOnline("Casey", "lower", kT0));
+    EXPECT_EQ(cs.Find("CASEY"), nullptr);
 
     Sessions lite;
-    lite.Reset(db::Dialect(db::Backend::kSqlite, "WellNameInformation"));
+    lite.Reset(db::NameComparison());
     Sessions unset;
     for (Sessions* table : {&lite, &unset}) {
         Open(*table, "admin", kRoleSysAdmin, "tok");
@@ -107,6 +118,33 @@ TEST(Sessions, NamesMatchAsTheMainDatabaseComparesThem) {
             EXPECT_FALSE(table->Refresh(name, "tok", kT0)) << name;
         }
     }
+}
+
+// The exact name a login was typed with finds the session of the account it found, also where the
+// key tells that name apart from the account's (the database equated them in a way the key does
+// not); the alias follows the account's entry when a later login replaces it, and gives no other
+// name a session.
+TEST(Sessions, TheNameALoginWasTypedWithFindsItsSession) {
+    Sessions table;
+    table.Reset(db::NameComparison::ForCollation("Chinese_PRC_CS_AS"));
+    auto stat = std::make_shared<VeskUserStat>();
+    stat->Uuid = "tok";
+    stat->Username = "casey";
+    stat->RefreshTime = kT0;
+    stat->ExpireTime = kT0 + 25s;
+    table.Put(stat, "casey\u200b");
+    EXPECT_EQ(table.Find("casey\u200b"), stat);
+    EXPECT_TRUE(table.UserTokenOnline("casey\u200b", "tok", kT0));
+    EXPECT_EQ(table.Find("casey\u200b\u200b"), nullptr);
+    EXPECT_EQ(table.Find("Casey"), nullptr);
+
+    Open(table, "casey", "部门成员", "tok2");
+    EXPECT_EQ(table.Find("casey\u200b")->Uuid, "tok2");
+    EXPECT_FALSE(table.UserTokenOnline("casey\u200b", "tok", kT0));
+
+    Open(table, "Casey", "部门成员", "upper");  // an account of its own keeps its own entry
+    EXPECT_EQ(table.Find("casey\u200b")->Uuid, "tok2");
+    EXPECT_EQ(table.Find("Casey")->Uuid, "upper");
 }
 
 TEST(Sessions, UuidIsRandomVersionFour) {
