@@ -3,7 +3,8 @@
 # "1000 10000 100000" change records) generates bench/battery_data.sh's data set (200 wells, as
 # many runs as change records over a fifth as many codes: 20,000 at 10^5), starts the real server (vesk_bench_server of the release build) on it and
 # times its start-up pass to the "battery collect end" line, then a roll-up pass alone (after a
-# rated-life change) and get_well_nb over all wells. The floors run by the sqlite3 tool on the same
+# rated-life change), the pass a run change asks for (add_nb_his, to its "battery collect end")
+# and get_well_nb over all wells. The floors run by the sqlite3 tool on the same
 # files in the same run: two GROUP BYs over the change records for the start-up pass, one GROUP BY
 # over the runs for the roll-up, one join for get_well_nb. Prints wall and CPU times (CPU of the
 # server process over the pass; user + sys of sqlite3) and the ratios.
@@ -97,6 +98,16 @@ for size in "${sizes[@]}"; do
     rollup_wall=$(awk -v a="$start" -v b="$(now)" 'BEGIN { printf "%.3f", b - a }')
     rollup_cpu=$(awk -v a="$cpu0" -v b="$(cpu_of "$server_pid")" 'BEGIN { printf "%.3f", b - a }')
 
+    # A run change: the full pass it asks for, from the request to its "battery collect end".
+    cpu0=$(cpu_of "$server_pid")
+    start=$(now)
+    answer=$(curl -s "http://127.0.0.1:$api_port/veskora/add_nb_his" \
+        -d "{\"opuser\":\"alice\",\"opuser_uuid\":\"$token\",\"wellname\":\"BW000\",\"b_code\":\"BT00000\",\"uset\":1,\"bt\":\"\",\"et\":\"\"}")
+    [[ $answer == '{"r":0}' ]] || { echo "add_nb_his answered $answer" >&2; exit 1; }
+    wait_end "$out" 3
+    change_wall=$(awk -v a="$start" -v b="$(now)" 'BEGIN { printf "%.3f", b - a }')
+    change_cpu=$(awk -v a="$cpu0" -v b="$(cpu_of "$server_pid")" 'BEGIN { printf "%.3f", b - a }')
+
     # get_well_nb over all wells, the median of ROUNDS requests.
     nb=()
     for ((r = 0; r < rounds; ++r)); do
@@ -141,6 +152,7 @@ for size in "${sizes[@]}"; do
     printf '  %-34s %8s s wall %8s s CPU   start-up pass CPU / (floor + this) %s\n' \
         "wells' stamps and logs (sqlite3)" "$wells_wall" "$wells_cpu" \
         "$(ratio "$fresh_cpu" "$(awk -v a="$gb_cpu" -v b="$wells_cpu" 'BEGIN { print a + b }')")"
+    printf '  %-34s %8s s wall %8s s CPU\n' "run change to its pass's end" "$change_wall" "$change_cpu"
     printf '  %-34s %8s s wall %8s s CPU   CPU / floor %s\n' "roll-up pass alone" "$rollup_wall" "$rollup_cpu" \
         "$(ratio "$rollup_cpu" "$sum_cpu")"
     printf '  %-34s %8s s wall %8s s CPU\n' "floor: one GROUP BY (sqlite3)" "$sum_wall" "$sum_cpu"

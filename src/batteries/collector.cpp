@@ -36,13 +36,9 @@ Collector::Collector(core::Services& s, const core::Clock& clock, CollectorOptio
     next_tick_ = clock_.Steady() + options_.period;
 }
 
-void Collector::CollectRuns(const std::string* well) {
+void Collector::CollectRuns() {
     try {
-        if (well) {
-            CollectWellRuns(s_, *well, options_.in_store);
-        } else {
-            CollectWellNb1(s_, options_.in_store);
-        }
+        CollectWellNb1(s_, options_.in_store);
     } catch (const std::exception& e) {
         s_.log.Error("collect_well_nb err:", e.what());
     } catch (...) {
@@ -51,12 +47,7 @@ void Collector::CollectRuns(const std::string* well) {
 }
 
 void Collector::FullPass() {
-    CollectRuns(nullptr);
-    RollUpPass();
-}
-
-void Collector::WellPass(const std::string& well) {
-    CollectRuns(&well);
+    CollectRuns();
     RollUpPass();
 }
 
@@ -70,17 +61,14 @@ void Collector::RollUpPass() {
     }
 }
 
-void Collector::RunPass(Pass pass, const std::string& well) {
-    if (options_.in_pass) options_.in_pass(pass, well);
+void Collector::RunPass(Pass pass) {
+    if (options_.in_pass) options_.in_pass(pass);
     switch (pass) {
         case Pass::kFull:
             FullPass();
             break;
         case Pass::kRollUp:
             RollUpPass();
-            break;
-        case Pass::kWell:
-            WellPass(well);
             break;
     }
     s_.console.Println("battery collect end");
@@ -118,7 +106,7 @@ bool Collector::Step() {
             RunPass(Pass::kRollUp);
             break;
         case Source::kInfo:
-            if (const auto well = s_.ch_battery_info.TryReceive()) RunPass(Pass::kWell, *well);
+            if (s_.ch_battery_info.TryReceive()) RunPass(Pass::kFull);
             break;
         case Source::kTick:
             tick_waiting_ = false;

@@ -1,8 +1,9 @@
 #pragma once
 // The battery usage collector (collect_nb_g): the one background task of the battery subsystem.
 // It prints "battery collect begin", makes a full pass at once, then a full pass for every tick of
-// its hourly timer, a pass over one well for every well waiting in ch_battery_info and a roll-up
-// for every message of ch_battery_notify, printing "battery collect end" after each pass.
+// its hourly timer and for the request waiting in ch_battery_info (which every run change made
+// before the pass starts shares), and a roll-up for every message of ch_battery_notify, printing
+// "battery collect end" after each pass.
 #include <chrono>
 #include <cstddef>
 #include <functional>
@@ -16,9 +17,8 @@ class Clock;
 
 namespace vesk::batteries {
 
-/// The kinds of pass: the run collector then the roll-up, the roll-up alone, or the run collector
-/// over one well then the roll-up.
-enum class Pass { kFull, kRollUp, kWell };
+/// The kinds of pass: the run collector then the roll-up, or the roll-up alone.
+enum class Pass { kFull, kRollUp };
 
 /// What the collector's timing and choices are made of; production uses the defaults.
 struct CollectorOptions {
@@ -30,9 +30,8 @@ struct CollectorOptions {
     std::function<std::size_t(std::size_t n)> pick;
     /// Waits `d`, returning early when a stop is requested. Default: a real wait.
     std::function<void(std::stop_token, std::chrono::steady_clock::duration d)> sleep;
-    /// Called at the start of every pass, inside it, with the well of a pass over one well (else
-    /// empty). Tests hold the collector here.
-    std::function<void(Pass, const std::string& well)> in_pass;
+    /// Called at the start of every pass, inside it. Tests hold the collector here.
+    std::function<void(Pass)> in_pass;
     /// Called inside each well's store transaction of the run collector (see StoreHook).
     std::function<void(const std::string& well)> in_store;
 };
@@ -47,15 +46,12 @@ class Collector {
     void FullPass();
     /// A roll-up pass. Every failure is logged; never throws.
     void RollUpPass();
-    /// The run collector over `well` alone (when the well is in its scope), then the roll-up.
-    /// Every failure is logged; never throws.
-    void WellPass(const std::string& well);
 
     /// The start: the timer begins, "battery collect begin", the first full pass,
     /// "battery collect end".
     void Start();
-    /// One look at the sources without waiting: takes one message (a waiting well, or a rated-life
-    /// message) or the waiting tick, chosen at random among the ready ones, and runs its pass with
+    /// One look at the sources without waiting: takes one message (the waiting run-change request,
+    /// or a rated-life message) or the waiting tick, chosen at random among the ready ones, and runs its pass with
     /// its end line. False when none was ready.
     bool Step();
     /// The task: Start (even when a stop is already requested, so that every start rebuilds the
@@ -65,9 +61,9 @@ class Collector {
   private:
     /// Whether a tick waits: at most one is held, later ones are dropped.
     bool TickReady();
-    void RunPass(Pass pass, const std::string& well = {});
-    /// The run collector over every well in its scope, or over `well` alone; what escapes it is logged.
-    void CollectRuns(const std::string* well);
+    void RunPass(Pass pass);
+    /// The run collector over every well in its scope; what escapes it is logged.
+    void CollectRuns();
 
     core::Services& s_;
     const core::Clock& clock_;

@@ -10,6 +10,7 @@
 #include <set>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -81,24 +82,27 @@ ChangedCode ChangedCodeFromRow(core::db::Rows& rows) {
 }
 
 /// The wells of the pass with one run per code put in after the cut-off, in the database's order
-/// of wells and codes; with `only`, that well alone (under its own name). Throws when the read
-/// fails.
-std::vector<WellRuns> ReadScope(const core::db::Db& db, const std::string& cutoff, const std::string* only) {
-    auto rows = only ? db.pool.QueryAll(sql::kChangedCodesOfWell, {cutoff, *only})
-                     : db.pool.QueryAll(sql::kChangedCodes, {cutoff});
+/// of wells and codes. Wells and codes are matched as the database compares them
+/// (Dialect::NameKey): spellings that it takes for the same name are one well, or one run of a
+/// well, under the spelling read first. Throws when the read fails.
+std::vector<WellRuns> ReadScope(const core::db::Db& db, const std::string& cutoff) {
+    auto rows = db.pool.QueryAll(sql::kChangedCodes, {cutoff});
     std::vector<WellRuns> wells;
-    std::string key;  // of the last well: its records follow one another
+    std::unordered_map<std::string, std::size_t> well_at;   // by key
+    std::vector<std::unordered_set<std::string>> codes_of;  // the code keys of each well
     for (auto& row : core::db::ReadRows(rows, ChangedCodeFromRow, core::db::kSkipQuietly)) {
         if (!row.well) continue;
-        if (std::string row_key = db.dialect.NameKey(*row.well); wells.empty() || row_key != key) {
-            key = std::move(row_key);
-            wells.push_back(WellRuns{only ? std::string(*only) : std::move(*row.well), {}, false});
+        const auto [at, added] = well_at.try_emplace(db.dialect.NameKey(*row.well), wells.size());
+        if (added) {
+            wells.push_back(WellRuns{std::move(*row.well), {}, false});
+            codes_of.emplace_back();
         }
-        if (!row.code) continue;
+        WellRuns& well = wells[at->second];
+        if (!row.code || !codes_of[at->second].insert(db.dialect.NameKey(*row.code)).second) continue;
         Well_battery_info run;
-        run.wellname = wells.back().name;
+        run.wellname = well.name;
         run.b_code = std::move(*row.code);
-        wells.back().runs.push_back(std::move(run));
+        well.runs.push_back(std::move(run));
     }
     return wells;
 }
@@ -107,8 +111,7 @@ std::vector<WellRuns> ReadScope(const core::db::Db& db, const std::string& cutof
 /// oldest first: the first put-in of the code that reads starts the run, and the last removal of
 /// it that is not before the start ends it. Wells and codes are matched as the database compares
 /// them (Dialect::NameKey). Throws when the read fails.
-void FindStartsAndEnds(const core::db::Db& db, const std::string& cutoff, const std::string* only,
-                       std::vector<WellRuns>& wells) {
+void FindStartsAndEnds(const core::db::Db& db, const std::string& cutoff, std::vector<WellRuns>& wells) {
     struct Found {
         Well_battery_info* run;
         bool started = false;
@@ -119,8 +122,7 @@ void FindStartsAndEnds(const core::db::Db& db, const std::string& cutoff, const 
         auto& codes = runs[db.dialect.NameKey(well.name)];
         for (auto& run : well.runs) codes.emplace(db.dialect.NameKey(run.b_code), Found{&run, false, {}});
     }
-    auto rows =
-        only ? db.pool.Query(sql::kChangesOfWell, {*only}) : db.pool.Query(sql::kChangesOfChangedWells, {cutoff});
+    auto rows = db.pool.Query(sql::kChangesOfChangedWells, {cutoff});
     while (rows.Next()) {
         const auto name = TextOf(rows, 0);
         if (!name) continue;
@@ -366,25 +368,25 @@ void MeasureWell(const core::Settings& settings, core::Log& log, const Dialect& 
     if (!measured) well.failed = true;
 }
 
-/// What identifies a run of a well: its code and its start as the collector derives it.
+/// What identifies a run of a well: the key of its code as the database compares codes
+/// (Dialect::NameKey) and its start as the collector derives it.
 using RunKey = std::pair<std::string, std::string>;
+
+RunKey KeyOf(const Dialect& dialect, const Well_battery_info& run) { return {dialect.NameKey(run.b_code), run.bt}; }
 
 /// The run identity in columns `col` (code) and `col` + 1 (start) of the current row; nothing
 /// when one of them is NULL or cannot be read. A start stored as a date-time reads as the
 /// collector wrote it.
-std::optional<RunKey> KeyOf(const core::db::Rows& rows, int col) {
+std::optional<RunKey> KeyOf(const Dialect& dialect, const core::db::Rows& rows, int col) {
     try {
         if (rows.IsNull(col) || rows.IsNull(col + 1)) return std::nullopt;
         std::string start = rows.DateTime(col + 1);
         if (start.size() >= 19) start = core::NormalizeTime(start);
-        return RunKey{rows.Text(col), std::move(start)};
+        return RunKey{dialect.NameKey(rows.Text(col)), std::move(start)};
     } catch (const core::db::Error&) {
         return std::nullopt;
     }
 }
-
-/// The run a row of sql::kRemovalMarksOf marks; nothing when its code or start cannot be read.
-std::optional<RunKey> MarkFromRow(core::db::Rows& rows) { return KeyOf(rows, 0); }
 
 /// A stored collector row with what the pass writes into it (nothing for a value that is NULL or
 /// cannot be read).
@@ -421,11 +423,14 @@ StoredRow ReadStoredRow(const core::db::Rows& rows, std::int64_t id) {
 /// Stores one well's runs of at least kMinRunHours in one transaction: a run keeps its collector
 /// row (and the row its ID) from pass to pass, a new run gets a row, and the collector rows of
 /// runs no longer stored go. A run that users removed or changed (a removal mark of the same code
-/// and start) is not stored. A failing statement is logged and leaves the well as it was.
-void StoreWell(core::db::Pool& main, core::Log& log, const WellRuns& well, const StoreHook& in_store) {
+/// and start) is not stored. Rows and marks are the well's under every spelling the database
+/// takes for its name, and their codes match a run's as the database compares them. A failing
+/// statement is logged and leaves the well as it was.
+void StoreWell(const core::db::Db& main_db, core::Log& log, const WellRuns& well, const StoreHook& in_store) {
+    const Dialect& dialect = main_db.dialect;
     const char* statement = "BEGIN TRANSACTION";
     try {
-        core::db::Transaction tx(main);
+        core::db::Transaction tx(main_db.pool);
         // The collector rows first, then the marks: a row that a user takes over in between is
         // then known by its mark, and every write below leaves a row alone once a user has it.
         statement = sql::kCollectorRowsOf;
@@ -435,20 +440,20 @@ void StoreWell(core::db::Pool& main, core::Log& log, const WellRuns& well, const
         while (rows.Next()) {
             const auto id = rows.IntOrNull(0);
             if (!id) continue;
-            auto key = KeyOf(rows, 1);
+            auto key = KeyOf(dialect, rows, 1);
             if (!key || !stored.emplace(std::move(*key), ReadStoredRow(rows, *id)).second) stale.push_back(*id);
         }
         statement = sql::kRemovalMarksOf;
         std::set<RunKey> removed;
         auto marks = tx.QueryAll(statement, {well.name});
-        for (auto& key : core::db::ReadRows(marks, MarkFromRow, core::db::kSkipQuietly)) {
-            if (key) removed.insert(std::move(*key));
+        while (marks.Next()) {
+            if (auto key = KeyOf(dialect, marks, 0)) removed.insert(std::move(*key));
         }
         if (in_store) in_store(well.name);
 
         for (const auto& run : well.runs) {
             if (!(run.uset >= kMinRunHours)) continue;
-            RunKey key{run.b_code, run.bt};
+            const RunKey key = KeyOf(dialect, run);
             if (removed.contains(key)) continue;
             const auto uset = core::ShortestF32Value(run.uset);
             const auto b_life = core::ShortestF32Value(run.b_life);
@@ -475,15 +480,16 @@ void StoreWell(core::db::Pool& main, core::Log& log, const WellRuns& well, const
     }
 }
 
-/// A pass of the run collector over the wells in its scope, or over `only` alone.
-void Collect(core::Services& s, const std::string* only, const StoreHook& in_store) {
-    // The register. Without it no well can be judged, so nothing changes.
+/// A pass of the run collector over the wells in its scope.
+void Collect(core::Services& s, const StoreHook& in_store) {
+    // The register, by the key under which the database compares the wells' names with those of
+    // the change records (Dialect::NameKey). Without it no well can be judged, so nothing changes.
     auto reg = wells::GetWellData(s.main, s.log, true);
     if (reg.error) return;
-    std::map<std::string, model::wellData> well_map;
+    std::unordered_map<std::string, model::wellData> well_map;
     for (auto& w : reg.wells) {
-        std::string name = w.wellNameSource;
-        well_map.insert_or_assign(std::move(name), std::move(w));  // newest first: the older registration wins
+        // Newest first: the older registration wins.
+        well_map.insert_or_assign(s.dialect.NameKey(w.wellNameSource), std::move(w));
     }
 
     // The wells with change records after the cut-off, one run per well and code, with its start
@@ -491,8 +497,8 @@ void Collect(core::Services& s, const std::string* only, const StoreHook& in_sto
     const std::string cutoff = s.dialect.DateTimeParam(kCollectCutoff);
     std::vector<WellRuns> wells;
     try {
-        wells = ReadScope(s.main_db(), cutoff, only);
-        FindStartsAndEnds(s.main_db(), cutoff, only, wells);
+        wells = ReadScope(s.main_db(), cutoff);
+        FindStartsAndEnds(s.main_db(), cutoff, wells);
     } catch (const std::exception& e) {
         s.log.Error("collect_well_nb err:", e.what());
         return;
@@ -501,7 +507,7 @@ void Collect(core::Services& s, const std::string* only, const StoreHook& in_sto
     // Each well's runs with their hours and rated lives; then the well's rows.
     UsableTimes times;
     for (auto& well : wells) {
-        const auto it = well_map.find(well.name);
+        const auto it = well_map.find(s.dialect.NameKey(well.name));
         const model::wellData* data = it == well_map.end() ? nullptr : &it->second;
         if (data) {
             for (auto& run : well.runs) {
@@ -510,7 +516,7 @@ void Collect(core::Services& s, const std::string* only, const StoreHook& in_sto
             }
         }
         MeasureWell(s.settings, s.log, s.dialect, data, times, well);
-        if (!well.failed && !well.runs.empty()) StoreWell(s.main, s.log, well, in_store);
+        if (!well.failed && !well.runs.empty()) StoreWell(s.main_db(), s.log, well, in_store);
     }
 }
 
@@ -551,10 +557,6 @@ std::optional<UsableTimes::Instant> UsableTimes::Of(std::string_view text) {
     return Instant{std::move(t), SecondsOf(at)};
 }
 
-void CollectWellNb1(core::Services& s, const StoreHook& in_store) { Collect(s, nullptr, in_store); }
-
-void CollectWellRuns(core::Services& s, const std::string& well, const StoreHook& in_store) {
-    Collect(s, &well, in_store);
-}
+void CollectWellNb1(core::Services& s, const StoreHook& in_store) { Collect(s, in_store); }
 
 }  // namespace vesk::batteries

@@ -62,11 +62,9 @@ using StoreHook = std::function<void(const std::string& well)>;
 /// fails keeps its rows; a failed register read changes no well; each other well of the pass gets
 /// its collector rows brought to its runs in one transaction: a run is known by its well, code and
 /// start, keeps its row from pass to pass, and is not stored while a removal mark of the same
-/// well, code and start stands. Users' own rows are never touched and suppress nothing.
+/// well, code and start stands. Wells and codes are matched as the database compares them
+/// (Dialect::NameKey) in the change records, the register, the stored rows and the marks alike.
+/// Users' own rows are never touched and suppress nothing.
 void CollectWellNb1(core::Services& s, const StoreHook& in_store = {});
-
-/// The run collector over one well: what CollectWellNb1 does to that well, and nothing when the
-/// well has no change record after the cut-off.
-void CollectWellRuns(core::Services& s, const std::string& well, const StoreHook& in_store = {});
 
 }  // namespace vesk::batteries

@@ -1,5 +1,5 @@
 // Battery runs: users add, change and remove runs (each change asks the collector, through
-// ch_battery_info, for a pass over the wells whose runs changed) and list them. A collector run
+// ch_battery_info, for a full pass, which the changes waiting for it share) and list them. A collector run
 // that users removed or changed leaves a mark (op_flag 2) of its well, code and start, which the
 // collector respects and every reader leaves out. A refusal or a failed statement records no end
 // line.
@@ -49,7 +49,6 @@ std::int32_t CheckChange(const core::Services& s, const std::string& opuser, con
 
 /// A run that a change or a removal found.
 struct FoundRun {
-    std::string wellname;
     std::int64_t kind = 1;  ///< its op_flag as the statements compare it: 0 the collector's row, else a user's
 };
 
@@ -62,7 +61,7 @@ std::optional<FoundRun> ChangeRun(core::db::Pool& main, std::int64_t id, Change&
         core::db::Transaction tx(main);
         auto rows = tx.QueryAll(sql::kRunToChange, {id});
         if (!rows.Next()) return std::nullopt;
-        FoundRun run{rows.TextOrNull(0).value_or(""), rows.Int(1)};
+        FoundRun run{rows.Int(0)};
         if (change(tx, run)) {
             tx.Commit();
             return run;
@@ -80,7 +79,7 @@ Reply<CommonResp> AddRun(core::Services& s, const model::add_nb_his_req& req) {
         s.log.Error("add_nb_his exec Error", e.what());
         return Reply<CommonResp>::NoBodyNoEndLine();
     }
-    s.ch_battery_info.Send(req.wellname);
+    s.ch_battery_info.Send();
     return Reply<CommonResp>::Ok({0});
 }
 
@@ -102,10 +101,7 @@ Reply<CommonResp> UpdateRun(core::Services& s, const model::update_nb_his_req& r
         s.log.Error("update_nb_his exec Error", e.what());
         return Reply<CommonResp>::NoBodyNoEndLine();
     }
-    if (changed) {  // the well the run left and the one it went to
-        s.ch_battery_info.Send(changed->wellname);
-        s.ch_battery_info.Send(req.wellname);
-    }
+    if (changed) s.ch_battery_info.Send();
     return Reply<CommonResp>::Ok({0});
 }
 
@@ -121,7 +117,7 @@ Reply<CommonResp> RemoveRun(core::Services& s, const model::remove_nb_his_req& r
         s.log.Error("remove_nb_his exec Error", e.what());
         return Reply<CommonResp>::NoBodyNoEndLine();
     }
-    if (removed) s.ch_battery_info.Send(removed->wellname);
+    if (removed) s.ch_battery_info.Send();
     return Reply<CommonResp>::Ok({0});
 }
 

@@ -8,10 +8,10 @@ namespace vesk::batteries::sql {
 inline constexpr const char* kInsertUserRun =
     "insert into [analysis_battery_well] ([wellname],[sid],[iid],[b_code],[bt],[et],[use_t],[op_flag]) "
     "values (?,?,?,?,?,?,?,1)";
-/// The run that a change or a removal finds: its well and its kind (0 the collector's row, any
-/// other value a user's; NULL counts as a user's). Never a mark.
+/// The run that a change or a removal finds: its kind (0 the collector's row, any other value a
+/// user's; NULL counts as a user's). Never a mark.
 inline constexpr const char* kRunToChange =
-    "select [wellname],COALESCE([op_flag],1) from [analysis_battery_well] where [ID]=? and COALESCE([op_flag],1)<>2";
+    "select COALESCE([op_flag],1) from [analysis_battery_well] where [ID]=? and COALESCE([op_flag],1)<>2";
 /// A change of a run, as long as the run is still of the kind found.
 inline constexpr const char* kUpdateUserRun =
     "update [analysis_battery_well] set [wellname]=?,[sid]=?,[iid]=?,[b_code]=?,[bt]=?,[et]=?,[use_t]=?,"

@@ -9,19 +9,12 @@ namespace vesk::batteries::sql {
 /// than the cut-off: a run of the pass per well and code, in this order.
 inline constexpr const char* kChangedCodes =
     "select distinct [6700],[6707] from [BATTERYRECORD] where [6703]>? order by [6700],[6707]";
-/// The same for one well.
-inline constexpr const char* kChangedCodesOfWell =
-    "select distinct [6700],[6707] from [BATTERYRECORD] where [6703]>? and [6700]=? order by [6700],[6707]";
 /// Every change record of the wells with one later than the cut-off, oldest first: a run starts at
 /// the first put-in of its code that reads, and ends at the last removal of it not before that
 /// start. Records that tie here give the same start or end.
 inline constexpr const char* kChangesOfChangedWells =
     "select [6700],[6703],[6704],[6705],[6707],[6711] from [BATTERYRECORD] where [6700] in "
     "(select [6700] from [BATTERYRECORD] where [6703]>?) order by [6703],[6704],[6705]";
-/// The same for one well.
-inline constexpr const char* kChangesOfWell =
-    "select [6700],[6703],[6704],[6705],[6707],[6711] from [BATTERYRECORD] where [6700]=? "
-    "order by [6703],[6704],[6705]";
 
 // --- A well's own database ---
 

@@ -1,10 +1,9 @@
 #pragma once
+#include <atomic>
 #include <cstddef>
 #include <deque>
 #include <mutex>
 #include <optional>
-#include <string>
-#include <unordered_set>
 #include <utility>
 
 namespace vesk::core {
@@ -51,43 +50,27 @@ class BoundedQueue {
 /// Room of the rated-life queue.
 inline constexpr std::size_t kBatteryQueueCapacity = 100;
 
-/// Wells waiting for a pass of the battery collector, oldest first, each at most once; the
-/// receiver polls without waiting. A sender never waits: a well that is already waiting is merged
-/// into its request, any other waits at the end and is taken in its turn. A well counts as waiting
-/// until it is taken, so a change made after the pass over it began asks for a new one.
-class PendingWells {
+/// A request for a full pass of the battery collector, shared by every change that makes one: at
+/// most one request waits. A sender never waits: a request made while one waits is merged into it,
+/// and one made after the collector took the waiting request (while that pass runs) waits for the
+/// next pass, which then reads the change.
+class PendingPass {
   public:
-    PendingWells() = default;
-    PendingWells(const PendingWells&) = delete;
-    PendingWells& operator=(const PendingWells&) = delete;
+    PendingPass() = default;
+    PendingPass(const PendingPass&) = delete;
+    PendingPass& operator=(const PendingPass&) = delete;
 
-    /// Asks for a pass over `well`; false when the well was already waiting.
-    bool Send(std::string well) {
-        std::lock_guard lock(mu_);
-        if (!waiting_.insert(well).second) return false;
-        order_.push_back(std::move(well));
-        return true;
-    }
+    /// Asks for a pass; false when one was already waiting.
+    bool Send() { return !waiting_.exchange(true); }
 
-    /// Takes the well that has waited longest, or nothing when none waits.
-    std::optional<std::string> TryReceive() {
-        std::lock_guard lock(mu_);
-        if (order_.empty()) return std::nullopt;
-        std::string well = std::move(order_.front());
-        order_.pop_front();
-        waiting_.erase(well);
-        return well;
-    }
+    /// Takes the waiting request; false when none waits.
+    bool TryReceive() { return waiting_.exchange(false); }
 
-    std::size_t Size() const {
-        std::lock_guard lock(mu_);
-        return order_.size();
-    }
+    /// 1 while a request waits, else 0.
+    std::size_t Size() const { return waiting_.load() ? 1 : 0; }
 
   private:
-    mutable std::mutex mu_;
-    std::deque<std::string> order_;
-    std::unordered_set<std::string> waiting_;
+    std::atomic<bool> waiting_{false};
 };
 
 }  // namespace vesk::core

@@ -52,9 +52,9 @@ struct Services {
     /// Parameter sets of the stored password hashes other than new hashes' ones: every password check pays for them.
     PasswordParameters password_parameters;
 
-    /// Battery runs changed: the wells whose runs changed, each waiting once for the collector's
-    /// pass over it. Senders never wait.
-    PendingWells ch_battery_info;
+    /// Battery runs changed: a full pass of the collector, which every change waiting for it
+    /// shares. Senders never wait.
+    PendingPass ch_battery_info;
     /// Rated lives changed (value 1): the collector recomputes the per-battery totals. Senders
     /// never wait: a message that finds the queue full merges into the roll-ups already waiting.
     BoundedQueue<int> ch_battery_notify{kBatteryQueueCapacity};

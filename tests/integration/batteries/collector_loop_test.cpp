@@ -2,7 +2,6 @@
 // and wait; requests reach it through the real server.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -28,22 +27,16 @@ class CollectorLoop : public ::testing::Test {
     /// Options that record every pass.
     CollectorOptions Recording() {
         CollectorOptions options;
-        options.in_pass = [this](Pass pass, const std::string& well) { Record(pass, well); };
+        options.in_pass = [this](Pass pass) { Record(pass); };
         return options;
     }
-    void Record(Pass pass, const std::string& well) {
+    void Record(Pass pass) {
         std::lock_guard lock(mu_);
         passes_.push_back(pass);
-        wells_.push_back(well);
     }
     std::vector<Pass> Passes() {
         std::lock_guard lock(mu_);
         return passes_;
-    }
-    /// The well of each pass, empty for a full pass or a roll-up.
-    std::vector<std::string> Wells() {
-        std::lock_guard lock(mu_);
-        return wells_;
     }
     /// Runs the collector, recording its passes, on a task of its own with its start-up pass held
     /// while `during` runs; then lets it go on until it finds nothing to do, and stops it.
@@ -51,8 +44,8 @@ class CollectorLoop : public ::testing::Test {
         std::promise<void> held, release, idle;
         std::shared_future<void> released = release.get_future().share();
         CollectorOptions options;
-        options.in_pass = [&, first = true](Pass pass, const std::string& well) mutable {
-            Record(pass, well);
+        options.in_pass = [&, first = true](Pass pass) mutable {
+            Record(pass);
             if (first) {
                 first = false;
                 held.set_value();
@@ -93,12 +86,10 @@ class CollectorLoop : public ::testing::Test {
     core::Services& s_ = server_.services();
     std::mutex mu_;
     std::vector<Pass> passes_;
-    std::vector<std::string> wells_;
 };
 
 constexpr Pass kFull = Pass::kFull;
 constexpr Pass kRollUp = Pass::kRollUp;
-constexpr Pass kWell = Pass::kWell;
 
 TEST_F(CollectorLoop, OnePassPerMessage) {
     auto options = Recording();
@@ -110,11 +101,11 @@ TEST_F(CollectorLoop, OnePassPerMessage) {
 
     s_.ch_battery_notify.Send(1);
     s_.ch_battery_notify.Send(1);
-    s_.ch_battery_info.Send("W1");
+    EXPECT_TRUE(s_.ch_battery_info.Send());
+    EXPECT_FALSE(s_.ch_battery_info.Send());  // run changes share the full pass waiting
     while (collector.Step()) {
     }
-    EXPECT_EQ(Passes(), (std::vector<Pass>{kFull, kRollUp, kRollUp, kWell}));
-    EXPECT_EQ(Wells(), (std::vector<std::string>{"", "", "", "W1"}));
+    EXPECT_EQ(Passes(), (std::vector<Pass>{kFull, kRollUp, kRollUp, kFull}));
     EXPECT_EQ(Count("battery collect end\n"), 4u);
     EXPECT_EQ(Count("battery collect begin\n"), 1u);
     EXPECT_EQ(s_.ch_battery_notify.Size() + s_.ch_battery_info.Size(), 0u);
@@ -130,7 +121,7 @@ TEST_F(CollectorLoop, ChoosesAmongTheReadySources) {
     Collector collector(s_, server_.clock(), options);
     collector.Start();
     s_.ch_battery_notify.Send(1);
-    s_.ch_battery_info.Send("W1");
+    s_.ch_battery_info.Send();
     server_.clock().Advance(1h);
 
     ASSERT_TRUE(collector.Step());  // the tick
@@ -140,13 +131,13 @@ TEST_F(CollectorLoop, ChoosesAmongTheReadySources) {
     ASSERT_TRUE(collector.Step());  // the only one left: no choice
     EXPECT_FALSE(collector.Step());
     EXPECT_EQ(offered, (std::vector<std::size_t>{3, 2}));
-    EXPECT_EQ(Passes(), (std::vector<Pass>{kFull, kFull, kWell, kRollUp}));
+    EXPECT_EQ(Passes(), (std::vector<Pass>{kFull, kFull, kFull, kRollUp}));
 }
 
 TEST_F(CollectorLoop, HourlyTickHoldsAtMostOne) {
     auto options = Recording();
     bool first = true;
-    options.in_pass = [&](Pass pass, const std::string&) {
+    options.in_pass = [&](Pass pass) {
         passes_.push_back(pass);
         if (first) server_.clock().Advance(150min);  // the start-up pass outlasts two periods
         first = false;
@@ -213,7 +204,7 @@ TEST_F(CollectorLoop, AFullRatedLifeQueueNeverHoldsTheSender) {
               (std::vector<std::vector<std::string>>{{"A", "10.0", "90.0", "100.00"}}));
 }
 
-TEST_F(CollectorLoop, RunChangesDuringAPassAnswerAtOnceAndEachWellGetsItsPass) {
+TEST_F(CollectorLoop, RunChangesDuringAPassAnswerAtOnceAndShareTheNextFullPass) {
     // Ten wells Q0 to Q9, each with a collector run C and a user run U.
     std::string seed;
     for (int w = 0; w < 10; ++w) {
@@ -257,14 +248,9 @@ TEST_F(CollectorLoop, RunChangesDuringAPassAnswerAtOnceAndEachWellGetsItsPass) {
         for (auto& client : clients) client.join();
     });
 
-    // After the held pass, one pass over each well, each well once.
-    auto wells = Wells();
-    ASSERT_EQ(wells.size(), 11u);
-    EXPECT_EQ(Passes(),
-              (std::vector<Pass>{kFull, kWell, kWell, kWell, kWell, kWell, kWell, kWell, kWell, kWell, kWell}));
-    std::sort(wells.begin() + 1, wells.end());
-    EXPECT_EQ(wells, (std::vector<std::string>{"", "Q0", "Q1", "Q2", "Q3", "Q4", "Q5", "Q6", "Q7", "Q8", "Q9"}));
-    EXPECT_EQ(Count("battery collect end\n"), 11u);
+    // After the held pass, one full pass for all of them.
+    EXPECT_EQ(Passes(), (std::vector<Pass>{kFull, kFull}));
+    EXPECT_EQ(Count("battery collect end\n"), 2u);
     // Every change stands, and the totals count them: 98 added and one changed run a well.
     EXPECT_EQ(server_.Rows("SELECT op_flag, COUNT(*) FROM analysis_battery_well GROUP BY op_flag ORDER BY op_flag"),
               (std::vector<std::vector<std::string>>{{"1", "990"}, {"2", "10"}}));

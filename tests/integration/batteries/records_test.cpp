@@ -24,7 +24,7 @@ class BatteryRecordRoutes : public ::testing::Test {
     int DrainRollUps() {
         int passes = 0;
         CollectorOptions options;
-        options.in_pass = [&passes](Pass pass, const std::string&) {
+        options.in_pass = [&passes](Pass pass) {
             EXPECT_EQ(pass, Pass::kRollUp);
             ++passes;
         };

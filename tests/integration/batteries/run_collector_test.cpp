@@ -4,12 +4,15 @@
 
 #include <filesystem>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "batteries/collector.hpp"
+#include "shared/services.hpp"
+#include "shared/sessions.hpp"
 #include "support/sqlite_fixture.hpp"
 #include "support/temp_dir.hpp"
 #include "support/test_server.hpp"
@@ -87,6 +90,25 @@ class RunCollector : public ::testing::Test {
     fs::path MainDb() const { return server_->db().dir() / "WellNameInformation.db"; }
     std::vector<std::string> Runs(const char* sql = kRuns) const { return Select(MainDb(), sql); }
     std::string LogText() const { return test::ReadFile(server_->folder() / "logs" / "veskora.log"); }
+    /// A run change through the real server by a user with a live session; the answer's body.
+    std::string ChangeRuns(const std::string& route, nlohmann::json body) {
+        auto stat = std::make_shared<core::VeskUserStat>();
+        stat->Uuid = core::GetUuid();
+        stat->Username = "op";
+        stat->RefreshTime = server_->clock().Now();
+        stat->ExpireTime = stat->RefreshTime + server_->services().sessions.ExpireTimeSpan();
+        stat->UserRole = "部门成员";
+        server_->services().sessions.Put(stat);
+        body["opuser"] = "op";
+        body["opuser_uuid"] = stat->Uuid;
+        return server_->Call("POST", "/veskora/" + route, body.dump()).body;
+    }
+    /// The passes that wait, as the collector's loop takes them.
+    void WaitingPasses() {
+        Collector collector(server_->services(), server_->clock());
+        while (collector.Step()) {
+        }
+    }
 
     std::unique_ptr<test::TestServer> server_;
 };
@@ -370,6 +392,92 @@ TEST_F(RunCollector, AFailingInsertLeavesTheWellAsItWas) {
     test::ExecSqlite(MainDb(), "DROP TRIGGER refuse_b2;");
     Pass();
     EXPECT_EQ(Runs(), kW1Runs);
+}
+
+// A run change asks for a full pass: the spelling of the well it names matters to no well, and
+// the pass reads every well's new change records.
+TEST_F(RunCollector, ARunChangeUnderAnotherSpellingOfTheWellKeepsItsRows) {
+    StartW1();
+    Pass();
+    const char* rows =
+        "SELECT ID, wellname, b_code, bt, et, use_t, op_flag, b_life FROM analysis_battery_well "
+        "WHERE op_flag = 0 ORDER BY ID";
+    const char* totals = "SELECT battery_code, use_t, remaining_t, b_life FROM analysis_battery ORDER BY ID";
+    const auto before = Runs(rows);
+    ASSERT_EQ(before.size(), 2u);
+    const auto totals_before = Runs(totals);
+    ASSERT_EQ(totals_before.size(), 2u);
+    // Runs of no hours under B1: the totals stay as they were.
+    for (const char* well : {"w1", "W1 ", "w1  "}) {
+        SCOPED_TRACE(std::string("'") + well + "'");
+        EXPECT_EQ(ChangeRuns("add_nb_his", {{"wellname", well}, {"b_code", "B1"}, {"uset", 0}}), R"({"r":0})");
+        WaitingPasses();
+        EXPECT_EQ(Runs(rows), before);
+        EXPECT_EQ(Runs(totals), totals_before);
+    }
+}
+
+TEST_F(RunCollector, ChangeRecordsUnderAnotherSpellingOfTheRegisteredWell) {
+    // W1's change records name it "w1": SQL Server takes that for the registered W1, SQLite for a
+    // well that the register does not list.
+    Start(Change("w1", "2024-07-01 08:00:00", "B1", "B0") + Change("w1", "2024-07-02 08:00:00", "B2", "B1") +
+              StoredRun("W1", "B9", 0),
+          test::ReadFile(test::SourcePath("tests/data/batteries/well_w1.sql")));
+    Pass();
+    const char* rows =
+        "SELECT wellname, sid, iid, b_code, bt, et, use_t, op_flag, ClOUDACCOUNT, service_type, b_life "
+        "FROM analysis_battery_well ORDER BY b_code";
+    if (test::OnTds()) {
+        EXPECT_EQ(Runs(rows), (std::vector<std::string>{
+                                  "w1|S100|I7|B1|2024-07-01 08:00:00|2024-07-02 08:00:00|5.3333335|0|C1|1|220.0",
+                                  "w1|S100|I7|B2|2024-07-02 08:00:00||0.5|0|C1|1|220.0",
+                              }));
+        EXPECT_EQ(LogText().find("no wellname:"), std::string::npos);
+    } else {
+        EXPECT_EQ(Runs(rows), (std::vector<std::string>{"W1|S1|I1|B9|2024-06-01 08:00:00||1.0|0|NULL|NULL|200.0"}));
+        EXPECT_NE(LogText().find("no wellname:w1\n"), std::string::npos);
+    }
+}
+
+TEST_F(RunCollector, ARunChangeReadsTheNewChangeRecordsOfEveryWell) {
+    StartW1();
+    Pass();
+    // The other program records B3 put into W1 (B2 out); then a user adds a run to another well.
+    test::ExecSqlite(MainDb(), Change("W1", "2024-07-03 08:00:00", "B3", "B2"));
+    test::ExecSqlite(server_->db().dir() / "db_w1.db", Stamps({"2024-07-03 09:00:00", "2024-07-03 09:30:00"}));
+    EXPECT_EQ(ChangeRuns("add_nb_his", {{"wellname", "WU"}, {"b_code", "U1"}, {"uset", 1}}), R"({"r":0})");
+    WaitingPasses();
+    EXPECT_EQ(Runs("SELECT wellname, sid, iid, b_code, bt, et, use_t, op_flag, b_life FROM analysis_battery_well "
+                   "WHERE op_flag = 0 ORDER BY b_code"),
+              (std::vector<std::string>{
+                  kW1Runs[0],
+                  "W1|S100|I7|B2|2024-07-02 08:00:00|2024-07-03 08:00:00|0.5|0|220.0",
+                  "W1|S100|I7|B3|2024-07-03 08:00:00||0.5|0|220.0",
+              }));
+    EXPECT_EQ(Runs("SELECT battery_code, use_t FROM analysis_battery ORDER BY ID"),
+              (std::vector<std::string>{"B3|0.5", "B2|0.5", "B1|5.3333335", "U1|1.0"}));
+}
+
+TEST_F(RunCollector, ACodeDifferingOnlyByCaseFromARemovedRunsCode) {
+    StartW1();
+    Pass();
+    const auto b2 = Runs("SELECT ID FROM analysis_battery_well WHERE b_code = 'B2' AND op_flag = 0");
+    ASSERT_EQ(b2.size(), 1u);
+    EXPECT_EQ(ChangeRuns("remove_nb_his", {{"id", std::stoll(b2[0])}}), R"({"r":0})");
+    WaitingPasses();
+    const char* collected =
+        "SELECT wellname, sid, iid, b_code, bt, et, use_t, op_flag, b_life FROM "
+        "analysis_battery_well WHERE op_flag = 0 ORDER BY b_code";
+    EXPECT_EQ(Runs(collected), std::vector<std::string>{kW1Runs[0]});
+
+    // The change records come to spell the code "b2"; a run change in W1 asks for a pass.
+    test::ExecSqlite(MainDb(), "UPDATE BATTERYRECORD SET [6707] = 'b2' WHERE [6707] = 'B2';");
+    EXPECT_EQ(ChangeRuns("add_nb_his", {{"wellname", "W1"}, {"b_code", "U1"}, {"uset", 1}}), R"({"r":0})");
+    WaitingPasses();
+    // SQL Server takes "b2" for the removed B2; SQLite for a code of its own.
+    std::vector<std::string> expected{kW1Runs[0]};
+    if (!test::OnTds()) expected.push_back("W1|S100|I7|b2|2024-07-02 08:00:00||0.5|0|220.0");
+    EXPECT_EQ(Runs(collected), expected);
 }
 
 // The demo's stored runs are the ones that the collector derives from the demo's sources.

@@ -1,5 +1,5 @@
 // Battery runs through the real server: the three changes with their checks, removal marks and
-// the wells they ask passes for, the two run lists and the replacement advice.
+// the passes they ask for, the two run lists and the replacement advice.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -20,12 +20,8 @@ class BatteryRuns : public ::testing::Test {
   protected:
     std::size_t Count(const std::string& part) const { return Occurrences(server_.Lines(), part); }
     std::size_t Messages() const { return s_.ch_battery_info.Size(); }
-    /// Takes the wells waiting for a pass, oldest first.
-    std::vector<std::string> Waiting() {
-        std::vector<std::string> wells;
-        while (auto well = s_.ch_battery_info.TryReceive()) wells.push_back(std::move(*well));
-        return wells;
-    }
+    /// Takes the full pass waiting for the changes, if one waits.
+    bool Waiting() { return s_.ch_battery_info.TryReceive(); }
     json Add(const std::string& bt, const std::string& et, float uset = 1, const std::string& code = "N1") {
         return server_.Call("add_nb_his", {{"opuser", "op"},
                                            {"opuser_uuid", token_},
@@ -86,8 +82,8 @@ TEST_F(BatteryRuns, AddChecksTimesAndStoresDashedDates) {
         const auto rows = Runs().size();
         EXPECT_EQ(Add(c.bt, c.et), (json{{"r", c.r}})) << c.bt << " " << c.et;
         EXPECT_EQ(Runs().size(), rows + (c.r == 0 ? 1 : 0)) << c.bt;
-        // An added run asks for a pass over the request's well.
-        EXPECT_EQ(Waiting(), (c.r == 0 ? std::vector<std::string>{"WN"} : std::vector<std::string>{})) << c.bt;
+        // An added run asks for a full pass.
+        EXPECT_EQ(Waiting(), c.r == 0) << c.bt;
         EXPECT_EQ(Count("add_nb_his recv req end"), ends + (c.r == 0 ? 1 : 0)) << c.bt;
     }
     EXPECT_EQ(Count("add_nb_his recv req begin"), 6u);
@@ -132,27 +128,27 @@ TEST_F(BatteryRuns, UpdateComparesBeforeReplacingSlashes) {
     EXPECT_EQ(Update(4, "", ""), (json{{"r", 0}}));
     EXPECT_EQ(Runs(), before);
 
-    // One pass over the well the run left and one over the well it went to.
-    std::vector<std::pair<Pass, std::string>> passes;
+    // One full pass for the change that was made.
+    std::vector<Pass> passes;
     CollectorOptions options;
-    options.in_pass = [&passes](Pass pass, const std::string& well) { passes.emplace_back(pass, well); };
+    options.in_pass = [&passes](Pass pass) { passes.push_back(pass); };
     Collector collector(s_, server_.clock(), options);
     while (collector.Step()) {
     }
-    EXPECT_EQ(passes, (std::vector<std::pair<Pass, std::string>>{{Pass::kWell, "WA"}, {Pass::kWell, "WU"}}));
+    EXPECT_EQ(passes, std::vector<Pass>{Pass::kFull});
 }
 
 TEST_F(BatteryRuns, RemoveMarksACollectorRunAndDeletesAUserRun) {
     const struct {
         std::int64_t id;
         const char* op_flag;  ///< of the row left with that ID; nullptr when none is left
-        std::vector<std::string> waiting;
+        bool pass;            ///< whether a full pass is asked for
     } cases[] = {
-        {1, "2", {"WA"}},      // WA's collector run of K1 stays as its mark
-        {2, nullptr, {"WB"}},  // WB's user run of K1 is gone
-        {2, nullptr, {}},      // nothing left to remove: no pass
-        {4, "2", {}},          // a mark counts as no row
-        {999, nullptr, {}},
+        {1, "2", true},       // WA's collector run of K1 stays as its mark
+        {2, nullptr, true},   // WB's user run of K1 is gone
+        {2, nullptr, false},  // nothing left to remove: no pass
+        {4, "2", false},      // a mark counts as no row
+        {999, nullptr, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.id);
@@ -162,7 +158,7 @@ TEST_F(BatteryRuns, RemoveMarksACollectorRunAndDeletesAUserRun) {
         if (!left.empty() && c.op_flag) {
             EXPECT_EQ(left[0][8], c.op_flag);
         }
-        EXPECT_EQ(Waiting(), c.waiting);
+        EXPECT_EQ(Waiting(), c.pass);
     }
     EXPECT_EQ(Count("remove_nb_his recv req end"), 5u);
     EXPECT_EQ(server_.Call("get_nb_his", {{"b_code", "K1"}})["data"], nullptr);

@@ -38,20 +38,17 @@ TEST(BoundedQueue, AFullQueueMergesTheMessageAndKeepsOrder) {
     EXPECT_EQ(q.TryReceive(), std::nullopt);
 }
 
-TEST(PendingWells, EachWellWaitsOnceInItsTurn) {
-    PendingWells q;
-    EXPECT_TRUE(q.Send("W1"));
-    EXPECT_TRUE(q.Send("W2"));
-    EXPECT_FALSE(q.Send("W1"));  // already waiting: merged, its turn kept
-    EXPECT_TRUE(q.Send(""));
-    EXPECT_EQ(q.Size(), 3u);
-    EXPECT_EQ(q.TryReceive(), "W1");
-    EXPECT_TRUE(q.Send("W1"));  // taken: a new change waits again, at the end
-    EXPECT_EQ(q.TryReceive(), "W2");
-    EXPECT_EQ(q.TryReceive(), "");
-    EXPECT_EQ(q.TryReceive(), "W1");
-    EXPECT_EQ(q.TryReceive(), std::nullopt);
+TEST(PendingPass, AtMostOneWaits) {
+    PendingPass q;
+    EXPECT_FALSE(q.TryReceive());
+    EXPECT_TRUE(q.Send());
+    EXPECT_FALSE(q.Send());  // already waiting: merged
+    EXPECT_EQ(q.Size(), 1u);
+    EXPECT_TRUE(q.TryReceive());
     EXPECT_EQ(q.Size(), 0u);
+    EXPECT_TRUE(q.Send());  // taken (its pass runs): a new change waits for the next one
+    EXPECT_TRUE(q.TryReceive());
+    EXPECT_FALSE(q.TryReceive());
 }
 
 }  // namespace
