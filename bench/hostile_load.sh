@@ -7,8 +7,9 @@
 #    processes' VmRSS), and the ratio. The server runs with max_connections = IDLE + SUBSCRIPTIONS
 #    + 900 in conf/app.conf, as the default cap (10,000) is below this load.
 # 2. LOGINS (default 100) parallel wrong-password logins for STORM seconds (default 10), once for
-#    an account whose stored hash has the current parameters (rewritten by one successful login
-#    first) and once for an account of the demo's stored hashes (older, costlier parameters), while
+#    an account whose stored hash has the current parameters (engineer, as in the demo) and once
+#    for an account given an older, costlier hash (admin, the 64 MiB hash of sys of the session
+#    test accounts, so that every check pays for both sets), while
 #    one client calls getWellNames back to back: its p50/p99 during each storm and alone before,
 #    and the server's peak resident memory (VmHWM, reset before each storm) .
 # 3. BODIES (default 16) parallel requests announcing a 63 MiB body and sending it in full: the
@@ -52,6 +53,8 @@ cp "$build/veskora" "$build/veskora-xdbgen" "$folder/"
 max_connections=$((idle + subscriptions + 900))
 echo "max_connections = $max_connections" >>"$folder/conf/app.conf"
 wells=$(sqlite3 "$folder/data/WellNameInformation.db" "SELECT WELLNameSource FROM WellInformation" | paste -sd,)
+older=$(grep -o "('sys', '[^']*'" "$root/tests/data/users/sessions.sql" | cut -d"'" -f4)
+sqlite3 "$folder/data/WellNameInformation.db" "UPDATE userinfo SET password = '$older' WHERE username = 'admin'"
 
 status_kib() { awk -v key="$2:" '$1 == key {print $2}' "/proc/$1/status"; }
 mib() { awk -v k="$1" 'BEGIN {printf "%.1f MiB", k / 1024}'; }

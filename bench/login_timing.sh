@@ -2,9 +2,9 @@
 # Login time by kind of name, on the real server over a temporary copy of the demo folder
 # (scripts/demo-folder.sh), on its own ports 8880/8881 (loopback clients only): wrong-password
 # logins one after another on one keep-alive connection, taking turns between an account whose
-# stored hash has the demo's older parameters (admin, m = 64 MiB), an account whose hash has the
-# current ones (engineer, rewritten first by one login with its password) and a name without an
-# account, ROUNDS (default 60) of each. Prints each kind's median and quartiles, the ratios of the
+# stored hash has older parameters (admin, given the 64 MiB hash of sys of the session test
+# accounts, so that every check pays for both sets), an account whose hash has the current ones
+# (engineer, as in the demo) and a name without an account, ROUNDS (default 60) of each. Prints each kind's median and quartiles, the ratios of the
 # medians, the machine and `uptime` before and after.
 # Needs: python3, curl, sqlite3.
 # Usage: bench/login_timing.sh [build-dir]   (ROUNDS overrides)
@@ -25,6 +25,8 @@ folder=$work/server
 mkdir -p "$folder"
 cp "$build/veskora" "$build/veskora-xdbgen" "$folder/"
 "$root/scripts/demo-folder.sh" "$folder" >/dev/null
+older=$(grep -o "('sys', '[^']*'" "$root/tests/data/users/sessions.sql" | cut -d"'" -f4)
+sqlite3 "$folder/data/WellNameInformation.db" "UPDATE userinfo SET password = '$older' WHERE username = 'admin'"
 stored() { sqlite3 "$folder/data/WellNameInformation.db" "SELECT password FROM userinfo WHERE username = '$1'" | cut -d'$' -f2-4; }
 
 echo "machine: $(nproc) CPUs, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ *//')"

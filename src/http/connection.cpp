@@ -124,14 +124,22 @@ void AppendHead(std::string& out, const Response& resp, unsigned version, bool k
     out += "\r\n";
 }
 
+/// The peer's address as text, an IPv4 address mapped into IPv6 written as IPv4, so that one
+/// client reads alike on either kind of listener.
+std::string ClientAddress(const tcp::endpoint& peer) {
+    const auto address = peer.address();
+    if (address.is_v6() && address.to_v6().is_v4_mapped()) {
+        return asio::ip::make_address_v4(asio::ip::v4_mapped, address.to_v6()).to_string();
+    }
+    return address.to_string();
+}
+
 }  // namespace
 
 Connection::Connection(const Serving& serving, tcp::socket socket, const tcp::endpoint& peer, OnEnd on_end)
-    : serving_(serving),
-      on_end_(std::move(on_end)),
-      socket_(std::move(socket)),
-      remote_(peer),
-      deadline_(kNoDeadline) {}
+    : serving_(serving), on_end_(std::move(on_end)), socket_(std::move(socket)), remote_(peer), deadline_(kNoDeadline) {
+    req_.client = ClientAddress(peer);
+}
 
 Connection::~Connection() {
     Close();

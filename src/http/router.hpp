@@ -46,7 +46,8 @@ enum class Lines { kLog, kStdout, kNone };
 
 /// What a JSON handler sees besides its request record.
 struct CallContext {
-    SysTime start;  ///< when the request arrived (export file names use it)
+    SysTime start;       ///< when the request arrived (export file names use it)
+    std::string client;  ///< the address of the peer that sent the request, without the port
 };
 
 /// The answer of a JSON handler whose route, on some failures, writes no body (status 200 and
@@ -166,7 +167,7 @@ void Router::Json(const std::string& name, Fn fn, JsonOptions<Req> options) {
     Add("/veskora/" + name,
         [this, fn = std::move(fn), options = std::move(options), label](const Request& http_req, Response& http_resp) {
             const auto start = clock_.Steady();
-            CallContext ctx{clock_.Now()};
+            CallContext ctx{clock_.Now(), http_req.client};
             BeginLine(options.lines, label, options.announce);
             Req req = model::Decode<Req>(http_req.body);
             using Resp = std::conditional_t<std::is_invocable_v<Fn, const Req&, const CallContext&>,

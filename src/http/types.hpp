@@ -17,6 +17,8 @@ struct Request {
     std::string query;
     std::vector<std::pair<std::string, std::string>> headers;
     std::string body;
+    /// The address of the peer that sent it, without the port (as "127.0.0.1" or "::1").
+    std::string client;
 
     /// First header of that name (without regard to case), or "".
     std::string_view Header(std::string_view name) const;

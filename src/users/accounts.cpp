@@ -37,7 +37,8 @@ bool NameTaken(core::db::Pool& main, const std::string& name, std::optional<std:
 
 /// The name test and the insert of a visitor account, as one step. `label` names the route in
 /// its log lines. Answers 0 created, 1 taken, -1 failed.
-std::int32_t AddVisitor(core::db::Pool& main, core::Log& log, const model::PostUserReq& req, const std::string& label) {
+std::int32_t AddVisitor(core::db::Pool& main, core::Log& log, const model::PostUserReq& req, const std::string& label,
+                        std::string_view client) {
     std::lock_guard lock(account_names);
     try {
         if (NameTaken(main, req.username, std::nullopt)) return 1;
@@ -47,7 +48,7 @@ std::int32_t AddVisitor(core::db::Pool& main, core::Log& log, const model::PostU
     }
     try {
         main.Exec(sql::kInsertUser,
-                  {req.username, HashPassword(req.password), std::string(core::kRoleVisitor), req.department});
+                  {req.username, HashPassword(req.password, client), std::string(core::kRoleVisitor), req.department});
     } catch (const std::exception& e) {
         log.Info(label + " Exec Error:", e.what());
         return -1;
@@ -61,7 +62,8 @@ struct HistoryEntry {
 };
 
 /// The account change of `req`: the answer and, on success, what the history records.
-std::int32_t ChangeAccount(core::db::Pool& main, core::Log& log, const model::PostUserReq& req, HistoryEntry& history) {
+std::int32_t ChangeAccount(core::db::Pool& main, core::Log& log, const model::PostUserReq& req, std::string_view client,
+                           HistoryEntry& history) {
     std::lock_guard lock(account_names);
     const bool add = req.oper_type == 1;
     if (add || req.oper_type == 2) {
@@ -74,14 +76,14 @@ std::int32_t ChangeAccount(core::db::Pool& main, core::Log& log, const model::Po
     }
     try {
         if (add) {
-            main.Exec(sql::kInsertUser, {req.username, HashPassword(req.password), req.role, req.department});
+            main.Exec(sql::kInsertUser, {req.username, HashPassword(req.password, client), req.role, req.department});
             history = {kHistoryAdd, "新增用户" + req.username};
         } else if (req.oper_type == 2) {
             if (req.password.empty()) {
                 main.Exec(sql::kUpdateUserKeepPassword, {req.username, req.role, req.department, std::int64_t{req.id}});
             } else {
-                main.Exec(sql::kUpdateUser,
-                          {req.username, HashPassword(req.password), req.role, req.department, std::int64_t{req.id}});
+                main.Exec(sql::kUpdateUser, {req.username, HashPassword(req.password, client), req.role, req.department,
+                                             std::int64_t{req.id}});
             }
             history = {kHistoryChange, "修改用户" + req.username};
         } else {
@@ -103,21 +105,24 @@ std::int32_t ChangeAccount(core::db::Pool& main, core::Log& log, const model::Po
 
 }  // namespace
 
-core::http::Reply<model::CommonResp> RegisterUser(core::db::Pool& main, core::Log& log, const model::PostUserReq& req) {
+core::http::Reply<model::CommonResp> RegisterUser(core::db::Pool& main, core::Log& log, const model::PostUserReq& req,
+                                                  std::string_view client) {
     using Reply = core::http::Reply<model::CommonResp>;
     if (req.username.empty() || req.password.empty()) return Reply::NoEndLine({-1});
-    return Reply::Ok({AddVisitor(main, log, req, "registerUser")});
+    return Reply::Ok({AddVisitor(main, log, req, "registerUser", client)});
 }
 
-model::addUserByVeskResp AddUserByVesk(core::db::Pool& main, core::Log& log, const model::PostUserReq& req) {
+model::addUserByVeskResp AddUserByVesk(core::db::Pool& main, core::Log& log, const model::PostUserReq& req,
+                                       std::string_view client) {
     model::addUserByVeskResp resp;
     if (req.username.empty() || req.password.empty()) return resp;
-    resp.ret = AddVisitor(main, log, req, "addUserByVesk");
+    resp.ret = AddVisitor(main, log, req, "addUserByVesk", client);
     return resp;
 }
 
 model::PostUserResp PostUser(core::db::Pool& main, core::Log& log, const core::Clock& clock,
-                             core::PasswordParameters& password_parameters, const model::PostUserReq& req) {
+                             core::PasswordParameters& password_parameters, const model::PostUserReq& req,
+                             std::string_view client) {
     model::PostUserResp resp;
     if ((req.oper_type == 2 || req.oper_type == 3) && req.id == 0) {
         log.Info("update userinfo req id ==0");
@@ -126,7 +131,7 @@ model::PostUserResp PostUser(core::db::Pool& main, core::Log& log, const core::C
     if (req.oper_type < 1 || req.oper_type > 3) return resp;
 
     HistoryEntry history;
-    resp.r = ChangeAccount(main, log, req, history);
+    resp.r = ChangeAccount(main, log, req, client, history);
     // A changed password or a removed account may have taken the last hash of some parameters.
     if (resp.r == 0 && req.oper_type != 1) ReadPasswordParameters(password_parameters, main, log);
     if (resp.r != 0 || history.type == 0) return resp;
@@ -139,7 +144,7 @@ model::PostUserResp PostUser(core::db::Pool& main, core::Log& log, const core::C
     return resp;
 }
 
-model::addUserByVeskResp UserAuth(core::Services& s, const model::PostUserReq& req) {
+model::addUserByVeskResp UserAuth(core::Services& s, const model::PostUserReq& req, std::string_view client) {
     model::addUserByVeskResp resp;
     if (req.username.empty() || req.password.empty()) return resp;
     if (s.overdue_accounts.Expired(req.username, s.clock)) return resp;
@@ -149,10 +154,10 @@ model::addUserByVeskResp UserAuth(core::Services& s, const model::PostUserReq& r
         return resp;
     }
     if (info.data.userid == 0) {
-        VerifyAgainstDummy(req.password, s.password_parameters.Get());
+        VerifyAgainstDummy(req.password, s.password_parameters.Get(), client);
         return resp;
     }
-    if (CheckPassword(req.password, info.data.password, s.password_parameters.Get()) != PasswordMatch::kWrong) {
+    if (CheckPassword(req.password, info.data.password, s.password_parameters.Get(), client) != PasswordMatch::kWrong) {
         resp.ret = 0;
     }
     return resp;
@@ -170,7 +175,9 @@ void RegisterAccountAdminRoutes(core::http::Router& router, core::Services& s) {
     change.guard = core::GuardSysAdmin(s, &model::PostUserReq::opuser, &model::PostUserReq::opuser_uuid);
     router.Json<model::PostUserReq>(
         "postUser",
-        [&s](const model::PostUserReq& req) { return PostUser(s.main, s.log, s.clock, s.password_parameters, req); },
+        [&s](const model::PostUserReq& req, const core::http::CallContext& ctx) {
+            return PostUser(s.main, s.log, s.clock, s.password_parameters, req, ctx.client);
+        },
         std::move(change));
 }
 
@@ -179,13 +186,19 @@ void RegisterVisitorAccountRoutes(core::http::Router& router, core::Services& s)
     vesk.lines = core::http::Lines::kStdout;
     vesk.label = "addUserByVesk";
     router.Json<model::PostUserReq>(
-        "veskAddUser", [&s](const model::PostUserReq& req) { return AddUserByVesk(s.main, s.log, req); },
+        "veskAddUser",
+        [&s](const model::PostUserReq& req, const core::http::CallContext& ctx) {
+            return AddUserByVesk(s.main, s.log, req, ctx.client);
+        },
         std::move(vesk));
 
     core::http::JsonOptions<model::PostUserReq> visitor;
     visitor.lines = core::http::Lines::kStdout;
     router.Json<model::PostUserReq>(
-        "registerUser", [&s](const model::PostUserReq& req) { return RegisterUser(s.main, s.log, req); },
+        "registerUser",
+        [&s](const model::PostUserReq& req, const core::http::CallContext& ctx) {
+            return RegisterUser(s.main, s.log, req, ctx.client);
+        },
         std::move(visitor));
 }
 
@@ -194,7 +207,11 @@ void RegisterUserAuthRoute(core::http::Router& router, core::Services& s) {
     auth.lines = core::http::Lines::kStdout;
     auth.label = "userAuth";
     router.Json<model::PostUserReq>(
-        "veskUserAuth", [&s](const model::PostUserReq& req) { return UserAuth(s, req); }, std::move(auth));
+        "veskUserAuth",
+        [&s](const model::PostUserReq& req, const core::http::CallContext& ctx) {
+            return UserAuth(s, req, ctx.client);
+        },
+        std::move(auth));
 }
 
 }  // namespace vesk::users

@@ -21,17 +21,23 @@ class Router;
 
 namespace vesk::users {
 
+// `client` is the address of the client that asks: the password hashes of these routes take the
+// hashing slots in its turn.
+
 /// registerUser: a visitor registers an account for itself (role "访客" whatever is sent).
 /// An empty name or password answers -1 without an end line.
-core::http::Reply<model::CommonResp> RegisterUser(core::db::Pool& main, core::Log& log, const model::PostUserReq& req);
+core::http::Reply<model::CommonResp> RegisterUser(core::db::Pool& main, core::Log& log, const model::PostUserReq& req,
+                                                  std::string_view client);
 /// addUserByVesk: another client creates a visitor account; empty name or password answers -1.
-model::addUserByVeskResp AddUserByVesk(core::db::Pool& main, core::Log& log, const model::PostUserReq& req);
+model::addUserByVeskResp AddUserByVesk(core::db::Pool& main, core::Log& log, const model::PostUserReq& req,
+                                       std::string_view client);
 /// postUser, after its session check: 1 add, 2 change, 3 remove an account, with a history row.
 /// A changed password or a removed account reads the password parameter sets again.
 model::PostUserResp PostUser(core::db::Pool& main, core::Log& log, const core::Clock& clock,
-                             core::PasswordParameters& password_parameters, const model::PostUserReq& req);
+                             core::PasswordParameters& password_parameters, const model::PostUserReq& req,
+                             std::string_view client);
 /// userAuth: 0 when the name and password are accepted, else -1. Records no login.
-model::addUserByVeskResp UserAuth(core::Services& s, const model::PostUserReq& req);
+model::addUserByVeskResp UserAuth(core::Services& s, const model::PostUserReq& req, std::string_view client);
 /// getUsers, after its session check: one page of the accounts with their login counts. The
 /// password is never answered.
 model::GetUsersResp GetUsers(core::db::Db main, core::Log& log, const model::getUsersReq& req);

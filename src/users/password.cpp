@@ -4,68 +4,23 @@
 
 #include <algorithm>
 #include <charconv>
-#include <condition_variable>
-#include <deque>
-#include <mutex>
 #include <optional>
 #include <set>
 #include <stdexcept>
 #include <thread>
 
 #include "shared/sessions.hpp"
+#include "users/hash_slots.hpp"
 
 namespace vesk::users {
 
 namespace {
 
-/// The hashing slots, taken in the order they were asked for: a hash that needs several waits
-/// until that many are free, and those asked for later wait behind it.
-class HashSlots {
-  public:
-    static HashSlots& Instance() {
-        static HashSlots slots(PasswordHashSlots());
-        return slots;
-    }
-
-    void Acquire(std::size_t count) {
-        std::unique_lock lock(mu_);
-        Waiter me{count, {}};
-        queue_.push_back(&me);
-        me.cv.wait(lock, [&] { return queue_.front() == &me && free_ >= count; });
-        queue_.pop_front();
-        free_ -= count;
-        if (!queue_.empty()) queue_.front()->cv.notify_one();
-    }
-
-    void Release(std::size_t count) {
-        std::lock_guard lock(mu_);
-        free_ += count;
-        if (!queue_.empty()) queue_.front()->cv.notify_one();
-    }
-
-  private:
-    struct Waiter {
-        std::size_t count;
-        std::condition_variable cv;
-    };
-    explicit HashSlots(std::size_t total) : free_(total) {}
-
-    std::mutex mu_;
-    std::size_t free_;
-    std::deque<Waiter*> queue_;
-};
-
-/// Holds hashing slots for its lifetime.
-class HashSlot {
-  public:
-    explicit HashSlot(std::size_t count = 1) : count_(count) { HashSlots::Instance().Acquire(count_); }
-    ~HashSlot() { HashSlots::Instance().Release(count_); }
-    HashSlot(const HashSlot&) = delete;
-    HashSlot& operator=(const HashSlot&) = delete;
-
-  private:
-    std::size_t count_;
-};
+/// The hashing slots of the process.
+HashSlots& Slots() {
+    static HashSlots slots(PasswordHashSlots());
+    return slots;
+}
 
 /// The salt and digest of a stand-in hash: 16 and 32 zero bytes in the hash's base64.
 constexpr const char kStandInSaltAndDigest[] = "AAAAAAAAAAAAAAAAAAAAAA$AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA";
@@ -77,12 +32,12 @@ const std::string& CurrentParameters() {
     return current;
 }
 
-std::string HashWithSlot(std::string_view password) {
+std::string HashWithSlot(std::string_view password, std::string_view client) {
     core::EnsureSodium();
     char out[crypto_pwhash_STRBYTES];
     int rc = 0;
     {
-        HashSlot slot;
+        HashSlotLease slot(Slots(), 1, client);
         rc = crypto_pwhash_str(out, password.data(), password.size(), kHashPasses, kHashMemoryBytes);
     }
     if (rc != 0) throw std::runtime_error("password hash failed");
@@ -105,7 +60,7 @@ std::size_t HashSlotsFor(std::string_view stored) {
     return std::clamp<std::size_t>(slots, 1, PasswordHashSlots());
 }
 
-std::string HashPassword(std::string_view password) { return HashWithSlot(password); }
+std::string HashPassword(std::string_view password, std::string_view client) { return HashWithSlot(password, client); }
 
 bool IsPasswordHash(std::string_view stored) { return stored.starts_with("$argon2"); }
 
@@ -126,11 +81,12 @@ PasswordMatch Compare(std::string_view typed, std::string_view stored) {
 /// Compares with `stored`, then verifies each of `stand_ins`, one after another under the hashing
 /// slots of the largest of them: that is all the memory they take at once, and a check waits for
 /// slots only once, not behind every other waiting check again for each hash.
-PasswordMatch CompareAll(std::string_view typed, std::string_view stored, const std::vector<std::string>& stand_ins) {
+PasswordMatch CompareAll(std::string_view typed, std::string_view stored, const std::vector<std::string>& stand_ins,
+                         std::string_view client) {
     std::size_t slots = IsPasswordHash(stored) ? HashSlotsFor(stored) : 0;
     for (const auto& stand_in : stand_ins) slots = std::max(slots, HashSlotsFor(stand_in));
-    std::optional<HashSlot> held;
-    if (slots > 0) held.emplace(slots);
+    std::optional<HashSlotLease> held;
+    if (slots > 0) held.emplace(Slots(), slots, client);
     const PasswordMatch match = Compare(typed, stored);
     for (const auto& stand_in : stand_ins) (void)Compare(typed, stand_in);
     return match;
@@ -138,7 +94,9 @@ PasswordMatch CompareAll(std::string_view typed, std::string_view stored, const 
 
 }  // namespace
 
-PasswordMatch VerifyPassword(std::string_view typed, std::string_view stored) { return CompareAll(typed, stored, {}); }
+PasswordMatch VerifyPassword(std::string_view typed, std::string_view stored) {
+    return CompareAll(typed, stored, {}, {});
+}
 
 std::optional<std::string> HashParameters(std::string_view stored) {
     if (!IsPasswordHash(stored)) return std::nullopt;
@@ -168,12 +126,13 @@ std::vector<std::string> StandIns(std::string_view stored, const std::vector<std
     return stand_ins;
 }
 
-PasswordMatch CheckPassword(std::string_view typed, std::string_view stored, const std::vector<std::string>& other) {
-    return CompareAll(typed, stored, StandIns(stored, other));
+PasswordMatch CheckPassword(std::string_view typed, std::string_view stored, const std::vector<std::string>& other,
+                            std::string_view client) {
+    return CompareAll(typed, stored, StandIns(stored, other), client);
 }
 
-void VerifyAgainstDummy(std::string_view typed, const std::vector<std::string>& other) {
-    (void)CompareAll(typed, {}, StandIns({}, other));
+void VerifyAgainstDummy(std::string_view typed, const std::vector<std::string>& other, std::string_view client) {
+    (void)CompareAll(typed, {}, StandIns({}, other), client);
 }
 
 }  // namespace vesk::users

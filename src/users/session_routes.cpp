@@ -45,9 +45,11 @@ void RecordLogin(core::db::Pool& main, core::Log& log, const model::GetUsersResp
 /// Replaces a legacy clear-text password, or a hash of older parameters, with a new hash, unless
 /// the row changed meanwhile; the parameter sets that checks pay for are read again after it.
 void RehashPassword(core::db::Pool& main, core::Log& log, core::PasswordParameters& params,
-                    const model::GetUsersRespdata& account, std::string_view typed) {
+                    const model::GetUsersRespdata& account, std::string_view typed, std::string_view client) {
     try {
-        if (main.Exec(sql::kRehashPassword, {HashPassword(typed), account.userid, account.password}) == 0) return;
+        if (main.Exec(sql::kRehashPassword, {HashPassword(typed, client), account.userid, account.password}) == 0) {
+            return;
+        }
     } catch (const std::exception& e) {
         log.Error("update userinfo password err:", e.what());
         return;
@@ -57,7 +59,7 @@ void RehashPassword(core::db::Pool& main, core::Log& log, core::PasswordParamete
 
 }  // namespace
 
-core::http::Reply<model::LoginResp> Login(core::Services& s, const model::LoginReq& req) {
+core::http::Reply<model::LoginResp> Login(core::Services& s, const model::LoginReq& req, std::string_view client) {
     using Reply = core::http::Reply<model::LoginResp>;
     model::LoginResp resp;
     if (req.username.empty() || req.password.empty()) {
@@ -77,7 +79,7 @@ core::http::Reply<model::LoginResp> Login(core::Services& s, const model::LoginR
         s.log.Error("login::getUserInfo err:", *info.error);
     } else if (account.userid == 0) {
         resp.r = -1;
-        VerifyAgainstDummy(req.password, s.password_parameters.Get());
+        VerifyAgainstDummy(req.password, s.password_parameters.Get(), client);
         s.log.Error("无该用户信息：%s", req.username);
     } else if (account.username != req.username && s.overdue_accounts.Expired(account.username, s.clock)) {
         // SQL Server finds the account under another case or with trailing blanks: the stored name counts.
@@ -100,7 +102,7 @@ core::http::Reply<model::LoginResp> Login(core::Services& s, const model::LoginR
             }
         }
 
-        const PasswordMatch match = CheckPassword(req.password, account.password, s.password_parameters.Get());
+        const PasswordMatch match = CheckPassword(req.password, account.password, s.password_parameters.Get(), client);
         if (match == PasswordMatch::kWrong) {
             resp.r = -1;
         } else if (already_online) {
@@ -118,7 +120,8 @@ core::http::Reply<model::LoginResp> Login(core::Services& s, const model::LoginR
             stat->UserRole = account.userrole;
             s.sessions.Put(std::move(stat), req.username);
             resp.uuid = token;
-            if (NeedsRewrite(match)) RehashPassword(s.main, s.log, s.password_parameters, account, req.password);
+            if (NeedsRewrite(match))
+                RehashPassword(s.main, s.log, s.password_parameters, account, req.password, client);
             if (account.userrole != core::kRoleVisitor) RecordLogin(s.main, s.log, account, login_time);
         }
     }
@@ -137,7 +140,10 @@ void RegisterSessionRoutes(core::http::Router& router, core::Services& s) {
     core::http::JsonOptions<model::LoginReq> login;
     login.label = "Login";
     login.announce = "登录接口----------------";
-    router.Json<model::LoginReq>("login", [&s](const model::LoginReq& req) { return Login(s, req); }, std::move(login));
+    router.Json<model::LoginReq>(
+        "login",
+        [&s](const model::LoginReq& req, const core::http::CallContext& ctx) { return Login(s, req, ctx.client); },
+        std::move(login));
     core::http::JsonOptions<model::LoginOutReq> logout;
     logout.lines = core::http::Lines::kStdout;
     logout.label = "LoginOut";

@@ -15,8 +15,9 @@ class Router;
 namespace vesk::users {
 
 /// Login: checks the account and the password, opens or shares a session, counts the login. The
-/// early refusals (an empty field, an expired account) record no end line.
-core::http::Reply<model::LoginResp> Login(core::Services& s, const model::LoginReq& req);
+/// early refusals (an empty field, an expired account) record no end line. The password check
+/// takes the hashing slots in the turn of `client`, the address of the client that asks.
+core::http::Reply<model::LoginResp> Login(core::Services& s, const model::LoginReq& req, std::string_view client);
 
 /// refreshUser: renews the session when the token is its own and it has not expired.
 model::CommonResp RefreshUser(const core::Sessions& sessions, const core::Clock& clock,

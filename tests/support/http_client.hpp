@@ -26,7 +26,8 @@ HttpReply HttpCall(std::uint16_t port, const std::string& method, const std::str
 /// A raw connection for requests that a client library would not send.
 class RawConnection {
   public:
-    explicit RawConnection(std::uint16_t port);
+    /// Connects to 127.0.0.1:port; from the loopback address `from` (as "127.0.0.2") when given.
+    explicit RawConnection(std::uint16_t port, const std::string& from = {});
     ~RawConnection();
     void Send(std::string_view bytes);
     /// Ends the sending side (the peer reads end of stream) while answers can still be read.

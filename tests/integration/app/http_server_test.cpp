@@ -10,6 +10,7 @@
 #include "http/listener.hpp"
 #include "http/router.hpp"
 #include "http/upgrade.hpp"
+#include "model/users.hpp"
 #include "support/test_server.hpp"
 
 namespace vesk::test {
@@ -175,6 +176,22 @@ TEST(HttpServer, UpgradeRouteTakesOverTheConnection) {
     const std::string got =
         RawExchange(server.download_port(), "GET /ws?x=1 HTTP/1.1\r\nHost: x\r\nUpgrade: websocket\r\n\r\n");
     EXPECT_EQ(got, "taken GET /ws?x=1");
+}
+
+TEST(HttpServer, HandlersSeeTheAddressOfTheirClient) {
+    TestServer server;
+    server.services().router.Json<model::LoginOutReq>(
+        "whoAsks", [](const model::LoginOutReq&, const core::http::CallContext& ctx) {
+            model::LoginResp resp;
+            resp.uuid = ctx.client;
+            return resp;
+        });
+    for (const std::string from : {"127.0.0.1", "127.0.0.2", "127.3.4.5"}) {
+        RawConnection conn(server.api_port(), from);
+        conn.Send("POST /veskora/whoAsks HTTP/1.1\r\nHost: x\r\nContent-Length: 2\r\nConnection: close\r\n\r\n{}");
+        const std::string got = conn.ReadAll();
+        EXPECT_NE(got.find(R"("uuid":")" + from + R"(")"), std::string::npos) << got;
+    }
 }
 
 TEST(HttpServer, DebugVarsAnswersJson) {

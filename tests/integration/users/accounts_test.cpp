@@ -232,7 +232,11 @@ TEST_F(AccountsTest, ConcurrentRegistrationsOfOneNameStoreOneAccount) {
 }
 
 TEST(AccountsPasswordParameters, FollowChangesAndRemovalsOfStoredPasswords) {
-    RouteServer srv("users/sessions");  // four hashes of older parameters and one clear text
+    RouteServer srv("users/sessions");  // one hash of older parameters (sys) and one clear text
+    // A second hash of the older parameters, so that the set outlives a change of the first.
+    srv.Exec(
+        "INSERT INTO userinfo (username, password, role) SELECT 'sys2', password, role FROM userinfo "
+        "WHERE username = 'sys'");
     const std::string token = srv.Session("root", kAdmin);
     // postUser of `oper_type` on the account `user` (added when 1).
     auto post = [&](int oper_type, const std::string& user, const std::string& password) {
@@ -247,18 +251,18 @@ TEST(AccountsPasswordParameters, FollowChangesAndRemovalsOfStoredPasswords) {
     const std::vector<std::string> older = {"$argon2id$v=19$m=65536,t=2,p=1$"};
     EXPECT_EQ(paid(), older);
     EXPECT_EQ(post(2, "alice", "New-1"), 0);  // a new password
-    EXPECT_EQ(post(2, "vis", ""), 0);         // the password kept
+    EXPECT_EQ(post(2, "sys2", ""), 0);        // the password kept
     EXPECT_EQ(post(3, "320010", ""), 0);
     EXPECT_EQ(post(1, "carol", "pw-carol"), 0);
     EXPECT_EQ(srv.Call("veskUserAuth", {{"username", "sys"}, {"password", "pw-sys"}})["ret"], 0);  // no rewrite
-    EXPECT_EQ(paid(), older);  // vis and sys keep theirs
+    EXPECT_EQ(paid(), older);  // sys and sys2 keep theirs
     EXPECT_EQ(post(2, "sys", "New-2"), 0);
     EXPECT_EQ(paid(), older);
-    EXPECT_EQ(post(3, "vis", ""), 0);
+    EXPECT_EQ(post(3, "sys2", ""), 0);
     EXPECT_EQ(paid(), std::vector<std::string>{});
     const std::tuple<const char*, const char*, int> cases[] = {
-        {"alice", "New-1", 0},      {"sys", "New-2", 0},   {"carol", "pw-carol", 0},
-        {"legacy", "pw-legacy", 0}, {"vis", "pw-vis", -1}, {"sys", "pw-sys", -1},
+        {"alice", "New-1", 0},      {"sys", "New-2", 0},    {"carol", "pw-carol", 0},
+        {"legacy", "pw-legacy", 0}, {"sys2", "pw-sys", -1}, {"sys", "pw-sys", -1},
     };
     for (const auto& [user, password, ret] : cases) {
         EXPECT_EQ(srv.Call("veskUserAuth", {{"username", user}, {"password", password}})["ret"], ret) << user;

@@ -255,17 +255,17 @@ TEST_F(SessionRoutes, LegacyClearPasswordIsHashedAfterLogin) {
 }
 
 TEST_F(SessionRoutes, HashOfOlderParametersIsRewrittenAfterLogin) {
-    const std::string old = Q("SELECT password FROM userinfo WHERE username='alice'");
+    const std::string old = Q("SELECT password FROM userinfo WHERE username='sys'");
     ASSERT_NE(old.find("$m=65536,t=2,p=1$"), std::string::npos) << old;
-    EXPECT_EQ(Login("alice", "wrong")["r"], -1);
-    EXPECT_EQ(Q("SELECT password FROM userinfo WHERE username='alice'"), old);  // only a success rewrites
-    EXPECT_EQ(Login("alice", "pw-alice")["r"], 0);
-    const auto stored = Q("SELECT password FROM userinfo WHERE username='alice'");
+    EXPECT_EQ(Login("sys", "wrong")["r"], -1);
+    EXPECT_EQ(Q("SELECT password FROM userinfo WHERE username='sys'"), old);  // only a success rewrites
+    EXPECT_EQ(Login("sys", "pw-sys")["r"], 0);
+    const auto stored = Q("SELECT password FROM userinfo WHERE username='sys'");
     EXPECT_NE(stored.find("$argon2id$v=19$m=19456,t=2,p=1$"), std::string::npos) << stored;
-    EXPECT_EQ(users::VerifyPassword("pw-alice", stored), users::PasswordMatch::kHashed);
+    EXPECT_EQ(users::VerifyPassword("pw-sys", stored), users::PasswordMatch::kHashed);
     Advance(7s);
-    EXPECT_EQ(Login("alice", "pw-alice")["r"], 0);
-    EXPECT_EQ(Q("SELECT password FROM userinfo WHERE username='alice'"), stored);
+    EXPECT_EQ(Login("sys", "pw-sys")["r"], 0);
+    EXPECT_EQ(Q("SELECT password FROM userinfo WHERE username='sys'"), stored);
 }
 
 TEST_F(SessionRoutes, ChecksPayForOlderParametersUntilTheirLastHashIsRewritten) {

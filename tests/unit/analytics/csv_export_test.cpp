@@ -57,7 +57,7 @@ TEST_F(CreateFirstCsvTest, NoFileNothingRead) {
     EXPECT_EQ(s_.Output().rfind("open " + dir_.path().string(), 0), 0u) << s_.Output();
 
     const auto reply =
-        CreateFirstCsv(s_->downloads, s_->console, s_->log, core::http::CallContext{start_}, "exp", Fill(called));
+        CreateFirstCsv(s_->downloads, s_->console, s_->log, core::http::CallContext{start_, {}}, "exp", Fill(called));
     EXPECT_FALSE(reply.body());
     EXPECT_FALSE(reply.end_line());
 }

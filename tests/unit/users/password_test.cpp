@@ -11,17 +11,17 @@ namespace vesk::users {
 namespace {
 
 TEST(Password, HashVerifiesOnlyItsPassword) {
-    const auto hash = HashPassword("s3cret");
+    const auto hash = HashPassword("s3cret", "");
     EXPECT_TRUE(hash.starts_with("$argon2id$"));
     EXPECT_TRUE(IsPasswordHash(hash));
-    EXPECT_NE(hash, HashPassword("s3cret"));  // salted
+    EXPECT_NE(hash, HashPassword("s3cret", ""));  // salted
     EXPECT_EQ(VerifyPassword("s3cret", hash), PasswordMatch::kHashed);
     EXPECT_EQ(VerifyPassword("s3cret ", hash), PasswordMatch::kWrong);
     EXPECT_EQ(VerifyPassword(hash, hash), PasswordMatch::kWrong);
 }
 
 TEST(Password, NewHashesUseTheCurrentParametersAndOlderOnesAskForARewrite) {
-    EXPECT_TRUE(HashPassword("s3cret").starts_with("$argon2id$v=19$m=19456,t=2,p=1$"));
+    EXPECT_TRUE(HashPassword("s3cret", "").starts_with("$argon2id$v=19$m=19456,t=2,p=1$"));
     // Made with 64 MiB, as hashes were before.
     const std::string old =
         "$argon2id$v=19$m=65536,t=2,p=1$nESRz43nCn1jfsI2+zPuow$bu6/l3mOKM5pze2HGcYBkOHml60ztONamPzIzoBOEQQ";
@@ -32,7 +32,7 @@ TEST(Password, NewHashesUseTheCurrentParametersAndOlderOnesAskForARewrite) {
     EXPECT_FALSE(NeedsRewrite(PasswordMatch::kHashed));
     EXPECT_FALSE(NeedsRewrite(PasswordMatch::kWrong));
     EXPECT_GE(PasswordHashSlots(), 2u);
-    VerifyAgainstDummy("anything", {});  // refuses quietly
+    VerifyAgainstDummy("anything", {}, "");  // refuses quietly
 }
 
 TEST(Password, OlderHashesTakeSlotsByTheirMemory) {
@@ -54,7 +54,7 @@ TEST(Password, OlderHashesTakeSlotsByTheirMemory) {
 TEST(Password, HashesOfBothSizesVerifiedAtOnceAllFinish) {
     const std::string old =
         "$argon2id$v=19$m=65536,t=2,p=1$nESRz43nCn1jfsI2+zPuow$bu6/l3mOKM5pze2HGcYBkOHml60ztONamPzIzoBOEQQ";
-    const std::string current = HashPassword("pw-bob");
+    const std::string current = HashPassword("pw-bob", "");
     std::vector<PasswordMatch> got(6);
     std::vector<std::thread> threads;
     for (std::size_t i = 0; i < got.size(); ++i) {
@@ -78,7 +78,7 @@ constexpr const char* kArgon2iParams = "$argon2i$v=19$m=8192,t=3,p=1$";
 constexpr const char* kCurrentParams = "$argon2id$v=19$m=19456,t=2,p=1$";
 
 TEST(Password, ParametersAreReadOnlyFromHashesThatCanBeVerified) {
-    const std::string current = HashPassword("pw");
+    const std::string current = HashPassword("pw", "");
     const std::pair<std::string, std::optional<std::string>> cases[] = {
         {current, kCurrentParams},
         {kLegacy, kLegacyParams},
@@ -102,7 +102,7 @@ TEST(Password, ParametersAreReadOnlyFromHashesThatCanBeVerified) {
 }
 
 TEST(Password, OtherParametersAreEverySetBesideTheCurrentOneOnce) {
-    const std::string current = HashPassword("pw");
+    const std::string current = HashPassword("pw", "");
     struct Case {
         std::vector<std::string> stored;
         std::vector<std::string> other;
@@ -125,7 +125,7 @@ TEST(Password, EveryCheckComputesOneHashOfEachSetInUse) {
     const std::vector<std::string> legacy = {kLegacyParams};
     const std::vector<std::string> both = {kArgon2iParams, kLegacyParams};
     // Stored values of every kind; the empty one stands for a name without an account.
-    const std::string stored_values[] = {HashPassword("pw"), kLegacy, kArgon2i, "pw-legacy", kUnverifiable, ""};
+    const std::string stored_values[] = {HashPassword("pw", ""), kLegacy, kArgon2i, "pw-legacy", kUnverifiable, ""};
     for (const auto* other : {&none, &legacy, &both}) {
         for (const auto& stored : stored_values) {
             std::multiset<std::string> computed;
@@ -146,7 +146,7 @@ TEST(Password, EveryCheckComputesOneHashOfEachSetInUse) {
 }
 
 TEST(Password, ChecksAnswerAsTheStoredValueAloneAlsoAllAtOnce) {
-    const std::string current = HashPassword("pw-bob");
+    const std::string current = HashPassword("pw-bob", "");
     const std::vector<std::string> legacy = {kLegacyParams};
     struct Case {
         std::string typed, stored;
@@ -161,9 +161,9 @@ TEST(Password, ChecksAnswerAsTheStoredValueAloneAlsoAllAtOnce) {
     std::vector<PasswordMatch> got(std::size(cases));
     std::vector<std::thread> threads;
     for (std::size_t i = 0; i < got.size(); ++i) {
-        threads.emplace_back([&, i] { got[i] = CheckPassword(cases[i].typed, cases[i].stored, legacy); });
+        threads.emplace_back([&, i] { got[i] = CheckPassword(cases[i].typed, cases[i].stored, legacy, ""); });
     }
-    threads.emplace_back([&] { VerifyAgainstDummy("pw-alice", legacy); });  // refuses quietly
+    threads.emplace_back([&] { VerifyAgainstDummy("pw-alice", legacy, ""); });  // refuses quietly
     for (auto& t : threads) t.join();
     for (std::size_t i = 0; i < got.size(); ++i) {
         EXPECT_EQ(got[i], cases[i].match) << cases[i].typed << " / " << cases[i].stored;
