@@ -163,6 +163,13 @@ std::string Dialect::DateTimeParam(std::string_view text) const {
     return out;
 }
 
+std::string Dialect::DateTimeValue(std::string_view text) const {
+    // DateTimeBound's seconds end at character 19, before any fraction.
+    std::string out = DateTimeBound(text).substr(0, 19);
+    if (backend_ == Backend::kSqlServer) out[10] = 'T';
+    return out;
+}
+
 std::string Dialect::NameKey(std::string_view name) const {
     if (backend_ == Backend::kSqlite) return std::string(name);
     while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
