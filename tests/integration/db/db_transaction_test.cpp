@@ -62,5 +62,44 @@ TEST_F(Transactions, AnythingNotCommittedIsRolledBack) {
     EXPECT_EQ(Names(), "kept;0;1;2;");
 }
 
+// A failed statement that the database undoes alone leaves the transaction going; one that rolls
+// the whole transaction back ends it here too, so that no later statement runs outside it.
+TEST_F(Transactions, AFailedStatementEndsTheTransactionOnlyWhenTheDatabaseDid) {
+    const struct {
+        const char* raise;
+        bool committable;
+        const char* names;
+    } cases[] = {
+        {"ABORT", true, "a;c;"},
+        {"ROLLBACK", false, "kept;"},
+    };
+    for (const auto& c : cases) {
+        pool().Exec("DROP TRIGGER IF EXISTS refuse_b");
+        pool().Exec(std::string("CREATE TRIGGER refuse_b BEFORE INSERT ON well_type_t WHEN NEW.well_name = 'b' "
+                                "BEGIN SELECT RAISE(") +
+                    c.raise + ", 'refused'); END");
+        {
+            Transaction tx(pool());
+            tx.Exec("DELETE FROM well_type_t");
+            tx.Exec("INSERT INTO well_type_t (well_name) VALUES ('a')");
+            EXPECT_TRUE(tx.Committable());
+            EXPECT_THROW(tx.Exec("INSERT INTO well_type_t (well_name) VALUES ('b')"), Error);
+            EXPECT_EQ(tx.Committable(), c.committable) << c.raise;
+            if (c.committable) {
+                tx.Exec("INSERT INTO well_type_t (well_name) VALUES ('c')");
+                tx.Commit();
+            } else {
+                EXPECT_THROW(tx.Exec("INSERT INTO well_type_t (well_name) VALUES ('c')"), Error);
+                EXPECT_THROW(tx.QueryAll("SELECT 1"), Error);
+                EXPECT_THROW(tx.Commit(), Error);
+            }
+            EXPECT_FALSE(tx.Committable());
+        }
+        EXPECT_EQ(Names(), c.names) << c.raise;
+        pool().Exec("DELETE FROM well_type_t");
+        pool().Exec("INSERT INTO well_type_t (well_name) VALUES ('kept')");
+    }
+}
+
 }  // namespace
 }  // namespace vesk::core::db
