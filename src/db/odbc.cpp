@@ -362,6 +362,7 @@ std::unique_ptr<Cursor> Connection::Execute(std::string_view sql, const Params& 
 
 TxState Connection::TransactionState() {
     auto cursor = Execute("SELECT XACT_STATE()", {});
+    (void)cursor->ColumnNames();  // a fetch reads the columns described
     std::vector<Cell> row;
     if (!cursor->Fetch(row) || row.empty() || row[0].kind != Cell::Kind::kInt) {
         throw Error("XACT_STATE() gave no state", "HY000");
