@@ -137,25 +137,47 @@ double PartsRatedLife(const core::db::Dialect& dialect, const RatedLives& lives,
     return sum;
 }
 
-/// Replaces the table by the totals in one transaction.
+/// Replaces the table by the totals in one transaction, so that readers see either the last
+/// totals or the new ones whole, never an empty or half-filled table. A total that cannot be
+/// stored is logged and left out, and every other one is stored: an insert that the database
+/// undid alone is passed over; one whose failure rolled the transaction back, or left it able only
+/// to roll back, is left out of a new attempt.
 void Store(core::db::Pool& main, core::Log& log, const std::vector<Totals>& totals) {
-    const char* statement = "BEGIN TRANSACTION";
-    try {
-        core::db::Transaction tx(main);
+    std::vector<bool> left_out(totals.size(), false);
+    // Every new attempt leaves out one total more, so there are at most totals.size() + 1.
+    for (;;) {
+        const char* statement = "BEGIN TRANSACTION";
         try {
-            tx.Exec(sql::kDeleteTotals);
-        } catch (const core::db::Error&) {
-            // The inserts follow all the same.
+            core::db::Transaction tx(main);
+            statement = sql::kDeleteTotals;
+            try {
+                tx.Exec(statement);
+            } catch (const core::db::Error&) {
+                // The inserts follow all the same, as long as they would still replace the rows.
+                if (!tx.Committable()) throw;
+            }
+            statement = sql::kInsertTotal;
+            bool again = false;
+            for (std::size_t i = 0; i < totals.size() && !again; ++i) {
+                if (left_out[i]) continue;
+                const Totals& t = totals[i];
+                try {
+                    tx.Exec(statement, {std::string(), t.code, core::ShortestF32Value(t.uset),
+                                        core::ShortestF32Value(t.rated.remaining_t), t.rated.b_life});
+                } catch (const core::db::Error& e) {
+                    log.Error("%s err:%s", statement, e.what());
+                    left_out[i] = true;
+                    again = !tx.Committable();
+                }
+            }
+            if (again) continue;
+            statement = "COMMIT TRANSACTION";
+            tx.Commit();
+            return;
+        } catch (const std::exception& e) {
+            log.Error("%s err:%s", statement, e.what());
+            return;
         }
-        statement = sql::kInsertTotal;
-        for (const auto& t : totals) {
-            tx.Exec(statement, {std::string(), t.code, core::ShortestF32Value(t.uset),
-                                core::ShortestF32Value(t.rated.remaining_t), t.rated.b_life});
-        }
-        statement = "COMMIT TRANSACTION";
-        tx.Commit();
-    } catch (const std::exception& e) {
-        log.Error("%s err:%s", statement, e.what());
     }
 }
 

@@ -48,6 +48,13 @@ class Cursor {
     virtual std::int64_t RowCount() = 0;
 };
 
+/// What became of a transaction that a connection began, after one of its statements failed.
+enum class TxState {
+    kOpen,    ///< the database undid the failed statement alone; the transaction goes on
+    kDoomed,  ///< the transaction can only be rolled back
+    kEnded,   ///< the database rolled the transaction back: a further statement would run on its own
+};
+
 /// One open connection, used by one thread at a time (a pool lease).
 class Connection {
   public:
@@ -59,6 +66,8 @@ class Connection {
     virtual std::unique_ptr<Cursor> Execute(std::string_view sql, const Params& params) = 0;
     /// The statement that begins a transaction.
     virtual std::string_view BeginTransaction() const { return "BEGIN TRANSACTION"; }
+    /// Where the transaction that this connection began stands; throws Error.
+    virtual TxState TransactionState() = 0;
 };
 
 /// Opens a connection of the engine the setup names; throws Error.

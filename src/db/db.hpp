@@ -131,10 +131,18 @@ class Transaction {
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;
 
-    /// Runs a statement inside the transaction; returns the number of rows it affected.
+    /// Runs a statement inside the transaction; returns the number of rows it affected. When it
+    /// fails (Error), the transaction is asked whether it outlived the failure: once the database
+    /// has rolled it back or doomed it, every later statement and Commit throw instead of running
+    /// outside it.
     std::int64_t Exec(std::string_view sql, const Params& params = {});
-    /// Runs a query inside the transaction and reads its whole result into memory.
+    /// Runs a query inside the transaction and reads its whole result into memory; fails as Exec.
     Rows QueryAll(std::string_view sql, const Params& params = {});
+    /// True while the transaction can still commit: until Commit, and after a failed statement
+    /// that the database undid alone (as SQL Server and SQLite undo an insert of a value too long
+    /// for its column or one that a constraint refuses), but not after a failure that rolled the
+    /// transaction back or left it able only to roll back.
+    bool Committable() const;
     /// Makes the changes permanent; throws Error, and the destructor then rolls back.
     void Commit();
 

@@ -141,4 +141,11 @@ std::string Dialect::DateTimeParam(std::string_view text) const {
     return out;
 }
 
+std::string Dialect::DateTimeValue(std::string_view text) const {
+    // DateTimeBound's seconds end at character 19, before any fraction.
+    std::string out = DateTimeBound(text).substr(0, 19);
+    if (backend_ == Backend::kSqlServer) out[10] = 'T';
+    return out;
+}
+
 }  // namespace vesk::core::db

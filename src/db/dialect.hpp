@@ -63,6 +63,11 @@ class Dialect {
     /// "T" between date and time (ISO 8601, read alike under every language and DATEFORMAT), on
     /// SQLite as stored ("YYYY-MM-DD hh:mm:ss"). Throws as DateTimeBound.
     std::string DateTimeParam(std::string_view text) const;
+    /// A date-time to write into a date-time column: DateTimeParam cut to whole seconds
+    /// ("2030-01-02 23:59:59.999" gives 2030-01-02 23:59:59), as every time the system shows has
+    /// whole seconds. SQL Server's DATETIME holds 1/300 s and would round .999 up into the next
+    /// second, the next day, or past 9999-12-31 23:59:59, which it refuses. Throws as DateTimeBound.
+    std::string DateTimeValue(std::string_view text) const;
 
     /// The key under which this backend's "=" on a name column sees `name`: two names are equal
     /// there when their keys are equal. SQLite compares bytes: the name itself. SQL Server follows

@@ -360,4 +360,14 @@ std::unique_ptr<Cursor> Connection::Execute(std::string_view sql, const Params& 
     return std::make_unique<OdbcCursor>(std::move(stmt));
 }
 
+TxState Connection::TransactionState() {
+    auto cursor = Execute("SELECT XACT_STATE()", {});
+    (void)cursor->ColumnNames();  // a fetch reads the columns described
+    std::vector<Cell> row;
+    if (!cursor->Fetch(row) || row.empty() || row[0].kind != Cell::Kind::kInt) {
+        throw Error("XACT_STATE() gave no state", "HY000");
+    }
+    return row[0].i == 1 ? TxState::kOpen : row[0].i == -1 ? TxState::kDoomed : TxState::kEnded;
+}
+
 }  // namespace vesk::core::db::odbc

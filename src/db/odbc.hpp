@@ -37,6 +37,8 @@ class Connection : public db::Connection {
     /// Asks the driver whether the connection is known to be lost.
     bool Dead() const override;
     std::unique_ptr<Cursor> Execute(std::string_view sql, const Params& params) override;
+    /// By XACT_STATE(): 1 open, -1 doomed, 0 ended.
+    TxState TransactionState() override;
 
   private:
     SQLHDBC dbc_ = SQL_NULL_HDBC;

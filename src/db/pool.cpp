@@ -154,10 +154,33 @@ std::unique_ptr<Cursor> ExecuteOn(Lease& lease, std::string_view sql, const Para
 
 struct Transaction::Impl {
     Lease lease;
-    bool open = false;  ///< begun, and neither committed nor rolled back
+    bool open = false;    ///< begun, and neither committed nor rolled back
+    bool doomed = false;  ///< a failed statement left it able only to roll back
 
     void RequireOpen() const {
         if (!open) throw Error("sql: the transaction has ended", "25000");
+        if (doomed) throw Error("sql: the transaction can only be rolled back", "25000");
+    }
+
+    // After a failed statement: learns whether the transaction outlived it, so that no later
+    // statement runs outside it. A lost connection takes the transaction with it.
+    void AfterFailure() {
+        if (!lease.broken) {
+            try {
+                switch (lease.conn->TransactionState()) {
+                    case TxState::kOpen:
+                        return;
+                    case TxState::kDoomed:
+                        doomed = true;
+                        return;
+                    case TxState::kEnded:
+                        break;
+                }
+            } catch (const Error&) {
+                lease.broken = true;  // its state is unknown: never hand it to another caller
+            }
+        }
+        open = false;
     }
 };
 
@@ -178,17 +201,29 @@ Transaction::~Transaction() {
 
 std::int64_t Transaction::Exec(std::string_view sql, const Params& params) {
     impl_->RequireOpen();
-    return ExecuteOn(impl_->lease, sql, params)->RowCount();
+    try {
+        return ExecuteOn(impl_->lease, sql, params)->RowCount();
+    } catch (const Error&) {
+        impl_->AfterFailure();
+        throw;
+    }
 }
 
 Rows Transaction::QueryAll(std::string_view sql, const Params& params) {
     impl_->RequireOpen();
-    auto rows = std::make_unique<Rows::Impl>();  // no lease of its own: the connection stays here
-    rows->cursor = ExecuteOn(impl_->lease, sql, params);
-    rows->Describe();
-    rows->Buffer();
-    return Rows(std::move(rows));
+    try {
+        auto rows = std::make_unique<Rows::Impl>();  // no lease of its own: the connection stays here
+        rows->cursor = ExecuteOn(impl_->lease, sql, params);
+        rows->Describe();
+        rows->Buffer();
+        return Rows(std::move(rows));
+    } catch (const Error&) {
+        impl_->AfterFailure();  // the failed statement's cursor is gone by now
+        throw;
+    }
 }
+
+bool Transaction::Committable() const { return impl_->open && !impl_->doomed; }
 
 void Transaction::Commit() {
     impl_->RequireOpen();

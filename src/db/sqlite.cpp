@@ -266,6 +266,10 @@ class SqliteConnection : public Connection {
     /// write once another connection had written since its read.
     std::string_view BeginTransaction() const override { return "BEGIN IMMEDIATE TRANSACTION"; }
 
+    /// SQLite undoes a failed statement alone, unless the failure rolled the whole transaction
+    /// back (RAISE(ROLLBACK), a full disk, lost memory): the connection is then back in autocommit.
+    TxState TransactionState() override { return sqlite3_get_autocommit(db_) ? TxState::kEnded : TxState::kOpen; }
+
   private:
     sqlite3* db_;
 };

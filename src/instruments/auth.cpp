@@ -74,13 +74,13 @@ std::int64_t NextCount(const std::string& count) {
     return SqlInt(current > std::numeric_limits<std::int32_t>::max() ? current : current + 1);
 }
 
-/// The columns of a record; the two times in the form the database's date-time columns read
-/// alike under every language.
+/// The columns of a record; the two times in whole seconds, in the form the database's date-time
+/// columns read alike under every language.
 core::db::Params RecordParams(const core::db::Dialect& dialect, const PostAuthReq& r) {
     return {r.series,
             r.instrument_id,
-            dialect.DateTimeParam(r.auth_date),
-            dialect.DateTimeParam(r.expire_date),
+            dialect.DateTimeValue(r.auth_date),
+            dialect.DateTimeValue(r.expire_date),
             std::int64_t{SqlInt(r.area_code)},
             r.country,
             r.longitude,
@@ -106,8 +106,8 @@ void MirrorPost(core::db::Db db, core::Log& log, AuthLocks& locks, const MirrorC
         }
         try {
             db.pool.Exec(sql::kMirrorInsert,
-                         {largest.count + 1, r.series, r.instrument_id, db.dialect.DateTimeParam(r.auth_date),
-                          db.dialect.DateTimeParam(r.expire_date), r.longitude, r.latitude, std::int64_t{SqlInt(mark)},
+                         {largest.count + 1, r.series, r.instrument_id, db.dialect.DateTimeValue(r.auth_date),
+                          db.dialect.DateTimeValue(r.expire_date), r.longitude, r.latitude, std::int64_t{SqlInt(mark)},
                           r.authorizer});
         } catch (const std::exception& e) {
             log.Error("insert authorize result to db err:", e.what());
@@ -115,7 +115,7 @@ void MirrorPost(core::db::Db db, core::Log& log, AuthLocks& locks, const MirrorC
     } else if (r.oper_type == kChange) {
         try {
             db.pool.Exec(sql::kMirrorUpdate,
-                         {db.dialect.DateTimeParam(r.auth_date), db.dialect.DateTimeParam(r.expire_date), r.longitude,
+                         {db.dialect.DateTimeValue(r.auth_date), db.dialect.DateTimeValue(r.expire_date), r.longitude,
                           r.latitude, std::int64_t{SqlInt(mark)}, r.authorizer, r.series, r.instrument_id});
         } catch (const std::exception& e) {
             log.Error("update authorize result to db err:", e.what());
@@ -133,7 +133,7 @@ void MirrorRenewal(core::db::Db db, core::Log& log, const model::batchAuthReq& r
     for (const auto& d : r.auth_data) {
         try {
             db.pool.Exec(sql::kMirrorRenew,
-                         {db.dialect.DateTimeParam(r.Auth_date), db.dialect.DateTimeParam(r.expire_date), r.authorizer,
+                         {db.dialect.DateTimeValue(r.Auth_date), db.dialect.DateTimeValue(r.expire_date), r.authorizer,
                           d.series, d.instrument_id});
         } catch (const std::exception& e) {
             log.Error("update authorize result to db err:", e.what());
@@ -233,8 +233,8 @@ Reply<CommonResp> BatchAuth(core::Services& s, const model::batchAuthReq& req) {
         for (const auto& d : req.auth_data) {
             done.Auth_date = core::FormatLocalDateTime(s.clock.Now());
             done.expire_date = core::db::Dialect::DateTimeBound(req.expire_date);
-            s.main.Exec(sql::kRenew, {s.dialect.DateTimeParam(done.Auth_date),
-                                      s.dialect.DateTimeParam(done.expire_date), NextCount(d.auth_count),
+            s.main.Exec(sql::kRenew, {s.dialect.DateTimeValue(done.Auth_date),
+                                      s.dialect.DateTimeValue(done.expire_date), NextCount(d.auth_count),
                                       req.authorizer, req.applicanter, req.note, d.series, d.instrument_id});
         }
     } catch (const std::exception& e) {

@@ -76,7 +76,7 @@ Reply<CommonResp> PostRecord(core::Services& s, const WriteStatements& w, const 
         }
     }
     try {
-        const std::string time = s.dialect.DateTimeParam(core::FormatLocalDateTime(s.clock.Now()));
+        const std::string time = s.dialect.DateTimeValue(core::FormatLocalDateTime(s.clock.Now()));
         const char* statement = nullptr;
         core::db::Params params;
         if (req.oper_type == kAdd) {

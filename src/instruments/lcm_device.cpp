@@ -97,7 +97,7 @@ Reply<CommonResp> PostLcmDevice(core::Services& s, DeviceLock& lock, const model
             if (req.oper_type != kDelete) {
                 statement = req.oper_type == kAdd ? sql::kDeviceInsert : sql::kDeviceUpdate;
                 params = {done.series, done.instrument_id, done.ver, done.op_user,
-                          s.dialect.DateTimeParam(done.op_time)};
+                          s.dialect.DateTimeValue(done.op_time)};
                 if (req.oper_type == kUpdate) params.emplace_back(id);
             }
             s.console.RouteLine(statement);

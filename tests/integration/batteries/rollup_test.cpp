@@ -142,27 +142,54 @@ TEST_F(RollUp, CodesMatchAsTheDatabaseComparesThem) {
                                                      }));
 }
 
-TEST_F(RollUp, AFailingInsertKeepsTheLastTotals) {
-    server_.Exec(RunRow("A", "2024-07-01 08:00:00", 10) + RunRow("B", "2024-07-02 08:00:00", 10));
+// A rated life typed as "1e60" gives a rated-life text of 64 characters, longer than the 50 of
+// analysis_battery.b_life: that total cannot be stored, and every other one still is, replacing the
+// last totals whole. SQL Server refuses the text by the column's length; SQLite keeps no length,
+// so a trigger refuses it there as SQL Server does, the failed insert alone.
+TEST_F(RollUp, AnUnstorableTotalIsLoggedAndTheOthersStored) {
+    server_.Exec(RunRow("A", "2024-07-01 08:00:00", 10) + RunRow("B", "2024-07-02 08:00:00", 10) +
+                 RunRow("C", "2024-06-30 08:00:00", 1));
     Pass();
-    const auto before = server_.Rows(kTotals);
-    ASSERT_EQ(before.size(), 2u);
+    ASSERT_EQ(server_.Rows(kTotals).size(), 3u);
 
-    if (test::OnTds()) GTEST_SKIP() << "SQLite backend: the failure comes from a SQLite trigger";
-    server_.Exec(RunRow("A", "2024-07-03 08:00:00", 5) +
-                 "CREATE TRIGGER refuse_a BEFORE INSERT ON analysis_battery WHEN NEW.battery_code = 'A' "
-                 "BEGIN SELECT RAISE(ABORT, 'refused'); END;");
+    server_.Exec(RunRow("A", "2024-07-03 08:00:00", 5) + RunRow("B", "2024-07-04 08:00:00", 5) + Life("A", "1e60"));
+    if (!test::OnTds()) {
+        server_.Exec(
+            "CREATE TRIGGER b_life_length BEFORE INSERT ON analysis_battery WHEN length(NEW.b_life) > 50 "
+            "BEGIN SELECT RAISE(ABORT, 'value too long for b_life'); END;");
+    }
     Pass();
-    EXPECT_EQ(server_.Rows(kTotals), before);
-    EXPECT_NE(server_.Lines().find("insert into [analysis_battery] ([battery_sid],[battery_code],[use_t],"
-                                   "[remaining_t],[b_life]) values (?,?,?,?,?) err:"),
-              std::string::npos)
+    EXPECT_EQ(server_.Rows(kTotals),
+              (Table{{"", "B", "15.0", "185.0", "200.00"}, {"", "C", "1.0", "199.0", "200.00"}}));
+    EXPECT_EQ(test::Occurrences(server_.Lines(),
+                                "insert into [analysis_battery] ([battery_sid],[battery_code],[use_t],"
+                                "[remaining_t],[b_life]) values (?,?,?,?,?) err:"),
+              1u)
         << server_.Lines();
+}
+
+// A failing insert that takes the whole transaction with it (a trigger that rolls back) is left
+// out of a new attempt: no total is written outside the transaction, none twice, and the others
+// replace the last totals whole.
+TEST_F(RollUp, AFailureThatEndsTheTransactionLeavesOutOnlyItsTotal) {
+    server_.Exec(RunRow("A", "2024-07-01 08:00:00", 10) + RunRow("B", "2024-07-02 08:00:00", 10) +
+                 RunRow("C", "2024-06-30 08:00:00", 1));
+    Pass();
+    server_.Exec(RunRow("A", "2024-07-03 08:00:00", 5) + RunRow("B", "2024-07-04 08:00:00", 5));
+    server_.Exec(test::OnTds()
+                     ? "CREATE TRIGGER refuse_a ON analysis_battery AFTER INSERT AS IF EXISTS (SELECT 1 FROM "
+                       "inserted WHERE battery_code = 'A') ROLLBACK TRANSACTION;"
+                     : "CREATE TRIGGER refuse_a BEFORE INSERT ON analysis_battery WHEN NEW.battery_code = 'A' "
+                       "BEGIN SELECT RAISE(ROLLBACK, 'refused'); END;");
+    Pass();
+    EXPECT_EQ(server_.Rows(kTotals),
+              (Table{{"", "B", "15.0", "185.0", "200.00"}, {"", "C", "1.0", "199.0", "200.00"}}));
+    EXPECT_EQ(test::Occurrences(server_.Lines(), "values (?,?,?,?,?) err:"), 1u) << server_.Lines();
 
     server_.Exec("DROP TRIGGER refuse_a;");
     Pass();
     EXPECT_EQ(server_.Rows("SELECT battery_code, use_t FROM analysis_battery ORDER BY ID"),
-              (Table{{"A", "15.0"}, {"B", "10.0"}}));
+              (Table{{"B", "15.0"}, {"A", "15.0"}, {"C", "1.0"}}));
 }
 
 TEST_F(RollUp, AFailingReadIsLogged) {

@@ -255,6 +255,40 @@ TEST_F(WorkedExample, TotalsWithTheShareLeft) {
     EXPECT_EQ(Occurrences(server_.Lines(), "get_nb recv req end"), 6u);
 }
 
+// A rated life typed as "1e60" gives a rated-life text of 64 characters, longer than the 50 of
+// analysis_battery.b_life, so that battery's total cannot be stored; the roll-up that the change
+// asks for still stores, and get_nb lists, every other battery. SQLite keeps no column length: a
+// trigger refuses the text there as SQL Server does.
+TEST_F(WorkedExample, ATotalThatCannotBeStoredLeavesEveryOtherListed) {
+    if (!test::OnTds()) {
+        server_.Exec(
+            "CREATE TRIGGER b_life_length BEFORE INSERT ON analysis_battery WHEN length(NEW.b_life) > 50 "
+            "BEGIN SELECT RAISE(ABORT, 'value too long for b_life'); END;");
+    }
+    server_.Exec(
+        "INSERT INTO userinfo (username, password, role, department) VALUES ('mgr_wb', 'x', '部门经理', '维保部');");
+    const std::string writer = server_.Session("mgr_wb", "部门经理");
+    const auto rate = [&](const std::string& life) {
+        EXPECT_EQ(server_.Call("add_b_life",
+                               {{"opuser", "mgr_wb"}, {"opuser_uuid", writer}, {"b_code", "B1"}, {"b_life", life}}),
+                  (json{{"r", 0}}));
+        Drain();
+        std::string listed;
+        const json totals = server_.Call("get_nb", {{"index", 1}, {"count", 10}});
+        for (const auto& total : totals["data"]) {
+            listed += total["b_code"].get<std::string>() + " " + total["b_life"].get<std::string>() + "; ";
+        }
+        return listed;
+    };
+    EXPECT_EQ(rate("1e60"), "B2 220.00; ");
+    EXPECT_EQ(Occurrences(server_.Lines(),
+                          "insert into [analysis_battery] ([battery_sid],[battery_code],[use_t],"
+                          "[remaining_t],[b_life]) values (?,?,?,?,?) err:"),
+              1u)
+        << server_.Lines();
+    EXPECT_EQ(rate("300"), "B2 220.00; B1 300.00; ");
+}
+
 TEST_F(WorkedExample, CsvExports) {
     const std::string bom = "\xEF\xBB\xBF";
     EXPECT_EQ(Csv("get_nb_csv"), bom + "电池系列号,电池序列号,已使用时间\n,B1,5.33\n,B2,0.50\n");

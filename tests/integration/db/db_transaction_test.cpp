@@ -62,5 +62,53 @@ TEST_F(Transactions, AnythingNotCommittedIsRolledBack) {
     EXPECT_EQ(Names(), "kept;0;1;2;");
 }
 
+// A failed statement that the database undoes alone leaves the transaction going; one that rolls
+// the whole transaction back ends it here too, so that no later statement runs outside it. The
+// refusals: SQLite's trigger raising ABORT or ROLLBACK; on SQL Server a name too long for its
+// column (the statement alone) and a trigger that rolls back.
+TEST_F(Transactions, AFailedStatementEndsTheTransactionOnlyWhenTheDatabaseDid) {
+    const std::string too_long(101, 'b');
+    const struct {
+        std::string refuse;  ///< makes the database refuse `value`
+        std::string allow;   ///< undoes it
+        std::string value;
+        bool committable;
+        const char* names;
+    } sqlite[] = {{"CREATE TRIGGER refuse_b BEFORE INSERT ON well_type_t WHEN NEW.well_name = 'b' "
+                   "BEGIN SELECT RAISE(ABORT, 'refused'); END",
+                   "DROP TRIGGER refuse_b", "b", true, "a;c;"},
+                  {"CREATE TRIGGER refuse_b BEFORE INSERT ON well_type_t WHEN NEW.well_name = 'b' "
+                   "BEGIN SELECT RAISE(ROLLBACK, 'refused'); END",
+                   "DROP TRIGGER refuse_b", "b", false, "kept;"}},
+      sqlserver[] = {{"", "", too_long, true, "a;c;"},
+                     {"CREATE TRIGGER refuse_b ON well_type_t AFTER INSERT AS IF EXISTS (SELECT 1 FROM inserted "
+                      "WHERE well_name = 'b') ROLLBACK TRANSACTION",
+                      "DROP TRIGGER refuse_b", "b", false, "kept;"}};
+    for (const auto& c : test::OnTds() ? sqlserver : sqlite) {
+        if (!c.refuse.empty()) pool().Exec(c.refuse);
+        {
+            Transaction tx(pool());
+            tx.Exec("DELETE FROM well_type_t");
+            tx.Exec("INSERT INTO well_type_t (well_name) VALUES ('a')");
+            EXPECT_TRUE(tx.Committable());
+            EXPECT_THROW(tx.Exec("INSERT INTO well_type_t (well_name) VALUES (?)", {c.value}), Error);
+            EXPECT_EQ(tx.Committable(), c.committable) << c.refuse;
+            if (c.committable) {
+                tx.Exec("INSERT INTO well_type_t (well_name) VALUES ('c')");
+                tx.Commit();
+            } else {
+                EXPECT_THROW(tx.Exec("INSERT INTO well_type_t (well_name) VALUES ('c')"), Error);
+                EXPECT_THROW(tx.QueryAll("SELECT 1"), Error);
+                EXPECT_THROW(tx.Commit(), Error);
+            }
+            EXPECT_FALSE(tx.Committable());
+        }
+        EXPECT_EQ(Names(), c.names) << c.refuse;
+        if (!c.allow.empty()) pool().Exec(c.allow);
+        pool().Exec("DELETE FROM well_type_t");
+        pool().Exec("INSERT INTO well_type_t (well_name) VALUES ('kept')");
+    }
+}
+
 }  // namespace
 }  // namespace vesk::core::db

@@ -174,15 +174,18 @@ TEST_F(AuthTest, ChangeKeepsItsPairAndCannotTakeAnother) {
     EXPECT_EQ(History().size(), 3u);
 }
 
-// A typed expiry is stored as the date-time it names and reads back as that date-time on both
-// engines, with day and month never swapped; a text that is no date-time is refused alike.
+// A typed expiry is stored as the date-time it names, in whole seconds, and reads back as that
+// date-time on both engines, with day and month never swapped; a text that is no date-time is
+// refused alike.
 TEST_F(AuthTest, TypedExpiryReadsBackAsTheSameDateTime) {
     EXPECT_EQ(Add("S1", "I1"), 0);
     const std::pair<const char*, const char*> cases[] = {
         {"2026-01-02 03:04:05", "2026-01-02 03:04:05"},
         {"2026/1/2 3:04:05", "2026-01-02 03:04:05"},
         {"2026-01-02", "2026-01-02 00:00:00"},
-        {"2026-01-02T03:04:05.5Z", "2026-01-02 03:04:05.500"},
+        {"2026-01-02T03:04:05.5Z", "2026-01-02 03:04:05"},
+        {"2030-01-02 23:59:59.999", "2030-01-02 23:59:59"},  // not rounded into the next day
+        {"9999-12-31 23:59:59.999", "9999-12-31 23:59:59"},  // not refused by SQL Server
         {"20260102", "2026-01-02 00:00:00"},
         {"", "1900-01-01 00:00:00"},
     };
@@ -199,7 +202,7 @@ TEST_F(AuthTest, TypedExpiryReadsBackAsTheSameDateTime) {
             EXPECT_EQ(Records()[0][4], stored) << typed << (renewal ? " renewal" : " change");
             EXPECT_EQ(Mirror()[0][4], stored) << typed << (renewal ? " renewal" : " change");
             const json list = srv_.Call("getAuth", Admin({{"index", 1}, {"count", 10}}));
-            EXPECT_EQ(list["data"][0]["expire_date"], std::string(stored).substr(0, 19)) << typed;
+            EXPECT_EQ(list["data"][0]["expire_date"], stored) << typed;
         }
     }
     for (const char* bad : {"02/01/2026", "2026-13-01", "soon"}) {

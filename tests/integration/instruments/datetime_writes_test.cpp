@@ -1,4 +1,5 @@
-// The text of every date-time that the instrument registers write into a date-time column. SQL
+// The text of every date-time that the instrument registers write into a date-time column, in whole
+// seconds (a typed fraction is cut, so .999 never rounds into the next day). SQL
 // Server reads "YYYY-MM-DD hh:mm:ss" by the login's language and DATEFORMAT (a dmy language takes
 // 2024-03-07 for 3 July), so it must get the form with "T"; SQLite keeps "YYYY-MM-DD hh:mm:ss",
 // which its readers rely on. The T-SQL engine reads both forms alike, so on that pass the columns
@@ -93,20 +94,20 @@ TEST_F(DateTimeWrites, EveryWriteSendsTheBackendsForm) {
                                          {"id", "1"},
                                          {"series", "S1"},
                                          {"instrument_id", "I1"},
-                                         {"expire_date", "2026/1/2 3:04:05.5"}}),
+                                         {"expire_date", "2030/1/2 23:59:59.999"}}),
                        0);
          },
          kAuthTimes,
-         {"2024-04-01 10:00:00", "2026-01-02 03:04:05.500", "2024-04-01 10:00:00", "2026-01-02 03:04:05.500"}},
+         {"2024-04-01 10:00:00", "2030-01-02 23:59:59", "2024-04-01 10:00:00", "2030-01-02 23:59:59"}},
         {"authorization renewal",
          [&] {
              At(LocalTime(2024, 5, 1, 12, 0, 0));
-             EXPECT_EQ(Post("batchAuth", {{"expire_date", "2027-05-01"},
+             EXPECT_EQ(Post("batchAuth", {{"expire_date", "9999-12-31T23:59:59.999Z"},
                                           {"auth_data", {{{"series", "S1"}, {"instrument_id", "I1"}}}}}),
                        0);
          },
          kAuthTimes,
-         {"2024-05-01 12:00:00", "2027-05-01 00:00:00", "2024-05-01 12:00:00", "2027-05-01 00:00:00"}},
+         {"2024-05-01 12:00:00", "9999-12-31 23:59:59", "2024-05-01 12:00:00", "9999-12-31 23:59:59"}},
         {"repair record add and update",
          [&] {
              const json rec = {{"series", "S1"}, {"instrument_id", "I1"}, {"repair_cnt", "1"}, {"repair_level", "1"}};

@@ -119,6 +119,38 @@ TEST(Dialect, DateTimeParamPerBackend) {
     }
 }
 
+// A written date-time keeps whole seconds: SQL Server's DATETIME would round .999 into the next day,
+// and past its last second it refuses the value.
+TEST(Dialect, DateTimeValuePerBackend) {
+    const Dialect server(Backend::kSqlServer, "WellNameInformation");
+    const Dialect sqlite(Backend::kSqlite, "WellNameInformation");
+    const std::pair<const char*, const char*> cases[] = {
+        {"2030-01-02 23:59:59.999", "2030-01-02 23:59:59"},
+        {"9999-12-31 23:59:59.999", "9999-12-31 23:59:59"},
+        {"2024-03-07T09:05:01.5Z", "2024-03-07 09:05:01"},
+        {"2024/3/7 9:05:01.0004", "2024-03-07 09:05:01"},
+        {"2024-03-07 09:05:01", "2024-03-07 09:05:01"},
+        {"2024-03-07", "2024-03-07 00:00:00"},
+        {"", "1900-01-01 00:00:00"},
+    };
+    for (const auto& [in, out] : cases) {
+        EXPECT_EQ(sqlite.DateTimeValue(in), out) << in;
+        std::string iso = out;
+        iso[10] = 'T';
+        EXPECT_EQ(server.DateTimeValue(in), iso) << in;
+    }
+    for (const Dialect* d : {&server, &sqlite}) {
+        for (const char* bad : {"1752-12-31 23:59:59.999", "2024-03-07 09:05:60", "soon"}) {
+            try {
+                d->DateTimeValue(bad);
+                ADD_FAILURE() << bad;
+            } catch (const Error& e) {
+                EXPECT_EQ(e.sqlstate(), "22007");
+            }
+        }
+    }
+}
+
 // SQLite compares bytes. SQL Server follows the comparison start-up sets; before that it keeps the
 // exact text, blanks at the end aside, so that no two names the database might tell apart meet.
 TEST(Dialect, NameKeyPerBackend) {
