@@ -97,14 +97,14 @@ TEST_P(NameVariantSessions, ALoginUnderAnAcceptedSpellingActsUnderIt) {
         bool found_ci;  // by the default, case-insensitive collation
     };
     const Variant variants[] = {
-        {"KATE ", "pw-kate", true},
-        {"\u212aate", "pw-kate", true},   // Kelvin sign
-        {"ｋａｔｅ", "pw-kate", true},    // full-width
-        {"\ufb01tz", "pw-fitz", true},    // ligature
-        {"σοφιας", "pw-sofia", true},     // final sigma
-        {"ΣΟΦΙΑΣ", "pw-sofia", true},
+        {"KATE ", "pw-kate", true},        // capitals and a trailing blank
+        {"\u212aate", "pw-kate", true},    // Kelvin sign
+        {"ｋａｔｅ", "pw-kate", true},     // full-width
+        {"\ufb01tz", "pw-fitz", true},     // ligature
+        {"σοφιας", "pw-sofia", true},      // final sigma
+        {"ΣΟΦΙΑΣ", "pw-sofia", true},      // capitals
         {"kate\u3000", "pw-kate", false},  // ideographic space
-        {"kate  ", "pw-kate", true},
+        {"kate  ", "pw-kate", true},       // two trailing blanks
     };
     for (const auto& v : variants) {
         server_.clock().Advance(10s);  // the earlier spelling's session is no longer live
