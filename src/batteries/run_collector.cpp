@@ -24,7 +24,6 @@
 #include "model/battery.hpp"
 #include "model/json.hpp"
 #include "shared/display.hpp"
-#include "shared/services.hpp"
 #include "wells/well_register.hpp"
 
 namespace vesk::batteries {
@@ -482,33 +481,33 @@ void StoreWell(const core::db::Db& main_db, core::Log& log, const WellRuns& well
 }
 
 /// A pass of the run collector over the wells in its scope.
-void Collect(core::Services& s, const StoreHook& in_store) {
+void Collect(const core::db::Db& main, const core::db::WellOpener& opener, core::Log& log, const StoreHook& in_store) {
     // The register, by the key under which the database compares the wells' names with those of
     // the change records (Dialect::NameKey). Without it no well can be judged, so nothing changes.
-    auto reg = wells::GetWellData(s.main, s.log, true);
+    auto reg = wells::GetWellData(main.pool, log, true);
     if (reg.error) return;
     std::unordered_map<std::string, model::wellData> well_map;
     for (auto& w : reg.wells) {
         // Newest first: the older registration wins.
-        well_map.insert_or_assign(s.dialect.NameKey(w.wellNameSource), std::move(w));
+        well_map.insert_or_assign(main.dialect.NameKey(w.wellNameSource), std::move(w));
     }
 
     // The wells with change records after the cut-off, one run per well and code, with its start
     // and end. Without them no run can be told, so nothing changes.
-    const std::string cutoff = s.dialect.DateTimeParam(kCollectCutoff);
+    const std::string cutoff = main.dialect.DateTimeParam(kCollectCutoff);
     std::vector<WellRuns> wells;
     try {
-        wells = ReadScope(s.main_db(), cutoff);
-        FindStartsAndEnds(s.main_db(), cutoff, wells);
+        wells = ReadScope(main, cutoff);
+        FindStartsAndEnds(main, cutoff, wells);
     } catch (const std::exception& e) {
-        s.log.Error("collect_well_nb err:", e.what());
+        log.Error("collect_well_nb err:", e.what());
         return;
     }
 
     // Each well's runs with their hours and rated lives; then the well's rows.
     UsableTimes times;
     for (auto& well : wells) {
-        const auto it = well_map.find(s.dialect.NameKey(well.name));
+        const auto it = well_map.find(main.dialect.NameKey(well.name));
         const model::wellData* data = it == well_map.end() ? nullptr : &it->second;
         if (data) {
             for (auto& run : well.runs) {
@@ -516,8 +515,8 @@ void Collect(core::Services& s, const StoreHook& in_store) {
                 run.service_type = data->service_type;
             }
         }
-        MeasureWell(s.wells, s.log, s.dialect, data, times, well);
-        if (!well.failed && !well.runs.empty()) StoreWell(s.main_db(), s.log, well, in_store);
+        MeasureWell(opener, log, main.dialect, data, times, well);
+        if (!well.failed && !well.runs.empty()) StoreWell(main, log, well, in_store);
     }
 }
 
@@ -558,6 +557,9 @@ std::optional<UsableTimes::Instant> UsableTimes::Of(std::string_view text) {
     return Instant{std::move(t), SecondsOf(at)};
 }
 
-void CollectWellNb1(core::Services& s, const StoreHook& in_store) { Collect(s, in_store); }
+void CollectRunsOfChangedWells(const core::db::Db& main, const core::db::WellOpener& wells, core::Log& log,
+                               const StoreHook& in_store) {
+    Collect(main, wells, log, in_store);
+}
 
 }  // namespace vesk::batteries
