@@ -24,7 +24,8 @@ void SleepUnlessStopped(std::stop_token stop, std::chrono::steady_clock::duratio
     cv.wait_for(lock, stop, d, [] { return false; });
 }
 
-enum class Source { kNotify, kInfo, kTick };
+/// Where a pass comes from: a rated-life message, the waiting run-change request or the hourly tick.
+enum class Source { kRatedLifeChanged, kRunsChanged, kTick };
 
 }  // namespace
 
@@ -94,17 +95,17 @@ bool Collector::TickReady() {
 bool Collector::Step() {
     Source ready[3];
     std::size_t n = 0;
-    if (d_.rated_life_changes.Size() > 0) ready[n++] = Source::kNotify;
-    if (d_.run_changes.Size() > 0) ready[n++] = Source::kInfo;
+    if (d_.rated_life_changes.Size() > 0) ready[n++] = Source::kRatedLifeChanged;
+    if (d_.run_changes.Size() > 0) ready[n++] = Source::kRunsChanged;
     if (TickReady()) ready[n++] = Source::kTick;
     if (n == 0) return false;
     const std::size_t chosen = n == 1 ? 0 : options_.pick(n) % n;
     switch (ready[chosen]) {
-        case Source::kNotify:
+        case Source::kRatedLifeChanged:
             (void)d_.rated_life_changes.TryReceive();
             RunPass(Pass::kRollUp);
             break;
-        case Source::kInfo:
+        case Source::kRunsChanged:
             if (d_.run_changes.TryReceive()) RunPass(Pass::kFull);
             break;
         case Source::kTick:

@@ -36,9 +36,9 @@ model::Well_battery_info ReportRunFromRow(core::db::Rows& rows) {
 
 }  // namespace
 
-std::vector<model::Well_battery_info> GetWellBattery(const core::SpeUsers& spe_user, core::db::Pool& main,
-                                                     core::Log& log, const std::string& user,
-                                                     const std::string& wellname, const std::string& bcode) {
+std::vector<model::Well_battery_info> UsageReportRuns(const core::SpeUsers& spe_user, core::db::Pool& main,
+                                                      core::Log& log, const std::string& user,
+                                                      const std::string& wellname, const std::string& bcode) {
     // A restricted account sees the runs of the wells that the register gives its account; where
     // a name is registered twice the older registration (read later) counts. The run's own
     // account column plays no part.
@@ -85,7 +85,7 @@ model::get_nbpdf_resp BatteryReport(const core::SpeUsers& spe_user, core::db::Po
                                     const std::function<UsageReportEnv()>& report_env, const model::get_nbpdf_req& req,
                                     core::Lang lang, bool one_well) {
     UsageReportData data;
-    data.runs = GetWellBattery(spe_user, main, log, req.opuser, req.wellname, req.bcode);
+    data.runs = UsageReportRuns(spe_user, main, log, req.opuser, req.wellname, req.bcode);
     data.opuser = req.opuser;
     data.ps = page_settings.Get(req.opuser);
     if (one_well) data.wellname = req.wellname;

@@ -20,10 +20,10 @@ void CollectRunsOfChangedWells(const core::db::Db& main, const core::db::WellOpe
     using namespace run_pass;
     // The register, by the key under which the database compares the wells' names with those of
     // the change records (Dialect::NameKey). Without it no well can be judged, so nothing changes.
-    auto reg = wells::GetWellData(main.pool, log, true);
-    if (reg.error) return;
+    auto registered = wells::GetWellData(main.pool, log, true);
+    if (registered.error) return;
     std::unordered_map<std::string, model::wellData> well_map;
-    for (auto& w : reg.wells) {
+    for (auto& w : registered.wells) {
         // Newest first: the older registration wins.
         well_map.insert_or_assign(main.dialect.NameKey(w.wellNameSource), std::move(w));
     }
