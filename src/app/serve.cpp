@@ -72,9 +72,9 @@ void RegisterRoutes(core::http::Router& router, core::Services& s) {
     instruments::RegisterInstrumentReportRoutes(router, s);
     // Battery usage.
     const batteries::Deps battery_deps = BatteriesDeps(s);
-    batteries::RegisterBatteryRecordRoutes(router,
-                                           battery_deps);       // get_b_life, add_b_life, remove_blife, *_battery_base
-    batteries::RegisterBatteryRunRoutes(router, battery_deps);  // add/update/remove_nb_his, get_nb_his(_ex, _en)
+    // get_b_life, add_b_life, remove_blife, *_battery_base
+    batteries::RegisterBatteryRecordRoutes(router, battery_deps);
+    batteries::RegisterBatteryRunRoutes(router, battery_deps);     // add/update/remove_nb_his, get_nb_his(_ex, _en)
     batteries::RegisterBatteryTotalRoutes(router, battery_deps);   // get_nb, get_well_nb
     batteries::RegisterBatteryCsvRoutes(router, battery_deps);     // get_nb_csv(_en), get_nb_warning_csv(_en)
     batteries::RegisterBatteryReportRoutes(router, battery_deps);  // get_nb_pdf(_en), get_well_nb_pdf(_en)

@@ -12,10 +12,6 @@
 
 #include "batteries/deps.hpp"
 
-namespace vesk::core {
-class Clock;
-}
-
 namespace vesk::batteries {
 
 /// The kinds of pass: the run collector then the roll-up, or the roll-up alone.
