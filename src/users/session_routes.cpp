@@ -3,8 +3,6 @@
 
 #include <chrono>
 #include <memory>
-#include <mutex>
-#include <shared_mutex>
 
 #include "base/clock.hpp"
 #include "http/router.hpp"
@@ -91,14 +89,11 @@ core::http::Reply<model::LoginResp> Login(core::Services& s, const model::LoginR
         std::string token;
         bool already_online = false;
         const core::SysTime now = s.clock.Now();
-        if (const auto stat = s.sessions.Find(account.username)) {
-            std::shared_lock lock(stat->lck);
-            if (now < stat->ExpireTime && core::WholeSecondsSince(stat->RefreshTime, now) <= s.sessions.RefreshSpan()) {
-                if (account.userrole == core::kRoleVisitor) {
-                    token = stat->Uuid;
-                } else {
-                    already_online = true;
-                }
+        if (auto live = s.sessions.LiveToken(account.username, now)) {
+            if (account.userrole == core::kRoleVisitor) {
+                token = std::move(*live);
+            } else {
+                already_online = true;
             }
         }
 
