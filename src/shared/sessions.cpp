@@ -6,8 +6,6 @@
 #include <mutex>
 #include <stdexcept>
 
-#include "shared/services.hpp"
-
 namespace vesk::core {
 
 void EnsureSodium() {
@@ -139,7 +137,5 @@ std::string GetUuid() {
     }
     return out;
 }
-
-int GetUserLevel(const Services& s, std::string_view role) { return s.user_levels.Level(role); }
 
 }  // namespace vesk::core

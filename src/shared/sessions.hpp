@@ -14,8 +14,6 @@
 
 namespace vesk::core {
 
-struct Services;
-
 /// One live session. Only ever kept in memory; each record carries its own lock, which only
 /// Sessions takes: a record is filled completely before Put and read through Sessions after.
 struct VeskUserStat {
@@ -119,8 +117,5 @@ void EnsureSodium();
 
 /// getUuid: a new version-4 UUID from a cryptographically secure source, lowercase 8-4-4-4-12.
 std::string GetUuid();
-
-/// getUserLevel.
-int GetUserLevel(const Services& s, std::string_view role);
 
 }  // namespace vesk::core

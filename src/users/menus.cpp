@@ -136,7 +136,7 @@ model::GetMenuResp GetMenu(core::Services& s, const model::GetMenuReq& req, Menu
     model::GetMenuResp resp;
     const UserInfo info = GetUserInfo(s.main, s.log, req.username);
     if (info.error) return resp;
-    const int level = core::GetUserLevel(s, info.data.userrole);
+    const int level = s.user_levels.Level(info.data.userrole);
     if (level < 0 || level > 4) return resp;
     resp.data = lang == MenuLang::kZh
                     ? ChineseMenu(level, info.data.user_department, s.spe_user.CloudAccount(req.username).has_value())

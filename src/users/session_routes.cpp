@@ -105,7 +105,7 @@ core::http::Reply<model::LoginResp> Login(core::Services& s, const model::LoginR
         } else {
             if (token.empty()) token = core::GetUuid();
             const core::SysTime login_time = s.clock.Now();  // the password check takes a while
-            resp.level = core::GetUserLevel(s, account.userrole);
+            resp.level = s.user_levels.Level(account.userrole);
             resp.did = IsMaintenanceDepartment(account.user_department) ? 1 : 0;
             auto stat = std::make_shared<core::VeskUserStat>();
             stat->Uuid = token;
