@@ -17,6 +17,7 @@
 #include "http/router.hpp"
 #include "instruments/auth_sql.hpp"
 #include "instruments/numbers.hpp"
+#include "instruments/oper_type.hpp"
 #include "instruments/routes.hpp"
 #include "model/common.hpp"
 #include "model/instruments_auth.hpp"
@@ -37,10 +38,6 @@ constexpr std::int64_t kHistoryAuth = 2;  ///< op_type of an authorization chang
 /// An add authorizes for 366 days of 24 hours.
 constexpr std::chrono::seconds kAuthSpan{31622400};
 
-constexpr std::int32_t kAdd = 1;
-constexpr std::int32_t kChange = 2;
-constexpr std::int32_t kDelete = 3;
-
 /// The register's two locks, each held alone, never together with another lock.
 struct AuthLocks {
     std::mutex post;           ///< postAuth: the pair's uniqueness test and the write it guards
@@ -60,7 +57,7 @@ std::string Contains(const std::string& part) { return "%" + part + "%"; }
 std::string HistoryText(std::int32_t oper_type, const std::string& series, const std::string& instrument,
                         const std::string& expire) {
     const char* form = oper_type == kAdd      ? "新增授权信息："
-                       : oper_type == kChange ? "修改授权信息："
+                       : oper_type == kUpdate ? "修改授权信息："
                                               : "删除授权信息：";
     return std::string(form) + "仪器系列号:" + series + ", 编码:" + instrument + ", 授权到期时间：" + expire;
 }
@@ -115,7 +112,7 @@ void MirrorPost(core::db::Db db, core::Log& log, AuthLocks& locks, const MirrorC
         } catch (const std::exception& e) {
             log.Error("insert authorize result to db err:", e.what());
         }
-    } else if (r.oper_type == kChange) {
+    } else if (r.oper_type == kUpdate) {
         try {
             db.pool.Exec(sql::kMirrorUpdate,
                          {db.dialect.DateTimeValue(r.auth_date), db.dialect.DateTimeValue(r.expire_date), r.longitude,
@@ -149,7 +146,7 @@ void MirrorRenewal(core::db::Db db, core::Log& log, const model::batchAuthReq& r
 std::int32_t WriteRecord(core::db::Db db, core::Log& log, const core::Clock& clock, AuthLocks& locks, std::int64_t id,
                          const PostAuthReq& req, MirrorChange& done, std::string& history) {
     std::lock_guard lock(locks.post);
-    if (req.oper_type == kAdd || req.oper_type == kChange) {
+    if (req.oper_type == kAdd || req.oper_type == kUpdate) {
         const bool add = req.oper_type == kAdd;
         const char* statement = add ? sql::kPairCount : sql::kOtherPairCount;
         core::db::Params params{req.series, req.instrument_id};
@@ -168,12 +165,12 @@ std::int32_t WriteRecord(core::db::Db db, core::Log& log, const core::Clock& clo
             r.expire_date = core::FormatLocalDateTime(clock.Now() + kAuthSpan);
             db.pool.Exec(sql::kInsert, RecordParams(db.dialect, r));
             history = HistoryText(kAdd, r.series, r.instrument_id, r.expire_date);
-        } else if (req.oper_type == kChange) {
+        } else if (req.oper_type == kUpdate) {
             r.expire_date = core::db::Dialect::DateTimeBound(req.expire_date);
             auto params = RecordParams(db.dialect, r);
             params.emplace_back(id);
             db.pool.Exec(sql::kUpdate, params);
-            history = HistoryText(kChange, r.series, r.instrument_id, req.expire_date);
+            history = HistoryText(kUpdate, r.series, r.instrument_id, req.expire_date);
         } else {
             // The history and the mirror name the deleted record's own pair, not what the client sent.
             auto rows = db.pool.QueryAll(sql::kPairById, {id});
@@ -196,15 +193,15 @@ std::int32_t WriteRecord(core::db::Db db, core::Log& log, const core::Clock& clo
 Reply<CommonResp> PostAuth(core::Services& s, const std::shared_ptr<AuthLocks>& locks, const PostAuthReq& req) {
     CommonResp resp;
     const std::int64_t id = WholeOrZero(req.id);
-    if ((req.oper_type == kChange || req.oper_type == kDelete) && id == 0) {
+    if ((req.oper_type == kUpdate || req.oper_type == kDelete) && id == 0) {
         s.log.Info("update authinfo req id ==0");
         return Reply<CommonResp>::Ok(resp);
     }
-    if ((req.oper_type == kAdd || req.oper_type == kChange) && req.series.empty() && req.instrument_id.empty()) {
+    if ((req.oper_type == kAdd || req.oper_type == kUpdate) && req.series.empty() && req.instrument_id.empty()) {
         s.log.Info("add or update authinfo req Series InstrumentID is null");
         return Reply<CommonResp>::Ok(resp);
     }
-    if (req.oper_type != kAdd && req.oper_type != kChange && req.oper_type != kDelete)
+    if (req.oper_type != kAdd && req.oper_type != kUpdate && req.oper_type != kDelete)
         return Reply<CommonResp>::Ok(resp);
 
     MirrorChange done{req};

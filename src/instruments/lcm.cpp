@@ -12,6 +12,7 @@
 #include "instruments/lcm_records.hpp"
 #include "instruments/lcm_sql.hpp"
 #include "instruments/numbers.hpp"
+#include "instruments/oper_type.hpp"
 #include "instruments/routes.hpp"
 #include "model/common.hpp"
 #include "model/instruments_lcm.hpp"
@@ -26,10 +27,6 @@ namespace {
 namespace sql = lcm_sql;
 using core::http::Reply;
 using model::CommonResp;
-
-constexpr std::int32_t kAdd = 1;
-constexpr std::int32_t kUpdate = 2;
-constexpr std::int32_t kDelete = 3;
 
 /// One register's route name and write statements.
 struct WriteStatements {

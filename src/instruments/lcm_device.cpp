@@ -13,6 +13,7 @@
 #include "instruments/lcm_list.hpp"
 #include "instruments/lcm_sql.hpp"
 #include "instruments/numbers.hpp"
+#include "instruments/oper_type.hpp"
 #include "instruments/routes.hpp"
 #include "model/common.hpp"
 #include "model/instruments_lcm.hpp"
@@ -27,10 +28,6 @@ namespace {
 namespace sql = lcm_sql;
 using core::http::Reply;
 using model::CommonResp;
-
-constexpr std::int32_t kAdd = 1;
-constexpr std::int32_t kUpdate = 2;
-constexpr std::int32_t kDelete = 3;
 
 /// Working hours above which a maintenance result raises the version warning.
 constexpr std::int64_t kWarningHours = 1000;
