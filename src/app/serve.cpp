@@ -61,16 +61,17 @@ void RegisterRoutes(core::http::Router& router, core::Services& s) {
     fieldservice::RegisterAttendanceRoutes(router, s);  // get_up_off_well_info, get_up_off_well_csv
     fieldservice::RegisterWellFileRoutes(router, s);    // get_well_files, download_file
     // Instrument records.
-    instruments::RegisterAuthRoutes(router, s);          // postAuth, batchAuth, getAuth
-    instruments::RegisterAuthPositionRoutes(router, s);  // getAuthHisPos, getAuthorizePosCsv
-    instruments::RegisterLcmRoutes(router, s);           // postLcm, getLcm, postLcm_ex, getLcm_ex
-    instruments::RegisterLcmDeviceRoutes(router, s);     // postLcmDevice, getLcmDevice
-    instruments::RegisterLcmMssRoutes(router, s);        // getLcmMss
-    instruments::RegisterAssetRoutes(router, s);         // get_dev_manage, add/update/remove_dev_manage
-    instruments::RegisterToolWarningRoutes(router, s);   // get_tool_warning, get_tool_warning_en
-    instruments::RegisterAdvisoryRoutes(router, s);      // get_well_ver_timeout, get_well_instrument_timeout
+    const instruments::Deps instrument_deps = InstrumentsDeps(s);
+    instruments::RegisterAuthRoutes(router, instrument_deps);          // postAuth, batchAuth, getAuth
+    instruments::RegisterAuthPositionRoutes(router, instrument_deps);  // getAuthHisPos, getAuthorizePosCsv
+    instruments::RegisterLcmRoutes(router, instrument_deps);           // postLcm, getLcm, postLcm_ex, getLcm_ex
+    instruments::RegisterLcmDeviceRoutes(router, instrument_deps);     // postLcmDevice, getLcmDevice
+    instruments::RegisterLcmMssRoutes(router, instrument_deps);        // getLcmMss
+    instruments::RegisterAssetRoutes(router, instrument_deps);         // get_dev_manage, add/update/remove_dev_manage
+    instruments::RegisterToolWarningRoutes(router, instrument_deps);   // get_tool_warning, get_tool_warning_en
+    instruments::RegisterAdvisoryRoutes(router, instrument_deps);  // get_well_ver_timeout, get_well_instrument_timeout
     // Instrument reports: get_dev_manage_pdf(_en), get_tool_warning_pdf(_en).
-    instruments::RegisterInstrumentReportRoutes(router, s);
+    instruments::RegisterInstrumentReportRoutes(router, instrument_deps);
     // Battery usage.
     batteries::RegisterBatteryRecordRoutes(router, s);  // get_b_life, add_b_life, remove_blife, *_battery_base
     batteries::RegisterBatteryRunRoutes(router, s);     // add/update/remove_nb_his, get_nb_his(_ex, _en)
