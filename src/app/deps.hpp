@@ -1,13 +1,19 @@
 #pragma once
-// The dependency struct of each subsystem, built from the services by the composition root.
-#include "shared/services.hpp"
-
-// Batteries.
+// Each subsystem's dependencies, built from the process's services by the composition root.
 #include "batteries/deps.hpp"
+#include "instruments/deps.hpp"
+#include "shared/services.hpp"
+#include "users/deps.hpp"
 
 namespace vesk::app {
 
-// Batteries.
+// users
+users::Deps UsersDeps(core::Services& s);
+
+// instruments
+instruments::Deps InstrumentsDeps(core::Services& s);
+
+// batteries
 batteries::Deps BatteriesDeps(core::Services& s);
 
 }  // namespace vesk::app
