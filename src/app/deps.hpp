@@ -1,0 +1,15 @@
+#pragma once
+// Each subsystem's dependencies, built from the process's services by the composition root.
+#include "instruments/deps.hpp"
+#include "shared/services.hpp"
+#include "users/deps.hpp"
+
+namespace vesk::app {
+
+// users
+users::Deps UsersDeps(core::Services& s);
+
+// instruments
+instruments::Deps InstrumentsDeps(core::Services& s);
+
+}  // namespace vesk::app
