@@ -12,7 +12,7 @@
 #include "db/read_rows.hpp"
 #include "http/router.hpp"
 #include "model/battery_runs.hpp"
-#include "reports/report_env.hpp"
+#include "shared/report_env.hpp"
 #include "shared/services.hpp"
 #include "wells/well_register.hpp"
 
@@ -86,7 +86,7 @@ model::get_nbpdf_resp BatteryReport(core::Services& s, const model::get_nbpdf_re
     data.ps = s.page_settings.Get(req.opuser);
     if (one_well) data.wellname = req.wellname;
     model::get_nbpdf_resp resp;
-    const std::string name = ExportUsageReport(reports::ServiceReportEnv(s), lang, data);
+    const std::string name = ExportUsageReport(core::ServiceReportEnv(s), lang, data);
     if (!name.empty()) resp.fileId = name + ".pdf";
     return resp;
 }

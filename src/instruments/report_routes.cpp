@@ -7,7 +7,7 @@
 #include "instruments/routes.hpp"
 #include "instruments/tool_warnings.hpp"
 #include "model/cmr_report.hpp"
-#include "reports/report_env.hpp"
+#include "shared/report_env.hpp"
 #include "shared/services.hpp"
 
 namespace vesk::instruments {
@@ -32,7 +32,7 @@ model::get_cmr_pdf_resp Answer(const std::string& name) {
 model::get_cmr_pdf_resp GetDevManagePdf(core::Services& s, const model::get_cmr_pdf_req& req, Lang lang) {
     const InstrumentReportHead head = ReportHead(s, req);
     const auto data = GetDevManageInfo(s, req.opuser, req.wellname);
-    return Answer(ExportDevManagePdf(reports::ServiceReportEnv(s), lang, head, data));
+    return Answer(ExportDevManagePdf(core::ServiceReportEnv(s), lang, head, data));
 }
 
 model::get_cmr_pdf_resp GetToolWarningPdf(core::Services& s, const model::get_cmr_pdf_req& req, Lang lang) {
@@ -41,7 +41,7 @@ model::get_cmr_pdf_resp GetToolWarningPdf(core::Services& s, const model::get_cm
                                             : GetToolWarningInfo(s, req.opuser, req.wellname);
     const auto lcm = GetToolLcmFromWell(s, req.opuser, req.wellname);
     if (lang == Lang::kZh) s.console.RouteLine("99 " + FormatLcmList(lcm));
-    return Answer(ExportToolWarningPdf(reports::ServiceReportEnv(s), lang, head, warnings, lcm));
+    return Answer(ExportToolWarningPdf(core::ServiceReportEnv(s), lang, head, warnings, lcm));
 }
 
 }  // namespace

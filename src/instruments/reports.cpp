@@ -6,15 +6,15 @@
 
 #include "base/console.hpp"
 #include "base/log.hpp"
-#include "reports/texts.hpp"
+#include "pdf/texts.hpp"
 #include "shared/display.hpp"
 
 namespace vesk::instruments {
 namespace {
 
 using core::Lang;
-using reports::Frame;
-using reports::Texts;
+using pdf::Frame;
+using pdf::Texts;
 
 /// The shortest decimal form that reads back as the same double.
 std::string Decimal(double v) {
@@ -33,8 +33,8 @@ std::string TrimBlanks(const std::string& s) {
 /// Opens the paragraph-form frame and draws the head; nullptr when the font cannot be loaded.
 std::unique_ptr<Frame> OpenWithHead(const InstrumentReportEnv& env, Lang lang, const InstrumentReportHead& head,
                                     const Texts& title, char letter) {
-    auto frame = Frame::Open(env.context, Frame::Output::kPdf, reports::Orientation::kPortrait,
-                             reports::Continuation::kCarryOver);
+    auto frame =
+        Frame::Open(env.context, Frame::Output::kPdf, pdf::Orientation::kPortrait, pdf::Continuation::kCarryOver);
     if (!frame) return nullptr;
     std::string time = core::FormatLocalDateTime(env.context.clock->Now());
     if (env.tables) time = core::DoTimeByPs(*env.tables, time, head.ps);
@@ -91,7 +91,7 @@ std::string ExportDevManagePdf(const InstrumentReportEnv& env, Lang lang, const 
     auto frame = OpenWithHead(env, lang, head, Texts{"设备资产管理报告", "Equipment Asset Management Report"}, 'D');
     if (!frame) return {};
     Frame& f = *frame;
-    const reports::Geometry& g = f.geo();
+    const pdf::Geometry& g = f.geo();
     const double ml = g.margin_left;
     const double width = g.page_W - 2 * ml;
 
@@ -133,7 +133,7 @@ std::string ExportToolWarningPdf(const InstrumentReportEnv& env, Lang lang, cons
     auto frame = OpenWithHead(env, lang, head, Texts{"仪器状态报告", "Instrument Status Report"}, 'B');
     if (!frame) return {};
     Frame& f = *frame;
-    const reports::Geometry& g = f.geo();
+    const pdf::Geometry& g = f.geo();
     const double ml = g.margin_left;
     const double width = g.page_W - 2 * ml;
 

@@ -8,15 +8,21 @@
 
 #include "base/console.hpp"
 #include "base/log.hpp"
+#include "pdf/texts.hpp"
 #include "reports/cmr.hpp"
 #include "reports/daily_tables.hpp"
-#include "reports/texts.hpp"
 #include "shared/display.hpp"
 
 namespace vesk::reports {
+
+using pdf::Frame;
+using pdf::Orientation;
+
 namespace {
 
 using core::Lang;
+using pdf::Geometry;
+using pdf::Texts;
 
 /// Which of the two layouts is drawing.
 enum class Pass { kCount, kExport };

@@ -7,13 +7,13 @@
 
 #include "model/cmr.hpp"
 #include "model/settings.hpp"
+#include "pdf/report_env.hpp"
 #include "reports/daily.hpp"
-#include "reports/frame.hpp"
 #include "shared/lookup_tables.hpp"
 
 namespace vesk::reports {
 
-using CmrReportEnv = ReportEnv;
+using CmrReportEnv = pdf::ReportEnv;
 
 /// The data of one report.
 struct CmrReportData {

@@ -4,7 +4,7 @@
 #include "reports/cmr.hpp"
 #include "reports/cmr_report.hpp"
 #include "reports/daily.hpp"
-#include "reports/report_env.hpp"
+#include "shared/report_env.hpp"
 #include "shared/services.hpp"
 
 namespace vesk::reports {
@@ -19,7 +19,7 @@ model::get_cmr_pdf_resp GetCmrPdf(core::Services &s, const model::get_cmr_pdf_re
     data.cmr = std::move(read.record);
     data.cmr.wellname = req.wellname;
     data.daily = GetCmrRecordDataEx(s.main, s.settings, s.log, req.wellname);
-    const std::string name = ExportCmrReport(ServiceReportEnv(s), lang, data);
+    const std::string name = ExportCmrReport(core::ServiceReportEnv(s), lang, data);
     if (!name.empty()) resp.fileId = name + ".pdf";
     return resp;
 }

@@ -6,6 +6,12 @@
 
 namespace vesk::reports {
 
+using pdf::DrawTable;
+using pdf::Frame;
+using pdf::TableColumn;
+using pdf::TableLayout;
+using pdf::TableRow;
+
 namespace {
 
 using Row = model::Cmr_input_record_ex;

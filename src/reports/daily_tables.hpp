@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "model/settings.hpp"
+#include "pdf/frame.hpp"
+#include "pdf/frame_table.hpp"
 #include "reports/daily_row.hpp"
-#include "reports/frame.hpp"
-#include "reports/frame_table.hpp"
 #include "shared/lookup_tables.hpp"
 
 namespace vesk::reports {
@@ -37,16 +37,16 @@ struct DailyTimeCells {
 /// An empty list draws no table. Each table starts one span below what stands above it and
 /// moves to a new page when it cannot fit its header and first row. base ends at the closing
 /// rule; page breaks on the way have written their footers and raised cur_page.
-void DrawDailyTables(Frame& frame, const std::vector<model::Cmr_input_record_ex>& data1,
+void DrawDailyTables(pdf::Frame& frame, const std::vector<model::Cmr_input_record_ex>& data1,
                      const std::vector<model::Cmr_input_record_ex>& data2,
                      const std::vector<model::Cmr_input_record_ex>& data3, core::Lang lang,
                      const model::page_setting_req& ps_info, const DailyTimeCells& time_cells = {});
 
 /// The layouts of the three daily tables (columns, right edge, header band, start test);
 /// the depth table's temperature header follows ps_info.r2.
-TableLayout DailyDepthTableLayout(core::Lang lang, const model::page_setting_req& ps_info);
-TableLayout DailyDrillingTableLayout(core::Lang lang);
-TableLayout DailyMudTableLayout(core::Lang lang);
+pdf::TableLayout DailyDepthTableLayout(core::Lang lang, const model::page_setting_req& ps_info);
+pdf::TableLayout DailyDrillingTableLayout(core::Lang lang);
+pdf::TableLayout DailyMudTableLayout(core::Lang lang);
 
 /// The temperature cell of the depth table: the stored ℃ text read as a number (0 when it is
 /// not one), rounded to two places by decimal rounding, converted to ℉ and rounded again when

@@ -12,6 +12,9 @@
 namespace vesk::reports {
 namespace {
 
+using pdf::CanvasOp;
+using pdf::Frame;
+
 namespace fs = std::filesystem;
 using core::Lang;
 
@@ -130,9 +133,9 @@ const std::vector<std::string> kEnLabels = {
     "Print Account：u1",
     "V1.0.0"};
 
-class CmrReportPdf : public ::testing::Test, protected test::ReportFixture {
+class CmrReportPdf : public ::testing::Test, protected pdf::test::ReportFixture {
   protected:
-    CmrReportPdf() : ReportFixture({.font = test::ReportFont::kSystemCjk, .log = false}) {}
+    CmrReportPdf() : ReportFixture({.font = pdf::test::ReportFont::kSystemCjk, .log = false}) {}
 };
 
 TEST_F(CmrReportPdf, LabelsOfBothLanguagesReadBack) {
@@ -150,10 +153,10 @@ TEST_F(CmrReportPdf, LabelsOfBothLanguagesReadBack) {
         ASSERT_THAT(name, ::testing::MatchesRegex("[0-9]+"));
         const fs::path pdf = folder_.path() / (name + ".pdf");
         const int pages = CountCmrReportPages(env_, lang, data);
-        EXPECT_THAT(test::RunCommand("pdfinfo '" + pdf.string() + "'"),
+        EXPECT_THAT(pdf::test::RunCommand("pdfinfo '" + pdf.string() + "'"),
                     ::testing::HasSubstr("Pages:           " + std::to_string(pages) + "\n"));
         EXPECT_EQ(printed_, "施工管理报告总页码： " + std::to_string(pages) + "\n");
-        const std::string text = WithoutBlanks(test::RunCommand("pdftotext '" + pdf.string() + "' -"));
+        const std::string text = WithoutBlanks(pdf::test::RunCommand("pdftotext '" + pdf.string() + "' -"));
         for (const std::string& label : *labels) EXPECT_THAT(text, ::testing::HasSubstr(WithoutBlanks(label)));
         for (int k = 1; k <= pages; ++k) {
             EXPECT_THAT(text, ::testing::HasSubstr(std::to_string(k) + "/" + std::to_string(pages)));

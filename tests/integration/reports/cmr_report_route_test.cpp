@@ -20,22 +20,20 @@ using ::testing::MatchesRegex;
 
 class CmrReportRoute : public CmrTest {
   protected:
-    void SetUp() override { reports::test::InstallSystemCjkFont(server_->folder()); }
+    void SetUp() override { pdf::test::InstallSystemCjkFont(server_->folder()); }
 
     // The fileId of an answer.
     std::string FileId(const std::string& route, const std::string& body) {
-        return reports::test::ReportFileId(nlohmann::json::parse(Post(route, body), nullptr, false));
+        return pdf::test::ReportFileId(nlohmann::json::parse(Post(route, body), nullptr, false));
     }
 
-    std::string PdfText(const std::string& file_id) {
-        return reports::test::PdfText(server_->download_folder() / file_id);
-    }
+    std::string PdfText(const std::string& file_id) { return pdf::test::PdfText(server_->download_folder() / file_id); }
 
     std::string Fonts(const std::string& file_id) {
-        return reports::test::RunCommand("pdffonts '" + (server_->download_folder() / file_id).string() + "'");
+        return pdf::test::RunCommand("pdffonts '" + (server_->download_folder() / file_id).string() + "'");
     }
 
-    int Pages(const std::string& file_id) { return reports::test::PdfPages(server_->download_folder() / file_id); }
+    int Pages(const std::string& file_id) { return pdf::test::PdfPages(server_->download_folder() / file_id); }
 };
 
 TEST_F(CmrReportRoute, ReportsOfBothLanguagesNameTheirFiles) {
@@ -153,7 +151,7 @@ TEST_F(CmrReportRoute, FailuresAnswerAnEmptyFileId) {
     EXPECT_TRUE(fs::is_empty(server_->download_folder()));
     EXPECT_THAT(server_->ConsoleText(), ::testing::Not(HasSubstr("施工管理报告总页码")));
 
-    reports::test::InstallSystemCjkFont(server_->folder());
+    pdf::test::InstallSystemCjkFont(server_->folder());
     ExecSqlite(main_, "DROP TABLE analysis_es;");
     EXPECT_EQ(FileId("get_cmr_pdf_en", R"({"wellname":"W-1"})"), "");
     EXPECT_TRUE(fs::is_empty(server_->download_folder()));
@@ -171,7 +169,7 @@ TEST_F(CmrReportRoute, EachReportTakesTheFontFileAsItIsThen) {
     EXPECT_EQ(FileId("get_cmr_pdf", body), "");
     EXPECT_THAT(LogText(), HasSubstr("open " + font.string() + ": No such file or directory"));
 
-    reports::test::InstallTestFont(server_->folder());
+    pdf::test::InstallTestFont(server_->folder());
     const std::string again = FileId("get_cmr_pdf_en", body);
     ASSERT_THAT(again, MatchesRegex("[0-9]+\\.pdf"));
     EXPECT_THAT(Fonts(again), ::testing::Not(HasSubstr("UMingCN")));  // the test font, which has no such name

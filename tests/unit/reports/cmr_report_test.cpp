@@ -12,6 +12,9 @@
 namespace vesk::reports {
 namespace {
 
+using pdf::CanvasOp;
+using pdf::Frame;
+
 using core::Lang;
 using Kind = CanvasOp::Kind;
 
@@ -26,7 +29,7 @@ struct PlacedLine {
 };
 
 // Without a log: a report that cannot be written leaves nothing in the folder but the font.
-class CmrReportTest : public ::testing::Test, protected test::ReportFixture {
+class CmrReportTest : public ::testing::Test, protected pdf::test::ReportFixture {
   protected:
     CmrReportTest() : ReportFixture({.log = false}) {}
 

@@ -10,11 +10,14 @@
 namespace vesk::reports {
 namespace {
 
+using pdf::CanvasOp;
+using pdf::Frame;
+
 using core::Lang;
 using Kind = CanvasOp::Kind;
 using Row = model::Cmr_input_record_ex;
-using test::CellOp;
-using test::LineOp;
+using pdf::test::CellOp;
+using pdf::test::LineOp;
 
 constexpr double kDailyMl = 54.1167;
 
@@ -48,7 +51,7 @@ bool Has(const std::vector<CanvasOp>& ops, const CanvasOp& want) {
 
 class DailyTablesTest : public ::testing::Test {
   protected:
-    test::RecordedFrames frames_;
+    pdf::test::RecordedFrames frames_;
 };
 
 TEST(DailyTemperatureCellTest, RoundsThenConverts) {
@@ -139,7 +142,7 @@ TEST_F(DailyTablesTest, ColumnsAndHeadersOfBothLanguages) {
         DrawDailyTables(*frame, Rows(1, "25.555"), Rows(1), Rows(1), c.lang, Settings(c.r2));
         const auto& ops = frames_.ops();
         const char* heading = c.lang == Lang::kZh ? "每日录入信息：" : "Daily Input Of Information：";
-        EXPECT_TRUE(Near(ops.front(), test::TextOp(kDailyMl, 172.0094, heading)));
+        EXPECT_TRUE(Near(ops.front(), pdf::test::TextOp(kDailyMl, 172.0094, heading)));
         for (const HeaderCell& h : c.cells) {
             SCOPED_TRACE(h.text);
             EXPECT_TRUE(Has(ops, CellOp(kDailyMl + h.x, h.y, h.w, 20, h.text)));
@@ -254,7 +257,7 @@ TEST_F(DailyTablesTest, ExporterAndDryRunDifferOnlyInTimeCells) {
         exporter->Close({{kDailyMl, "end"}});
         const std::string name = exporter->Write();
         ASSERT_FALSE(name.empty());
-        const std::string info = test::RunCommand("pdfinfo " + (frames_.folder() / (name + ".pdf")).string());
+        const std::string info = pdf::test::RunCommand("pdfinfo " + (frames_.folder() / (name + ".pdf")).string());
         const std::size_t pages = info.find("Pages:");
         ASSERT_NE(pages, std::string::npos) << info;
         EXPECT_EQ(std::stoi(info.substr(pages + 6)), exporter->cur_page);

@@ -1,4 +1,4 @@
-#include "reports/text_split.hpp"
+#include "pdf/text_split.hpp"
 
 #include <gtest/gtest.h>
 
@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "reports/utf8.hpp"
+#include "pdf/utf8.hpp"
 
-namespace vesk::reports {
+namespace vesk::pdf {
 namespace {
 
 // 14-point widths of the test font: ASCII 7, everything else 14.
@@ -71,4 +71,4 @@ TEST(Utf8, NoncharactersAreDrawnAsReplacementCharacters) {
 }
 
 }  // namespace
-}  // namespace vesk::reports
+}  // namespace vesk::pdf

@@ -5,7 +5,7 @@
 
 #include "model/utf8.hpp"
 
-namespace vesk::reports {
+namespace vesk::pdf {
 
 using model::EncodeUtf8;
 
@@ -21,4 +21,4 @@ inline std::u32string DrawnChars(std::string_view text) {
     return chars;
 }
 
-}  // namespace vesk::reports
+}  // namespace vesk::pdf

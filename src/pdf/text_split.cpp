@@ -1,8 +1,8 @@
-#include "reports/text_split.hpp"
+#include "pdf/text_split.hpp"
 
-#include "reports/utf8.hpp"
+#include "pdf/utf8.hpp"
 
-namespace vesk::reports {
+namespace vesk::pdf {
 
 std::vector<std::string> SplitText(std::string_view text, double width, const CharWidth& char_width) {
     std::vector<std::string> pieces;
@@ -44,4 +44,4 @@ std::vector<std::string> SplitText(std::string_view text, double width, const Ch
     return pieces;
 }
 
-}  // namespace vesk::reports
+}  // namespace vesk::pdf

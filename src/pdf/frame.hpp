@@ -10,15 +10,13 @@
 #include <vector>
 
 #include "base/clock.hpp"
-#include "reports/canvas.hpp"
+#include "pdf/canvas.hpp"
 
 namespace vesk::core {
-class Console;
 class Log;
-class LookupTables;
 }  // namespace vesk::core
 
-namespace vesk::reports {
+namespace vesk::pdf {
 
 enum class Orientation { kPortrait, kLandscape };
 
@@ -50,13 +48,6 @@ struct ReportContext {
     core::Log* log = nullptr;                              ///< font and write errors; none when null
     /// Tests: wraps every back end a report opens (e.g. in a RecordingCanvas).
     std::function<std::unique_ptr<Canvas>(std::unique_ptr<Canvas>)> wrap_canvas;
-};
-
-/// What a report's exporter needs from its surroundings besides its data.
-struct ReportEnv {
-    ReportContext context;                       ///< font, download folder, clock (report time, file name), log
-    const core::LookupTables* tables = nullptr;  ///< English month names of the user's date form
-    core::Console* console = nullptr;            ///< the exporter's standard output lines; none when null
 };
 
 /// A text of the closing line and its x.
@@ -139,4 +130,4 @@ class Frame {
 std::string WriteNewReportFile(const std::filesystem::path& folder, const core::Clock& clock, std::string_view bytes,
                                std::string& error);
 
-}  // namespace vesk::reports
+}  // namespace vesk::pdf

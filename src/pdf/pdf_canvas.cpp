@@ -1,6 +1,6 @@
 // The PDF back end: FreeType reads the font, cairo draws and embeds it. The only file that
 // sees cairo or FreeType.
-#include "reports/pdf_canvas.hpp"
+#include "pdf/pdf_canvas.hpp"
 
 #include <cairo-ft.h>
 #include <cairo-pdf.h>
@@ -16,9 +16,9 @@
 #include <mutex>
 #include <vector>
 
-#include "reports/utf8.hpp"
+#include "pdf/utf8.hpp"
 
-namespace vesk::reports {
+namespace vesk::pdf {
 
 namespace {
 
@@ -257,4 +257,4 @@ std::unique_ptr<Canvas> NewPdfCanvas(std::shared_ptr<Font> font, double width, d
     return std::make_unique<PdfCanvas>(std::move(font), width, height);
 }
 
-}  // namespace vesk::reports
+}  // namespace vesk::pdf

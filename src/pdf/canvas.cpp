@@ -1,6 +1,6 @@
-#include "reports/canvas.hpp"
+#include "pdf/canvas.hpp"
 
-namespace vesk::reports {
+namespace vesk::pdf {
 
 TextOrigin PlaceInCell(double x, double y, double w, double h, int align, double text_width, double ascent,
                        double descent) {
@@ -28,4 +28,4 @@ double FontCanvas::Ascent() const { return font_->Ascender() * FontSize() / font
 
 double FontCanvas::Descent() const { return font_->Descender() * FontSize() / font_->UnitsPerEm(); }
 
-}  // namespace vesk::reports
+}  // namespace vesk::pdf

@@ -1,5 +1,5 @@
 // The report font shared by every report of the process.
-#include "reports/font.hpp"
+#include "pdf/font.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -9,7 +9,7 @@
 #include <cstring>
 #include <mutex>
 
-namespace vesk::reports {
+namespace vesk::pdf {
 
 namespace {
 
@@ -64,4 +64,4 @@ std::shared_ptr<Font> Font::Shared(const std::filesystem::path& file, std::strin
     return font;
 }
 
-}  // namespace vesk::reports
+}  // namespace vesk::pdf

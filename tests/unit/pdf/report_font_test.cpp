@@ -18,7 +18,7 @@
 #include "support/report_fonts.hpp"
 #include "support/sqlite_fixture.hpp"
 
-namespace vesk::reports {
+namespace vesk::pdf {
 namespace {
 
 namespace fs = std::filesystem;
@@ -42,11 +42,15 @@ std::vector<std::string> Literals(const fs::path& file) {
 std::vector<fs::path> ReportSources() {
     const fs::path src = vesk::test::SourcePath("src");
     std::vector<fs::path> files;
-    for (const auto& entry : fs::directory_iterator(src / "reports")) files.push_back(entry.path());
+    const std::set<std::string> whole_folders = {"pdf", "reports"};
+    for (const std::string& folder : whole_folders) {
+        for (const auto& entry : fs::directory_iterator(src / folder)) files.push_back(entry.path());
+    }
     // The reports of the other subsystems, built on the same page frame.
     for (const auto& entry : fs::recursive_directory_iterator(src)) {
         const std::string name = entry.path().filename().string();
-        if (entry.path().parent_path().filename() != "reports" && name.find("report") != std::string::npos) {
+        if (!whole_folders.contains(entry.path().parent_path().filename().string()) &&
+            name.find("report") != std::string::npos) {
             files.push_back(entry.path());
         }
     }
@@ -87,4 +91,4 @@ TEST(ReportFont, HasAGlyphForEveryCharacterTheReportsPrint) {
 }
 
 }  // namespace
-}  // namespace vesk::reports
+}  // namespace vesk::pdf

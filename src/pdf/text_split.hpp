@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-namespace vesk::reports {
+namespace vesk::pdf {
 
 /// Width of one character in points.
 using CharWidth = std::function<double(char32_t)>;
@@ -16,4 +16,4 @@ using CharWidth = std::function<double(char32_t)>;
 /// width stands alone. An empty text gives no piece.
 std::vector<std::string> SplitText(std::string_view text, double width, const CharWidth& char_width);
 
-}  // namespace vesk::reports
+}  // namespace vesk::pdf

@@ -1,4 +1,4 @@
-#include "reports/frame.hpp"
+#include "pdf/frame.hpp"
 
 #include <gtest/gtest.h>
 
@@ -6,11 +6,11 @@
 #include <fstream>
 
 #include "base/log.hpp"
-#include "reports/recording_canvas.hpp"
+#include "pdf/recording_canvas.hpp"
 #include "support/canvas_ops.hpp"
 #include "support/report_fonts.hpp"
 
-namespace vesk::reports {
+namespace vesk::pdf {
 namespace {
 
 using Kind = CanvasOp::Kind;
@@ -236,4 +236,4 @@ TEST(FrameOpen, FontThatCannotBeLoadedIsLoggedAndGivesNoFrame) {
 }
 
 }  // namespace
-}  // namespace vesk::reports
+}  // namespace vesk::pdf

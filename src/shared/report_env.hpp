@@ -1,15 +1,13 @@
 #pragma once
 // The surroundings of a report exported by the running service.
-#include "reports/frame.hpp"
+#include "pdf/report_env.hpp"
 
 namespace vesk::core {
-struct Services;
-}
 
-namespace vesk::reports {
+struct Services;
 
 /// The font beside the executable (the working directory's when unknown), the download folder,
 /// and the service's clock, log, lookup tables and console.
-ReportEnv ServiceReportEnv(core::Services& s);
+pdf::ReportEnv ServiceReportEnv(Services& s);
 
-}  // namespace vesk::reports
+}  // namespace vesk::core

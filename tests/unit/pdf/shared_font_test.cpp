@@ -4,10 +4,10 @@
 #include <fstream>
 #include <functional>
 
-#include "reports/font.hpp"
+#include "pdf/font.hpp"
 #include "support/report_fonts.hpp"
 
-namespace vesk::reports {
+namespace vesk::pdf {
 namespace {
 
 namespace fs = std::filesystem;
@@ -70,4 +70,4 @@ TEST(SharedFont, OneFontUntilTheFileChangesAndTheChangedFileAfterwards) {
 }
 
 }  // namespace
-}  // namespace vesk::reports
+}  // namespace vesk::pdf

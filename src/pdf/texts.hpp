@@ -1,9 +1,9 @@
 #pragma once
 #include <string>
 
-#include "shared/lookup_tables.hpp"
+#include "base/lang.hpp"
 
-namespace vesk::reports {
+namespace vesk::pdf {
 
 /// A report text in both languages, side by side.
 struct Texts {
@@ -12,4 +12,4 @@ struct Texts {
     std::string In(core::Lang lang) const { return lang == core::Lang::kEn ? en : zh; }
 };
 
-}  // namespace vesk::reports
+}  // namespace vesk::pdf

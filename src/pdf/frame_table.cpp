@@ -1,8 +1,8 @@
-#include "reports/frame_table.hpp"
+#include "pdf/frame_table.hpp"
 
 #include <algorithm>
 
-namespace vesk::reports {
+namespace vesk::pdf {
 
 namespace {
 
@@ -98,4 +98,4 @@ void DrawTable(Frame& frame, const TableLayout& layout, const std::vector<TableR
     }
 }
 
-}  // namespace vesk::reports
+}  // namespace vesk::pdf

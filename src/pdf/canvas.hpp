@@ -3,9 +3,9 @@
 #include <string>
 #include <string_view>
 
-#include "reports/font.hpp"
+#include "pdf/font.hpp"
 
-namespace vesk::reports {
+namespace vesk::pdf {
 
 /// Cell alignment flags of the report writer (combinable: 48 is centred both ways).
 enum CellAlign : int {
@@ -98,4 +98,4 @@ class CountingCanvas final : public FontCanvas {
     int pages_ = 1;
 };
 
-}  // namespace vesk::reports
+}  // namespace vesk::pdf

@@ -1,4 +1,4 @@
-#include "reports/frame_table.hpp"
+#include "pdf/frame_table.hpp"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 
 #include "support/canvas_ops.hpp"
 
-namespace vesk::reports {
+namespace vesk::pdf {
 namespace {
 
 using Kind = CanvasOp::Kind;
@@ -227,4 +227,4 @@ TEST_F(FrameTableTest, RowAfterARepeatedHeaderWrapsInTheHeadersSize) {
 }
 
 }  // namespace
-}  // namespace vesk::reports
+}  // namespace vesk::pdf

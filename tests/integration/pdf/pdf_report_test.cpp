@@ -10,11 +10,11 @@
 #include <sstream>
 #include <thread>
 
-#include "reports/utf8.hpp"
+#include "pdf/utf8.hpp"
 #include "support/pdf_words.hpp"
 #include "support/report_fixture.hpp"
 
-namespace vesk::reports {
+namespace vesk::pdf {
 namespace {
 
 namespace fs = std::filesystem;
@@ -342,4 +342,4 @@ TEST(ReportFile, ConcurrentReportsOnTheSharedFontAreEachTheReportDrawnAlone) {
 }
 
 }  // namespace
-}  // namespace vesk::reports
+}  // namespace vesk::pdf

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "reports/frame.hpp"
+#include "pdf/frame.hpp"
 
-namespace vesk::reports {
+namespace vesk::pdf {
 namespace {
 
 struct GeometryCase {
@@ -45,4 +45,4 @@ TEST(Geometry, DerivedPortraitPositions) {
 }
 
 }  // namespace
-}  // namespace vesk::reports
+}  // namespace vesk::pdf

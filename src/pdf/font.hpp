@@ -6,7 +6,7 @@
 #include <string_view>
 #include <unordered_map>
 
-namespace vesk::reports {
+namespace vesk::pdf {
 
 /// One TrueType font file loaded once: the same face measures the texts and is embedded in the
 /// PDFs, so measured widths and drawn widths agree. One Font serves any number of reports at
@@ -58,4 +58,4 @@ class Font {
     mutable std::unordered_map<char32_t, Glyph> glyphs_;  // guarded by glyphs_mutex_
 };
 
-}  // namespace vesk::reports
+}  // namespace vesk::pdf

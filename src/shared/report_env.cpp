@@ -1,11 +1,11 @@
-#include "reports/report_env.hpp"
+#include "shared/report_env.hpp"
 
 #include "shared/services.hpp"
 
-namespace vesk::reports {
+namespace vesk::core {
 
-ReportEnv ServiceReportEnv(core::Services& s) {
-    ReportEnv env;
+pdf::ReportEnv ServiceReportEnv(Services& s) {
+    pdf::ReportEnv env;
     if (!s.exe_folder.empty()) env.context.font_file = s.exe_folder / "simsun.ttf";
     env.context.download_folder = s.downloads.Path();
     env.context.clock = &s.clock;
@@ -15,4 +15,4 @@ ReportEnv ServiceReportEnv(core::Services& s) {
     return env;
 }
 
-}  // namespace vesk::reports
+}  // namespace vesk::core

@@ -5,9 +5,9 @@
 #include <string_view>
 #include <vector>
 
-#include "reports/canvas.hpp"
+#include "pdf/canvas.hpp"
 
-namespace vesk::reports {
+namespace vesk::pdf {
 
 /// One drawing operation with its exact numbers.
 struct CanvasOp {
@@ -58,4 +58,4 @@ class RecordingCanvas final : public Canvas {
     std::shared_ptr<std::vector<CanvasOp>> ops_;
 };
 
-}  // namespace vesk::reports
+}  // namespace vesk::pdf

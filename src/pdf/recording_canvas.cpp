@@ -1,9 +1,9 @@
-#include "reports/recording_canvas.hpp"
+#include "pdf/recording_canvas.hpp"
 
 #include <cstdio>
 #include <ostream>
 
-namespace vesk::reports {
+namespace vesk::pdf {
 
 std::string ToString(const CanvasOp& op) {
     char buf[256];
@@ -93,4 +93,4 @@ void RecordingCanvas::Line(double x1, double y1, double x2, double y2) {
     inner_->Line(x1, y1, x2, y2);
 }
 
-}  // namespace vesk::reports
+}  // namespace vesk::pdf

@@ -1,4 +1,4 @@
-#include "reports/frame.hpp"
+#include "pdf/frame.hpp"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -9,10 +9,10 @@
 
 #include "base/download_folder.hpp"
 #include "base/log.hpp"
-#include "reports/pdf_canvas.hpp"
-#include "reports/text_split.hpp"
+#include "pdf/pdf_canvas.hpp"
+#include "pdf/text_split.hpp"
 
-namespace vesk::reports {
+namespace vesk::pdf {
 
 namespace {
 
@@ -187,4 +187,4 @@ std::string WriteNewReportFile(const std::filesystem::path& folder, const core::
     return file->final_path.stem().string();
 }
 
-}  // namespace vesk::reports
+}  // namespace vesk::pdf

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "reports/frame.hpp"
+#include "pdf/frame.hpp"
 
-namespace vesk::reports {
+namespace vesk::pdf {
 
 /// One column of a table. x and width are in points, x measured from margin_left.
 struct TableColumn {
@@ -61,4 +61,4 @@ using TableRow = std::vector<std::string>;
 /// wrapped (outside the wrapping columns), cut or shrunk. base ends at the last horizontal rule.
 void DrawTable(Frame& frame, const TableLayout& layout, const std::vector<TableRow>& rows);
 
-}  // namespace vesk::reports
+}  // namespace vesk::pdf
