@@ -9,6 +9,8 @@
 #include "batteries/collector.hpp"
 #include "batteries/record_routes.hpp"
 #include "batteries/run_routes.hpp"
+#include "construction/cmr_report_routes.hpp"
+#include "construction/routes.hpp"
 #include "fieldservice/es_routes.hpp"
 #include "fieldservice/routes.hpp"
 #include "fieldservice/srr_report_routes.hpp"
@@ -17,8 +19,6 @@
 #include "http/probe_routes.hpp"
 #include "http/router.hpp"
 #include "instruments/routes.hpp"
-#include "reports/cmr_report_routes.hpp"
-#include "reports/routes.hpp"
 #include "users/accounts.hpp"
 #include "users/login_stats.hpp"
 #include "users/menus.hpp"
@@ -36,22 +36,22 @@ void RegisterRoutes(core::http::Router& router, core::Services& s) {
     core::http::RegisterTestRoute(router, s.console);
     wells::RegisterWsRoute(router, s);
     // The JSON routes of every subsystem follow here, in the table's order.
-    wells::RegisterRegisterRoutes(router, s);        // getWell, getWellNames, getWellEx..., getWellAnalysisResult...
-    wells::RegisterHistoryRoutes(router, s);         // getWellHistory, getWellHistory_en
-    wells::RegisterHistoryExportRoutes(router, s);   // exportWellHistory, exportWellHistory_en
-    wells::RegisterRealDataRoutes(router, s);        // getWellRealData, getWellRealData_en
-    users::RegisterAccountAdminRoutes(router, s);    // getUsers, postUser
-    users::RegisterSessionRoutes(router, s);         // login, loginOut, refreshUser
-    users::RegisterMenuRoutes(router, s);            // getMenu, getMenu_en
-    users::RegisterOpHistoryRoute(router, s);        // getuh
-    users::RegisterVisitorAccountRoutes(router, s);  // veskAddUser, registerUser
-    users::RegisterLoginStatsRoutes(router, s);      // getUserLoginCntCsv, getUserLoginCnt
-    users::RegisterNotifyRoutes(router, s);          // getNotify, getNotify_en
-    users::RegisterUserAuthRoute(router, s);         // veskUserAuth
-    reports::RegisterReportRoutes(router, s);        // get_cmr, get_cmr_record(_en), get_well_cur_data
-    reports::RegisterCmrReportRoutes(router, s);     // get_cmr_pdf, get_cmr_pdf_en
-    users::RegisterPageSettingRoutes(router, s);     // page_setting, get_page_setting
-    fieldservice::RegisterSrrRoutes(router, s);      // get_srr_base, get_srr_state, get_srr_event(_en)
+    wells::RegisterRegisterRoutes(router, s);          // getWell, getWellNames, getWellEx..., getWellAnalysisResult...
+    wells::RegisterHistoryRoutes(router, s);           // getWellHistory, getWellHistory_en
+    wells::RegisterHistoryExportRoutes(router, s);     // exportWellHistory, exportWellHistory_en
+    wells::RegisterRealDataRoutes(router, s);          // getWellRealData, getWellRealData_en
+    users::RegisterAccountAdminRoutes(router, s);      // getUsers, postUser
+    users::RegisterSessionRoutes(router, s);           // login, loginOut, refreshUser
+    users::RegisterMenuRoutes(router, s);              // getMenu, getMenu_en
+    users::RegisterOpHistoryRoute(router, s);          // getuh
+    users::RegisterVisitorAccountRoutes(router, s);    // veskAddUser, registerUser
+    users::RegisterLoginStatsRoutes(router, s);        // getUserLoginCntCsv, getUserLoginCnt
+    users::RegisterNotifyRoutes(router, s);            // getNotify, getNotify_en
+    users::RegisterUserAuthRoute(router, s);           // veskUserAuth
+    construction::RegisterRecordRoutes(router, s);     // get_cmr, get_cmr_record(_en), get_well_cur_data
+    construction::RegisterCmrReportRoutes(router, s);  // get_cmr_pdf, get_cmr_pdf_en
+    users::RegisterPageSettingRoutes(router, s);       // page_setting, get_page_setting
+    fieldservice::RegisterSrrRoutes(router, s);        // get_srr_base, get_srr_state, get_srr_event(_en)
     fieldservice::RegisterSrrReportRoutes(router, s);
     fieldservice::RegisterEsRoutes(router, s);          // getEs, getWellWorkingCondition
     fieldservice::RegisterEsWorkbookRoutes(router, s);  // getEsCsv, getEsCsv_en

@@ -9,13 +9,13 @@
 #include <vector>
 
 #include "base/decimal.hpp"
+#include "construction/cmr.hpp"
 #include "db/exclusion_page.hpp"
 #include "http/router.hpp"
 #include "instruments/lcm_records.hpp"
 #include "instruments/lcm_sql.hpp"
 #include "instruments/routes.hpp"
 #include "model/instruments_lcm.hpp"
-#include "reports/cmr.hpp"
 #include "shared/services.hpp"
 #include "wells/well_register.hpp"
 
@@ -80,7 +80,7 @@ Reply<model::GetLcmMssResp> GetLcmMss(core::Services& s, const model::GetLcmMssR
 
     // Only now, with the page read and its connection free, the construction records.
     for (auto& d : data) {
-        const model::Cmr cmr = reports::GetCmrData(s, req.opuser, d.wellname);
+        const model::Cmr cmr = construction::GetCmrData(s, req.opuser, d.wellname);
         if (auto servicer = LatestServicer(cmr.Drilling_data)) {
             d.sp = std::move(*servicer);
         } else if (const auto it = operators.find(d.wellname); it != operators.end()) {

@@ -42,7 +42,7 @@ std::vector<std::string> Literals(const fs::path& file) {
 std::vector<fs::path> ReportSources() {
     const fs::path src = vesk::test::SourcePath("src");
     std::vector<fs::path> files;
-    const std::set<std::string> whole_folders = {"pdf", "reports"};
+    const std::set<std::string> whole_folders = {"pdf", "construction"};
     for (const std::string& folder : whole_folders) {
         for (const auto& entry : fs::directory_iterator(src / folder)) files.push_back(entry.path());
     }

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "integration/reports/cmr_fixture.hpp"
-#include "reports/daily.hpp"
+#include "construction/daily.hpp"
+#include "integration/construction/cmr_fixture.hpp"
 #include "shared/services.hpp"
 
 namespace vesk::test {
@@ -146,8 +146,8 @@ TEST_F(DailyLines, FailedStatementsCutTheAnswerShort) {
     EXPECT_NE(LogText().find("get_cmr_record_data Query Error "), std::string::npos);
 
     // The report's lists: each sorted newest first, the mud list empty, its own log text.
-    const auto lists = reports::GetCmrRecordDataEx(server_->services().main, server_->services().settings,
-                                                   server_->services().log, "W");
+    const auto lists = construction::GetCmrRecordDataEx(server_->services().main, server_->services().settings,
+                                                        server_->services().log, "W");
     ASSERT_EQ(lists.data1.size(), 2u);
     EXPECT_EQ(lists.data1[0].time, "2024-03-01 00:00:02");
     EXPECT_EQ(lists.data1[0].v1, "5");

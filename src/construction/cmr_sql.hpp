@@ -1,7 +1,7 @@
 #pragma once
 // Statements of the construction record and the daily measurement reads.
 
-namespace vesk::reports::sql {
+namespace vesk::construction::sql {
 
 /// Every stored construction record document of one well, in the order they were stored (later
 /// documents overwrite what they carry).
@@ -27,4 +27,4 @@ inline constexpr const char* kDailyMud =
     "select distinct [5209],[5210],[5211],[5212],[5219] from [EQUIPMENTRECORDS] where [5219] is not null "
     "order by [5219],[5209],[5210],[5211],[5212]";
 
-}  // namespace vesk::reports::sql
+}  // namespace vesk::construction::sql

@@ -1,4 +1,4 @@
-#include "reports/cmr_report.hpp"
+#include "construction/cmr_report.hpp"
 
 #include <charconv>
 #include <cmath>
@@ -8,12 +8,12 @@
 
 #include "base/console.hpp"
 #include "base/log.hpp"
+#include "construction/cmr.hpp"
+#include "construction/daily_tables.hpp"
 #include "pdf/texts.hpp"
-#include "reports/cmr.hpp"
-#include "reports/daily_tables.hpp"
 #include "shared/display.hpp"
 
-namespace vesk::reports {
+namespace vesk::construction {
 
 using pdf::Frame;
 using pdf::Orientation;
@@ -330,4 +330,4 @@ std::string FormatShortestF32(float v) {
     return std::string(buf, fixed.ptr);
 }
 
-}  // namespace vesk::reports
+}  // namespace vesk::construction

@@ -1,13 +1,13 @@
-#include "reports/routes.hpp"
+#include "construction/routes.hpp"
 
+#include "construction/cmr.hpp"
+#include "construction/current_depth.hpp"
+#include "construction/daily.hpp"
 #include "http/router.hpp"
 #include "model/cmr.hpp"
-#include "reports/cmr.hpp"
-#include "reports/current_depth.hpp"
-#include "reports/daily.hpp"
 #include "shared/services.hpp"
 
-namespace vesk::reports {
+namespace vesk::construction {
 namespace {
 
 model::get_cmr_record_resp CmrRecord(core::Services& s, const model::get_cmr_record_req& req, core::Lang lang) {
@@ -19,7 +19,7 @@ model::get_cmr_record_resp CmrRecord(core::Services& s, const model::get_cmr_rec
 
 }  // namespace
 
-void RegisterReportRoutes(core::http::Router& router, core::Services& s) {
+void RegisterRecordRoutes(core::http::Router& router, core::Services& s) {
     router.Json<model::get_cmr_req>("get_cmr", [&s](const model::get_cmr_req& req) {
         return model::get_cmr_resp{GetCmrData(s, req.opuser, req.wellname, "get_cmr Query Error")};
     });
@@ -32,4 +32,4 @@ void RegisterReportRoutes(core::http::Router& router, core::Services& s) {
     });
 }
 
-}  // namespace vesk::reports
+}  // namespace vesk::construction

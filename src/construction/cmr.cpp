@@ -1,15 +1,15 @@
-#include "reports/cmr.hpp"
+#include "construction/cmr.hpp"
 
 #include <exception>
 
 #include "base/decimal.hpp"
+#include "construction/cmr_sql.hpp"
 #include "db/db.hpp"
 #include "db/read_rows.hpp"
-#include "reports/cmr_sql.hpp"
 #include "shared/display.hpp"
 #include "shared/services.hpp"
 
-namespace vesk::reports {
+namespace vesk::construction {
 namespace {
 
 /// Times of at most this many characters are answered as stored.
@@ -72,4 +72,4 @@ model::Cmr GetCmrData(core::Services& s, std::string_view op_user, std::string_v
     return std::move(read.record);
 }
 
-}  // namespace vesk::reports
+}  // namespace vesk::construction

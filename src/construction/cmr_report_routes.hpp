@@ -9,7 +9,7 @@ namespace vesk::core::http {
 class Router;
 }
 
-namespace vesk::reports {
+namespace vesk::construction {
 
 /// get_cmr_pdf / get_cmr_pdf_en: reads the well's construction record and daily lists and
 /// writes its construction management report into the download folder. The answer names the
@@ -19,4 +19,4 @@ model::get_cmr_pdf_resp GetCmrPdf(core::Services& s, const model::get_cmr_pdf_re
 /// The two report routes, Chinese and English.
 void RegisterCmrReportRoutes(core::http::Router& router, core::Services& s);
 
-}  // namespace vesk::reports
+}  // namespace vesk::construction

@@ -1,4 +1,4 @@
-#include "integration/reports/cmr_fixture.hpp"
+#include "integration/construction/cmr_fixture.hpp"
 
 #include <fstream>
 #include <sstream>

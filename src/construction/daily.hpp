@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "construction/daily_row.hpp"
 #include "model/cmr.hpp"
-#include "reports/daily_row.hpp"
 #include "shared/lookup_tables.hpp"
 
 namespace vesk::core {
@@ -19,7 +19,7 @@ class Pool;
 }
 }  // namespace vesk::core
 
-namespace vesk::reports {
+namespace vesk::construction {
 
 /// The three daily lists: data1 depth and temperature, data2 drilling, data3 mud.
 struct DailyLists {
@@ -60,4 +60,4 @@ DailyLists GetCmrRecordDataEx(core::db::Pool& main, const core::Settings& settin
 std::vector<model::Cmr_input_record> GetCmrRecordData(core::Services& s, std::string_view user,
                                                       std::string_view wellname, core::Lang lang);
 
-}  // namespace vesk::reports
+}  // namespace vesk::construction

@@ -17,7 +17,7 @@ class Pool;
 }
 }  // namespace vesk::core
 
-namespace vesk::reports {
+namespace vesk::construction {
 
 /// What read_cmr gives: the merged record, the rows read, and whether the query failed.
 struct CmrRead {
@@ -47,4 +47,4 @@ void ConvertCmr(const core::LookupTables& tables, const model::page_setting_req&
 model::Cmr GetCmrData(core::Services& s, std::string_view op_user, std::string_view wellname,
                       std::string_view log_text = "get_cmr_data Query Error");
 
-}  // namespace vesk::reports
+}  // namespace vesk::construction

@@ -6,13 +6,13 @@
 #include <string_view>
 #include <vector>
 
+#include "construction/daily_row.hpp"
 #include "model/settings.hpp"
 #include "pdf/frame.hpp"
 #include "pdf/frame_table.hpp"
-#include "reports/daily_row.hpp"
 #include "shared/lookup_tables.hpp"
 
-namespace vesk::reports {
+namespace vesk::construction {
 
 /// How a layout writes the time cells of the daily tables.
 struct DailyTimeCells {
@@ -53,4 +53,4 @@ pdf::TableLayout DailyMudTableLayout(core::Lang lang);
 /// r2 is "2", written with two decimals and never as a negative zero.
 std::string DailyTemperatureCell(std::string_view stored, const model::page_setting_req& ps_info);
 
-}  // namespace vesk::reports
+}  // namespace vesk::construction

@@ -1,10 +1,10 @@
-#include "reports/daily_tables.hpp"
+#include "construction/daily_tables.hpp"
 
 #include "base/decimal.hpp"
-#include "reports/cmr_number.hpp"
+#include "construction/cmr_number.hpp"
 #include "shared/display.hpp"
 
-namespace vesk::reports {
+namespace vesk::construction {
 
 using pdf::DrawTable;
 using pdf::Frame;
@@ -145,4 +145,4 @@ void DrawDailyTables(Frame& frame, const std::vector<Row>& data1, const std::vec
     frame.Separator();
 }
 
-}  // namespace vesk::reports
+}  // namespace vesk::construction

@@ -5,13 +5,13 @@
 #include <string>
 #include <string_view>
 
+#include "construction/daily.hpp"
 #include "model/cmr.hpp"
 #include "model/settings.hpp"
 #include "pdf/report_env.hpp"
-#include "reports/daily.hpp"
 #include "shared/lookup_tables.hpp"
 
-namespace vesk::reports {
+namespace vesk::construction {
 
 using CmrReportEnv = pdf::ReportEnv;
 
@@ -38,4 +38,4 @@ std::string ExportCmrReport(const CmrReportEnv& env, core::Lang lang, const CmrR
 /// exponent from there (1e+06, 1.234567e+06) and below 1e-4 (1e-05).
 std::string FormatShortestF32(float v);
 
-}  // namespace vesk::reports
+}  // namespace vesk::construction

@@ -1,10 +1,10 @@
-#include "reports/current_depth.hpp"
+#include "construction/current_depth.hpp"
 
 #include "base/decimal.hpp"
-#include "reports/cmr.hpp"
-#include "reports/cmr_number.hpp"
+#include "construction/cmr.hpp"
+#include "construction/cmr_number.hpp"
 
-namespace vesk::reports {
+namespace vesk::construction {
 
 bool QualifyingRun(const model::Drilling& run) {
     std::string_view num = run.Drilling_num;
@@ -49,4 +49,4 @@ model::get_cur_well_dep_resp GetWellCurData(core::db::Pool& main, core::Log& log
     return resp;
 }
 
-}  // namespace vesk::reports
+}  // namespace vesk::construction

@@ -1,5 +1,5 @@
 // The construction record route and the current depth over SQLite data.
-#include "reports/cmr.hpp"
+#include "construction/cmr.hpp"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "integration/reports/cmr_fixture.hpp"
+#include "integration/construction/cmr_fixture.hpp"
 #include "shared/services.hpp"
 
 namespace vesk::test {
@@ -111,7 +111,7 @@ TEST_F(CmrRoute, LaterDocumentsOverwriteWhatTheyCarryAndConversionsRunOnce) {
     EXPECT_LT(body.find("\"Max_temp\""), body.find("\"t3\""));
 
     // get_cmr_data is the same read and conversions without HTTP.
-    const auto direct = reports::GetCmrData(server_->services(), "u", "W");
+    const auto direct = construction::GetCmrData(server_->services(), "u", "W");
     EXPECT_EQ(direct.t1, "03-08-2024 10:00:00");
     ASSERT_TRUE(direct.Drilling_data.has_value());
     EXPECT_EQ(direct.Drilling_data->size(), 1u);

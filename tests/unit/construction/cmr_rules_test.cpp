@@ -4,12 +4,12 @@
 #include <cmath>
 #include <limits>
 
+#include "construction/cmr.hpp"
+#include "construction/cmr_number.hpp"
+#include "construction/current_depth.hpp"
 #include "model/json.hpp"
-#include "reports/cmr.hpp"
-#include "reports/cmr_number.hpp"
-#include "reports/current_depth.hpp"
 
-namespace vesk::reports {
+namespace vesk::construction {
 namespace {
 
 TEST(CmrRules, MaxTempRoundsTheWidenedValueThenConverts) {
@@ -78,4 +78,4 @@ TEST(CmrRules, RunDepthAddsFootageWithTwoDecimals) {
 }
 
 }  // namespace
-}  // namespace vesk::reports
+}  // namespace vesk::construction

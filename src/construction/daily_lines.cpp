@@ -5,12 +5,12 @@
 #include <vector>
 
 #include "base/decimal.hpp"
-#include "reports/cmr_number.hpp"
-#include "reports/daily.hpp"
+#include "construction/cmr_number.hpp"
+#include "construction/daily.hpp"
 #include "shared/display.hpp"
 #include "shared/services.hpp"
 
-namespace vesk::reports {
+namespace vesk::construction {
 namespace {
 
 constexpr DailyLogTexts kLineTexts{
@@ -109,4 +109,4 @@ std::vector<model::Cmr_input_record> GetCmrRecordData(core::Services& s, std::st
     return out;
 }
 
-}  // namespace vesk::reports
+}  // namespace vesk::construction

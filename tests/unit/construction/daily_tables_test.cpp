@@ -1,4 +1,4 @@
-#include "reports/daily_tables.hpp"
+#include "construction/daily_tables.hpp"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 
 #include "support/canvas_ops.hpp"
 
-namespace vesk::reports {
+namespace vesk::construction {
 namespace {
 
 using pdf::CanvasOp;
@@ -265,4 +265,4 @@ TEST_F(DailyTablesTest, ExporterAndDryRunDifferOnlyInTimeCells) {
 }
 
 }  // namespace
-}  // namespace vesk::reports
+}  // namespace vesk::construction

@@ -13,7 +13,7 @@ class Pool;
 }
 }  // namespace vesk::core
 
-namespace vesk::reports {
+namespace vesk::construction {
 
 /// A run counts when its number is a whole decimal number above 0 and its service staff,
 /// waiting hours and working hours are all given.
@@ -29,4 +29,4 @@ void UpdateCurrentDepth(const model::Cmr& cmr, model::get_cur_well_dep_resp& res
 /// get_well_cur_data: the answer for one well, refreshed after every stored document read.
 model::get_cur_well_dep_resp GetWellCurData(core::db::Pool& main, core::Log& log, std::string_view wellname);
 
-}  // namespace vesk::reports
+}  // namespace vesk::construction

@@ -1,4 +1,4 @@
-#include "reports/daily.hpp"
+#include "construction/daily.hpp"
 
 #include <algorithm>
 #include <array>
@@ -8,13 +8,13 @@
 #include "base/config.hpp"
 #include "base/decimal.hpp"
 #include "base/log.hpp"
+#include "construction/cmr_sql.hpp"
 #include "db/db.hpp"
 #include "db/main_pool.hpp"
 #include "db/read_rows.hpp"
-#include "reports/cmr_sql.hpp"
 #include "shared/display.hpp"
 
-namespace vesk::reports {
+namespace vesk::construction {
 namespace {
 
 using Row = model::Cmr_input_record_ex;
@@ -135,4 +135,4 @@ DailyLists GetCmrRecordDataEx(core::db::Pool& main, const core::Settings& settin
     return std::move(read.lists);
 }
 
-}  // namespace vesk::reports
+}  // namespace vesk::construction

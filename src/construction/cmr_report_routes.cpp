@@ -1,13 +1,13 @@
-#include "reports/cmr_report_routes.hpp"
+#include "construction/cmr_report_routes.hpp"
 
+#include "construction/cmr.hpp"
+#include "construction/cmr_report.hpp"
+#include "construction/daily.hpp"
 #include "http/router.hpp"
-#include "reports/cmr.hpp"
-#include "reports/cmr_report.hpp"
-#include "reports/daily.hpp"
 #include "shared/report_env.hpp"
 #include "shared/services.hpp"
 
-namespace vesk::reports {
+namespace vesk::construction {
 
 model::get_cmr_pdf_resp GetCmrPdf(core::Services &s, const model::get_cmr_pdf_req &req, core::Lang lang) {
     model::get_cmr_pdf_resp resp;
@@ -31,4 +31,4 @@ void RegisterCmrReportRoutes(core::http::Router &router, core::Services &s) {
         "get_cmr_pdf_en", [&s](const model::get_cmr_pdf_req &req) { return GetCmrPdf(s, req, core::Lang::kEn); });
 }
 
-}  // namespace vesk::reports
+}  // namespace vesk::construction

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "integration/reports/cmr_fixture.hpp"
+#include "integration/construction/cmr_fixture.hpp"
 #include "support/report_fixture.hpp"
 
 namespace vesk::test {

@@ -4,12 +4,12 @@
 
 #include <filesystem>
 
-#include "reports/cmr_report.hpp"
+#include "construction/cmr_report.hpp"
 #include "shared/display.hpp"
 #include "support/report_fixture.hpp"
 #include "support/report_fonts.hpp"
 
-namespace vesk::reports {
+namespace vesk::construction {
 namespace {
 
 using pdf::CanvasOp;
@@ -165,4 +165,4 @@ TEST_F(CmrReportPdf, LabelsOfBothLanguagesReadBack) {
 }
 
 }  // namespace
-}  // namespace vesk::reports
+}  // namespace vesk::construction

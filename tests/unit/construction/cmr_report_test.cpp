@@ -1,4 +1,4 @@
-#include "reports/cmr_report.hpp"
+#include "construction/cmr_report.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -9,7 +9,7 @@
 #include "shared/display.hpp"
 #include "support/report_fixture.hpp"
 
-namespace vesk::reports {
+namespace vesk::construction {
 namespace {
 
 using pdf::CanvasOp;
@@ -487,4 +487,4 @@ TEST_F(CmrReportTest, ReportThatCannotBeWrittenHasNoName) {
 }
 
 }  // namespace
-}  // namespace vesk::reports
+}  // namespace vesk::construction

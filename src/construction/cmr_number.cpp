@@ -1,11 +1,11 @@
-#include "reports/cmr_number.hpp"
+#include "construction/cmr_number.hpp"
 
 #include <charconv>
 #include <cstdlib>
 #include <string>
 #include <system_error>
 
-namespace vesk::reports {
+namespace vesk::construction {
 
 double ParseNumberOrZero(std::string_view text) {
     std::string_view body = text;
@@ -27,4 +27,4 @@ double ParseNumberOrZero(std::string_view text) {
     return negative ? -v : v;
 }
 
-}  // namespace vesk::reports
+}  // namespace vesk::construction

@@ -7,10 +7,10 @@ namespace vesk::core::http {
 class Router;
 }
 
-namespace vesk::reports {
+namespace vesk::construction {
 
 /// The construction management report's routes: the construction record, the daily
 /// measurement lines in both languages and the current depth.
-void RegisterReportRoutes(core::http::Router& router, core::Services& s);
+void RegisterRecordRoutes(core::http::Router& router, core::Services& s);
 
-}  // namespace vesk::reports
+}  // namespace vesk::construction
