@@ -25,8 +25,8 @@
 #include "users/notify.hpp"
 #include "users/page_setting_routes.hpp"
 #include "users/session_routes.hpp"
+#include "wells/register_routes.hpp"
 #include "wells/routes.hpp"
-#include "wells/well_register.hpp"
 #include "wells/ws.hpp"
 
 namespace vesk::app {
@@ -36,7 +36,7 @@ void RegisterRoutes(core::http::Router& router, core::Services& s) {
     core::http::RegisterTestRoute(router, s.console);
     wells::RegisterWsRoute(router, s);
     // The JSON routes of every subsystem follow here, in the table's order.
-    wells::RegisterRegisterRoutes(router, s);          // getWell, getWellNames, getWellEx..., getWellAnalysisResult...
+    wells::RegisterWellListRoutes(router, s);          // getWell, getWellNames, getWellEx..., getWellAnalysisResult...
     wells::RegisterHistoryRoutes(router, s);           // getWellHistory, getWellHistory_en
     wells::RegisterHistoryExportRoutes(router, s);     // exportWellHistory, exportWellHistory_en
     wells::RegisterRealDataRoutes(router, s);          // getWellRealData, getWellRealData_en

@@ -14,7 +14,7 @@
 #include "model/battery_runs.hpp"
 #include "shared/report_env.hpp"
 #include "shared/services.hpp"
-#include "wells/well_register.hpp"
+#include "shared/well_register.hpp"
 
 namespace vesk::batteries {
 namespace {
@@ -44,7 +44,7 @@ std::vector<model::Well_battery_info> GetWellBattery(core::Services& s, const st
     const auto account = s.spe_user.CloudAccount(user);
     std::map<std::string, std::string> well_map;
     if (account) {
-        for (auto& well : wells::GetWellData(s.main, s.log, true).wells) {
+        for (auto& well : core::GetWellData(s.main, s.log, true).wells) {
             well_map[well.wellNameSource] = std::move(well.Cloud_account);
         }
     }

@@ -25,7 +25,7 @@
 #include "model/json.hpp"
 #include "shared/display.hpp"
 #include "shared/services.hpp"
-#include "wells/well_register.hpp"
+#include "shared/well_register.hpp"
 
 namespace vesk::batteries {
 namespace {
@@ -484,7 +484,7 @@ void StoreWell(const core::db::Db& main_db, core::Log& log, const WellRuns& well
 void Collect(core::Services& s, const StoreHook& in_store) {
     // The register, by the key under which the database compares the wells' names with those of
     // the change records (Dialect::NameKey). Without it no well can be judged, so nothing changes.
-    auto reg = wells::GetWellData(s.main, s.log, true);
+    auto reg = core::GetWellData(s.main, s.log, true);
     if (reg.error) return;
     std::unordered_map<std::string, model::wellData> well_map;
     for (auto& w : reg.wells) {

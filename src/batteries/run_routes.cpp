@@ -24,7 +24,7 @@
 #include "shared/display.hpp"
 #include "shared/services.hpp"
 #include "shared/sessions.hpp"
-#include "wells/well_register.hpp"
+#include "shared/well_register.hpp"
 
 namespace vesk::batteries {
 namespace {
@@ -143,7 +143,7 @@ Reply<model::get_nb_his_resp> RunsOfBattery(core::Services& s, const model::get_
     const auto account = s.spe_user.CloudAccount(req.opuser);
     std::map<std::string, std::string> well_map;
     if (account) {
-        for (auto& well : wells::GetWellData(s.main, s.log, true).wells) {
+        for (auto& well : core::GetWellData(s.main, s.log, true).wells) {
             well_map[well.wellNameSource] = std::move(well.Cloud_account);
         }
     }

@@ -17,7 +17,7 @@
 #include "instruments/routes.hpp"
 #include "model/instruments_lcm.hpp"
 #include "shared/services.hpp"
-#include "wells/well_register.hpp"
+#include "shared/well_register.hpp"
 
 namespace vesk::instruments {
 namespace {
@@ -39,7 +39,7 @@ model::GetLcmMssRespData MssFromRow(const core::db::Rows& rows) {
 Reply<model::GetLcmMssResp> GetLcmMss(core::Services& s, const model::GetLcmMssReq& req) {
     // Well name to operator; of two wells with one name the older (later in this order) wins.
     std::map<std::string, std::string> operators;
-    for (const auto& w : wells::GetWellData(s.main, s.log, true).wells) operators[w.wellNameSource] = w.welloperator;
+    for (const auto& w : core::GetWellData(s.main, s.log, true).wells) operators[w.wellNameSource] = w.welloperator;
 
     core::db::ExclusionPage page(s.dialect, sql::kMssTable, sql::kMssColumns);
     page.Where(sql::kMssAvailable);
