@@ -99,7 +99,7 @@ int CountUsageReportPages(const UsageReportEnv& env, Lang lang, const UsageRepor
     b.Head(std::nullopt);
     b.Body();
     b.Close();
-    return frame->cur_page;
+    return frame->current_page;
 }
 
 std::string ExportUsageReport(const UsageReportEnv& env, Lang lang, const UsageReportData& data) {
@@ -107,8 +107,8 @@ std::string ExportUsageReport(const UsageReportEnv& env, Lang lang, const UsageR
     if (!frame) return {};
     Builder b(*frame, env, lang, data);
     b.Head(data.wellname);
-    frame->total_page = CountUsageReportPages(env, lang, data);
-    if (env.console) env.console->RouteLine("电池使用报告总页码： " + std::to_string(frame->total_page));
+    frame->total_pages = CountUsageReportPages(env, lang, data);
+    if (env.console) env.console->RouteLine("电池使用报告总页码： " + std::to_string(frame->total_pages));
     b.Body();
     b.Close();
     if (env.context.download_folder.empty()) {

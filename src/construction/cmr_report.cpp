@@ -84,26 +84,26 @@ class Builder {
     void Close() {
         const double ml = g_.margin_left;
         f_.Close({{ml, Texts{"上传账号：", "Upload Account："}.In(lang_) + cmr_.upload_user},
-                  {g_.page_W * 0.5 - ml, Texts{"打印账号：", "Print Account："}.In(lang_) + data_.opuser},
-                  {g_.page_W - 2 * ml, "V1.0.0"}});
+                  {g_.page_width * 0.5 - ml, Texts{"打印账号：", "Print Account："}.In(lang_) + data_.opuser},
+                  {g_.page_width - 2 * ml, "V1.0.0"}});
     }
 
   private:
     bool zh() const { return lang_ == Lang::kZh; }
     double ml() const { return g_.margin_left; }
-    double narrow() const { return g_.page_W - 2.5 * g_.margin_left; }
-    double full() const { return g_.page_W - 2 * g_.margin_left; }
+    double narrow() const { return g_.page_width - 2.5 * g_.margin_left; }
+    double full() const { return g_.page_width - 2 * g_.margin_left; }
 
     // A line step without the page-break test: the first page's fixed lines cannot reach its foot.
     void FixedLine(const std::string& text) {
-        f_.base += g_.span;
+        f_.base += g_.line_step;
         f_.Put(ml(), text);
     }
 
     void WellInformation() {
         const model::Cmr& c = cmr_;
-        const double x1 = ml() + g_.h_span;
-        const double x2 = ml() + 2 * g_.h_span;
+        const double x1 = ml() + g_.column_step;
+        const double x2 = ml() + 2 * g_.column_step;
         if (zh()) {
             FixedLine("工作时长：" + c.Total_work_time + "h");
             f_.Put(x1, "等待时长：" + c.Total_wait_time + "h");
@@ -179,8 +179,8 @@ class Builder {
     void RunsInHole() {
         f_.Separator();
         if (!cmr_.Drilling_data || cmr_.Drilling_data->empty()) return;
-        const double x1 = ml() + g_.h_span;
-        const double x2 = ml() + 2 * g_.h_span;
+        const double x1 = ml() + g_.column_step;
+        const double x2 = ml() + 2 * g_.column_step;
         for (const model::Drilling& d : *cmr_.Drilling_data) {
             if (zh()) {
                 f_.Line(ml(), "钻次" + d.Drilling_num);
@@ -270,7 +270,7 @@ class Builder {
         const model::Cmr& c = cmr_;
         f_.Line(ml(), Texts{"参考信息：", "Reference Information："}.In(lang_));
         f_.Line(ml(), Texts{"IP+端口：", "IP+Port："}.In(lang_) + c.IP);
-        f_.Put(ml() + 1.5 * g_.h_span, Texts{"地区：", "area："}.In(lang_) + c.IP_addr);
+        f_.Put(ml() + 1.5 * g_.column_step, Texts{"地区：", "area："}.In(lang_) + c.IP_addr);
         if (!c.Refer_Drilling_data) return;
         for (const model::Drilling& d : *c.Refer_Drilling_data) {
             f_.Line(ml(), Texts{"钻次", "RIH Times"}.In(lang_) + d.Drilling_num);
@@ -298,7 +298,7 @@ int CountCmrReportPages(const CmrReportEnv& env, Lang lang, const CmrReportData&
     b.Head();
     b.Body();
     b.Close();
-    return frame->cur_page;
+    return frame->current_page;
 }
 
 std::string ExportCmrReport(const CmrReportEnv& env, Lang lang, const CmrReportData& data) {
@@ -306,8 +306,8 @@ std::string ExportCmrReport(const CmrReportEnv& env, Lang lang, const CmrReportD
     if (!frame) return {};
     Builder b(*frame, env, lang, Pass::kExport, data);
     b.Head();
-    frame->total_page = CountCmrReportPages(env, lang, data);
-    if (env.console) env.console->RouteLine("施工管理报告总页码： " + std::to_string(frame->total_page));
+    frame->total_pages = CountCmrReportPages(env, lang, data);
+    if (env.console) env.console->RouteLine("施工管理报告总页码： " + std::to_string(frame->total_pages));
     b.Body();
     b.Close();
     if (env.context.download_folder.empty()) {

@@ -36,7 +36,7 @@ struct DailyTimeCells {
 ///  5. the separator that closes the block.
 /// An empty list draws no table. Each table starts one span below what stands above it and
 /// moves to a new page when it cannot fit its header and first row. base ends at the closing
-/// rule; page breaks on the way have written their footers and raised cur_page.
+/// rule; page breaks on the way have written their footers and raised current_page.
 void DrawDailyTables(pdf::Frame& frame, const std::vector<model::Cmr_input_record_ex>& data1,
                      const std::vector<model::Cmr_input_record_ex>& data2,
                      const std::vector<model::Cmr_input_record_ex>& data3, core::Lang lang,

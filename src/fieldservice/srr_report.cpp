@@ -75,9 +75,9 @@ class Builder {
         // The first page's own lines, below the head rule: they cannot reach its foot.
         FixedLine(Texts{"井号：", "Well name："}.In(lang_) + well);
         FixedLine(Texts{"登录上传账号：", "Upload user："}.In(lang_) + data_.base.Uploadname);
-        f_.base += g_.span * 0.5;
+        f_.base += g_.line_step * 0.5;
         f_.canvas().SetLineWidth(pdf::kRuleWidth);
-        f_.canvas().Line(ml(), f_.base, g_.page_W - ml(), f_.base);
+        f_.canvas().Line(ml(), f_.base, g_.page_width - ml(), f_.base);
         FixedLine(Texts{"施工人员填报信息：", "Construction personnel filling in information："}.In(lang_));
     }
 
@@ -93,7 +93,7 @@ class Builder {
         f_.Separator();
         f_.Line(ml(), Texts{"参考信息：", "Reference Information："}.In(lang_));
         f_.Line(ml(), Texts{"IP+端口：", "IP+Port："}.In(lang_) + data_.base.Ip);
-        f_.Put(ml() + 1.5 * g_.h_span, Texts{"地区：", "area："}.In(lang_) + data_.base.Location);
+        f_.Put(ml() + 1.5 * g_.column_step, Texts{"地区：", "area："}.In(lang_) + data_.base.Location);
 
         std::vector<TableRow> events;
         events.reserve(data_.events.size());
@@ -104,8 +104,8 @@ class Builder {
     void Close() {
         f_.canvas().SetFontSize(pdf::kBodySize);
         f_.Close({{ml(), Texts{"上传账号：", "Upload Account："}.In(lang_) + data_.base.Uploadname},
-                  {g_.page_W * 0.5 - ml(), Texts{"打印账号：", "Print Account："}.In(lang_) + data_.opuser},
-                  {g_.page_W - 2 * ml(), "V1.0.0"}});
+                  {g_.page_width * 0.5 - ml(), Texts{"打印账号：", "Print Account："}.In(lang_) + data_.opuser},
+                  {g_.page_width - 2 * ml(), "V1.0.0"}});
     }
 
   private:
@@ -113,7 +113,7 @@ class Builder {
 
     // A line step without the page-break test.
     void FixedLine(const std::string& text) {
-        f_.base += g_.span;
+        f_.base += g_.line_step;
         f_.Put(ml(), text);
     }
 
@@ -133,7 +133,7 @@ int GetSrrPdfPageCnt(const SrrReportEnv& env, Lang lang, const SrrReportData& da
     b.Head();
     b.Body();
     b.Close();
-    return frame->cur_page;
+    return frame->current_page;
 }
 
 std::string ExportSrrPdf(const SrrReportEnv& env, Lang lang, const SrrReportData& data) {
@@ -143,7 +143,7 @@ std::string ExportSrrPdf(const SrrReportEnv& env, Lang lang, const SrrReportData
     if (!frame) return {};
     Builder b(*frame, env, lang, data);
     b.Head();
-    frame->total_page = total;
+    frame->total_pages = total;
     b.Body();
     b.Close();
     if (env.context.download_folder.empty()) {

@@ -44,7 +44,7 @@ std::unique_ptr<Frame> OpenWithHead(const InstrumentReportEnv& env, Lang lang, c
 }
 
 /// The page height of the estimate: the limit less the top margin.
-double PageHeight(const Frame& f) { return f.geo().page_context_H - f.geo().margin_top; }
+double PageHeight(const Frame& f) { return f.geo().max_baseline - f.geo().margin_top; }
 
 std::string Finish(const InstrumentReportEnv& env, Frame& f) {
     if (env.context.download_folder.empty()) {
@@ -93,19 +93,19 @@ std::string ExportDevManagePdf(const InstrumentReportEnv& env, Lang lang, const 
     Frame& f = *frame;
     const pdf::Geometry& g = f.geo();
     const double ml = g.margin_left;
-    const double width = g.page_W - 2 * ml;
+    const double width = g.page_width - 2 * ml;
 
     std::vector<std::vector<std::string>> paragraphs;
     paragraphs.reserve(data.size());
     double total_page_len = 60;
     for (const model::Dev_manage& d : data) {
         paragraphs.push_back(f.Split(AssetParagraph(lang, d), width));
-        total_page_len += g.span * static_cast<double>(paragraphs.back().size()) + g.span * 0.5;
+        total_page_len += g.line_step * static_cast<double>(paragraphs.back().size()) + g.line_step * 0.5;
     }
-    total_page_len += g.span;
+    total_page_len += g.line_step;
     const double page_num = total_page_len / PageHeight(f);
-    f.total_page = static_cast<int>(std::ceil(page_num));
-    RouteLine(env, "仪器报告： " + Decimal(page_num) + " " + std::to_string(f.total_page));
+    f.total_pages = static_cast<int>(std::ceil(page_num));
+    RouteLine(env, "仪器报告： " + Decimal(page_num) + " " + std::to_string(f.total_pages));
 
     for (const std::vector<std::string>& lines : paragraphs) {
         for (const std::string& line : lines) f.Line(ml, line);
@@ -135,27 +135,27 @@ std::string ExportToolWarningPdf(const InstrumentReportEnv& env, Lang lang, cons
     Frame& f = *frame;
     const pdf::Geometry& g = f.geo();
     const double ml = g.margin_left;
-    const double width = g.page_W - 2 * ml;
+    const double width = g.page_width - 2 * ml;
 
     std::vector<std::vector<std::string>> warning_lines;
     std::vector<std::vector<std::string>> repair_lines;
-    double total_page_len = 60 + g.span;
+    double total_page_len = 60 + g.line_step;
     for (const model::Tool_warning& w : warnings) {
         warning_lines.push_back(f.Split(WarningParagraph(w), width));
-        total_page_len += g.span * static_cast<double>(warning_lines.back().size());
+        total_page_len += g.line_step * static_cast<double>(warning_lines.back().size());
     }
-    total_page_len += 1.5 * g.span;
+    total_page_len += 1.5 * g.line_step;
     for (const model::GetLcmRespData& r : lcm) {
         repair_lines.push_back(f.Split(RepairParagraph(lang, r), width));
-        total_page_len += g.span * static_cast<double>(repair_lines.back().size());
+        total_page_len += g.line_step * static_cast<double>(repair_lines.back().size());
     }
-    total_page_len += 1.5 * g.span;
+    total_page_len += 1.5 * g.line_step;
     const double page_num = total_page_len / PageHeight(f);
-    f.total_page = static_cast<int>(std::ceil(page_num));
+    f.total_pages = static_cast<int>(std::ceil(page_num));
     RouteLine(env, Decimal(page_num));
-    RouteLine(env, std::to_string(f.total_page));
+    RouteLine(env, std::to_string(f.total_pages));
 
-    f.base = g.margin_top + 60 + g.span;
+    f.base = g.margin_top + 60 + g.line_step;
     f.Put(ml, warnings.empty()
                   ? Texts{"本口井仪器工作正常。", "The instruments in this well are working normally."}.In(lang)
                   : Texts{"风险预警：", "Risk warning："}.In(lang));
@@ -168,8 +168,8 @@ std::string ExportToolWarningPdf(const InstrumentReportEnv& env, Lang lang, cons
         for (const std::string& line : lines) f.Line(ml, line);
     }
     f.Close({{ml, Texts{"上传账号：", "Upload Account："}.In(lang) + head.base.Uploadname},
-             {g.page_W * 0.5 - ml, Texts{"打印账号：", "Print Account："}.In(lang) + head.opuser},
-             {g.page_W - 2 * ml, "V1.0.0"}});
+             {g.page_width * 0.5 - ml, Texts{"打印账号：", "Print Account："}.In(lang) + head.opuser},
+             {g.page_width - 2 * ml, "V1.0.0"}});
     return Finish(env, f);
 }
 

@@ -31,14 +31,14 @@ Geometry Geometry::Of(Orientation orientation) {
     const double h = portrait ? 842 : 595;
     const double one_cm = w / 21;
     const double margin_top = h / 29.7 * 2.54;
-    g.page_W = w;
-    g.page_H = h;
+    g.page_width = w;
+    g.page_height = h;
     g.one_cm = Round4(one_cm);
     g.margin_top = Round4(margin_top);
     g.margin_left = Round4(1.91 * one_cm);
-    g.page_context_H = Round4(h - margin_top);
-    g.page_F_x = Round4(w * 0.5 - 0.2 * one_cm);
-    g.page_F_y = Round4(h - margin_top * 0.5);
+    g.max_baseline = Round4(h - margin_top);
+    g.footer_x = Round4(w * 0.5 - 0.2 * one_cm);
+    g.footer_baseline = Round4(h - margin_top * 0.5);
     return g;
 }
 
@@ -53,7 +53,7 @@ std::unique_ptr<Frame> Frame::Open(const ReportContext& context, Output output, 
     const Geometry geo = Geometry::Of(orientation);
     std::unique_ptr<Canvas> canvas;
     if (output == Output::kPdf) {
-        canvas = NewPdfCanvas(std::move(font), geo.page_W, geo.page_H);
+        canvas = NewPdfCanvas(std::move(font), geo.page_width, geo.page_height);
     } else {
         canvas = std::make_unique<CountingCanvas>(std::move(font));
     }
@@ -74,28 +74,29 @@ Frame::~Frame() = default;
 void Frame::Head(std::string_view title, std::string_view time_text, std::string_view number_text) {
     const Geometry& g = geo_;
     canvas_->SetFontSize(kTitleSize);
-    canvas_->Cell(0, g.margin_top, g.page_W, 30, title, kAlignCenter);
+    canvas_->Cell(0, g.margin_top, g.page_width, 30, title, kAlignCenter);
     canvas_->SetFontSize(kBodySize);
-    canvas_->Cell(g.margin_left, g.margin_top + 40, g.page_W * 0.5, 40, time_text, kAlignLeft);
-    canvas_->Cell(g.page_W * 0.5, g.margin_top + 40, g.page_W * 0.5 - g.margin_left, 40, number_text, kAlignRight);
+    canvas_->Cell(g.margin_left, g.margin_top + 40, g.page_width * 0.5, 40, time_text, kAlignLeft);
+    canvas_->Cell(g.page_width * 0.5, g.margin_top + 40, g.page_width * 0.5 - g.margin_left, 40, number_text,
+                  kAlignRight);
     canvas_->SetLineWidth(kRuleWidth);
-    canvas_->Line(g.margin_left, g.margin_top + 60, g.page_W - g.margin_left, g.margin_top + 60);
-    cur_page = 1;
-    total_page = 1;
+    canvas_->Line(g.margin_left, g.margin_top + 60, g.page_width - g.margin_left, g.margin_top + 60);
+    current_page = 1;
+    total_pages = 1;
     base = g.margin_top + 60;
 }
 
 bool Frame::Break(double y) {
-    if (!(y > geo_.page_context_H)) return false;
+    if (!(y > geo_.max_baseline)) return false;
     Footer();
-    ++cur_page;
+    ++current_page;
     canvas_->AddPage();
-    base = continuation_ == Continuation::kTop ? geo_.margin_top : geo_.margin_top + (y - geo_.page_context_H);
+    base = continuation_ == Continuation::kTop ? geo_.margin_top : geo_.margin_top + (y - geo_.max_baseline);
     return true;
 }
 
 void Frame::Line(double x, std::string_view text) {
-    base += geo_.span;
+    base += geo_.line_step;
     Break(base);
     canvas_->Text(x, base, text);
 }
@@ -103,10 +104,10 @@ void Frame::Line(double x, std::string_view text) {
 void Frame::Put(double x, std::string_view text) { canvas_->Text(x, base, text); }
 
 void Frame::Separator() {
-    base += geo_.span * 0.5;
+    base += geo_.line_step * 0.5;
     Break(base);
     canvas_->SetLineWidth(kRuleWidth);
-    canvas_->Line(geo_.margin_left, base, geo_.page_W - geo_.margin_left, base);
+    canvas_->Line(geo_.margin_left, base, geo_.page_width - geo_.margin_left, base);
 }
 
 std::vector<std::string> Frame::Split(std::string_view text, double width) const {
@@ -120,7 +121,8 @@ void Frame::Paragraph(std::string_view text, double wrap_width, double x_first, 
 }
 
 void Frame::Footer() {
-    canvas_->Text(geo_.page_F_x, geo_.page_F_y, std::to_string(cur_page) + "/" + std::to_string(total_page));
+    canvas_->Text(geo_.footer_x, geo_.footer_baseline,
+                  std::to_string(current_page) + "/" + std::to_string(total_pages));
 }
 
 void Frame::Close(const std::vector<ClosingText>& texts) {

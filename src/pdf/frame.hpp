@@ -21,21 +21,21 @@ namespace vesk::pdf {
 enum class Orientation { kPortrait, kLandscape };
 
 /// Where lines continue after a page break: at margin_top, or at margin_top plus the amount by
-/// which the tested y passed page_context_H (the paragraph reports whose total is estimated).
+/// which the tested y passed max_baseline (the paragraph reports whose total is estimated).
 enum class Continuation { kTop, kCarryOver };
 
 /// Page geometry in points from the top-left corner, each value rounded to four places.
 struct Geometry {
-    double page_W = 0;
-    double page_H = 0;
+    double page_width = 0;
+    double page_height = 0;
     double one_cm = 0;
     double margin_top = 0;
     double margin_left = 0;
-    double span = 20;           ///< line step
-    double h_span = 150;        ///< column step of items set side by side on one line
-    double page_context_H = 0;  ///< the greatest baseline a line may have on a page
-    double page_F_x = 0;        ///< where the footer text starts
-    double page_F_y = 0;        ///< the footer's baseline
+    double line_step = 20;       ///< from one text line's baseline to the next
+    double column_step = 150;    ///< between items set side by side on one line
+    double max_baseline = 0;     ///< the greatest baseline a line may have on a page
+    double footer_x = 0;         ///< where the footer text starts
+    double footer_baseline = 0;  ///< the footer's baseline
 
     static Geometry Of(Orientation orientation);
 };
@@ -88,7 +88,7 @@ class Frame {
     /// text right in the line below (14 pt, which stays set), a rule under them; resets the state
     /// to page 1 of 1 with base at margin_top + 60.
     void Head(std::string_view title, std::string_view time_text, std::string_view number_text);
-    /// frame_break: when y passes page_context_H (strictly), the page gets its footer, a page is
+    /// frame_break: when y passes max_baseline (strictly), the page gets its footer, a page is
     /// added and base moves to the top by the continuation rule. True when a page was added.
     bool Break(double y);
     /// frame_line: base one span down, break test, the text at (x, base).
@@ -102,7 +102,7 @@ class Frame {
     void Paragraph(std::string_view text, double wrap_width, double x_first, double x_other);
     /// The pieces of a text that fit width at the current size (the frame's wrap rule).
     std::vector<std::string> Split(std::string_view text, double width) const;
-    /// The page number "cur_page/total_page" at (page_F_x, page_F_y).
+    /// The page number "current_page/total_pages" at (footer_x, footer_baseline).
     void Footer();
     /// frame_close's drawing: a separator, the first text as a line, the others on the same
     /// line, and the last page's footer.
@@ -113,9 +113,9 @@ class Frame {
     /// document cannot be written completely.
     std::string Write();
 
-    int cur_page = 1;    ///< the page being drawn, from 1
-    int total_page = 1;  ///< the total printed after the slash in every footer
-    double base = 0;     ///< baseline of the current text line
+    int current_page = 1;  ///< the page being drawn, from 1
+    int total_pages = 1;   ///< the total printed after the slash in every footer
+    double base = 0;       ///< baseline of the current text line
 
   private:
     std::unique_ptr<Canvas> canvas_;

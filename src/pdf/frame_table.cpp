@@ -30,14 +30,14 @@ void DrawHeader(Frame& frame, const TableLayout& layout, double y0) {
     Canvas& canvas = frame.canvas();
     const Geometry& g = frame.geo();
     if (layout.header_size) canvas.SetFontSize(*layout.header_size);
-    const double height = layout.header_lines * g.span;
+    const double height = layout.header_lines * g.line_step;
     canvas.SetLineWidth(kRuleWidth);
     HorizontalRule(frame, layout, y0);
     VerticalRules(frame, layout, y0, y0 + height);
     for (const TableColumn& column : layout.columns) {
-        canvas.Cell(g.margin_left + column.x, y0, column.width, g.span, column.header, kAlignCenterMiddle);
+        canvas.Cell(g.margin_left + column.x, y0, column.width, g.line_step, column.header, kAlignCenterMiddle);
         if (layout.header_lines > 1 && !column.header_lower.empty()) {
-            canvas.Cell(g.margin_left + column.x, y0 + g.span, column.width, g.span, column.header_lower,
+            canvas.Cell(g.margin_left + column.x, y0 + g.line_step, column.width, g.line_step, column.header_lower,
                         kAlignCenterMiddle);
         }
     }
@@ -63,8 +63,8 @@ void DrawRow(Frame& frame, const TableLayout& layout, const TableRow& row) {
     }
     if (layout.row_size) canvas.SetFontSize(*layout.row_size);
     const double top = frame.base;
-    const double height = static_cast<double>(height_lines) * g.span;
-    const double plain_height = layout.plain_cells == PlainCells::kWholeRow ? height : g.span;
+    const double height = static_cast<double>(height_lines) * g.line_step;
+    const double plain_height = layout.plain_cells == PlainCells::kWholeRow ? height : g.line_step;
     canvas.SetLineWidth(kRuleWidth);
     HorizontalRule(frame, layout, top);
     VerticalRules(frame, layout, top, top + height);
@@ -73,7 +73,7 @@ void DrawRow(Frame& frame, const TableLayout& layout, const TableRow& row) {
         const double x = g.margin_left + column.x;
         if (column.wrap) {
             for (std::size_t k = 0; k < lines[i].size(); ++k) {
-                canvas.Cell(x, top + static_cast<double>(k) * g.span, column.width, g.span, lines[i][k],
+                canvas.Cell(x, top + static_cast<double>(k) * g.line_step, column.width, g.line_step, lines[i][k],
                             kAlignCenterMiddle);
             }
         } else {
@@ -89,11 +89,11 @@ void DrawRow(Frame& frame, const TableLayout& layout, const TableRow& row) {
 void DrawTable(Frame& frame, const TableLayout& layout, const std::vector<TableRow>& rows) {
     if (rows.empty() && !layout.header_without_rows) return;
     const Geometry& g = frame.geo();
-    if (layout.lead) BreakAhead(frame, frame.base + *layout.lead * g.span);
-    DrawHeader(frame, layout, frame.base + g.span);
+    if (layout.lead) BreakAhead(frame, frame.base + *layout.lead * g.line_step);
+    DrawHeader(frame, layout, frame.base + g.line_step);
     if (layout.row_size) frame.canvas().SetFontSize(*layout.row_size);
     for (const TableRow& row : rows) {
-        if (BreakAhead(frame, frame.base + g.span)) DrawHeader(frame, layout, g.margin_top);
+        if (BreakAhead(frame, frame.base + g.line_step)) DrawHeader(frame, layout, g.margin_top);
         DrawRow(frame, layout, row);
     }
 }

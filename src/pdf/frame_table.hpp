@@ -54,7 +54,7 @@ using TableRow = std::vector<std::string>;
 
 /// frame_table: draws the table from the frame's base downwards. Empty rows draw nothing (no
 /// test, no header) unless the layout asks for the header alone. Otherwise: the start test on
-/// base + lead spans (a break when it passes page_context_H strictly); a gap of one span; the
+/// base + lead spans (a break when it passes max_baseline strictly); a gap of one span; the
 /// header band with its rules; then each row after its own test on base + span, a break being
 /// followed by the header again at margin_top. Rows are one span high, or as many spans as the
 /// most lines of their wrapping cells. Every text is centred both ways in its cell, never

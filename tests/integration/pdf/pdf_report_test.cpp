@@ -42,25 +42,25 @@ void DrawHead(Frame& f) { f.Head("施工管理报告", "报告时间：2024-03-0
 void DrawBody(Frame& f, int sections) {
     const Geometry& g = f.geo();
     const double ml = g.margin_left;
-    f.base += g.span;
+    f.base += g.line_step;
     f.Put(ml, "工作时长：12h");
-    f.Put(ml + g.h_span, "等待时长：3h");
-    f.Put(ml + 2 * g.h_span, "井队长：张三");
+    f.Put(ml + g.column_step, "等待时长：3h");
+    f.Put(ml + 2 * g.column_step, "井队长：张三");
     for (int i = 0; i < sections; ++i) {
         f.Line(ml, "第" + std::to_string(i + 1) + "节：Section-" + std::to_string(i + 1));
         f.Paragraph(Repeat("井深测量数据记录", 5 + i % 3) + "\n" + "Depth readings of run " + std::to_string(i) +
                         " were taken at every stand and checked against the tally",
-                    g.page_W - 2.5 * ml, 1.5 * ml, 1.5 * ml);
-        f.Break(f.base + 2 * g.span);
+                    g.page_width - 2.5 * ml, 1.5 * ml, 1.5 * ml);
+        f.Break(f.base + 2 * g.line_step);
         const double top = f.base + 4;
         f.canvas().Cell(ml, top, 100, 20, "左L", kAlignLeft);
         f.canvas().Cell(ml + 120, top, 100, 20, "右R", kAlignRight);
         f.canvas().Cell(ml + 240, top, 100, 20, "中C", kAlignCenter);
         f.canvas().Cell(ml + 360, top, 100, 20, "正M", kAlignCenterMiddle);
-        f.base += g.span;
+        f.base += g.line_step;
         f.Separator();
     }
-    f.Close({{ml, "上传账号：u1"}, {g.page_W * 0.5 - ml, "打印账号：p1"}, {g.page_W - 2 * ml, "V1.0.0"}});
+    f.Close({{ml, "上传账号：u1"}, {g.page_width * 0.5 - ml, "打印账号：p1"}, {g.page_width - 2 * ml, "V1.0.0"}});
 }
 
 // A whole report as an exporter writes it: the dry run for the total, then the document; the
@@ -72,7 +72,7 @@ std::string WriteReport(const ReportContext& context, Orientation orientation, i
     DrawHead(*counted);
     DrawBody(*counted, sections);
     DrawHead(*frame);
-    frame->total_page = counted->cur_page;
+    frame->total_pages = counted->current_page;
     DrawBody(*frame, sections);
     return frame->Write();
 }
@@ -97,7 +97,7 @@ class PdfReportTest : public ::testing::TestWithParam<Orientation>, protected te
         if (!frame) return 0;
         DrawHead(*frame);
         DrawBody(*frame, sections);
-        return frame->cur_page;
+        return frame->current_page;
     }
 
     std::string Export(int sections, int& total) {
@@ -105,7 +105,7 @@ class PdfReportTest : public ::testing::TestWithParam<Orientation>, protected te
         if (!frame) return "";
         DrawHead(*frame);
         total = DryRun(sections);
-        frame->total_page = total;
+        frame->total_pages = total;
         DrawBody(*frame, sections);
         return frame->Write();
     }
@@ -129,7 +129,7 @@ TEST_P(PdfReportTest, WrittenReportMatchesTheDryRunAndReadsBack) {
     int footers = 0;
     const Geometry g = Geometry::Of(GetParam());
     for (auto& op : written) {
-        if (op.kind == Kind::kText && op.x == g.page_F_x && op.y == g.page_F_y) {
+        if (op.kind == Kind::kText && op.x == g.footer_x && op.y == g.footer_baseline) {
             ++footers;
             EXPECT_EQ(op.text, std::to_string(footers) + "/" + std::to_string(total));
             op.text = std::to_string(footers) + "/1";
@@ -164,7 +164,7 @@ TEST_P(PdfReportTest, WrittenReportMatchesTheDryRunAndReadsBack) {
     double descent_share = 0;
     for (const auto& w : words) {
         if (w.page == total && w.text == std::to_string(total) + "/" + std::to_string(total)) {
-            descent_share = (w.y_max - g.page_F_y) / 14;
+            descent_share = (w.y_max - g.footer_baseline) / 14;
         }
     }
     ASSERT_GT(descent_share, 0);

@@ -190,7 +190,7 @@ TEST_F(DailyTablesTest, PageTotals) {
         const auto rows = Rows(c.rows);
         DrawDailyTables(*frame, c.mud ? std::vector<Row>{} : rows, {}, c.mud ? rows : std::vector<Row>{}, c.lang,
                         Settings("1"));
-        EXPECT_EQ(frame->cur_page, c.pages);
+        EXPECT_EQ(frame->current_page, c.pages);
         EXPECT_NEAR(frame->base, c.separator, 1e-9);
     }
 }
@@ -200,7 +200,7 @@ TEST_F(DailyTablesTest, EmptyListsLeaveTheHeadingAndTheSeparator) {
     frame->base = 730;
     DrawDailyTables(*frame, {}, {}, {}, Lang::kZh, Settings("1"));
     EXPECT_EQ(frames_.ops().size(), 3u);  // heading, line width, rule
-    EXPECT_EQ(frame->cur_page, 1);
+    EXPECT_EQ(frame->current_page, 1);
     EXPECT_NEAR(frame->base, 760, 1e-9);
 }
 
@@ -230,7 +230,7 @@ TEST_F(DailyTablesTest, ExporterAndDryRunDifferOnlyInTimeCells) {
         DrawDailyTables(*exporter, data1, data2, data3, lang, ps, DailyTimeCells{&tables, &echo});
         const std::vector<CanvasOp>& ops = frames_.ops();
 
-        EXPECT_EQ(exporter->cur_page, dry->cur_page);
+        EXPECT_EQ(exporter->current_page, dry->current_page);
         EXPECT_EQ(exporter->base, dry->base);
         ASSERT_EQ(ops.size(), dry_ops.size());
         std::vector<std::pair<std::string, std::string>> differences;
@@ -260,7 +260,7 @@ TEST_F(DailyTablesTest, ExporterAndDryRunDifferOnlyInTimeCells) {
         const std::string info = pdf::test::RunCommand("pdfinfo " + (frames_.folder() / (name + ".pdf")).string());
         const std::size_t pages = info.find("Pages:");
         ASSERT_NE(pages, std::string::npos) << info;
-        EXPECT_EQ(std::stoi(info.substr(pages + 6)), exporter->cur_page);
+        EXPECT_EQ(std::stoi(info.substr(pages + 6)), exporter->current_page);
     }
 }
 

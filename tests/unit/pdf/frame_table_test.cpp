@@ -51,7 +51,7 @@ class FrameTableTest : public ::testing::Test {
 
 TEST_F(FrameTableTest, BreakBetweenRowsRepeatsTheHeaderAtTheTopWithoutGap) {
     auto frame = frames_.Open();
-    frame->total_page = 4;
+    frame->total_pages = 4;
     frame->base = 689.9906;
     TableLayout layout;
     layout.columns = {{.x = 0, .width = 100, .header = "A", .header_lower = {}},
@@ -83,7 +83,7 @@ TEST_F(FrameTableTest, BreakBetweenRowsRepeatsTheHeaderAtTheTopWithoutGap) {
         want.insert(want.end(), part.begin(), part.end());
     }
     ExpectOps(frames_.ops(), want);
-    EXPECT_EQ(frame->cur_page, 2);
+    EXPECT_EQ(frame->current_page, 2);
     EXPECT_NEAR(frame->base, 112.0094, 1e-9);
 }
 
@@ -105,7 +105,7 @@ TEST_F(FrameTableTest, StartTestKeepsHeaderAndFirstRowTogether) {
         auto frame = frames_.Open();
         frame->base = c.base;
         DrawTable(*frame, OneColumn(c.header_lines), NumberedRows(1));
-        EXPECT_EQ(frame->cur_page, c.page);
+        EXPECT_EQ(frame->current_page, c.page);
         EXPECT_NEAR(FirstRuleY(frames_.ops(), 0), c.header_top, 1e-9);
         // The first row follows the header on its page.
         EXPECT_NEAR(frame->base, c.header_top + 20.0 * c.header_lines + 20, 1e-9);
@@ -139,7 +139,7 @@ TEST_F(FrameTableTest, RowsPerPageAfterAStartBreakAndAfterARepeatedHeader) {
         EXPECT_NEAR(last_row_bottom[1], 752.0094, 1e-9);
         EXPECT_NEAR(last_row_bottom[2], 752.0094, 1e-9);
         EXPECT_NEAR(last_row_bottom[3], 72.0094 + 20.0 * c.header_lines + 20, 1e-9);
-        EXPECT_EQ(frame->cur_page, 4);
+        EXPECT_EQ(frame->current_page, 4);
     }
 }
 
@@ -148,7 +148,7 @@ TEST_F(FrameTableTest, EmptyRowsDrawNothingUnlessTheHeaderIsAskedFor) {
     frame->base = 765;
     DrawTable(*frame, OneColumn(1), {});
     EXPECT_TRUE(frames_.ops().empty());
-    EXPECT_EQ(frame->cur_page, 1);
+    EXPECT_EQ(frame->current_page, 1);
     EXPECT_EQ(frame->base, 765);
 
     TableLayout layout = OneColumn(1);
@@ -156,7 +156,7 @@ TEST_F(FrameTableTest, EmptyRowsDrawNothingUnlessTheHeaderIsAskedFor) {
     layout.lead = 2;
     frame->base = 700;
     DrawTable(*frame, layout, {});
-    EXPECT_EQ(frame->cur_page, 1);
+    EXPECT_EQ(frame->current_page, 1);
     EXPECT_NEAR(FirstRuleY(frames_.ops(), 0), 720, 1e-9);
     EXPECT_NEAR(frame->base, 740, 1e-9);
 }
@@ -197,7 +197,7 @@ TEST_F(FrameTableTest, WrappedRowsTakeTheirLinesAndAreNeverSplit) {
         want.push_back(CellOp(kFrameMl + 40, 720, 60, plain_h, "t"));
         want.push_back(rule(780));
         ExpectOps(frames_.OpsFrom(header_ops), want);
-        EXPECT_EQ(frame->cur_page, 1);
+        EXPECT_EQ(frame->current_page, 1);
         EXPECT_NEAR(frame->base, 780, 1e-9);
     }
 }
@@ -222,7 +222,7 @@ TEST_F(FrameTableTest, RowAfterARepeatedHeaderWrapsInTheHeadersSize) {
     }
     EXPECT_EQ(sequence, (std::vector<std::string>{"14", "12", "12", "aaaaa", "1/1", "page", "14", "12", "aaaa", "a",
                                                   "12", "aaaaa"}));
-    EXPECT_EQ(frame->cur_page, 2);
+    EXPECT_EQ(frame->current_page, 2);
     EXPECT_NEAR(frame->base, 72.0094 + 20 + 40 + 20, 1e-9);
 }
 

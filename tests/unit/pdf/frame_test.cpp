@@ -34,7 +34,7 @@ class FrameTest : public ::testing::Test {
 
 TEST_F(FrameTest, HeadDrawsTitleTimeNumberAndRule) {
     auto frame = Open();
-    frame->cur_page = 5;
+    frame->current_page = 5;
     frame->Head("施工管理报告", "报告时间：2024-03-07 09:05:01", "报告编号：W-1+A0001");
     ExpectOps(ops(), {
                          ValueOp(Kind::kFontSize, 22),
@@ -45,8 +45,8 @@ TEST_F(FrameTest, HeadDrawsTitleTimeNumberAndRule) {
                          ValueOp(Kind::kLineWidth, 0.1),
                          LineOp(54.1167, 132.0094, 540.8833, 132.0094),
                      });
-    EXPECT_EQ(frame->cur_page, 1);
-    EXPECT_EQ(frame->total_page, 1);
+    EXPECT_EQ(frame->current_page, 1);
+    EXPECT_EQ(frame->total_pages, 1);
     frame->Line(54.1167, "x");
     EXPECT_NEAR(frame->base, 152.0094, 1e-9);
 }
@@ -66,17 +66,17 @@ TEST_F(FrameTest, ContinuationPageHoldsItsLinesThenBreaksWithFooter) {
     };
     for (const auto& c : cases) {
         auto frame = Open(c.orientation);
-        SCOPED_TRACE(frame->geo().page_W);
+        SCOPED_TRACE(frame->geo().page_width);
         const Geometry& g = frame->geo();
         frame->Head("T", "t", "n");
-        frame->total_page = 9;
-        while (frame->cur_page == 1) frame->Line(g.margin_left, "line");
+        frame->total_pages = 9;
+        while (frame->current_page == 1) frame->Line(g.margin_left, "line");
         const std::size_t page2 = ops().size() - 1;  // the first line of page 2
         for (int i = 1; i < c.lines; ++i) frame->Line(g.margin_left, "line");
-        EXPECT_EQ(frame->cur_page, 2);
+        EXPECT_EQ(frame->current_page, 2);
         EXPECT_NEAR(frame->base, c.last_line, 1e-9);
         frame->Line(g.margin_left + 1, "next");
-        EXPECT_EQ(frame->cur_page, 3);
+        EXPECT_EQ(frame->current_page, 3);
         std::vector<CanvasOp> want;
         for (int i = 0; i < c.lines; ++i) want.push_back(TextOp(g.margin_left, g.margin_top + 20.0 * i, "line"));
         want.push_back(TextOp(c.footer_x, c.footer_y, "2/9"));
@@ -90,10 +90,10 @@ TEST_F(FrameTest, BreakTestIsStrict) {
     auto frame = Open();
     const Geometry& g = frame->geo();
     frame->base = 500;
-    EXPECT_FALSE(frame->Break(g.page_context_H));
+    EXPECT_FALSE(frame->Break(g.max_baseline));
     EXPECT_EQ(frame->base, 500);
-    EXPECT_TRUE(frame->Break(std::nextafter(g.page_context_H, 1e9)));
-    EXPECT_EQ(frame->cur_page, 2);
+    EXPECT_TRUE(frame->Break(std::nextafter(g.max_baseline, 1e9)));
+    EXPECT_EQ(frame->current_page, 2);
     EXPECT_EQ(frame->base, g.margin_top);
 }
 
@@ -117,7 +117,7 @@ TEST_F(FrameTest, CarryOverContinuationKeepsTheOvershoot) {
     auto frame = Open(Orientation::kPortrait, Continuation::kCarryOver);
     frame->base = 765;
     frame->Line(54.1167, "x");
-    EXPECT_EQ(frame->cur_page, 2);
+    EXPECT_EQ(frame->current_page, 2);
     EXPECT_NEAR(frame->base, 72.0094 + (785 - 769.9906), 1e-9);
     EXPECT_EQ(ops().back(), TextOp(54.1167, frame->base, "x"));
 }
@@ -137,14 +137,14 @@ TEST_F(FrameTest, SinglePageReportClosesWithOneFooter) {
                                   TextOp(291.8333, 805.9953, "1/1"),
                               });
     EXPECT_EQ(frame->canvas().Pages(), 1);
-    EXPECT_EQ(frame->cur_page, 1);
+    EXPECT_EQ(frame->current_page, 1);
 }
 
 TEST_F(FrameTest, EveryPageCarriesItsNumberOfTheTotal) {
     auto frame = Open();
     frame->Head("T", "t", "n");
-    frame->total_page = 3;
-    while (frame->cur_page < 3) frame->Line(54.1167, "x");
+    frame->total_pages = 3;
+    while (frame->current_page < 3) frame->Line(54.1167, "x");
     frame->Close({{54.1167, "end"}});
     std::vector<std::string> footers;
     for (const auto& op : ops()) {
@@ -158,7 +158,7 @@ TEST_F(FrameTest, ParagraphWrapsWithMeasuredWidths) {
     auto frame = Open();
     frame->Head("T", "t", "n");
     const Geometry& g = frame->geo();
-    const double width = g.page_W - 2.5 * g.margin_left;  // 459.7083: 32 full-width characters at 14 pt
+    const double width = g.page_width - 2.5 * g.margin_left;  // 459.7083: 32 full-width characters at 14 pt
     std::string chinese;
     for (int i = 0; i < 40; ++i) chinese += "井";
     const std::size_t start = ops().size();

@@ -18,30 +18,30 @@ TEST(Geometry, BothOrientationsToFourPlaces) {
     for (const auto& c : cases) {
         const Geometry g = Geometry::Of(c.orientation);
         const Geometry& e = c.expected;
-        SCOPED_TRACE(g.page_W);
-        EXPECT_EQ(g.page_W, e.page_W);
-        EXPECT_EQ(g.page_H, e.page_H);
+        SCOPED_TRACE(g.page_width);
+        EXPECT_EQ(g.page_width, e.page_width);
+        EXPECT_EQ(g.page_height, e.page_height);
         EXPECT_DOUBLE_EQ(g.one_cm, e.one_cm);
         EXPECT_DOUBLE_EQ(g.margin_top, e.margin_top);
         EXPECT_DOUBLE_EQ(g.margin_left, e.margin_left);
-        EXPECT_EQ(g.span, e.span);
-        EXPECT_EQ(g.h_span, e.h_span);
-        EXPECT_DOUBLE_EQ(g.page_context_H, e.page_context_H);
-        EXPECT_DOUBLE_EQ(g.page_F_x, e.page_F_x);
-        EXPECT_DOUBLE_EQ(g.page_F_y, e.page_F_y);
+        EXPECT_EQ(g.line_step, e.line_step);
+        EXPECT_EQ(g.column_step, e.column_step);
+        EXPECT_DOUBLE_EQ(g.max_baseline, e.max_baseline);
+        EXPECT_DOUBLE_EQ(g.footer_x, e.footer_x);
+        EXPECT_DOUBLE_EQ(g.footer_baseline, e.footer_baseline);
     }
 }
 
 TEST(Geometry, DerivedPortraitPositions) {
     const Geometry g = Geometry::Of(Orientation::kPortrait);
     // The rounded values stay within a ten-thousandth of a point of the exact definitions.
-    EXPECT_NEAR(g.page_W - g.margin_left, 540.8833, 1.1e-4);
-    EXPECT_NEAR(g.page_W * 0.5 - g.margin_left, 243.3833, 1.1e-4);
-    EXPECT_NEAR(g.page_W - 2 * g.margin_left, 486.7667, 1.1e-4);
+    EXPECT_NEAR(g.page_width - g.margin_left, 540.8833, 1.1e-4);
+    EXPECT_NEAR(g.page_width * 0.5 - g.margin_left, 243.3833, 1.1e-4);
+    EXPECT_NEAR(g.page_width - 2 * g.margin_left, 486.7667, 1.1e-4);
     EXPECT_NEAR(1.5 * g.margin_left, 81.1750, 1.1e-4);
-    EXPECT_NEAR(g.page_W - 2.5 * g.margin_left, 459.7083, 1.1e-4);
+    EXPECT_NEAR(g.page_width - 2.5 * g.margin_left, 459.7083, 1.1e-4);
     EXPECT_NEAR(g.margin_top + 80, 152.0094, 1e-9);
-    EXPECT_NEAR(g.page_H - 2 * g.margin_top, 697.9811, 1.1e-4);
+    EXPECT_NEAR(g.page_height - 2 * g.margin_top, 697.9811, 1.1e-4);
 }
 
 }  // namespace
