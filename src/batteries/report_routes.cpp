@@ -85,10 +85,7 @@ model::get_nbpdf_resp BatteryReport(core::Services& s, const model::get_nbpdf_re
     data.opuser = req.opuser;
     data.ps = s.page_settings.Get(req.opuser);
     if (one_well) data.wellname = req.wellname;
-    model::get_nbpdf_resp resp;
-    const std::string name = ExportUsageReport(core::ServiceReportEnv(s), lang, data);
-    if (!name.empty()) resp.fileId = name + ".pdf";
-    return resp;
+    return pdf::ReportAnswer<model::get_nbpdf_resp>(ExportUsageReport(core::ServiceReportEnv(s), lang, data));
 }
 
 }  // namespace

@@ -4,7 +4,6 @@
 #include <string>
 
 #include "base/console.hpp"
-#include "base/log.hpp"
 #include "pdf/frame_table.hpp"
 #include "pdf/texts.hpp"
 #include "shared/display.hpp"
@@ -111,10 +110,6 @@ std::string ExportUsageReport(const UsageReportEnv& env, Lang lang, const UsageR
     if (env.console) env.console->RouteLine("电池使用报告总页码： " + std::to_string(frame->total_pages));
     b.Body();
     b.Close();
-    if (env.context.download_folder.empty()) {
-        if (env.context.log) env.context.log->Error("write report: the download folder is not known");
-        return {};
-    }
     return frame->Write();
 }
 

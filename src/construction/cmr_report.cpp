@@ -7,7 +7,6 @@
 #include <streambuf>
 
 #include "base/console.hpp"
-#include "base/log.hpp"
 #include "construction/cmr.hpp"
 #include "construction/daily_tables.hpp"
 #include "pdf/texts.hpp"
@@ -310,10 +309,6 @@ std::string ExportCmrReport(const CmrReportEnv& env, Lang lang, const CmrReportD
     if (env.console) env.console->RouteLine("施工管理报告总页码： " + std::to_string(frame->total_pages));
     b.Body();
     b.Close();
-    if (env.context.download_folder.empty()) {
-        if (env.context.log) env.context.log->Error("write report: the download folder is not known");
-        return {};
-    }
     return frame->Write();
 }
 

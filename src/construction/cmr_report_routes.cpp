@@ -19,9 +19,7 @@ model::get_cmr_pdf_resp GetCmrPdf(core::Services &s, const model::get_cmr_pdf_re
     data.cmr = std::move(read.record);
     data.cmr.wellname = req.wellname;
     data.daily = GetCmrRecordDataEx(s.main, s.settings, s.log, req.wellname);
-    const std::string name = ExportCmrReport(core::ServiceReportEnv(s), lang, data);
-    if (!name.empty()) resp.fileId = name + ".pdf";
-    return resp;
+    return pdf::ReportAnswer<model::get_cmr_pdf_resp>(ExportCmrReport(core::ServiceReportEnv(s), lang, data));
 }
 
 void RegisterCmrReportRoutes(core::http::Router &router, core::Services &s) {

@@ -4,7 +4,6 @@
 #include <utility>
 
 #include "base/console.hpp"
-#include "base/log.hpp"
 #include "pdf/frame_table.hpp"
 #include "pdf/texts.hpp"
 #include "shared/display.hpp"
@@ -146,10 +145,6 @@ std::string ExportSrrPdf(const SrrReportEnv& env, Lang lang, const SrrReportData
     frame->total_pages = total;
     b.Body();
     b.Close();
-    if (env.context.download_folder.empty()) {
-        if (env.context.log) env.context.log->Error("write report: the download folder is not known");
-        return {};
-    }
     return frame->Write();
 }
 

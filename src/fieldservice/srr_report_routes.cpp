@@ -24,9 +24,7 @@ model::get_cmr_pdf_resp GetSrrPdf(core::Services& s, const model::get_cmr_pdf_re
     if (zh) s.console.RouteLine("33333333333");
     const std::string name = ExportSrrPdf(core::ServiceReportEnv(s), lang, data);
     if (zh) s.console.RouteLine("filename " + name);
-    model::get_cmr_pdf_resp resp;
-    if (!name.empty()) resp.fileId = name + ".pdf";
-    return resp;
+    return pdf::ReportAnswer<model::get_cmr_pdf_resp>(name);
 }
 
 void RegisterSrrReportRoutes(core::http::Router& router, core::Services& s) {

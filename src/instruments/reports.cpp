@@ -5,7 +5,6 @@
 #include <string>
 
 #include "base/console.hpp"
-#include "base/log.hpp"
 #include "pdf/texts.hpp"
 #include "shared/display.hpp"
 
@@ -45,14 +44,6 @@ std::unique_ptr<Frame> OpenWithHead(const InstrumentReportEnv& env, Lang lang, c
 
 /// The page height of the estimate: the limit less the top margin.
 double PageHeight(const Frame& f) { return f.geo().max_baseline - f.geo().margin_top; }
-
-std::string Finish(const InstrumentReportEnv& env, Frame& f) {
-    if (env.context.download_folder.empty()) {
-        if (env.context.log) env.context.log->Error("write report: the download folder is not known");
-        return {};
-    }
-    return f.Write();
-}
 
 void RouteLine(const InstrumentReportEnv& env, const std::string& text) {
     if (env.console) env.console->RouteLine(text);
@@ -124,7 +115,7 @@ std::string ExportDevManagePdf(const InstrumentReportEnv& env, Lang lang, const 
         f.Put(9 * ml, "V1.0.0");
     }
     f.Footer();
-    return Finish(env, f);
+    return f.Write();
 }
 
 std::string ExportToolWarningPdf(const InstrumentReportEnv& env, Lang lang, const InstrumentReportHead& head,
@@ -170,7 +161,7 @@ std::string ExportToolWarningPdf(const InstrumentReportEnv& env, Lang lang, cons
     f.Close({{ml, Texts{"上传账号：", "Upload Account："}.In(lang) + head.base.Uploadname},
              {g.page_width * 0.5 - ml, Texts{"打印账号：", "Print Account："}.In(lang) + head.opuser},
              {g.page_width - 2 * ml, "V1.0.0"}});
-    return Finish(env, f);
+    return f.Write();
 }
 
 std::string FormatLcmList(const std::vector<model::GetLcmRespData>& lcm) {

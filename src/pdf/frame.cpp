@@ -138,6 +138,10 @@ void Frame::Close(const std::vector<ClosingText>& texts) {
 }
 
 std::string Frame::Write() {
+    if (context_.download_folder.empty()) {
+        LogError(context_, "write report: the download folder is not known");
+        return {};
+    }
     std::string document;
     std::string error;
     if (!canvas_->Finish(document, error)) {

@@ -110,7 +110,7 @@ class Frame {
     /// The exporter's end: writes the document into the download folder under a new name made
     /// of the current time in nanoseconds (the next nanosecond while that name exists) and
     /// returns the name's digits; empty, with the error logged and no file left, when the
-    /// document cannot be written completely.
+    /// download folder is not known or the document cannot be written completely.
     std::string Write();
 
     int current_page = 1;  ///< the page being drawn, from 1

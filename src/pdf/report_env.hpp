@@ -1,5 +1,7 @@
 #pragma once
 // The surroundings of a report's exporter.
+#include <string>
+
 #include "pdf/frame.hpp"
 
 namespace vesk::core {
@@ -15,5 +17,14 @@ struct ReportEnv {
     const core::LookupTables* tables = nullptr;  ///< English month names of the user's date form
     core::Console* console = nullptr;            ///< the exporter's standard output lines; none when null
 };
+
+/// A report route's answer to the name Frame::Write gave: fileId "<digits>.pdf"; the answer's
+/// defaults when no file was written (an empty name).
+template <class Resp>
+Resp ReportAnswer(const std::string& name) {
+    Resp resp;
+    if (!name.empty()) resp.fileId = name + ".pdf";
+    return resp;
+}
 
 }  // namespace vesk::pdf
