@@ -32,17 +32,19 @@ std::string LogColumns(const core::db::Dialect& d) {
 
 /// The pool of the named well's database, or null (logged) when the well is unknown or the pool
 /// cannot be made. The name table's lock is released before the pool is opened.
-std::unique_ptr<core::db::Pool> OpenWellLog(const core::WellNames& well_names, const core::Settings& settings,
+std::unique_ptr<core::db::Pool> OpenWellLog(const core::WellNames& well_names, const core::db::WellOpener& wells,
                                             core::Log& log, const std::string& name) {
     const auto db = well_names.DbName(name);
     if (!db) {
         log.Info("wellsourcename: %s not exist!", name);
         return nullptr;
     }
-    std::string error;
-    auto pool = core::db::GetOdbcConn(settings, log, *db, &error);
-    if (!pool) log.Info("Connecting Error", error);
-    return pool;
+    try {
+        return wells.Open(*db);
+    } catch (const core::db::Error& e) {
+        log.Info("Connecting Error", e.what());
+        return nullptr;
+    }
 }
 
 /// Reads a line of LogColumns, its save time as stored. Throws core::db::Error when a column is
@@ -73,14 +75,16 @@ std::vector<GetMhSRespData> ReadLines(core::Log& log, const core::LookupTables& 
 model::GetMhSResp GetMhS(core::Services& s, const model::CommonReq& req) {
     model::GetMhSResp resp;
     const auto ps = s.page_settings.Get(req.opuser);
-    const auto pool = OpenWellLog(s.well_names, s.settings, s.log, req.id);
+    const auto pool = OpenWellLog(s.well_names, s.wells, s.log, req.id);
     if (!pool) return resp;
 
     core::db::ExclusionPage page(s.dialect, kLogTable, LogColumns(s.dialect));
     page.Where(kLogEntries).OrderBy("[5219]", true);
-    const auto count = page.Count(*pool, s.log);
-    if (count.error) {
-        s.log.Error("%s err:%v", page.CountSql(), *count.error);
+    std::int64_t count = 0;
+    try {
+        count = page.Count(*pool, s.log);
+    } catch (const core::db::Error& e) {
+        s.log.Error("%s err:%v", page.CountSql(), e.what());
         return resp;
     }
     try {
@@ -90,7 +94,7 @@ model::GetMhSResp GetMhS(core::Services& s, const model::CommonReq& req) {
         s.log.Info("Query Error", e.what());
         return resp;
     }
-    resp.total = static_cast<std::int32_t>(count.count);
+    resp.total = static_cast<std::int32_t>(count);
     return resp;
 }
 
@@ -103,7 +107,7 @@ model::MhExportResp GetMhSCsv(core::Services& s, const model::MhExportReq& req, 
         lang == Lang::kEn
             ? std::vector<std::string>{"Well Name", "Users", "Service Status", "Saved Time", "Special Case"}
             : std::vector<std::string>{"井名称", "操作人员", "工作状态", "保存时间", "特殊情况"});
-    if (const auto pool = OpenWellLog(s.well_names, s.settings, s.log, req.wellname)) {
+    if (const auto pool = OpenWellLog(s.well_names, s.wells, s.log, req.wellname)) {
         const std::string statement = "SELECT " + LogColumns(s.dialect) + " FROM " + kLogTable + " WHERE " +
                                       kLogEntries + " ORDER BY [5219] DESC, [ID] DESC";
         try {

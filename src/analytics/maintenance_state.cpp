@@ -158,18 +158,20 @@ Reply<model::GetMssResp> GetMss(core::Services& s, const model::GetMssReq& req, 
     }
     page.OrderBy("[saveTime]", true).IdColumn("[ID]");
 
-    const auto total = page.Count(s.main, s.log);
-    if (total.error) {
-        s.log.Error("%s err:%v", page.CountSql(), *total.error);
+    std::int64_t total = 0;
+    try {
+        total = page.Count(s.main, s.log);
+    } catch (const core::db::Error& e) {
+        s.log.Error("%s err:%v", page.CountSql(), e.what());
         return Reply<model::GetMssResp>::NoEndLine({});
     }
     model::GetMssResp resp;
-    resp.total = total.count;
+    resp.total = total;
 
     const std::int64_t index = req.index;
     const std::int64_t count = req.count;
     const std::int64_t query_cnt = index * count;
-    const std::int64_t cnt = total.count < query_cnt ? count - (query_cnt - total.count) : count;
+    const std::int64_t cnt = total < query_cnt ? count - (query_cnt - total) : count;
     // A page past the last one, or an index below 1: no page statement at all.
     if (cnt < 0 || (index - 1) * count < 0) return Reply<model::GetMssResp>::Ok(std::move(resp));
 

@@ -87,8 +87,11 @@ model::GetTsResp GetTs(const core::SpeUsers& spe_user, core::db::Pool& main, cor
         std::string("SELECT DISTINCT [wellname],[series_num],[instrument_id] FROM ") + kTable +
         WhereClause(TsFilter(spe_user, req.opuser, req.wellname, req.series, req.instrument_id), params);
     // COUNT of a column leaves out the combinations without a well name.
-    resp.total =
-        core::db::GetRecordCount(main, "SELECT COUNT(t.wellname) FROM (" + distinct + ") t", params, log).count;
+    try {
+        resp.total = core::db::GetRecordCount(main, "SELECT COUNT(t.wellname) FROM (" + distinct + ") t", params, log);
+    } catch (const core::db::Error&) {
+        // Logged by the count: the total stays 0 and the page is read all the same.
+    }
 
     std::vector<tsData> combos;
     try {
@@ -113,7 +116,11 @@ model::GetTsResp GetTsDetails(core::Services& s, const model::GetTsReq& req, Lan
     for (auto& c : TsFilter(s.spe_user, req.opuser, req.wellname, req.series, req.instrument_id)) {
         page.Where(std::move(c.text), std::move(c.values));
     }
-    resp.total = page.Count(s.main, s.log).count;
+    try {
+        resp.total = page.Count(s.main, s.log);
+    } catch (const core::db::Error&) {
+        // Logged by the count: the total stays 0 and the page is read all the same.
+    }
 
     std::vector<tsData> records;
     try {

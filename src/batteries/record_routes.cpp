@@ -90,7 +90,8 @@ model::get_battery_life_resp GetBatteryLife(core::db::Pool& main, const model::g
 }
 
 Reply<CommonResp> AddBatteryLife(core::Services& s, TableLocks& locks, const model::add_battery_life_req& req) {
-    if (const auto r = WriterRule(s, req.opuser, req.opuser_uuid); r != 0) return Reply<CommonResp>::NoEndLine({r});
+    if (const auto r = WriterRule(s.main, s.log, s.user_levels, req.opuser); r != 0)
+        return Reply<CommonResp>::NoEndLine({r});
     try {
         std::lock_guard lock(locks.battery_life);
         core::db::Transaction tx(s.main);
@@ -106,7 +107,8 @@ Reply<CommonResp> AddBatteryLife(core::Services& s, TableLocks& locks, const mod
 }
 
 Reply<CommonResp> RemoveBatteryLife(core::Services& s, const model::remove_battery_base_req& req) {
-    if (const auto r = WriterRule(s, req.opuser, req.opuser_uuid); r != 0) return Reply<CommonResp>::NoEndLine({r});
+    if (const auto r = WriterRule(s.main, s.log, s.user_levels, req.opuser); r != 0)
+        return Reply<CommonResp>::NoEndLine({r});
     try {
         s.main.Exec(sql::kDeleteRatedLife, {req.id});
     } catch (const std::exception& e) {
@@ -125,7 +127,8 @@ model::get_battery_base_resp GetBatteryBase(core::db::Pool& main, const model::g
 }
 
 Reply<CommonResp> AddBatteryBase(core::Services& s, TableLocks& locks, const model::add_battery_base_req& req) {
-    if (const auto r = WriterRule(s, req.opuser, req.opuser_uuid); r != 0) return Reply<CommonResp>::NoEndLine({r});
+    if (const auto r = WriterRule(s.main, s.log, s.user_levels, req.opuser); r != 0)
+        return Reply<CommonResp>::NoEndLine({r});
     try {
         std::lock_guard lock(locks.battery_base);
         core::db::Transaction tx(s.main);
@@ -140,7 +143,8 @@ Reply<CommonResp> AddBatteryBase(core::Services& s, TableLocks& locks, const mod
 }
 
 Reply<CommonResp> RemoveBatteryBase(core::Services& s, const model::remove_battery_base_req& req) {
-    if (const auto r = WriterRule(s, req.opuser, req.opuser_uuid); r != 0) return Reply<CommonResp>::NoEndLine({r});
+    if (const auto r = WriterRule(s.main, s.log, s.user_levels, req.opuser); r != 0)
+        return Reply<CommonResp>::NoEndLine({r});
     try {
         s.main.Exec(sql::kDeleteBatteryBase, {req.id});
     } catch (const std::exception& e) {
@@ -150,10 +154,10 @@ Reply<CommonResp> RemoveBatteryBase(core::Services& s, const model::remove_batte
     return Reply<CommonResp>::Ok({0});
 }
 
-/// The log label of a route whose handler bears another name.
+/// The options of a write route whose log label is `label` (its handler bears another name).
 template <class Req>
-core::http::JsonOptions<Req> Labelled(const char* label) {
-    core::http::JsonOptions<Req> options;
+core::http::JsonOptions<Req> Labelled(const core::Services& s, const char* label) {
+    auto options = WriterSession<Req>(s.sessions, s.clock);
     options.label = label;
     return options;
 }
@@ -162,21 +166,24 @@ core::http::JsonOptions<Req> Labelled(const char* label) {
 
 void RegisterBatteryRecordRoutes(core::http::Router& router, core::Services& s) {
     auto locks = std::make_shared<TableLocks>();
+    core::http::JsonOptions<model::get_battery_base_req> read_lives;
+    read_lives.label = "get_battery_life";
     router.Json<model::get_battery_base_req>(
-        "get_b_life", [&s](const auto& req) { return GetBatteryLife(s.main, req); },
-        Labelled<model::get_battery_base_req>("get_battery_life"));
+        "get_b_life", [&s](const auto& req) { return GetBatteryLife(s.main, req); }, std::move(read_lives));
     router.Json<model::add_battery_life_req>(
         "add_b_life", [&s, locks](const auto& req) { return AddBatteryLife(s, *locks, req); },
-        Labelled<model::add_battery_life_req>("add_battery_life"));
+        Labelled<model::add_battery_life_req>(s, "add_battery_life"));
     router.Json<model::remove_battery_base_req>(
         "remove_blife", [&s](const auto& req) { return RemoveBatteryLife(s, req); },
-        Labelled<model::remove_battery_base_req>("remove_battery_life"));
+        Labelled<model::remove_battery_base_req>(s, "remove_battery_life"));
     router.Json<model::get_battery_base_req>("get_battery_base",
                                              [&s](const auto& req) { return GetBatteryBase(s.main, req); });
-    router.Json<model::add_battery_base_req>("add_battery_base",
-                                             [&s, locks](const auto& req) { return AddBatteryBase(s, *locks, req); });
-    router.Json<model::remove_battery_base_req>("remove_battery_base",
-                                                [&s](const auto& req) { return RemoveBatteryBase(s, req); });
+    router.Json<model::add_battery_base_req>(
+        "add_battery_base", [&s, locks](const auto& req) { return AddBatteryBase(s, *locks, req); },
+        WriterSession<model::add_battery_base_req>(s.sessions, s.clock));
+    router.Json<model::remove_battery_base_req>(
+        "remove_battery_base", [&s](const auto& req) { return RemoveBatteryBase(s, req); },
+        WriterSession<model::remove_battery_base_req>(s.sessions, s.clock));
 }
 
 }  // namespace vesk::batteries

@@ -329,7 +329,7 @@ std::optional<std::vector<Measured>> MeasureRuns(const Dialect& dialect, core::L
 /// null or names no database) keep 0 hours, each logged with "no wellname"; when the well's
 /// database cannot be opened, each run is logged with the error and the well fails. A failed read
 /// fails the well too; its lines come before the runs' lines.
-void MeasureWell(const core::Settings& settings, core::Log& log, const Dialect& dialect, const model::wellData* data,
+void MeasureWell(const core::db::WellOpener& wells, core::Log& log, const Dialect& dialect, const model::wellData* data,
                  UsableTimes& times, WellRuns& well) {
     std::vector<std::string> formed;
     formed.reserve(well.runs.size());
@@ -344,10 +344,11 @@ void MeasureWell(const core::Settings& settings, core::Log& log, const Dialect& 
         each_run_with("no wellname:%s", well.name);
         return;
     }
-    std::string error;
-    const std::unique_ptr<core::db::Pool> pool = core::db::GetOdbcConn(settings, log, data->wellName, &error);
-    if (!pool) {
-        each_run_with("collect_well_nb Connecting Error", error);
+    std::unique_ptr<core::db::Pool> pool;
+    try {
+        pool = wells.Open(data->wellName);
+    } catch (const core::db::Error& e) {
+        each_run_with("collect_well_nb Connecting Error", e.what());
         well.failed = true;
         return;
     }
@@ -515,7 +516,7 @@ void Collect(core::Services& s, const StoreHook& in_store) {
                 run.service_type = data->service_type;
             }
         }
-        MeasureWell(s.settings, s.log, s.dialect, data, times, well);
+        MeasureWell(s.wells, s.log, s.dialect, data, times, well);
         if (!well.failed && !well.runs.empty()) StoreWell(s.main_db(), s.log, well, in_store);
     }
 }

@@ -16,6 +16,7 @@
 #include "base/decimal.hpp"
 #include "batteries/runs.hpp"
 #include "batteries/runs_sql.hpp"
+#include "batteries/writer_rule.hpp"
 #include "db/exclusion_page.hpp"
 #include "db/read_rows.hpp"
 #include "http/router.hpp"
@@ -38,14 +39,9 @@ std::string Dashed(std::string text) {
     return text;
 }
 
-/// The checks of a run change: -1 without a live session of this token, 1 when the begin is
-/// greater than the end (compared byte by byte as received), 0 when the change may go ahead.
-std::int32_t CheckChange(const core::Services& s, const std::string& opuser, const std::string& uuid,
-                         const std::string& bt, const std::string& et) {
-    if (!core::CheckUserTokenOnline(s, opuser, uuid)) return -1;
-    if (bt > et) return 1;
-    return 0;
-}
+/// The rule of a run change once the session passed: 1 when the begin is greater than the end
+/// (compared byte by byte as received), 0 when the change may go ahead.
+std::int32_t CheckChange(const std::string& bt, const std::string& et) { return bt > et ? 1 : 0; }
 
 /// A run that a change or a removal found.
 struct FoundRun {
@@ -70,8 +66,7 @@ std::optional<FoundRun> ChangeRun(core::db::Pool& main, std::int64_t id, Change&
 }
 
 Reply<CommonResp> AddRun(core::Services& s, const model::add_nb_his_req& req) {
-    if (const auto r = CheckChange(s, req.opuser, req.opuser_uuid, req.bt, req.et); r != 0)
-        return Reply<CommonResp>::NoEndLine({r});
+    if (const auto r = CheckChange(req.bt, req.et); r != 0) return Reply<CommonResp>::NoEndLine({r});
     try {
         s.main.Exec(sql::kInsertUserRun, {req.wellname, req.sid, req.iid, req.b_code, Dashed(req.bt), Dashed(req.et),
                                           core::ShortestF32Value(req.uset)});
@@ -86,8 +81,7 @@ Reply<CommonResp> AddRun(core::Services& s, const model::add_nb_his_req& req) {
 /// A collector run that a user changes leaves its mark beside the row that becomes the user's; a
 /// user run is just changed.
 Reply<CommonResp> UpdateRun(core::Services& s, const model::update_nb_his_req& req) {
-    if (const auto r = CheckChange(s, req.opuser, req.opuser_uuid, req.bt, req.et); r != 0)
-        return Reply<CommonResp>::NoEndLine({r});
+    if (const auto r = CheckChange(req.bt, req.et); r != 0) return Reply<CommonResp>::NoEndLine({r});
     std::optional<FoundRun> changed;
     try {
         changed = ChangeRun(s.main, req.id, [&](core::db::Transaction& tx, const FoundRun& run) {
@@ -107,7 +101,6 @@ Reply<CommonResp> UpdateRun(core::Services& s, const model::update_nb_his_req& r
 
 /// A removed collector run stays as its mark; a removed user run is gone.
 Reply<CommonResp> RemoveRun(core::Services& s, const model::remove_nb_his_req& req) {
-    if (!core::CheckUserTokenOnline(s, req.opuser, req.opuser_uuid)) return Reply<CommonResp>::NoEndLine({-1});
     std::optional<FoundRun> removed;
     try {
         removed = ChangeRun(s.main, req.id, [&](core::db::Transaction& tx, const FoundRun& run) {
@@ -179,13 +172,13 @@ Reply<model::get_nb_his_resp> RunsPage(core::Services& s, const model::get_nb_hi
     }
     page.OrderBy("[bt]", true).IdColumn("[ID]");
 
-    const auto total = page.Count(s.main, s.log);
-    if (total.error) {
-        s.log.Error("get_nb_his_ex count Query Error", *total.error);
+    Resp resp;
+    try {
+        resp.total = page.Count(s.main, s.log);
+    } catch (const core::db::Error& e) {
+        s.log.Error("get_nb_his_ex count Query Error", e.what());
         return Reply<Resp>::NoBodyNoEndLine();
     }
-    Resp resp;
-    resp.total = total.count;
     try {
         auto rows = page.Page(s.main, req.index, req.count);
         for (auto& run : core::db::ReadRows(rows, RunFromRow, LogRowError(s.log))) {
@@ -202,9 +195,15 @@ Reply<model::get_nb_his_resp> RunsPage(core::Services& s, const model::get_nb_hi
 }  // namespace
 
 void RegisterBatteryRunRoutes(core::http::Router& router, core::Services& s) {
-    router.Json<model::add_nb_his_req>("add_nb_his", [&s](const auto& req) { return AddRun(s, req); });
-    router.Json<model::update_nb_his_req>("update_nb_his", [&s](const auto& req) { return UpdateRun(s, req); });
-    router.Json<model::remove_nb_his_req>("remove_nb_his", [&s](const auto& req) { return RemoveRun(s, req); });
+    router.Json<model::add_nb_his_req>(
+        "add_nb_his", [&s](const auto& req) { return AddRun(s, req); },
+        WriterSession<model::add_nb_his_req>(s.sessions, s.clock));
+    router.Json<model::update_nb_his_req>(
+        "update_nb_his", [&s](const auto& req) { return UpdateRun(s, req); },
+        WriterSession<model::update_nb_his_req>(s.sessions, s.clock));
+    router.Json<model::remove_nb_his_req>(
+        "remove_nb_his", [&s](const auto& req) { return RemoveRun(s, req); },
+        WriterSession<model::remove_nb_his_req>(s.sessions, s.clock));
     router.Json<model::get_nb_his_req>("get_nb_his", [&s](const auto& req) { return RunsOfBattery(s, req); });
     router.Json<model::get_nb_his_ex_req>("get_nb_his_ex", [&s](const auto& req) { return RunsPage(s, req); });
     // Reads nothing, records nothing: status 200 with an empty body.

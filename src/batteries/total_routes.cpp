@@ -53,13 +53,13 @@ Reply<model::get_nb_resp> Totals(const core::db::Db& db, core::Log& log, const m
     if (!req.num.empty()) page.Where(sql::kCodeLike, {"%" + req.num + "%"});
     page.OrderBy("[ID]", false).IdColumn("[ID]");
 
-    const auto total = page.Count(db.pool, log);
-    if (total.error) {
-        log.Error("get_nb count Query Error", *total.error);
+    Resp resp;
+    try {
+        resp.total = page.Count(db.pool, log);
+    } catch (const core::db::Error& e) {
+        log.Error("get_nb count Query Error", e.what());
         return Reply<Resp>::NoBodyNoEndLine();
     }
-    Resp resp;
-    resp.total = total.count;
     try {
         auto rows = page.Page(db.pool, req.index, req.count);
         for (auto& info : core::db::ReadRows(rows, TotalFromRow, LogRowError(log))) {

@@ -18,7 +18,7 @@ model::get_cmr_pdf_resp GetCmrPdf(core::Services &s, const model::get_cmr_pdf_re
     data.ps = s.page_settings.Get(req.opuser);
     data.cmr = std::move(read.record);
     data.cmr.wellname = req.wellname;
-    data.daily = GetCmrRecordDataEx(s.main, s.settings, s.log, req.wellname);
+    data.daily = GetCmrRecordDataEx(s.main, s.wells, s.log, req.wellname);
     return pdf::ReportAnswer<model::get_cmr_pdf_resp>(ExportCmrReport(core::ServiceReportEnv(s), lang, data));
 }
 

@@ -112,13 +112,17 @@ void SortNewestFirst(std::vector<Row>& rows) {
 
 }  // namespace
 
-DailyRead ReadDailyLists(core::db::Pool& main, const core::Settings& settings, core::Log& log,
+DailyRead ReadDailyLists(core::db::Pool& main, const core::db::WellOpener& wells, core::Log& log,
                          std::string_view wellname, const DailyLogTexts& texts) {
     DailyRead out;
     const std::string name = WellDbName(main, log, wellname, texts.lookup_row);
     if (name.empty()) return out;
-    const std::unique_ptr<core::db::Pool> pool = core::db::GetOdbcConn(settings, log, name);
-    if (!pool) return out;
+    std::unique_ptr<core::db::Pool> pool;
+    try {
+        pool = wells.Open(name);
+    } catch (const core::db::Error&) {
+        return out;
+    }
     out.failed =
         !ReadTextList(log, *pool, sql::kDailyDepth, texts.depth_query, texts.text_row, out.lists.data1) ||
         !ReadTextList(log, *pool, sql::kDailyDrilling, texts.drilling_query, texts.text_row, out.lists.data2) ||
@@ -126,9 +130,9 @@ DailyRead ReadDailyLists(core::db::Pool& main, const core::Settings& settings, c
     return out;
 }
 
-DailyLists GetCmrRecordDataEx(core::db::Pool& main, const core::Settings& settings, core::Log& log,
+DailyLists GetCmrRecordDataEx(core::db::Pool& main, const core::db::WellOpener& wells, core::Log& log,
                               std::string_view wellname) {
-    auto read = ReadDailyLists(main, settings, log, wellname, kReportTexts);
+    auto read = ReadDailyLists(main, wells, log, wellname, kReportTexts);
     SortNewestFirst(read.lists.data1);
     SortNewestFirst(read.lists.data2);
     SortNewestFirst(read.lists.data3);

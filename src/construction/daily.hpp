@@ -16,7 +16,8 @@ struct Services;
 struct Settings;
 namespace db {
 class Pool;
-}
+class WellOpener;
+}  // namespace db
 }  // namespace vesk::core
 
 namespace vesk::construction {
@@ -47,12 +48,12 @@ struct DailyRead {
 
 /// Reads the three lists of a well named as users name it. An unknown well, a failed lookup
 /// or a well pool that cannot be made gives empty lists and opens nothing.
-DailyRead ReadDailyLists(core::db::Pool& main, const core::Settings& settings, core::Log& log,
+DailyRead ReadDailyLists(core::db::Pool& main, const core::db::WellOpener& wells, core::Log& log,
                          std::string_view wellname, const DailyLogTexts& texts);
 
 /// get_cmr_record_data_ex: the three lists for the construction management report, each
 /// sorted newest first.
-DailyLists GetCmrRecordDataEx(core::db::Pool& main, const core::Settings& settings, core::Log& log,
+DailyLists GetCmrRecordDataEx(core::db::Pool& main, const core::db::WellOpener& wells, core::Log& log,
                               std::string_view wellname);
 
 /// get_cmr_record_data / get_cmr_record_data_en: every kept reading as one line in the user's

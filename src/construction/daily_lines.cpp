@@ -77,7 +77,7 @@ struct KeyedLine {
 std::vector<model::Cmr_input_record> GetCmrRecordData(core::Services& s, std::string_view user,
                                                       std::string_view wellname, core::Lang lang) {
     const auto ps = s.page_settings.Get(user);
-    const auto read = ReadDailyLists(s.main, s.settings, s.log, wellname, kLineTexts);
+    const auto read = ReadDailyLists(s.main, s.wells, s.log, wellname, kLineTexts);
     const LineFormats& formats = lang == core::Lang::kEn ? kEn : kZh;
     const bool fahrenheit = ps.r2 == "2";
 

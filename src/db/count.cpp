@@ -1,34 +1,37 @@
 #include "db/count.hpp"
 
+#include <optional>
+
 #include "base/log.hpp"
 
 namespace vesk::core::db {
 
-RecordCount GetRecordCount(Pool& pool, std::string_view sql, const Params& params, Log& log) {
-    RecordCount result;
+std::int64_t GetRecordCount(Pool& pool, std::string_view sql, const Params& params, Log& log) {
     std::optional<Rows> rows;
     try {
         rows.emplace(pool.Query(sql, params));
     } catch (const Error& e) {
         log.Info("getRecordCount Query Error", e.what());
-        result.error = e.what();
-        return result;
+        throw;
     }
+    std::int64_t count = 0;
+    std::optional<Error> failure;  // the reason the last row could not be read
     try {
         while (rows->Next()) {
             try {
-                result.count = rows->Int(0);
-                result.error.reset();
+                count = rows->Int(0);
+                failure.reset();
             } catch (const Error& e) {
                 log.Info("Query Error", e.what());
-                result.error = e.what();
+                failure = e;
             }
         }
     } catch (const Error& e) {
         log.Info("Query Error", e.what());
-        result.error = e.what();
+        throw;
     }
-    return result;
+    if (failure) throw *failure;
+    return count;
 }
 
 }  // namespace vesk::core::db

@@ -59,7 +59,7 @@ Params ExclusionPage::PageParams() const {
     return out;
 }
 
-RecordCount ExclusionPage::Count(Pool& pool, Log& log) const { return GetRecordCount(pool, CountSql(), values_, log); }
+std::int64_t ExclusionPage::Count(Pool& pool, Log& log) const { return GetRecordCount(pool, CountSql(), values_, log); }
 
 Rows ExclusionPage::Page(Pool& pool, std::int32_t index, std::int32_t count) const {
     return pool.QueryAll(PageSql(index, count), PageParams());

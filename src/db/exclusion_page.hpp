@@ -39,8 +39,9 @@ class ExclusionPage {
     /// The filter's values twice: for the page and for its exclusion list.
     Params PageParams() const;
 
-    /// The number of rows under the filter, read with GetRecordCount.
-    RecordCount Count(Pool& pool, Log& log) const;
+    /// The number of rows under the filter, read with GetRecordCount (which throws Error when it
+    /// cannot be read).
+    std::int64_t Count(Pool& pool, Log& log) const;
     /// The rows of one page, read into memory (the connection is free again). Throws Error when
     /// the page statement fails or is refused.
     Rows Page(Pool& pool, std::int32_t index, std::int32_t count) const;

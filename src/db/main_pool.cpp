@@ -122,15 +122,14 @@ void OpenMainPool(Pool& pool, const Settings& settings) {
     pool.Ping();
 }
 
-std::unique_ptr<Pool> GetOdbcConn(const Settings& settings, Log& log, const std::string& db, std::string* error) {
+std::unique_ptr<Pool> WellOpener::Open(const std::string& db) const {
     try {
         auto pool = std::make_unique<Pool>();
-        pool->Configure(WellConnectionSpec(settings, db), kWellMaxOpen, kWellMaxIdle);
+        pool->Configure(WellConnectionSpec(*settings_, db), kWellMaxOpen, kWellMaxIdle);
         return pool;
     } catch (const Error& e) {
-        log.Error("sql open:", e.what());
-        if (error) *error = e.what();
-        return nullptr;
+        log_->Error("sql open:", e.what());
+        throw;
     }
 }
 

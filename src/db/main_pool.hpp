@@ -16,11 +16,21 @@ namespace vesk::core::db {
 /// it. Throws Error when the settings cannot make a connection or the database does not answer.
 void OpenMainPool(Pool& pool, const Settings& settings);
 
-/// getOdbcConn: a new well pool (2 open, 1 idle) for the database `db`; nothing is connected
-/// yet, so an unknown database fails at the first query. Returns null after logging "sql open:"
-/// when the pool cannot be made, with the reason in `error` when given.
-std::unique_ptr<Pool> GetOdbcConn(const Settings& settings, Log& log, const std::string& db,
-                                  std::string* error = nullptr);
+/// getOdbcConn: opens the pools of wells' databases (or of any database on the main database's
+/// server) on the configured backend. Holds references to the settings and the log.
+class WellOpener {
+  public:
+    WellOpener(const Settings& settings, Log& log) : settings_(&settings), log_(&log) {}
+
+    /// A new pool (2 open, 1 idle) for the database `db`; nothing is connected yet, so an unknown
+    /// database fails at the first query. When the pool cannot be made, logs "sql open:" with the
+    /// reason and throws Error.
+    std::unique_ptr<Pool> Open(const std::string& db) const;
+
+  private:
+    const Settings* settings_;
+    Log* log_;
+};
 
 /// The connection of the main database: SQL Server through the configured ODBC driver (port 0
 /// is 1433, encryption off) or the SQLite file <datadir>/<database>.db with the well register's

@@ -113,15 +113,17 @@ Reply<get_up_off_well_info_resp> AttendancePage(core::Services& s, const get_up_
 
     const std::string count_sql = "SELECT COUNT(*) FROM (SELECT DISTINCT " + std::string(sql::kAttendanceColumns) +
                                   " FROM " + filter.from + ") AS counted";
-    const auto total = core::db::GetRecordCount(s.main, count_sql, filter.params, s.log);
-    if (total.error) {
-        s.log.Error("%s err:%v", count_sql, *total.error);
+    std::int64_t total = 0;
+    try {
+        total = core::db::GetRecordCount(s.main, count_sql, filter.params, s.log);
+    } catch (const core::db::Error& e) {
+        s.log.Error("%s err:%v", count_sql, e.what());
         return Reply<get_up_off_well_info_resp>::NoBodyNoEndLine();
     }
 
     std::vector<Up_off_well> data;
     try {
-        const auto page = PageCounts(req.index, req.count, total.count);
+        const auto page = PageCounts(req.index, req.count, total);
         const core::db::NestedTopQuery q{sql::kAttendanceColumns, filter.from, sql::kAttendanceOrder, false,
                                          sql::kAttendanceTieBreak};
         auto rows = s.main.Query(core::db::NestedTopSql(s.dialect, q, page), filter.params);
@@ -137,7 +139,7 @@ Reply<get_up_off_well_info_resp> AttendancePage(core::Services& s, const get_up_
     }
 
     get_up_off_well_info_resp resp;
-    resp.total = total.count;
+    resp.total = total;
     if (!data.empty()) {
         std::reverse(data.begin(), data.end());  // the page arrives oldest first
         resp.data = std::move(data);

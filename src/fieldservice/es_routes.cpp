@@ -63,8 +63,12 @@ Reply<model::EngineeringServices> GetEs(core::Services& s, const model::getEsReq
 void ReadCoordinates(core::Services& s, const std::string& wellname, model::wellWorkingCondition& out) {
     const WellDbName name = GetWellDBName(s.main, s.log, wellname);
     if (name.err || name.dbname.empty()) return;
-    std::unique_ptr<core::db::Pool> well = core::db::GetOdbcConn(s.settings, s.log, name.dbname);
-    if (!well) return;
+    std::unique_ptr<core::db::Pool> well;
+    try {
+        well = s.wells.Open(name.dbname);
+    } catch (const core::db::Error&) {
+        return;
+    }
     try {
         auto rows = well->Query(sql::LastBaseCoordinates(s.dialect));
         if (rows.Next()) {

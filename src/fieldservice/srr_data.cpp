@@ -32,7 +32,11 @@ std::unique_ptr<core::db::Pool> OpenWell(core::Services& s, std::string_view wel
         return nullptr;
     }
     if (name.dbname.empty()) return nullptr;
-    return core::db::GetOdbcConn(s.settings, s.log, name.dbname);
+    try {
+        return s.wells.Open(name.dbname);
+    } catch (const core::db::Error&) {
+        return nullptr;
+    }
 }
 
 /// The upload site and account of a register row (sql::BaseInfo).

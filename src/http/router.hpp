@@ -80,13 +80,55 @@ struct IsReply : std::false_type {};
 template <class T>
 struct IsReply<Reply<T>> : std::true_type {};
 
+/// The response record of a route's answer: `Resp`, or the record of a `Reply<Resp>`.
+template <class T>
+struct ReplyRecord {
+    using type = T;
+};
+template <class T>
+struct ReplyRecord<Reply<T>> {
+    using type = T;
+};
+
+/// How a JSON route answers a request that its guard refuses.
+class Refusal {
+  public:
+    /// The response record's defaults, then the end line when `end_line` (the usual refusal).
+    static Refusal Defaults(bool end_line = true) { return Refusal(Body::kDefaults, {}, end_line); }
+    /// `resp` encoded, then the end line when `end_line`.
+    template <class Resp>
+    static Refusal Record(const Resp& resp, bool end_line) {
+        return Refusal(Body::kRecord, model::Encode(resp), end_line);
+    }
+    /// An empty body, then the end line when `end_line`.
+    static Refusal NoBody(bool end_line) { return Refusal(Body::kNone, {}, end_line); }
+
+    /// The body to send for a route whose response record is `Resp`.
+    template <class Resp>
+    std::string BodyFor() const {
+        return body_ == Body::kDefaults ? model::Encode(Resp{}) : record_;
+    }
+    bool end_line() const { return end_line_; }
+
+  private:
+    enum class Body { kDefaults, kRecord, kNone };
+    Refusal(Body body, std::string record, bool end_line)
+        : body_(body), record_(std::move(record)), end_line_(end_line) {}
+
+    Body body_;
+    std::string record_;  ///< the encoded record of kRecord; empty for kNone
+    bool end_line_;
+};
+
 /// Options of one JSON route.
 template <class Req>
 struct JsonOptions {
     Lines lines = Lines::kLog;
     std::string label;  ///< log label of the begin/end lines; the route name when empty
-    /// Session check; when it answers false the response record's defaults go out.
+    /// Session check, declared where the route is registered; when it answers false the handler
+    /// is not called and `refusal` says the answer.
     std::function<bool(const Req&)> guard;
+    Refusal refusal = Refusal::Defaults();
     /// When not empty: a line printed on standard output before the begin line, wherever the
     /// begin line goes (a route that announces itself).
     std::string announce{};
@@ -180,15 +222,15 @@ void Router::Json(const std::string& name, Fn fn, JsonOptions<Req> options) {
                     return fn(req);
                 }
             };
-            if constexpr (IsReply<Resp>::value) {
-                Resp reply = Resp::Ok({});
-                if (!options.guard || options.guard(req)) reply = call();
+            if (options.guard && !options.guard(req)) {
+                http_resp.body = options.refusal.template BodyFor<typename ReplyRecord<Resp>::type>();
+                if (options.refusal.end_line()) EndLine(options.lines, label, start);
+            } else if constexpr (IsReply<Resp>::value) {
+                const Resp reply = call();
                 if (reply.body()) http_resp.body = model::Encode(*reply.body());
                 if (reply.end_line()) EndLine(options.lines, label, start);
             } else {
-                Resp resp{};
-                if (!options.guard || options.guard(req)) resp = call();
-                http_resp.body = model::Encode(resp);
+                http_resp.body = model::Encode(call());
                 EndLine(options.lines, label, start);
             }
         });

@@ -16,6 +16,7 @@
 #include "instruments/sql.hpp"
 #include "model/common.hpp"
 #include "shared/display.hpp"
+#include "shared/session_guards.hpp"
 #include "shared/sessions.hpp"
 
 namespace vesk::instruments {
@@ -90,11 +91,10 @@ std::string StatementLine(const char* statement, const core::db::Params& params)
     return line;
 }
 
-/// The shared path of the three writers: the session with its token, one statement, {"r":0}. A
-/// refused session answers {"r":-1}; a failed statement no body; neither records an end line.
-Reply<CommonResp> WriteAsset(core::Services& s, const char* route, const model::add_dev_manage_req& req,
-                             const char* statement, const core::db::Params& params, bool print) {
-    if (!core::CheckUserTokenOnline(s, req.opuser, req.opuser_uuid)) return Reply<CommonResp>::NoEndLine({});
+/// The shared path of the three writers once the session passed: one statement, {"r":0}; a
+/// failed statement answers no body and records no end line.
+Reply<CommonResp> WriteAsset(core::Services& s, const char* route, const char* statement,
+                             const core::db::Params& params, bool print) {
     try {
         if (print) s.console.RouteLine(StatementLine(statement, params));
         s.main.Exec(statement, params);
@@ -108,17 +108,17 @@ Reply<CommonResp> WriteAsset(core::Services& s, const char* route, const model::
 Reply<CommonResp> AddDevManage(core::Services& s, const model::add_dev_manage_req& req) {
     core::db::Params params = AssetValues(req.data);
     params.insert(params.begin(), req.data.wellname);
-    return WriteAsset(s, "add_dev_manage", req, sql::kAssetInsert, params, false);
+    return WriteAsset(s, "add_dev_manage", sql::kAssetInsert, params, false);
 }
 
 Reply<CommonResp> UpdateDevManage(core::Services& s, const model::add_dev_manage_req& req) {
     core::db::Params params = AssetValues(req.data);
     params.emplace_back(req.data.id);
-    return WriteAsset(s, "update_dev_manage", req, sql::kAssetUpdate, params, true);
+    return WriteAsset(s, "update_dev_manage", sql::kAssetUpdate, params, true);
 }
 
 Reply<CommonResp> RemoveDevManage(core::Services& s, const model::add_dev_manage_req& req) {
-    return WriteAsset(s, "remove_dev_manage", req, sql::kAssetDelete, {req.data.id}, false);
+    return WriteAsset(s, "remove_dev_manage", sql::kAssetDelete, {req.data.id}, false);
 }
 
 }  // namespace
@@ -127,13 +127,20 @@ void RegisterAssetRoutes(core::http::Router& router, core::Services& s) {
     router.Json<model::get_dev_manage_req>("get_dev_manage", [&s](const model::get_dev_manage_req& req) {
         return model::get_dev_manage_resp{GetDevManageInfo(s, req.opuser, req.wellname)};
     });
-    // The writers check the session themselves: a refusal records no end line.
-    router.Json<model::add_dev_manage_req>("add_dev_manage",
-                                           [&s](const model::add_dev_manage_req& req) { return AddDevManage(s, req); });
+    // The writers need a live session with its token; a refusal answers {"r":-1} with no end line.
+    const auto writer = [&s] {
+        core::http::JsonOptions<model::add_dev_manage_req> options;
+        options.guard = core::GuardUserToken(s.sessions, s.clock, &model::add_dev_manage_req::opuser,
+                                             &model::add_dev_manage_req::opuser_uuid);
+        options.refusal = core::http::Refusal::Defaults(false);
+        return options;
+    };
     router.Json<model::add_dev_manage_req>(
-        "update_dev_manage", [&s](const model::add_dev_manage_req& req) { return UpdateDevManage(s, req); });
+        "add_dev_manage", [&s](const model::add_dev_manage_req& req) { return AddDevManage(s, req); }, writer());
     router.Json<model::add_dev_manage_req>(
-        "remove_dev_manage", [&s](const model::add_dev_manage_req& req) { return RemoveDevManage(s, req); });
+        "update_dev_manage", [&s](const model::add_dev_manage_req& req) { return UpdateDevManage(s, req); }, writer());
+    router.Json<model::add_dev_manage_req>(
+        "remove_dev_manage", [&s](const model::add_dev_manage_req& req) { return RemoveDevManage(s, req); }, writer());
 }
 
 }  // namespace vesk::instruments

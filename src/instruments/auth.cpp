@@ -22,6 +22,7 @@
 #include "model/instruments_auth.hpp"
 #include "shared/display.hpp"
 #include "shared/services.hpp"
+#include "shared/session_guards.hpp"
 #include "shared/sessions.hpp"
 
 namespace vesk::instruments {
@@ -99,14 +100,16 @@ void MirrorPost(core::db::Db db, core::Log& log, AuthLocks& locks, const MirrorC
         std::lock_guard lock(locks.mirror_insert);
         const std::string top =
             db.dialect.Select(1, "[ID]", std::string("FROM ") + sql::kMirrorTable + " ORDER BY [ID] DESC");
-        const auto largest = core::db::GetRecordCount(db.pool, top, {}, log);
-        if (largest.error) {
-            log.Error("getRecordCount %s err %s", top, *largest.error);
+        std::int64_t largest = 0;
+        try {
+            largest = core::db::GetRecordCount(db.pool, top, {}, log);
+        } catch (const core::db::Error& e) {
+            log.Error("getRecordCount %s err %s", top, e.what());
             return;
         }
         try {
             db.pool.Exec(sql::kMirrorInsert,
-                         {largest.count + 1, r.series, r.instrument_id, db.dialect.DateTimeValue(r.auth_date),
+                         {largest + 1, r.series, r.instrument_id, db.dialect.DateTimeValue(r.auth_date),
                           db.dialect.DateTimeValue(r.expire_date), r.longitude, r.latitude, std::int64_t{SqlInt(mark)},
                           r.authorizer});
         } catch (const std::exception& e) {
@@ -151,12 +154,12 @@ std::int32_t WriteRecord(core::db::Db db, core::Log& log, const core::Clock& clo
         const char* statement = add ? sql::kPairCount : sql::kOtherPairCount;
         core::db::Params params{req.series, req.instrument_id};
         if (!add) params.emplace_back(id);
-        const auto count = core::db::GetRecordCount(db.pool, statement, params, log);
-        if (count.error) {
-            log.Error("%s err:%v", statement, *count.error);
+        try {
+            if (core::db::GetRecordCount(db.pool, statement, params, log) > 0) return 1;
+        } catch (const core::db::Error& e) {
+            log.Error("%s err:%v", statement, e.what());
             return -1;
         }
-        if (count.count > 0) return 1;
     }
 
     PostAuthReq& r = done.req;
@@ -191,7 +194,6 @@ std::int32_t WriteRecord(core::db::Db db, core::Log& log, const core::Clock& clo
 }
 
 Reply<CommonResp> PostAuth(core::Services& s, const std::shared_ptr<AuthLocks>& locks, const PostAuthReq& req) {
-    if (!core::CheckIsAuthUserOnline(s, req.opuser, req.opuser_uuid)) return Reply<CommonResp>::NoEndLine({});
     CommonResp resp;
     const std::int64_t id = WholeOrZero(req.id);
     if ((req.oper_type == kChange || req.oper_type == kDelete) && id == 0) {
@@ -226,7 +228,6 @@ Reply<CommonResp> PostAuth(core::Services& s, const std::shared_ptr<AuthLocks>& 
 }
 
 Reply<CommonResp> BatchAuth(core::Services& s, const model::batchAuthReq& req) {
-    if (!core::CheckIsAuthUserOnline(s, req.opuser, req.opuser_uuid)) return Reply<CommonResp>::NoEndLine({});
     CommonResp resp;
     model::batchAuthReq done = req;
     try {
@@ -284,15 +285,16 @@ model::GetAuthRespData AuthFromRow(const core::db::Rows& rows) {
 }
 
 Reply<model::GetAuthResp> GetAuth(core::Services& s, const model::getAuthReq& req) {
-    if (!core::CheckIsAuthUserOnline(s, req.opuser, req.opuser_uuid)) return Reply<model::GetAuthResp>::NoEndLine({});
     core::db::ExclusionPage page(s.dialect, sql::kAuthTable, sql::kColumns);
     if (!req.id.empty()) page.Where(sql::kSeriesLike, {Contains(req.id)});
     if (!req.iid.empty()) page.Where(sql::kInstrumentLike, {Contains(req.iid)});
     page.OrderBy("[6502]", true).IdColumn("[ID]");
 
-    const auto total = page.Count(s.main, s.log);
-    if (total.error) {
-        s.log.Error("getAuth count err:", *total.error);
+    std::int64_t total = 0;
+    try {
+        total = page.Count(s.main, s.log);
+    } catch (const core::db::Error& e) {
+        s.log.Error("getAuth count err:", e.what());
         return Reply<model::GetAuthResp>::NoBodyNoEndLine();
     }
     std::vector<model::GetAuthRespData> data;
@@ -307,25 +309,33 @@ Reply<model::GetAuthResp> GetAuth(core::Services& s, const model::getAuthReq& re
         return Reply<model::GetAuthResp>::NoBodyNoEndLine();
     }
     model::GetAuthResp resp;
-    resp.total = total.count;
+    resp.total = total;
     if (!data.empty()) resp.data = std::move(data);
     return Reply<model::GetAuthResp>::Ok(std::move(resp));
+}
+
+/// Options of a route for authorization administrators: a live session of one with the
+/// request's token; a refusal answers the defaults with no end line. Lines go to standard output.
+template <class Req>
+core::http::JsonOptions<Req> AuthAdminOnly(const core::Services& s) {
+    core::http::JsonOptions<Req> options;
+    options.lines = core::http::Lines::kStdout;
+    options.guard = core::GuardAuthAdmin(s.sessions, s.clock, &Req::opuser, &Req::opuser_uuid);
+    options.refusal = core::http::Refusal::Defaults(false);
+    return options;
 }
 
 }  // namespace
 
 void RegisterAuthRoutes(core::http::Router& router, core::Services& s) {
     auto locks = std::make_shared<AuthLocks>();
-    core::http::JsonOptions<PostAuthReq> post;
-    post.lines = core::http::Lines::kStdout;
+    core::http::JsonOptions<PostAuthReq> post = AuthAdminOnly<PostAuthReq>(s);
     router.Json<PostAuthReq>(
         "postAuth", [&s, locks](const PostAuthReq& req) { return PostAuth(s, locks, req); }, std::move(post));
-    core::http::JsonOptions<model::batchAuthReq> batch;
-    batch.lines = core::http::Lines::kStdout;
+    core::http::JsonOptions<model::batchAuthReq> batch = AuthAdminOnly<model::batchAuthReq>(s);
     router.Json<model::batchAuthReq>(
         "batchAuth", [&s](const model::batchAuthReq& req) { return BatchAuth(s, req); }, std::move(batch));
-    core::http::JsonOptions<model::getAuthReq> list;
-    list.lines = core::http::Lines::kStdout;
+    core::http::JsonOptions<model::getAuthReq> list = AuthAdminOnly<model::getAuthReq>(s);
     router.Json<model::getAuthReq>(
         "getAuth", [&s](const model::getAuthReq& req) { return GetAuth(s, req); }, std::move(list));
 }

@@ -16,6 +16,7 @@
 #include "instruments/routes.hpp"
 #include "model/instruments_auth.hpp"
 #include "shared/services.hpp"
+#include "shared/session_guards.hpp"
 #include "shared/sessions.hpp"
 
 namespace vesk::instruments {
@@ -70,17 +71,17 @@ model::getAuthHisPosRespD PositionFromRow(const core::db::Rows& rows) {
 }
 
 Reply<model::getAuthHisPosResp> GetAuthHisPos(core::Services& s, const model::getAuthHisPosReq& req) {
-    if (!core::CheckIsAuthUserOnline(s, req.opuser, req.opuser_uuid))
-        return Reply<model::getAuthHisPosResp>::NoBodyNoEndLine();
     core::db::ExclusionPage page(s.dialect, sql::kMirrorTable, sql::kPositionColumns);
     const PositionFilter filter = MakeFilter(req.sid, req.iid);
     for (std::size_t i = 0; i < filter.conditions.size(); ++i) page.Where(filter.conditions[i], {filter.values[i]});
     page.OrderBy("[auth_date]", true).IdColumn("[ID]");
 
     // A failed count is not reported: the total is 0 and every page empty.
-    const auto count = page.Count(s.main, s.log);
     model::getAuthHisPosResp resp;
-    resp.total = count.error ? 0 : count.count;
+    try {
+        resp.total = page.Count(s.main, s.log);
+    } catch (const core::db::Error&) {
+    }
 
     // The page holds `count` rows, or the rows left from its start when fewer remain.
     std::int64_t size = req.count;
@@ -140,8 +141,12 @@ Reply<model::GetAuthPosCsvResp> GetAuthorizePosCsv(core::Services& s, const mode
 }  // namespace
 
 void RegisterAuthPositionRoutes(core::http::Router& router, core::Services& s) {
+    // Authorization administrators only; a refusal answers no body and no end line.
     core::http::JsonOptions<model::getAuthHisPosReq> list;
     list.lines = core::http::Lines::kStdout;
+    list.guard = core::GuardAuthAdmin(s.sessions, s.clock, &model::getAuthHisPosReq::opuser,
+                                      &model::getAuthHisPosReq::opuser_uuid);
+    list.refusal = core::http::Refusal::NoBody(false);
     router.Json<model::getAuthHisPosReq>(
         "getAuthHisPos", [&s](const model::getAuthHisPosReq& req) { return GetAuthHisPos(s, req); }, std::move(list));
     core::http::JsonOptions<model::getAuthorizePosCsvReq> xlsx;

@@ -17,6 +17,7 @@
 #include "model/instruments_lcm.hpp"
 #include "shared/display.hpp"
 #include "shared/services.hpp"
+#include "shared/session_guards.hpp"
 #include "shared/sessions.hpp"
 
 namespace vesk::instruments {
@@ -51,7 +52,6 @@ constexpr WriteStatements kNoteWrites{"postLcm_ex", sql::kNoteCheck, sql::kNoteI
 template <class Req>
 Reply<CommonResp> PostRecord(core::Services& s, const WriteStatements& w, const Req& req,
                              const std::function<core::db::Params(const std::string& time)>& values) {
-    if (!core::CheckUserTokenOnline(s, req.opuser, req.opuser_uuid)) return Reply<CommonResp>::NoEndLine({});
     CommonResp resp;
     const std::int64_t id = WholeOrZero(req.id);
     if ((req.oper_type == kUpdate || req.oper_type == kDelete) && id == 0) {
@@ -65,12 +65,14 @@ Reply<CommonResp> PostRecord(core::Services& s, const WriteStatements& w, const 
     if (req.oper_type == kUpdate) {
         // An update names the record's present pair; it cannot move a record to another instrument.
         s.console.RouteLine(w.check);
-        const auto count = core::db::GetRecordCount(s.main, w.check, {req.series, req.instrument_id, id}, s.log);
-        if (count.error) {
-            s.log.Error("%s err:%v", w.check, *count.error);
+        std::int64_t count = 0;
+        try {
+            count = core::db::GetRecordCount(s.main, w.check, {req.series, req.instrument_id, id}, s.log);
+        } catch (const core::db::Error& e) {
+            s.log.Error("%s err:%v", w.check, e.what());
             return Reply<CommonResp>::Ok(resp);
         }
-        if (count.count == 0) {
+        if (count == 0) {
             resp.r = 1;
             return Reply<CommonResp>::Ok(resp);
         }
@@ -159,14 +161,23 @@ core::http::JsonOptions<Req> OnStdout() {
     return options;
 }
 
+/// A writer: a live session with its token; a refusal answers the defaults with no end line.
+template <class Req>
+core::http::JsonOptions<Req> Writer(const core::Services& s) {
+    auto options = OnStdout<Req>();
+    options.guard = core::GuardUserToken(s.sessions, s.clock, &Req::opuser, &Req::opuser_uuid);
+    options.refusal = core::http::Refusal::Defaults(false);
+    return options;
+}
+
 }  // namespace
 
 void RegisterLcmRoutes(core::http::Router& router, core::Services& s) {
     router.Json<model::postLcmReq>(
-        "postLcm", [&s](const model::postLcmReq& req) { return PostLcm(s, req); }, OnStdout<model::postLcmReq>());
+        "postLcm", [&s](const model::postLcmReq& req) { return PostLcm(s, req); }, Writer<model::postLcmReq>(s));
     router.Json<model::postLcmReq_ex>(
         "postLcm_ex", [&s](const model::postLcmReq_ex& req) { return PostLcmEx(s, req); },
-        OnStdout<model::postLcmReq_ex>());
+        Writer<model::postLcmReq_ex>(s));
     router.Json<model::getLcmReq>(
         "getLcm", [&s](const model::getLcmReq& req) { return GetLcm(s, req); }, OnStdout<model::getLcmReq>());
     router.Json<model::getLcmReq>(

@@ -18,6 +18,7 @@
 #include "model/instruments_lcm.hpp"
 #include "shared/display.hpp"
 #include "shared/services.hpp"
+#include "shared/session_guards.hpp"
 #include "shared/sessions.hpp"
 
 namespace vesk::instruments {
@@ -48,8 +49,7 @@ void CheckVersionWarning(core::db::Db db, core::Console& console, core::Log& log
         const std::string statement =
             std::string(sql::kMssLongRunsCount) + db.dialect.NumberAbove("[workTime]", kWarningHours);
         console.RouteLine(statement);
-        const auto count = core::db::GetRecordCount(db.pool, statement, {series, instrument_id}, log);
-        if (count.error || count.count == 0) return;
+        if (core::db::GetRecordCount(db.pool, statement, {series, instrument_id}, log) == 0) return;
         db.pool.Exec(sql::kDeviceRaiseWarning, {series, instrument_id});
     } catch (...) {
         // The task's outcome is nobody's concern; it must only never escape.
@@ -57,7 +57,6 @@ void CheckVersionWarning(core::db::Db db, core::Console& console, core::Log& log
 }
 
 Reply<CommonResp> PostLcmDevice(core::Services& s, DeviceLock& lock, const model::postLcmDeviceReq& req) {
-    if (!core::CheckUserTokenOnline(s, req.opuser, req.opuser_uuid)) return Reply<CommonResp>::NoEndLine({});
     CommonResp resp;
     const std::int64_t id = WholeOrZero(req.id);
     if ((req.oper_type == kUpdate || req.oper_type == kDelete) && id == 0) {
@@ -80,12 +79,14 @@ Reply<CommonResp> PostLcmDevice(core::Services& s, DeviceLock& lock, const model
             core::db::Params params{req.series, req.instrument_id};
             if (!add) params.emplace_back(id);
             s.console.RouteLine(statement);
-            const auto count = core::db::GetRecordCount(s.main, statement, params, s.log);
-            if (count.error) {
-                s.log.Error("%s err:%v", statement, *count.error);
+            std::int64_t count = 0;
+            try {
+                count = core::db::GetRecordCount(s.main, statement, params, s.log);
+            } catch (const core::db::Error& e) {
+                s.log.Error("%s err:%v", statement, e.what());
                 return Reply<CommonResp>::Ok(resp);
             }
-            if (count.count > 0) {
+            if (count > 0) {
                 resp.r = 1;
                 return Reply<CommonResp>::Ok(resp);
             }
@@ -146,8 +147,12 @@ Reply<model::GetLcmDeviceResp> GetLcmDevice(core::Services& s, const model::getL
 
 void RegisterLcmDeviceRoutes(core::http::Router& router, core::Services& s) {
     auto lock = std::make_shared<DeviceLock>();
+    // A writer: a live session with its token; a refusal answers the defaults with no end line.
     core::http::JsonOptions<model::postLcmDeviceReq> post;
     post.lines = core::http::Lines::kStdout;
+    post.guard = core::GuardUserToken(s.sessions, s.clock, &model::postLcmDeviceReq::opuser,
+                                      &model::postLcmDeviceReq::opuser_uuid);
+    post.refusal = core::http::Refusal::Defaults(false);
     router.Json<model::postLcmDeviceReq>(
         "postLcmDevice", [&s, lock](const model::postLcmDeviceReq& req) { return PostLcmDevice(s, *lock, req); },
         std::move(post));

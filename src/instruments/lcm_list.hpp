@@ -50,15 +50,12 @@ core::http::Reply<Resp> ListRecords(core::Services& s, const RegisterList& list,
     const std::string route = list.route;
     const model::page_setting_req ps = s.page_settings.Get(req.opuser);
     std::optional<core::db::ExclusionPage> page;
-    core::db::RecordCount total;
+    std::int64_t total = 0;
     try {
         page.emplace(ListPage(s.dialect, list, req));
         total = page->Count(s.main, s.log);
     } catch (const core::db::Error& e) {
-        total.error = e.what();
-    }
-    if (total.error) {
-        s.log.Error(route + " count Query Error", *total.error);
+        s.log.Error(route + " count Query Error", e.what());
         return Reply<Resp>::NoBodyNoEndLine();
     }
     std::vector<Data> data;
@@ -76,7 +73,7 @@ core::http::Reply<Resp> ListRecords(core::Services& s, const RegisterList& list,
         return Reply<Resp>::NoBodyNoEndLine();
     }
     Resp resp;
-    resp.total = total.count;
+    resp.total = total;
     if (!data.empty()) resp.data = std::move(data);
     return Reply<Resp>::Ok(std::move(resp));
 }

@@ -47,9 +47,11 @@ Reply<model::GetLcmMssResp> GetLcmMss(core::Services& s, const model::GetLcmMssR
     if (!req.iid.empty()) page.Where(sql::kMssInstrument, {req.iid});
     page.OrderBy("[saveTime]", true).IdColumn("[ID]");
 
-    const auto total = page.Count(s.main, s.log);
-    if (total.error) {
-        s.log.Error("%s err:%v", page.CountSql(), *total.error);
+    std::int64_t total = 0;
+    try {
+        total = page.Count(s.main, s.log);
+    } catch (const core::db::Error& e) {
+        s.log.Error("%s err:%v", page.CountSql(), e.what());
         return Reply<model::GetLcmMssResp>::NoEndLine({});
     }
 
@@ -57,7 +59,7 @@ Reply<model::GetLcmMssResp> GetLcmMss(core::Services& s, const model::GetLcmMssR
     // at or beyond the end. The statement's own limit is `count`; the rows are cut to the size.
     std::int64_t size = req.count;
     const std::int64_t index = req.index;
-    if (total.count < index * req.count) size = total.count - (index - 1) * req.count;
+    if (total < index * req.count) size = total - (index - 1) * req.count;
     size = std::max<std::int64_t>(size, 0);  // a negative count is refused by the page statement itself
 
     std::vector<model::GetLcmMssRespData> data;
@@ -88,7 +90,7 @@ Reply<model::GetLcmMssResp> GetLcmMss(core::Services& s, const model::GetLcmMssR
         }
     }
     model::GetLcmMssResp resp;
-    resp.total = total.count;
+    resp.total = total;
     if (!data.empty()) resp.data = std::move(data);
     return Reply<model::GetLcmMssResp>::Ok(std::move(resp));
 }

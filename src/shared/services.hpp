@@ -13,6 +13,7 @@
 #include "base/log.hpp"
 #include "db/db.hpp"
 #include "db/dialect.hpp"
+#include "db/main_pool.hpp"
 #include "http/router.hpp"
 #include "shared/accounts.hpp"
 #include "shared/battery_queues.hpp"
@@ -36,10 +37,11 @@ struct Services {
     Log log;
     std::filesystem::path exe_folder;  ///< the executable's folder; empty when unknown
     std::vector<std::string> cmdline;
-    std::string ip_region;  ///< the IP-region file's bytes, read whole
-    db::Pool main;          ///< sqlConn: the main database
-    db::Dialect dialect;    ///< statement forms of the configured backend
-    LookupTables lookup;    ///< parameter and month-name tables, read-only once filled
+    std::string ip_region;                ///< the IP-region file's bytes, read whole
+    db::Pool main;                        ///< sqlConn: the main database
+    db::Dialect dialect;                  ///< statement forms of the configured backend
+    db::WellOpener wells{settings, log};  ///< opens a well's database on the configured backend
+    LookupTables lookup;                  ///< parameter and month-name tables, read-only once filled
     /// The main database with its dialect, for handlers that take only that.
     db::Db main_db() { return {main, dialect}; }
 

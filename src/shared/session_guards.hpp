@@ -1,41 +1,52 @@
 #pragma once
-// Session guards for JSON routes: Router::Json answers the response record's defaults when the
-// guard says no. Each takes the members of the request that name the acting user and its token:
+// Session guards for JSON routes, declared where a route is registered: Router::Json calls the
+// handler only when the guard says yes, and answers the route's refusal otherwise. Each takes the
+// members of the request that name the acting user and its token:
 //
 //   http::JsonOptions<Req> options;
-//   options.guard = GuardSysAdmin(s, &Req::opuser, &Req::opuser_uuid);
+//   options.guard = GuardSysAdmin(sessions, clock, &Req::opuser, &Req::opuser_uuid);
+//   options.refusal = http::Refusal::Record(model::CommonResp{-1}, false);
 //   router.Json<Req>("postUser", fn, std::move(options));
 #include <functional>
 #include <string>
 
-#include "shared/services.hpp"
+#include "base/clock.hpp"
 #include "shared/sessions.hpp"
 
 namespace vesk::core {
 
 /// The acting user has a live session (checkUserIfOnline); the token is not looked at.
 template <class Req>
-std::function<bool(const Req&)> GuardUser(const Services& s, std::string Req::* user) {
-    return [&s, user](const Req& req) { return CheckUserIfOnline(s, req.*user); };
+std::function<bool(const Req&)> GuardUser(const Sessions& sessions, const Clock& clock, std::string Req::* user) {
+    return [&sessions, &clock, user](const Req& req) { return sessions.UserIfOnline(req.*user, clock.Now()); };
 }
 
 /// The acting user has a live session whose token is the request's (checkUserTokenOnline).
 template <class Req>
-std::function<bool(const Req&)> GuardUserToken(const Services& s, std::string Req::* user, std::string Req::* uuid) {
-    return [&s, user, uuid](const Req& req) { return CheckUserTokenOnline(s, req.*user, req.*uuid); };
+std::function<bool(const Req&)> GuardUserToken(const Sessions& sessions, const Clock& clock, std::string Req::* user,
+                                               std::string Req::* uuid) {
+    return [&sessions, &clock, user, uuid](const Req& req) {
+        return sessions.UserTokenOnline(req.*user, req.*uuid, clock.Now());
+    };
 }
 
 /// A live session of a system administrator with the request's token (checkIsSysUserOnline).
 template <class Req>
-std::function<bool(const Req&)> GuardSysAdmin(const Services& s, std::string Req::* user, std::string Req::* uuid) {
-    return [&s, user, uuid](const Req& req) { return CheckIsSysUserOnline(s, req.*user, req.*uuid); };
+std::function<bool(const Req&)> GuardSysAdmin(const Sessions& sessions, const Clock& clock, std::string Req::* user,
+                                              std::string Req::* uuid) {
+    return [&sessions, &clock, user, uuid](const Req& req) {
+        return sessions.SysUserOnline(req.*user, req.*uuid, clock.Now());
+    };
 }
 
 /// A live session of a system or authorization administrator with the request's token
 /// (checkIsAuthUserOnline).
 template <class Req>
-std::function<bool(const Req&)> GuardAuthAdmin(const Services& s, std::string Req::* user, std::string Req::* uuid) {
-    return [&s, user, uuid](const Req& req) { return CheckIsAuthUserOnline(s, req.*user, req.*uuid); };
+std::function<bool(const Req&)> GuardAuthAdmin(const Sessions& sessions, const Clock& clock, std::string Req::* user,
+                                               std::string Req::* uuid) {
+    return [&sessions, &clock, user, uuid](const Req& req) {
+        return sessions.AuthUserOnline(req.*user, req.*uuid, clock.Now());
+    };
 }
 
 }  // namespace vesk::core

@@ -132,22 +132,6 @@ std::string GetUuid() {
     return out;
 }
 
-bool CheckUserIfOnline(const Services& s, std::string_view username) {
-    return s.sessions.UserIfOnline(username, s.clock.Now());
-}
-
-bool CheckUserTokenOnline(const Services& s, std::string_view username, std::string_view uuid) {
-    return s.sessions.UserTokenOnline(username, uuid, s.clock.Now());
-}
-
-bool CheckIsSysUserOnline(const Services& s, std::string_view username, std::string_view uuid) {
-    return s.sessions.SysUserOnline(username, uuid, s.clock.Now());
-}
-
-bool CheckIsAuthUserOnline(const Services& s, std::string_view username, std::string_view uuid) {
-    return s.sessions.AuthUserOnline(username, uuid, s.clock.Now());
-}
-
 int GetUserLevel(const Services& s, std::string_view role) { return s.user_levels.Level(role); }
 
 }  // namespace vesk::core

@@ -118,11 +118,6 @@ void EnsureSodium();
 /// getUuid: a new version-4 UUID from a cryptographically secure source, lowercase 8-4-4-4-12.
 std::string GetUuid();
 
-/// The session checks at the services' current time.
-bool CheckUserIfOnline(const Services& s, std::string_view username);
-bool CheckUserTokenOnline(const Services& s, std::string_view username, std::string_view uuid);
-bool CheckIsSysUserOnline(const Services& s, std::string_view username, std::string_view uuid);
-bool CheckIsAuthUserOnline(const Services& s, std::string_view username, std::string_view uuid);
 /// getUserLevel.
 int GetUserLevel(const Services& s, std::string_view role);
 

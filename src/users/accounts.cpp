@@ -166,13 +166,15 @@ model::addUserByVeskResp UserAuth(core::Services& s, const model::PostUserReq& r
 void RegisterAccountAdminRoutes(core::http::Router& router, core::Services& s) {
     core::http::JsonOptions<model::getUsersReq> list;
     list.lines = core::http::Lines::kStdout;
-    list.guard = core::GuardSysAdmin(s, &model::getUsersReq::opuser, &model::getUsersReq::opuser_uuid);
+    list.guard =
+        core::GuardSysAdmin(s.sessions, s.clock, &model::getUsersReq::opuser, &model::getUsersReq::opuser_uuid);
     router.Json<model::getUsersReq>(
         "getUsers", [&s](const model::getUsersReq& req) { return GetUsers(s.main_db(), s.log, req); }, std::move(list));
 
     core::http::JsonOptions<model::PostUserReq> change;
     change.lines = core::http::Lines::kStdout;
-    change.guard = core::GuardSysAdmin(s, &model::PostUserReq::opuser, &model::PostUserReq::opuser_uuid);
+    change.guard =
+        core::GuardSysAdmin(s.sessions, s.clock, &model::PostUserReq::opuser, &model::PostUserReq::opuser_uuid);
     router.Json<model::PostUserReq>(
         "postUser",
         [&s](const model::PostUserReq& req, const core::http::CallContext& ctx) {

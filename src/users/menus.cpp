@@ -5,6 +5,7 @@
 
 #include "http/router.hpp"
 #include "shared/services.hpp"
+#include "shared/session_guards.hpp"
 #include "shared/sessions.hpp"
 #include "users/user_info.hpp"
 
@@ -133,7 +134,6 @@ std::vector<model::GetMenuRespData> EnglishMenu(int level, const std::string& de
 
 model::GetMenuResp GetMenu(core::Services& s, const model::GetMenuReq& req, MenuLang lang) {
     model::GetMenuResp resp;
-    if (!core::CheckUserIfOnline(s, req.username)) return resp;
     const UserInfo info = GetUserInfo(s.main, s.log, req.username);
     if (info.error) return resp;
     const int level = core::GetUserLevel(s, info.data.userrole);
@@ -147,12 +147,14 @@ model::GetMenuResp GetMenu(core::Services& s, const model::GetMenuReq& req, Menu
 void RegisterMenuRoutes(core::http::Router& router, core::Services& s) {
     core::http::JsonOptions<model::GetMenuReq> zh;
     zh.label = "getMenu";
+    zh.guard = core::GuardUser(s.sessions, s.clock, &model::GetMenuReq::username);
     router.Json<model::GetMenuReq>(
         "getMenu", [&s](const model::GetMenuReq& req) { return GetMenu(s, req, MenuLang::kZh); }, std::move(zh));
 
     core::http::JsonOptions<model::GetMenuReq> en;
     en.lines = core::http::Lines::kStdout;
     en.label = "getMenu";
+    en.guard = core::GuardUser(s.sessions, s.clock, &model::GetMenuReq::username);
     router.Json<model::GetMenuReq>(
         "getMenu_en", [&s](const model::GetMenuReq& req) { return GetMenu(s, req, MenuLang::kEn); }, std::move(en));
 }

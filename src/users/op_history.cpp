@@ -47,12 +47,12 @@ std::optional<std::map<std::string, std::int64_t>> LoginCounts(core::db::Pool& m
 template <class Resp, class FromRow>
 void ReadPage(core::db::Pool& main, core::Log& log, core::db::ExclusionPage& page, const char* label,
               std::int32_t index, std::int32_t count, Resp& resp, FromRow from_row) {
-    const auto total = page.Count(main, log);
-    if (total.error) {
-        log.Error(std::string(label) + " query %s err:%v", page.CountSql(), *total.error);
+    try {
+        resp.total = page.Count(main, log);
+    } catch (const core::db::Error& e) {
+        log.Error(std::string(label) + " query %s err:%v", page.CountSql(), e.what());
         return;
     }
-    resp.total = total.count;
     try {
         auto rows = page.Page(main, index, count);
         const auto on_error = core::db::LogAndSkip(log, core::Log::Level::kError, std::string(label) + " scan Error");
@@ -100,8 +100,8 @@ void RegisterOpHistoryRoute(core::http::Router& router, core::Services& s) {
     core::http::JsonOptions<model::getUserOpHistoryReq> options;
     options.lines = core::http::Lines::kStdout;
     options.label = "getUserOpHistory";
-    options.guard =
-        core::GuardSysAdmin(s, &model::getUserOpHistoryReq::opuser, &model::getUserOpHistoryReq::opuser_uuid);
+    options.guard = core::GuardSysAdmin(s.sessions, s.clock, &model::getUserOpHistoryReq::opuser,
+                                        &model::getUserOpHistoryReq::opuser_uuid);
     router.Json<model::getUserOpHistoryReq>(
         "getuh", [&s](const model::getUserOpHistoryReq& req) { return GetUserOpHistory(s.main_db(), s.log, req); },
         std::move(options));

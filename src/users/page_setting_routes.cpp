@@ -97,7 +97,8 @@ model::get_page_setting_resp GetPageSettingData(core::db::Pool& main, std::strin
 
 void RegisterPageSettingRoutes(core::http::Router& router, core::Services& s) {
     core::http::JsonOptions<model::page_setting_req> save;
-    save.guard = core::GuardUserToken(s, &model::page_setting_req::opuser, &model::page_setting_req::opuser_uuid);
+    save.guard = core::GuardUserToken(s.sessions, s.clock, &model::page_setting_req::opuser,
+                                      &model::page_setting_req::opuser_uuid);
     router.Json<model::page_setting_req>(
         "page_setting",
         [&s](const model::page_setting_req& req) { return PageSetting(s.main, s.log, s.page_settings, req); },

@@ -99,12 +99,12 @@ std::string BatteryEntries(core::db::Pool& main, const std::string& well, const 
 std::optional<model::getWellAnalysisResultResp> FleetSummary(core::db::Pool& main, core::Log& log,
                                                              const BatteryWords& words) {
     model::getWellAnalysisResultResp resp;
-    const auto offline = core::db::GetRecordCount(main, sql::kCountOffline, {}, log);
-    if (offline.error) {
-        log.Error(std::string(kLabel) + " count Query Error", *offline.error);
+    try {
+        resp.well_offline = core::db::GetRecordCount(main, sql::kCountOffline, {}, log);
+    } catch (const core::db::Error& e) {
+        log.Error(std::string(kLabel) + " count Query Error", e.what());
         return std::nullopt;
     }
-    resp.well_offline = offline.count;
 
     // The online wells are read whole before the per-well statements run, so one request never
     // holds two connections of the main pool.

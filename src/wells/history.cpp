@@ -29,29 +29,32 @@ Reply<GetHisWellResp> WellHistory(core::Services& s, const GetHisWellReq& req, c
         s.log.Info("wellsourcename: %s not exist!", req.id);
         return Reply<GetHisWellResp>::NoEndLine({});  // an empty page
     }
-    auto pool = core::db::GetOdbcConn(s.settings, s.log, *db_name);
-    if (!pool) {
+    std::unique_ptr<core::db::Pool> pool;
+    try {
+        pool = s.wells.Open(*db_name);
+    } catch (const core::db::Error&) {
         s.log.Info(label + " Connecting Error", "sql open failed");
         return Reply<GetHisWellResp>::NoEndLine({});
     }
 
     std::string count_sql = "SELECT COUNT(*) FROM (SELECT DISTINCT " + std::string(sql::kDecodeColumns) + " FROM ";
     DecodeWindow window;
-    core::db::RecordCount rcnt;
+    std::int64_t total = 0;
     try {
         window = MakeDecodeWindow(s.dialect, req.beginTime, req.endTime);
-        count_sql += window.from + ") AS counted";
-        rcnt = core::db::GetRecordCount(*pool, count_sql, window.params, s.log);
     } catch (const core::db::Error& e) {
-        count_sql += "DECODETABLE) AS counted";
-        rcnt.error = e.what();
+        s.log.Error("%s err:%v", count_sql + "DECODETABLE) AS counted", e.what());
+        return Reply<GetHisWellResp>::NoBodyNoEndLine();
     }
-    if (rcnt.error) {
-        s.log.Error("%s err:%v", count_sql, *rcnt.error);
+    count_sql += window.from + ") AS counted";
+    try {
+        total = core::db::GetRecordCount(*pool, count_sql, window.params, s.log);
+    } catch (const core::db::Error& e) {
+        s.log.Error("%s err:%v", count_sql, e.what());
         return Reply<GetHisWellResp>::NoBodyNoEndLine();
     }
 
-    const auto page = core::db::NestedTopCounts(req.index, req.count, rcnt.count);
+    const auto page = core::db::NestedTopCounts(req.index, req.count, total);
     std::vector<model::GetHisWellRespdata> data;
     std::string first_time;  // normalised time of the page's first row in the route's order
     try {
@@ -69,7 +72,7 @@ Reply<GetHisWellResp> WellHistory(core::Services& s, const GetHisWellReq& req, c
     }
 
     GetHisWellResp resp;
-    resp.total = static_cast<std::int32_t>(rcnt.count);
+    resp.total = static_cast<std::int32_t>(total);
     if (!data.empty()) {
         std::reverse(data.begin(), data.end());
         resp.time_warn = TimeWarn(first_time, s.clock.Now());

@@ -48,8 +48,9 @@ Source OpenRows(core::Services& s, const GetHisWellReq& req, bool en, const std:
         s.log.Info(label + " wellsourcename: %s not exist!", req.id);
         return src;
     }
-    src.pool = core::db::GetOdbcConn(s.settings, s.log, *db_name);
-    if (!src.pool) {
+    try {
+        src.pool = s.wells.Open(*db_name);
+    } catch (const core::db::Error&) {
         s.log.Info(label + " Connecting Error", "sql open failed");
         return src;
     }

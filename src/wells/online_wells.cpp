@@ -29,9 +29,13 @@ struct ServicePersonnel {
 };
 
 /// get_rt_flag: the well's own database already holds decoded measurements.
-bool LiveDataFlag(const core::Settings& settings, core::Log& log, const model::wellData& row) {
-    auto pool = core::db::GetOdbcConn(settings, log, row.wellName);
-    if (!pool) return false;
+bool LiveDataFlag(const core::db::WellOpener& wells, const model::wellData& row) {
+    std::unique_ptr<core::db::Pool> pool;
+    try {
+        pool = wells.Open(row.wellName);
+    } catch (const core::db::Error&) {
+        return false;
+    }
     bool found = false;
     try {
         auto rows = pool->Query(sql::kDecodedCount);
@@ -135,7 +139,7 @@ std::optional<model::GetWellDataResp> OnlineWells(core::Services& s, const model
         w.wellNameSource = r.name_source;
         w.wellName = r.db_name;
         w.wellip = r.ip;
-        w.rt_flag = LiveDataFlag(s.settings, s.log, w);
+        w.rt_flag = LiveDataFlag(s.wells, w);
         w.es_flag = ServiceFlag(s.main, w);
         if (!resp.data) resp.data.emplace();
         resp.data->push_back(std::move(w));

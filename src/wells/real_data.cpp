@@ -46,8 +46,10 @@ Reply<getWellRealTimeDataResp> RealTimeData(core::Services& s, const getWellReal
         s.log.Info("wellsourcename: %s not exist!", req.id);
         return Reply<getWellRealTimeDataResp>::NoEndLine({});  // the defaults: readings "0" at "00:00:00"
     }
-    auto pool = core::db::GetOdbcConn(s.settings, s.log, *db_name);
-    if (!pool) {
+    std::unique_ptr<core::db::Pool> pool;
+    try {
+        pool = s.wells.Open(*db_name);
+    } catch (const core::db::Error&) {
         s.log.Info("Connecting Error", "sql open failed");
         return Reply<getWellRealTimeDataResp>::NoEndLine({});
     }

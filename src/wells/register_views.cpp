@@ -128,22 +128,23 @@ std::optional<model::GetWellExResp> WellView(core::Services& s, const View& view
     core::db::ExclusionPage page(s.dialect, "[WellInformation]", columns);
     page.IdColumn("[ID]").OrderBy("[CreateTableTime]", true);
 
-    core::db::RecordCount counted;
+    const auto count_failed = [&](const core::db::Error& e) {
+        s.log.Error(std::string(view.label) + " count Query Error", e.what());
+        return std::nullopt;
+    };
     try {
         AddFilter(s.dialect, s.spe_user, view, q, page);
-        counted = page.Count(s.main, s.log);
     } catch (const core::db::Error& e) {
         // A bound the database cannot read fails the count statement itself.
         s.log.Info("getRecordCount Query Error", e.what());
-        counted.error = e.what();
+        return count_failed(e);
     }
-    if (counted.error) {
-        s.log.Error(std::string(view.label) + " count Query Error", *counted.error);
-        return std::nullopt;
-    }
-
     model::GetWellExResp resp;
-    resp.total = counted.count;
+    try {
+        resp.total = page.Count(s.main, s.log);
+    } catch (const core::db::Error& e) {
+        return count_failed(e);
+    }
     try {
         auto rows = page.Page(s.main, q.index, q.count);
         const auto row_from = [&](const core::db::Rows& r) { return ReadRow(s.lookup, view, r, ps); };

@@ -79,11 +79,12 @@ void Produce(core::Services& s, const std::string& id, core::Lang lang, Subscrip
         s.log.Info("wsGetWellRealTimeData wellsourcename: %s not exist!", id);
         return;
     }
-    std::string error;
-    const std::unique_ptr<core::db::Pool> pool = core::db::GetOdbcConn(s.settings, s.log, *db_name, &error);
-    if (!pool) {
-        s.log.Error("wsGetWellRealTimeData sql open db err:", error);
-        s.console.Println("wsGetWellRealTimeData sql open db err: " + error);
+    std::unique_ptr<core::db::Pool> pool;
+    try {
+        pool = s.wells.Open(*db_name);
+    } catch (const core::db::Error& e) {
+        s.log.Error("wsGetWellRealTimeData sql open db err:", e.what());
+        s.console.Println(std::string("wsGetWellRealTimeData sql open db err: ") + e.what());
         return;
     }
     std::string begin_time = NewestTime(s.dialect, s.clock, s.log, *pool);

@@ -146,7 +146,7 @@ TEST_F(DailyLines, FailedStatementsCutTheAnswerShort) {
     EXPECT_NE(LogText().find("get_cmr_record_data Query Error "), std::string::npos);
 
     // The report's lists: each sorted newest first, the mud list empty, its own log text.
-    const auto lists = construction::GetCmrRecordDataEx(server_->services().main, server_->services().settings,
+    const auto lists = construction::GetCmrRecordDataEx(server_->services().main, server_->services().wells,
                                                         server_->services().log, "W");
     ASSERT_EQ(lists.data1.size(), 2u);
     EXPECT_EQ(lists.data1[0].time, "2024-03-01 00:00:02");

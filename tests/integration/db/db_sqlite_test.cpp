@@ -43,9 +43,9 @@ TEST_F(SqliteDb, RecordCount) {
     const Case cases[] = {
         {"SELECT ID FROM WellInformation WHERE ID > 100", 0, false, nullptr},
         {"SELECT ID FROM WellInformation WHERE ID IN (3, 5) ORDER BY ID", 5, false, nullptr},
-        // A text row and a NULL row: each is logged and leaves the number as it was.
+        // A text row and a NULL row: each is logged; as the last row it makes the count fail.
         {"SELECT WELLName FROM WellInformation WHERE ID IN (1, 3) ORDER BY ID", 0, true, "Query Error"},
-        {"SELECT CASE WHEN ID = 1 THEN 7 ELSE NULL END FROM WellInformation WHERE ID IN (1, 3) ORDER BY ID", 7, true,
+        {"SELECT CASE WHEN ID = 1 THEN 7 ELSE NULL END FROM WellInformation WHERE ID IN (1, 3) ORDER BY ID", 0, true,
          "converting NULL to int64 is unsupported"},
         {"SELECT CASE WHEN ID = 1 THEN NULL ELSE 9 END FROM WellInformation WHERE ID IN (1, 3) ORDER BY ID", 9, false,
          "Query Error"},
@@ -53,20 +53,21 @@ TEST_F(SqliteDb, RecordCount) {
     };
     for (const auto& c : cases) {
         const std::size_t before = s.Output().size();
-        const RecordCount r = GetRecordCount(s.main, c.sql, {}, s.log);
+        if (c.error) {
+            EXPECT_THROW(GetRecordCount(s.main, c.sql, {}, s.log), Error) << c.sql;
+        } else {
+            EXPECT_EQ(GetRecordCount(s.main, c.sql, {}, s.log), c.count) << c.sql;
+        }
         const std::string logged = s.Output().substr(before);
-        EXPECT_EQ(r.count, c.count) << c.sql;
-        EXPECT_EQ(r.error.has_value(), c.error) << c.sql;
         if (c.logged) {
             EXPECT_NE(logged.find(c.logged), std::string::npos) << c.sql << "\n" << logged;
         } else {
             EXPECT_EQ(logged, "") << c.sql;
         }
     }
-    const RecordCount bound = GetRecordCount(s.main, "SELECT COUNT(ID) FROM WellInformation WHERE WELLNameSource = ?",
-                                             {std::string("顺北5-1")}, s.log);
-    EXPECT_EQ(bound.count, 2);
-    EXPECT_FALSE(bound.error);
+    EXPECT_EQ(GetRecordCount(s.main, "SELECT COUNT(ID) FROM WellInformation WHERE WELLNameSource = ?",
+                             {std::string("顺北5-1")}, s.log),
+              2);
 }
 
 TEST_F(SqliteDb, ExclusionPaging) {
@@ -80,7 +81,7 @@ TEST_F(SqliteDb, ExclusionPaging) {
         while (rows.Next()) out.push_back(rows.Int(0));
         return out;
     };
-    EXPECT_EQ(page.Count(s.main, s.log).count, 12);
+    EXPECT_EQ(page.Count(s.main, s.log), 12);
     EXPECT_EQ(ids(1, 5), (std::vector<std::int64_t>{1, 2, 3, 4, 5}));
     EXPECT_EQ(ids(2, 5), (std::vector<std::int64_t>{6, 7, 8, 9, 10}));
     EXPECT_EQ(ids(3, 5), (std::vector<std::int64_t>{11, 12}));
@@ -95,7 +96,7 @@ TEST_F(SqliteDb, ExclusionPaging) {
     std::vector<std::int64_t> got;
     while (rows.Next()) got.push_back(rows.Int(0));
     EXPECT_EQ(got, (std::vector<std::int64_t>{10, 9, 8, 7}));
-    EXPECT_EQ(newest.Count(s.main, s.log).count, 14);
+    EXPECT_EQ(newest.Count(s.main, s.log), 14);
 }
 
 TEST_F(SqliteDb, UnknownWellDatabaseFailsAtFirstQueryAndCreatesNothing) {
@@ -103,7 +104,7 @@ TEST_F(SqliteDb, UnknownWellDatabaseFailsAtFirstQueryAndCreatesNothing) {
     auto& s = Open();
     folder_.CreateWell("GoodWell");
     for (const std::string name : {"NoSuchWell", "../WellNameInformation", "", "..", "a\\b"}) {
-        auto pool = GetOdbcConn(s.settings, s.log, name);
+        auto pool = WellOpener(s.settings, s.log).Open(name);
         ASSERT_NE(pool, nullptr) << name;
         try {
             pool->Query("SELECT COUNT(*) FROM DECODETABLE");
@@ -113,8 +114,8 @@ TEST_F(SqliteDb, UnknownWellDatabaseFailsAtFirstQueryAndCreatesNothing) {
         }
     }
     EXPECT_FALSE(std::filesystem::exists(folder_.dir() / "NoSuchWell.db"));
-    auto good = GetOdbcConn(s.settings, s.log, "GoodWell");
-    EXPECT_EQ(GetRecordCount(*good, "SELECT COUNT(*) FROM DECODETABLE", {}, s.log).count, 0);
+    auto good = WellOpener(s.settings, s.log).Open("GoodWell");
+    EXPECT_EQ(GetRecordCount(*good, "SELECT COUNT(*) FROM DECODETABLE", {}, s.log), 0);
 }
 
 TEST_F(SqliteDb, ParametersAndReads) {
@@ -276,8 +277,7 @@ TEST_F(SqliteDb, MoreWorkersThanConnectionsAllFinish) {
                 std::int64_t sum = 0;
                 while (outer.Next()) {
                     sum += GetRecordCount(s.main, "SELECT COUNT(ID) FROM WellInformation WHERE WELLName = ?",
-                                          {outer.Text(1)}, s.log)
-                               .count;
+                                          {outer.Text(1)}, s.log);
                 }
                 if (sum == 14)
                     ++done;

@@ -30,7 +30,7 @@ TEST(NestedTopSqlite, PagesInTheRoutesOrder) {
                                       "')";
                            }) + "INSERT INTO DECODETABLE ([4305],[4304]) VALUES (7, '2024-03-07 10:07:00');");
     test::CapturedDb s(folder.Settings());
-    auto pool = GetOdbcConn(s.settings, s.log, "W");
+    auto pool = WellOpener(s.settings, s.log).Open("W");
     ASSERT_TRUE(pool);
     const Dialect d = Dialect::From(s.settings);
 

@@ -50,7 +50,7 @@ TEST(FreeTds, ClosedPortGivesCleanErrorWithoutPassword) {
     }
 
     // A well pool opens without connecting; its first query fails the same way.
-    auto well = GetOdbcConn(s->settings, s->log, "SB51");
+    auto well = WellOpener(s->settings, s->log).Open("SB51");
     ASSERT_NE(well, nullptr);
     EXPECT_THROW(well->Query("SELECT 1"), Error);
 }
