@@ -6,6 +6,7 @@
 
 #include "analytics/routes.hpp"
 #include "app/app.hpp"
+#include "app/deps.hpp"
 #include "batteries/collector.hpp"
 #include "batteries/record_routes.hpp"
 #include "batteries/run_routes.hpp"
@@ -36,22 +37,23 @@ void RegisterRoutes(core::http::Router& router, core::Services& s) {
     core::http::RegisterTestRoute(router, s.console);
     wells::RegisterWsRoute(router, s);
     // The JSON routes of every subsystem follow here, in the table's order.
-    wells::RegisterWellListRoutes(router, s);          // getWell, getWellNames, getWellEx..., getWellAnalysisResult...
-    wells::RegisterHistoryRoutes(router, s);           // getWellHistory, getWellHistory_en
-    wells::RegisterHistoryExportRoutes(router, s);     // exportWellHistory, exportWellHistory_en
-    wells::RegisterRealDataRoutes(router, s);          // getWellRealData, getWellRealData_en
-    users::RegisterAccountAdminRoutes(router, s);      // getUsers, postUser
-    users::RegisterSessionRoutes(router, s);           // login, loginOut, refreshUser
-    users::RegisterMenuRoutes(router, s);              // getMenu, getMenu_en
-    users::RegisterOpHistoryRoute(router, s);          // getuh
-    users::RegisterVisitorAccountRoutes(router, s);    // veskAddUser, registerUser
-    users::RegisterLoginStatsRoutes(router, s);        // getUserLoginCntCsv, getUserLoginCnt
-    users::RegisterNotifyRoutes(router, s);            // getNotify, getNotify_en
-    users::RegisterUserAuthRoute(router, s);           // veskUserAuth
-    construction::RegisterRecordRoutes(router, s);     // get_cmr, get_cmr_record(_en), get_well_cur_data
-    construction::RegisterCmrReportRoutes(router, s);  // get_cmr_pdf, get_cmr_pdf_en
-    users::RegisterPageSettingRoutes(router, s);       // page_setting, get_page_setting
-    fieldservice::RegisterSrrRoutes(router, s);        // get_srr_base, get_srr_state, get_srr_event(_en)
+    wells::RegisterWellListRoutes(router, s);        // getWell, getWellNames, getWellEx..., getWellAnalysisResult...
+    wells::RegisterHistoryRoutes(router, s);         // getWellHistory, getWellHistory_en
+    wells::RegisterHistoryExportRoutes(router, s);   // exportWellHistory, exportWellHistory_en
+    wells::RegisterRealDataRoutes(router, s);        // getWellRealData, getWellRealData_en
+    users::RegisterAccountAdminRoutes(router, s);    // getUsers, postUser
+    users::RegisterSessionRoutes(router, s);         // login, loginOut, refreshUser
+    users::RegisterMenuRoutes(router, s);            // getMenu, getMenu_en
+    users::RegisterOpHistoryRoute(router, s);        // getuh
+    users::RegisterVisitorAccountRoutes(router, s);  // veskAddUser, registerUser
+    users::RegisterLoginStatsRoutes(router, s);      // getUserLoginCntCsv, getUserLoginCnt
+    users::RegisterNotifyRoutes(router, s);          // getNotify, getNotify_en
+    users::RegisterUserAuthRoute(router, s);         // veskUserAuth
+    const construction::Deps construction_deps = ConstructionDeps(s);
+    construction::RegisterRecordRoutes(router, construction_deps);  // get_cmr, get_cmr_record(_en), get_well_cur_data
+    construction::RegisterCmrReportRoutes(router, construction_deps);  // get_cmr_pdf, get_cmr_pdf_en
+    users::RegisterPageSettingRoutes(router, s);                       // page_setting, get_page_setting
+    fieldservice::RegisterSrrRoutes(router, s);  // get_srr_base, get_srr_state, get_srr_event(_en)
     fieldservice::RegisterSrrReportRoutes(router, s);
     fieldservice::RegisterEsRoutes(router, s);          // getEs, getWellWorkingCondition
     fieldservice::RegisterEsWorkbookRoutes(router, s);  // getEsCsv, getEsCsv_en

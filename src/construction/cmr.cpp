@@ -7,7 +7,6 @@
 #include "db/db.hpp"
 #include "db/read_rows.hpp"
 #include "shared/display.hpp"
-#include "shared/services.hpp"
 
 namespace vesk::construction {
 namespace {
@@ -65,10 +64,11 @@ void ConvertCmr(const core::LookupTables& tables, const model::page_setting_req&
     cmr.Max_temp = ConvertMaxTemp(cmr.Max_temp, ps.r2);
 }
 
-model::Cmr GetCmrData(core::Services& s, std::string_view op_user, std::string_view wellname,
+model::Cmr GetCmrData(core::db::Pool& main, core::Log& log, const core::LookupTables& lookup,
+                      const core::PageSettings& page_settings, std::string_view op_user, std::string_view wellname,
                       std::string_view log_text) {
-    auto read = ReadCmr(s.main, s.log, wellname, log_text);
-    if (read.rows > 0) ConvertCmr(s.lookup, s.page_settings.Get(op_user), read.record);
+    auto read = ReadCmr(main, log, wellname, log_text);
+    if (read.rows > 0) ConvertCmr(lookup, page_settings.Get(op_user), read.record);
     return std::move(read.record);
 }
 

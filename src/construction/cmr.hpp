@@ -10,8 +10,8 @@
 
 namespace vesk::core {
 class Log;
-struct Services;
 class LookupTables;
+class PageSettings;
 namespace db {
 class Pool;
 }
@@ -44,7 +44,8 @@ void ConvertCmr(const core::LookupTables& tables, const model::page_setting_req&
 /// get_cmr_data: the converted construction record of a well for the acting user. Never
 /// fails: a failed query gives the empty record with null lists, a well without rows the empty
 /// record with [] lists (neither converted).
-model::Cmr GetCmrData(core::Services& s, std::string_view op_user, std::string_view wellname,
+model::Cmr GetCmrData(core::db::Pool& main, core::Log& log, const core::LookupTables& lookup,
+                      const core::PageSettings& page_settings, std::string_view op_user, std::string_view wellname,
                       std::string_view log_text = "get_cmr_data Query Error");
 
 }  // namespace vesk::construction

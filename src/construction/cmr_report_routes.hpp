@@ -1,10 +1,8 @@
 #pragma once
+#include "base/lang.hpp"
+#include "construction/deps.hpp"
 #include "model/cmr_report.hpp"
-#include "shared/lookup_tables.hpp"
 
-namespace vesk::core {
-struct Services;
-}
 namespace vesk::core::http {
 class Router;
 }
@@ -14,9 +12,9 @@ namespace vesk::construction {
 /// get_cmr_pdf / get_cmr_pdf_en: reads the well's construction record and daily lists and
 /// writes its construction management report into the download folder. The answer names the
 /// file; it is empty when the record query fails or no file could be written.
-model::get_cmr_pdf_resp GetCmrPdf(core::Services& s, const model::get_cmr_pdf_req& req, core::Lang lang);
+model::get_cmr_pdf_resp GetCmrPdf(const Deps& d, const model::get_cmr_pdf_req& req, core::Lang lang);
 
 /// The two report routes, Chinese and English.
-void RegisterCmrReportRoutes(core::http::Router& router, core::Services& s);
+void RegisterCmrReportRoutes(core::http::Router& router, const Deps& d);
 
 }  // namespace vesk::construction

@@ -7,13 +7,12 @@
 #include <vector>
 
 #include "construction/daily_row.hpp"
+#include "construction/deps.hpp"
 #include "model/cmr.hpp"
 #include "shared/lookup_tables.hpp"
 
 namespace vesk::core {
 class Log;
-struct Services;
-struct Settings;
 namespace db {
 class Pool;
 class WellOpener;
@@ -58,7 +57,7 @@ DailyLists GetCmrRecordDataEx(core::db::Pool& main, const core::db::WellOpener& 
 
 /// get_cmr_record_data / get_cmr_record_data_en: every kept reading as one line in the user's
 /// date form and temperature unit, newest first (in the order read when a statement failed).
-std::vector<model::Cmr_input_record> GetCmrRecordData(core::Services& s, std::string_view user,
-                                                      std::string_view wellname, core::Lang lang);
+std::vector<model::Cmr_input_record> GetCmrRecordData(const Deps& d, std::string_view user, std::string_view wellname,
+                                                      core::Lang lang);
 
 }  // namespace vesk::construction

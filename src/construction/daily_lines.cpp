@@ -8,7 +8,6 @@
 #include "construction/cmr_number.hpp"
 #include "construction/daily.hpp"
 #include "shared/display.hpp"
-#include "shared/services.hpp"
 
 namespace vesk::construction {
 namespace {
@@ -74,16 +73,16 @@ struct KeyedLine {
 
 }  // namespace
 
-std::vector<model::Cmr_input_record> GetCmrRecordData(core::Services& s, std::string_view user,
-                                                      std::string_view wellname, core::Lang lang) {
-    const auto ps = s.page_settings.Get(user);
-    const auto read = ReadDailyLists(s.main, s.wells, s.log, wellname, kLineTexts);
+std::vector<model::Cmr_input_record> GetCmrRecordData(const Deps& d, std::string_view user, std::string_view wellname,
+                                                      core::Lang lang) {
+    const auto ps = d.page_settings.Get(user);
+    const auto read = ReadDailyLists(d.main.pool, d.wells, d.log, wellname, kLineTexts);
     const LineFormats& formats = lang == core::Lang::kEn ? kEn : kZh;
     const bool fahrenheit = ps.r2 == "2";
 
     std::vector<KeyedLine> lines;
     const auto add = [&](const model::Cmr_input_record_ex& row, const char* format, std::string_view v4) {
-        std::string time = row.time.size() >= 19 ? core::DoTimeByPs(s.lookup, row.time, ps) : row.time;
+        std::string time = row.time.size() >= 19 ? core::DoTimeByPs(d.lookup, row.time, ps) : row.time;
         std::string context = FormatLine(format, {time, row.v1, row.v2, row.v3, v4});
         lines.push_back(KeyedLine{row.time, model::Cmr_input_record{std::move(time), std::move(context)}});
     };

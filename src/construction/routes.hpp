@@ -1,8 +1,6 @@
 #pragma once
+#include "construction/deps.hpp"
 
-namespace vesk::core {
-struct Services;
-}
 namespace vesk::core::http {
 class Router;
 }
@@ -11,6 +9,6 @@ namespace vesk::construction {
 
 /// The construction management report's routes: the construction record, the daily
 /// measurement lines in both languages and the current depth.
-void RegisterRecordRoutes(core::http::Router& router, core::Services& s);
+void RegisterRecordRoutes(core::http::Router& router, const Deps& d);
 
 }  // namespace vesk::construction

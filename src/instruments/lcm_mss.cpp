@@ -82,7 +82,8 @@ Reply<model::GetLcmMssResp> GetLcmMss(core::Services& s, const model::GetLcmMssR
 
     // Only now, with the page read and its connection free, the construction records.
     for (auto& d : data) {
-        const model::Cmr cmr = construction::GetCmrData(s, req.opuser, d.wellname);
+        const model::Cmr cmr =
+            construction::GetCmrData(s.main, s.log, s.lookup, s.page_settings, req.opuser, d.wellname);
         if (auto servicer = LatestServicer(cmr.Drilling_data)) {
             d.sp = std::move(*servicer);
         } else if (const auto it = operators.find(d.wellname); it != operators.end()) {

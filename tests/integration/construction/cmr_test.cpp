@@ -111,7 +111,9 @@ TEST_F(CmrRoute, LaterDocumentsOverwriteWhatTheyCarryAndConversionsRunOnce) {
     EXPECT_LT(body.find("\"Max_temp\""), body.find("\"t3\""));
 
     // get_cmr_data is the same read and conversions without HTTP.
-    const auto direct = construction::GetCmrData(server_->services(), "u", "W");
+    const auto direct =
+        construction::GetCmrData(server_->services().main, server_->services().log, server_->services().lookup,
+                                 server_->services().page_settings, "u", "W");
     EXPECT_EQ(direct.t1, "03-08-2024 10:00:00");
     ASSERT_TRUE(direct.Drilling_data.has_value());
     EXPECT_EQ(direct.Drilling_data->size(), 1u);
