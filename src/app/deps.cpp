@@ -1,9 +1,28 @@
 #include "app/deps.hpp"
 
+#include <string_view>
+
+#include "construction/cmr.hpp"
+#include "fieldservice/srr_data.hpp"
 #include "shared/report_env.hpp"
 #include "shared/services.hpp"
 
 namespace vesk::app {
+
+// users
+users::Deps UsersDeps(core::Services& s) {
+    return {.main = s.main_db(),
+            .log = s.log,
+            .clock = s.clock,
+            .settings = s.settings,
+            .sessions = s.sessions,
+            .user_levels = s.user_levels,
+            .spe_user = s.spe_user,
+            .overdue_accounts = s.overdue_accounts,
+            .password_parameters = s.password_parameters,
+            .page_settings = s.page_settings,
+            .downloads = s.downloads};
+}
 
 // construction
 construction::Deps ConstructionDeps(core::Services& s) {
@@ -13,6 +32,28 @@ construction::Deps ConstructionDeps(core::Services& s) {
             .lookup = s.lookup,
             .page_settings = s.page_settings,
             .report = core::ServiceReportEnv(s)};
+}
+
+// instruments
+instruments::Deps InstrumentsDeps(core::Services& s) {
+    return {
+        .main = s.main_db(),
+        .log = s.log,
+        .console = s.console,
+        .clock = s.clock,
+        .sessions = s.sessions,
+        .page_settings = s.page_settings,
+        .lookup = s.lookup,
+        .spe_user = s.spe_user,
+        .downloads = s.downloads,
+        .tasks = s.tasks,
+        .cmr =
+            [&s](std::string_view op_user, std::string_view wellname) {
+                return construction::GetCmrData(s.main, s.log, s.lookup, s.page_settings, op_user, wellname);
+            },
+        .srr_base = [&s](std::string_view wellname) { return fieldservice::GetSrrBaseinfo(s, wellname); },
+        .report_env = [&s] { return core::ServiceReportEnv(s); },
+    };
 }
 
 }  // namespace vesk::app

@@ -1,14 +1,19 @@
 #pragma once
-// The subsystems' dependency structs, built from the services by the composition root.
+// Each subsystem's dependencies, built from the process's services by the composition root.
 #include "construction/deps.hpp"
-
-namespace vesk::core {
-struct Services;
-}
+#include "instruments/deps.hpp"
+#include "shared/services.hpp"
+#include "users/deps.hpp"
 
 namespace vesk::app {
 
+// users
+users::Deps UsersDeps(core::Services& s);
+
 // construction
 construction::Deps ConstructionDeps(core::Services& s);
+
+// instruments
+instruments::Deps InstrumentsDeps(core::Services& s);
 
 }  // namespace vesk::app

@@ -13,12 +13,12 @@ class PageSettings;
 namespace vesk::construction {
 
 struct Deps {
-    core::db::Db main;                         ///< the main database with its dialect
-    core::db::WellOpener wells;                ///< opens a well's database (the daily lists)
+    core::db::Db main;           ///< the main database with its dialect
+    core::db::WellOpener wells;  ///< opens a well's database (the daily lists)
     core::Log& log;
-    const core::LookupTables& lookup;          ///< month names of the users' date forms
-    const core::PageSettings& page_settings;   ///< the acting user's display settings
-    pdf::ReportEnv report;                     ///< font, download folder, clock, console of the report
+    const core::LookupTables& lookup;         ///< month names of the users' date forms
+    const core::PageSettings& page_settings;  ///< the acting user's display settings
+    pdf::ReportEnv report;                    ///< font, download folder, clock, console of the report
 };
 
 }  // namespace vesk::construction
