@@ -25,7 +25,7 @@
 #include "model/instruments_mss.hpp"
 #include "model/well_register.hpp"
 #include "shared/display.hpp"
-#include "wells/well_register.hpp"
+#include "shared/well_register.hpp"
 
 namespace vesk::analytics {
 
@@ -305,8 +305,7 @@ Reply<model::GetAuthPosCsvResp> GetSeriesWarningCsv(core::Services& s, const mod
     std::map<std::string, std::string> well_map;
     if (cloud) {
         // Newest first, so of two wells with one name the older one wins.
-        for (const auto& w : wells::GetWellData(s.main, s.log, true).wells)
-            well_map[w.wellNameSource] = w.Cloud_account;
+        for (const auto& w : core::GetWellData(s.main, s.log, true).wells) well_map[w.wellNameSource] = w.Cloud_account;
     }
     const auto visible = [&](const std::string& well) {
         if (!cloud) return true;

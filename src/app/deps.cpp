@@ -2,9 +2,10 @@
 
 #include <string_view>
 
+#include "construction/cmr.hpp"
 #include "fieldservice/srr_data.hpp"
-#include "reports/cmr.hpp"
-#include "reports/report_env.hpp"
+#include "shared/report_env.hpp"
+#include "shared/services.hpp"
 
 namespace vesk::app {
 
@@ -23,6 +24,16 @@ users::Deps UsersDeps(core::Services& s) {
             .downloads = s.downloads};
 }
 
+// construction
+construction::Deps ConstructionDeps(core::Services& s) {
+    return {.main = s.main_db(),
+            .wells = s.wells,
+            .log = s.log,
+            .lookup = s.lookup,
+            .page_settings = s.page_settings,
+            .report = core::ServiceReportEnv(s)};
+}
+
 // instruments
 instruments::Deps InstrumentsDeps(core::Services& s) {
     return {
@@ -36,10 +47,12 @@ instruments::Deps InstrumentsDeps(core::Services& s) {
         .spe_user = s.spe_user,
         .downloads = s.downloads,
         .tasks = s.tasks,
-        .cmr = [&s](std::string_view op_user,
-                    std::string_view wellname) { return reports::GetCmrData(s, op_user, wellname); },
+        .cmr =
+            [&s](std::string_view op_user, std::string_view wellname) {
+                return construction::GetCmrData(s.main, s.log, s.lookup, s.page_settings, op_user, wellname);
+            },
         .srr_base = [&s](std::string_view wellname) { return fieldservice::GetSrrBaseinfo(s, wellname); },
-        .report_env = [&s] { return reports::ServiceReportEnv(s); },
+        .report_env = [&s] { return core::ServiceReportEnv(s); },
     };
 }
 
@@ -57,7 +70,7 @@ batteries::Deps BatteriesDeps(core::Services& s) {
         .page_settings = s.page_settings,
         .lookup = s.lookup,
         .downloads = s.downloads,
-        .report_env = [&s] { return reports::ServiceReportEnv(s); },
+        .report_env = [&s] { return core::ServiceReportEnv(s); },
         .run_changes = s.ch_battery_info,
         .rated_life_changes = s.ch_battery_notify,
     };

@@ -1,6 +1,7 @@
 #pragma once
 // Each subsystem's dependencies, built from the process's services by the composition root.
 #include "batteries/deps.hpp"
+#include "construction/deps.hpp"
 #include "instruments/deps.hpp"
 #include "shared/services.hpp"
 #include "users/deps.hpp"
@@ -9,6 +10,9 @@ namespace vesk::app {
 
 // users
 users::Deps UsersDeps(core::Services& s);
+
+// construction
+construction::Deps ConstructionDeps(core::Services& s);
 
 // instruments
 instruments::Deps InstrumentsDeps(core::Services& s);

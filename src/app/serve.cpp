@@ -10,6 +10,8 @@
 #include "batteries/collector.hpp"
 #include "batteries/record_routes.hpp"
 #include "batteries/run_routes.hpp"
+#include "construction/cmr_report_routes.hpp"
+#include "construction/routes.hpp"
 #include "fieldservice/es_routes.hpp"
 #include "fieldservice/routes.hpp"
 #include "fieldservice/srr_report_routes.hpp"
@@ -18,16 +20,14 @@
 #include "http/probe_routes.hpp"
 #include "http/router.hpp"
 #include "instruments/routes.hpp"
-#include "reports/cmr_report_routes.hpp"
-#include "reports/routes.hpp"
 #include "users/accounts.hpp"
 #include "users/login_stats.hpp"
 #include "users/menus.hpp"
 #include "users/notify.hpp"
 #include "users/page_setting_routes.hpp"
 #include "users/session_routes.hpp"
+#include "wells/register_routes.hpp"
 #include "wells/routes.hpp"
-#include "wells/well_register.hpp"
 #include "wells/ws.hpp"
 
 namespace vesk::app {
@@ -38,7 +38,7 @@ void RegisterRoutes(core::http::Router& router, core::Services& s) {
     core::http::RegisterTestRoute(router, s.console);
     wells::RegisterWsRoute(router, s);
     // The JSON routes of every subsystem follow here, in the table's order.
-    wells::RegisterRegisterRoutes(router, s);       // getWell, getWellNames, getWellEx..., getWellAnalysisResult...
+    wells::RegisterWellListRoutes(router, s);       // getWell, getWellNames, getWellEx..., getWellAnalysisResult...
     wells::RegisterHistoryRoutes(router, s);        // getWellHistory, getWellHistory_en
     wells::RegisterHistoryExportRoutes(router, s);  // exportWellHistory, exportWellHistory_en
     wells::RegisterRealDataRoutes(router, s);       // getWellRealData, getWellRealData_en
@@ -50,10 +50,11 @@ void RegisterRoutes(core::http::Router& router, core::Services& s) {
     users::RegisterLoginStatsRoutes(router, users_deps);      // getUserLoginCntCsv, getUserLoginCnt
     users::RegisterNotifyRoutes(router, users_deps);          // getNotify, getNotify_en
     users::RegisterUserAuthRoute(router, users_deps);         // veskUserAuth
-    reports::RegisterReportRoutes(router, s);                 // get_cmr, get_cmr_record(_en), get_well_cur_data
-    reports::RegisterCmrReportRoutes(router, s);              // get_cmr_pdf, get_cmr_pdf_en
-    users::RegisterPageSettingRoutes(router, users_deps);     // page_setting, get_page_setting
-    fieldservice::RegisterSrrRoutes(router, s);               // get_srr_base, get_srr_state, get_srr_event(_en)
+    const construction::Deps construction_deps = ConstructionDeps(s);
+    construction::RegisterRecordRoutes(router, construction_deps);  // get_cmr, get_cmr_record(_en), get_well_cur_data
+    construction::RegisterCmrReportRoutes(router, construction_deps);  // get_cmr_pdf, get_cmr_pdf_en
+    users::RegisterPageSettingRoutes(router, users_deps);              // page_setting, get_page_setting
+    fieldservice::RegisterSrrRoutes(router, s);  // get_srr_base, get_srr_state, get_srr_event(_en)
     fieldservice::RegisterSrrReportRoutes(router, s);
     fieldservice::RegisterEsRoutes(router, s);          // getEs, getWellWorkingCondition
     fieldservice::RegisterEsWorkbookRoutes(router, s);  // getEsCsv, getEsCsv_en

@@ -14,7 +14,8 @@
 #include "db/read_rows.hpp"
 #include "http/router.hpp"
 #include "model/battery_runs.hpp"
-#include "wells/well_register.hpp"
+#include "pdf/report_env.hpp"
+#include "shared/well_register.hpp"
 
 namespace vesk::batteries {
 namespace {
@@ -45,7 +46,7 @@ std::vector<model::Well_battery_info> UsageReportRuns(const core::SpeUsers& spe_
     const auto account = spe_user.CloudAccount(user);
     std::map<std::string, std::string> well_map;
     if (account) {
-        for (auto& well : wells::GetWellData(main, log, true).wells) {
+        for (auto& well : core::GetWellData(main, log, true).wells) {
             well_map[well.wellNameSource] = std::move(well.Cloud_account);
         }
     }
@@ -89,10 +90,7 @@ model::get_nbpdf_resp BatteryReport(const core::SpeUsers& spe_user, core::db::Po
     data.opuser = req.opuser;
     data.ps = page_settings.Get(req.opuser);
     if (one_well) data.wellname = req.wellname;
-    model::get_nbpdf_resp resp;
-    const std::string name = ExportUsageReport(report_env(), lang, data);
-    if (!name.empty()) resp.fileId = name + ".pdf";
-    return resp;
+    return pdf::ReportAnswer<model::get_nbpdf_resp>(ExportUsageReport(report_env(), lang, data));
 }
 
 }  // namespace

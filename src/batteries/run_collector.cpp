@@ -11,7 +11,7 @@
 #include "batteries/run_pass.hpp"
 #include "db/db.hpp"
 #include "model/well_register.hpp"
-#include "wells/well_register.hpp"
+#include "shared/well_register.hpp"
 
 namespace vesk::batteries {
 
@@ -20,7 +20,7 @@ void CollectRunsOfChangedWells(const core::db::Db& main, const core::db::WellOpe
     using namespace run_pass;
     // The register, by the key under which the database compares the wells' names with those of
     // the change records (Dialect::NameKey). Without it no well can be judged, so nothing changes.
-    auto registered = wells::GetWellData(main.pool, log, true);
+    auto registered = core::GetWellData(main.pool, log, true);
     if (registered.error) return;
     std::unordered_map<std::string, model::wellData> well_map;
     for (auto& w : registered.wells) {

@@ -25,7 +25,7 @@
 #include "model/common.hpp"
 #include "shared/display.hpp"
 #include "shared/sessions.hpp"
-#include "wells/well_register.hpp"
+#include "shared/well_register.hpp"
 
 namespace vesk::batteries {
 namespace {
@@ -141,7 +141,7 @@ Reply<model::get_nb_his_resp> RunsOfBattery(const core::SpeUsers& spe_user, core
     const auto account = spe_user.CloudAccount(req.opuser);
     std::map<std::string, std::string> well_map;
     if (account) {
-        for (auto& well : wells::GetWellData(main, log, true).wells) {
+        for (auto& well : core::GetWellData(main, log, true).wells) {
             well_map[well.wellNameSource] = std::move(well.Cloud_account);
         }
     }

@@ -4,19 +4,18 @@
 #include <string>
 
 #include "base/console.hpp"
-#include "base/log.hpp"
-#include "reports/frame_table.hpp"
-#include "reports/texts.hpp"
+#include "pdf/frame_table.hpp"
+#include "pdf/texts.hpp"
 #include "shared/display.hpp"
 
 namespace vesk::batteries {
 namespace {
 
 using core::Lang;
-using reports::Frame;
-using reports::TableLayout;
-using reports::TableRow;
-using reports::Texts;
+using pdf::Frame;
+using pdf::TableLayout;
+using pdf::TableRow;
+using pdf::Texts;
 
 /// Five columns, 700 wide; the instrument's numbers and the battery code wrap in their columns
 /// (narrower in English for the code), the period and hours stand in a row's first line.
@@ -45,7 +44,7 @@ TableLayout RunTable(Lang lang) {
     t.right_edge = 700;
     t.lead = 2;
     t.header_without_rows = true;
-    t.plain_cells = reports::PlainCells::kFirstLine;
+    t.plain_cells = pdf::PlainCells::kFirstLine;
     return t;
 }
 
@@ -93,28 +92,24 @@ class Builder {
 }  // namespace
 
 int CountUsageReportPages(const UsageReportEnv& env, Lang lang, const UsageReportData& data) {
-    auto frame = Frame::Open(env.context, Frame::Output::kCount, reports::Orientation::kLandscape);
+    auto frame = Frame::Open(env.context, Frame::Output::kCount, pdf::Orientation::kLandscape);
     if (!frame) return 0;
     Builder b(*frame, env, lang, data);
     b.Head(std::nullopt);
     b.Body();
     b.Close();
-    return frame->cur_page;
+    return frame->current_page;
 }
 
 std::string ExportUsageReport(const UsageReportEnv& env, Lang lang, const UsageReportData& data) {
-    auto frame = Frame::Open(env.context, Frame::Output::kPdf, reports::Orientation::kLandscape);
+    auto frame = Frame::Open(env.context, Frame::Output::kPdf, pdf::Orientation::kLandscape);
     if (!frame) return {};
     Builder b(*frame, env, lang, data);
     b.Head(data.wellname);
-    frame->total_page = CountUsageReportPages(env, lang, data);
-    if (env.console) env.console->RouteLine("电池使用报告总页码： " + std::to_string(frame->total_page));
+    frame->total_pages = CountUsageReportPages(env, lang, data);
+    if (env.console) env.console->RouteLine("电池使用报告总页码： " + std::to_string(frame->total_pages));
     b.Body();
     b.Close();
-    if (env.context.download_folder.empty()) {
-        if (env.context.log) env.context.log->Error("write report: the download folder is not known");
-        return {};
-    }
     return frame->Write();
 }
 

@@ -9,12 +9,12 @@
 
 #include "model/battery.hpp"
 #include "model/settings.hpp"
-#include "reports/frame.hpp"
+#include "pdf/report_env.hpp"
 #include "shared/lookup_tables.hpp"
 
 namespace vesk::batteries {
 
-using UsageReportEnv = reports::ReportEnv;
+using UsageReportEnv = pdf::ReportEnv;
 
 /// The data of one report.
 struct UsageReportData {

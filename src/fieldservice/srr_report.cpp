@@ -4,21 +4,20 @@
 #include <utility>
 
 #include "base/console.hpp"
-#include "base/log.hpp"
-#include "reports/frame_table.hpp"
-#include "reports/texts.hpp"
+#include "pdf/frame_table.hpp"
+#include "pdf/texts.hpp"
 #include "shared/display.hpp"
 
 namespace vesk::fieldservice {
 namespace {
 
 using core::Lang;
-using reports::DrawTable;
-using reports::Frame;
-using reports::TableColumn;
-using reports::TableLayout;
-using reports::TableRow;
-using reports::Texts;
+using pdf::DrawTable;
+using pdf::Frame;
+using pdf::TableColumn;
+using pdf::TableLayout;
+using pdf::TableRow;
+using pdf::Texts;
 
 /// Row text size of both tables; headers and every other text are in the body size.
 constexpr double kRowSize = 12;
@@ -37,8 +36,8 @@ TableLayout StateTable(Lang lang) {
         {.x = 470, .width = en ? 65.0 : 45.0, .header = Texts{"钻次", "RIH Times"}.In(lang), .header_lower = {}},
     };
     t.right_edge = en ? 535 : 515;
-    t.plain_cells = reports::PlainCells::kWholeRow;
-    t.header_size = reports::kBodySize;
+    t.plain_cells = pdf::PlainCells::kWholeRow;
+    t.header_size = pdf::kBodySize;
     t.row_size = kRowSize;
     return t;
 }
@@ -54,7 +53,7 @@ TableLayout EventTable(Lang lang) {
     };
     t.right_edge = 360;
     t.lead = 2;
-    t.header_size = reports::kBodySize;
+    t.header_size = pdf::kBodySize;
     t.row_size = kRowSize;
     return t;
 }
@@ -75,9 +74,9 @@ class Builder {
         // The first page's own lines, below the head rule: they cannot reach its foot.
         FixedLine(Texts{"井号：", "Well name："}.In(lang_) + well);
         FixedLine(Texts{"登录上传账号：", "Upload user："}.In(lang_) + data_.base.Uploadname);
-        f_.base += g_.span * 0.5;
-        f_.canvas().SetLineWidth(reports::kRuleWidth);
-        f_.canvas().Line(ml(), f_.base, g_.page_W - ml(), f_.base);
+        f_.base += g_.line_step * 0.5;
+        f_.canvas().SetLineWidth(pdf::kRuleWidth);
+        f_.canvas().Line(ml(), f_.base, g_.page_width - ml(), f_.base);
         FixedLine(Texts{"施工人员填报信息：", "Construction personnel filling in information："}.In(lang_));
     }
 
@@ -89,11 +88,11 @@ class Builder {
         }
         DrawTable(f_, StateTable(lang_), states);
 
-        f_.canvas().SetFontSize(reports::kBodySize);
+        f_.canvas().SetFontSize(pdf::kBodySize);
         f_.Separator();
         f_.Line(ml(), Texts{"参考信息：", "Reference Information："}.In(lang_));
         f_.Line(ml(), Texts{"IP+端口：", "IP+Port："}.In(lang_) + data_.base.Ip);
-        f_.Put(ml() + 1.5 * g_.h_span, Texts{"地区：", "area："}.In(lang_) + data_.base.Location);
+        f_.Put(ml() + 1.5 * g_.column_step, Texts{"地区：", "area："}.In(lang_) + data_.base.Location);
 
         std::vector<TableRow> events;
         events.reserve(data_.events.size());
@@ -102,10 +101,10 @@ class Builder {
     }
 
     void Close() {
-        f_.canvas().SetFontSize(reports::kBodySize);
+        f_.canvas().SetFontSize(pdf::kBodySize);
         f_.Close({{ml(), Texts{"上传账号：", "Upload Account："}.In(lang_) + data_.base.Uploadname},
-                  {g_.page_W * 0.5 - ml(), Texts{"打印账号：", "Print Account："}.In(lang_) + data_.opuser},
-                  {g_.page_W - 2 * ml(), "V1.0.0"}});
+                  {g_.page_width * 0.5 - ml(), Texts{"打印账号：", "Print Account："}.In(lang_) + data_.opuser},
+                  {g_.page_width - 2 * ml(), "V1.0.0"}});
     }
 
   private:
@@ -113,12 +112,12 @@ class Builder {
 
     // A line step without the page-break test.
     void FixedLine(const std::string& text) {
-        f_.base += g_.span;
+        f_.base += g_.line_step;
         f_.Put(ml(), text);
     }
 
     Frame& f_;
-    const reports::Geometry& g_;
+    const pdf::Geometry& g_;
     const SrrReportEnv& env_;
     Lang lang_;
     const SrrReportData& data_;
@@ -127,29 +126,25 @@ class Builder {
 }  // namespace
 
 int GetSrrPdfPageCnt(const SrrReportEnv& env, Lang lang, const SrrReportData& data) {
-    auto frame = Frame::Open(env.context, Frame::Output::kCount, reports::Orientation::kPortrait);
+    auto frame = Frame::Open(env.context, Frame::Output::kCount, pdf::Orientation::kPortrait);
     if (!frame) return 0;
     Builder b(*frame, env, lang, data);
     b.Head();
     b.Body();
     b.Close();
-    return frame->cur_page;
+    return frame->current_page;
 }
 
 std::string ExportSrrPdf(const SrrReportEnv& env, Lang lang, const SrrReportData& data) {
     const int total = GetSrrPdfPageCnt(env, lang, data);
     if (env.console) env.console->RouteLine("现场人员记录报告： " + std::to_string(total));
-    auto frame = Frame::Open(env.context, Frame::Output::kPdf, reports::Orientation::kPortrait);
+    auto frame = Frame::Open(env.context, Frame::Output::kPdf, pdf::Orientation::kPortrait);
     if (!frame) return {};
     Builder b(*frame, env, lang, data);
     b.Head();
-    frame->total_page = total;
+    frame->total_pages = total;
     b.Body();
     b.Close();
-    if (env.context.download_folder.empty()) {
-        if (env.context.log) env.context.log->Error("write report: the download folder is not known");
-        return {};
-    }
     return frame->Write();
 }
 

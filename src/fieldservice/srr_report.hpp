@@ -8,12 +8,12 @@
 
 #include "model/settings.hpp"
 #include "model/srr.hpp"
-#include "reports/frame.hpp"
+#include "pdf/report_env.hpp"
 #include "shared/lookup_tables.hpp"
 
 namespace vesk::fieldservice {
 
-using SrrReportEnv = reports::ReportEnv;
+using SrrReportEnv = pdf::ReportEnv;
 
 /// The data of one report, every text ready for display (times in the user's date form, event
 /// names in the report's language).

@@ -6,7 +6,7 @@
 #include "fieldservice/srr_data.hpp"
 #include "fieldservice/srr_report.hpp"
 #include "http/router.hpp"
-#include "reports/report_env.hpp"
+#include "shared/report_env.hpp"
 #include "shared/services.hpp"
 
 namespace vesk::fieldservice {
@@ -22,11 +22,9 @@ model::get_cmr_pdf_resp GetSrrPdf(core::Services& s, const model::get_cmr_pdf_re
     if (zh) s.console.RouteLine("222222222");
     if (auto events = GetSrrEventInfo(s, req.opuser, req.wellname, lang)) data.events = std::move(*events);
     if (zh) s.console.RouteLine("33333333333");
-    const std::string name = ExportSrrPdf(reports::ServiceReportEnv(s), lang, data);
+    const std::string name = ExportSrrPdf(core::ServiceReportEnv(s), lang, data);
     if (zh) s.console.RouteLine("filename " + name);
-    model::get_cmr_pdf_resp resp;
-    if (!name.empty()) resp.fileId = name + ".pdf";
-    return resp;
+    return pdf::ReportAnswer<model::get_cmr_pdf_resp>(name);
 }
 
 void RegisterSrrReportRoutes(core::http::Router& router, core::Services& s) {

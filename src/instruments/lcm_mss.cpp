@@ -16,7 +16,7 @@
 #include "instruments/routes.hpp"
 #include "model/cmr.hpp"
 #include "model/instruments_lcm.hpp"
-#include "wells/well_register.hpp"
+#include "shared/well_register.hpp"
 
 namespace vesk::instruments {
 namespace {
@@ -38,7 +38,7 @@ model::GetLcmMssRespData MssFromRow(const core::db::Rows& rows) {
 Reply<model::GetLcmMssResp> GetLcmMss(const Deps& d, const model::GetLcmMssReq& req) {
     // Well name to operator; of two wells with one name the older (later in this order) wins.
     std::map<std::string, std::string> operators;
-    for (const auto& w : wells::GetWellData(d.main.pool, d.log, true).wells)
+    for (const auto& w : core::GetWellData(d.main.pool, d.log, true).wells)
         operators[w.wellNameSource] = w.welloperator;
 
     core::db::ExclusionPage page(d.main.dialect, sql::kMssTable, sql::kMssColumns);

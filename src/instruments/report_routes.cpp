@@ -20,11 +20,7 @@ InstrumentReportHead ReportHead(const Deps& d, const model::get_cmr_pdf_req& req
     return head;
 }
 
-model::get_cmr_pdf_resp Answer(const std::string& name) {
-    model::get_cmr_pdf_resp resp;
-    if (!name.empty()) resp.fileId = name + ".pdf";
-    return resp;
-}
+model::get_cmr_pdf_resp Answer(const std::string& name) { return pdf::ReportAnswer<model::get_cmr_pdf_resp>(name); }
 
 model::get_cmr_pdf_resp GetDevManagePdf(const Deps& d, const model::get_cmr_pdf_req& req, Lang lang) {
     const InstrumentReportHead head = ReportHead(d, req);

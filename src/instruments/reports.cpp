@@ -5,16 +5,15 @@
 #include <string>
 
 #include "base/console.hpp"
-#include "base/log.hpp"
-#include "reports/texts.hpp"
+#include "pdf/texts.hpp"
 #include "shared/display.hpp"
 
 namespace vesk::instruments {
 namespace {
 
 using core::Lang;
-using reports::Frame;
-using reports::Texts;
+using pdf::Frame;
+using pdf::Texts;
 
 /// The shortest decimal form that reads back as the same double.
 std::string Decimal(double v) {
@@ -33,8 +32,8 @@ std::string TrimBlanks(const std::string& s) {
 /// Opens the paragraph-form frame and draws the head; nullptr when the font cannot be loaded.
 std::unique_ptr<Frame> OpenWithHead(const InstrumentReportEnv& env, Lang lang, const InstrumentReportHead& head,
                                     const Texts& title, char letter) {
-    auto frame = Frame::Open(env.context, Frame::Output::kPdf, reports::Orientation::kPortrait,
-                             reports::Continuation::kCarryOver);
+    auto frame =
+        Frame::Open(env.context, Frame::Output::kPdf, pdf::Orientation::kPortrait, pdf::Continuation::kCarryOver);
     if (!frame) return nullptr;
     std::string time = core::FormatLocalDateTime(env.context.clock->Now());
     if (env.tables) time = core::DoTimeByPs(*env.tables, time, head.ps);
@@ -44,15 +43,7 @@ std::unique_ptr<Frame> OpenWithHead(const InstrumentReportEnv& env, Lang lang, c
 }
 
 /// The page height of the estimate: the limit less the top margin.
-double PageHeight(const Frame& f) { return f.geo().page_context_H - f.geo().margin_top; }
-
-std::string Finish(const InstrumentReportEnv& env, Frame& f) {
-    if (env.context.download_folder.empty()) {
-        if (env.context.log) env.context.log->Error("write report: the download folder is not known");
-        return {};
-    }
-    return f.Write();
-}
+double PageHeight(const Frame& f) { return f.geo().max_baseline - f.geo().margin_top; }
 
 void RouteLine(const InstrumentReportEnv& env, const std::string& text) {
     if (env.console) env.console->RouteLine(text);
@@ -91,21 +82,21 @@ std::string ExportDevManagePdf(const InstrumentReportEnv& env, Lang lang, const 
     auto frame = OpenWithHead(env, lang, head, Texts{"设备资产管理报告", "Equipment Asset Management Report"}, 'D');
     if (!frame) return {};
     Frame& f = *frame;
-    const reports::Geometry& g = f.geo();
+    const pdf::Geometry& g = f.geo();
     const double ml = g.margin_left;
-    const double width = g.page_W - 2 * ml;
+    const double width = g.page_width - 2 * ml;
 
     std::vector<std::vector<std::string>> paragraphs;
     paragraphs.reserve(data.size());
     double total_page_len = 60;
     for (const model::Dev_manage& d : data) {
         paragraphs.push_back(f.Split(AssetParagraph(lang, d), width));
-        total_page_len += g.span * static_cast<double>(paragraphs.back().size()) + g.span * 0.5;
+        total_page_len += g.line_step * static_cast<double>(paragraphs.back().size()) + g.line_step * 0.5;
     }
-    total_page_len += g.span;
+    total_page_len += g.line_step;
     const double page_num = total_page_len / PageHeight(f);
-    f.total_page = static_cast<int>(std::ceil(page_num));
-    RouteLine(env, "仪器报告： " + Decimal(page_num) + " " + std::to_string(f.total_page));
+    f.total_pages = static_cast<int>(std::ceil(page_num));
+    RouteLine(env, "仪器报告： " + Decimal(page_num) + " " + std::to_string(f.total_pages));
 
     for (const std::vector<std::string>& lines : paragraphs) {
         for (const std::string& line : lines) f.Line(ml, line);
@@ -124,7 +115,7 @@ std::string ExportDevManagePdf(const InstrumentReportEnv& env, Lang lang, const 
         f.Put(9 * ml, "V1.0.0");
     }
     f.Footer();
-    return Finish(env, f);
+    return f.Write();
 }
 
 std::string ExportToolWarningPdf(const InstrumentReportEnv& env, Lang lang, const InstrumentReportHead& head,
@@ -133,29 +124,29 @@ std::string ExportToolWarningPdf(const InstrumentReportEnv& env, Lang lang, cons
     auto frame = OpenWithHead(env, lang, head, Texts{"仪器状态报告", "Instrument Status Report"}, 'B');
     if (!frame) return {};
     Frame& f = *frame;
-    const reports::Geometry& g = f.geo();
+    const pdf::Geometry& g = f.geo();
     const double ml = g.margin_left;
-    const double width = g.page_W - 2 * ml;
+    const double width = g.page_width - 2 * ml;
 
     std::vector<std::vector<std::string>> warning_lines;
     std::vector<std::vector<std::string>> repair_lines;
-    double total_page_len = 60 + g.span;
+    double total_page_len = 60 + g.line_step;
     for (const model::Tool_warning& w : warnings) {
         warning_lines.push_back(f.Split(WarningParagraph(w), width));
-        total_page_len += g.span * static_cast<double>(warning_lines.back().size());
+        total_page_len += g.line_step * static_cast<double>(warning_lines.back().size());
     }
-    total_page_len += 1.5 * g.span;
+    total_page_len += 1.5 * g.line_step;
     for (const model::GetLcmRespData& r : lcm) {
         repair_lines.push_back(f.Split(RepairParagraph(lang, r), width));
-        total_page_len += g.span * static_cast<double>(repair_lines.back().size());
+        total_page_len += g.line_step * static_cast<double>(repair_lines.back().size());
     }
-    total_page_len += 1.5 * g.span;
+    total_page_len += 1.5 * g.line_step;
     const double page_num = total_page_len / PageHeight(f);
-    f.total_page = static_cast<int>(std::ceil(page_num));
+    f.total_pages = static_cast<int>(std::ceil(page_num));
     RouteLine(env, Decimal(page_num));
-    RouteLine(env, std::to_string(f.total_page));
+    RouteLine(env, std::to_string(f.total_pages));
 
-    f.base = g.margin_top + 60 + g.span;
+    f.base = g.margin_top + 60 + g.line_step;
     f.Put(ml, warnings.empty()
                   ? Texts{"本口井仪器工作正常。", "The instruments in this well are working normally."}.In(lang)
                   : Texts{"风险预警：", "Risk warning："}.In(lang));
@@ -168,9 +159,9 @@ std::string ExportToolWarningPdf(const InstrumentReportEnv& env, Lang lang, cons
         for (const std::string& line : lines) f.Line(ml, line);
     }
     f.Close({{ml, Texts{"上传账号：", "Upload Account："}.In(lang) + head.base.Uploadname},
-             {g.page_W * 0.5 - ml, Texts{"打印账号：", "Print Account："}.In(lang) + head.opuser},
-             {g.page_W - 2 * ml, "V1.0.0"}});
-    return Finish(env, f);
+             {g.page_width * 0.5 - ml, Texts{"打印账号：", "Print Account："}.In(lang) + head.opuser},
+             {g.page_width - 2 * ml, "V1.0.0"}});
+    return f.Write();
 }
 
 std::string FormatLcmList(const std::vector<model::GetLcmRespData>& lcm) {

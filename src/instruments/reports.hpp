@@ -11,12 +11,12 @@
 #include "model/instruments_lcm.hpp"
 #include "model/settings.hpp"
 #include "model/srr.hpp"
-#include "reports/frame.hpp"
+#include "pdf/report_env.hpp"
 #include "shared/lookup_tables.hpp"
 
 namespace vesk::instruments {
 
-using InstrumentReportEnv = reports::ReportEnv;
+using InstrumentReportEnv = pdf::ReportEnv;
 
 /// Who prints the report and for which well.
 struct InstrumentReportHead {

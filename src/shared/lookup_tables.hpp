@@ -8,10 +8,9 @@
 #include <string_view>
 #include <unordered_map>
 
-namespace vesk::core {
+#include "base/lang.hpp"
 
-/// The face a route answers in: Chinese routes, or their `_en` twins.
-enum class Lang { kZh, kEn };
+namespace vesk::core {
 
 /// The first parameter code of the steering tool's block of 40 codes.
 inline constexpr std::int32_t kQkStart = 212;

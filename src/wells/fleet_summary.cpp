@@ -7,10 +7,11 @@
 #include "db/count.hpp"
 #include "db/read_rows.hpp"
 #include "http/router.hpp"
+#include "model/well_register.hpp"
 #include "shared/services.hpp"
+#include "wells/register_routes.hpp"
 #include "wells/register_sql.hpp"
 #include "wells/register_text.hpp"
-#include "wells/well_register.hpp"
 
 namespace vesk::wells {
 namespace {

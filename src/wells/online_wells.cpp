@@ -10,11 +10,12 @@
 #include "db/read_rows.hpp"
 #include "http/router.hpp"
 #include "model/json.hpp"
+#include "model/well_register.hpp"
 #include "shared/display.hpp"
 #include "shared/services.hpp"
+#include "wells/register_routes.hpp"
 #include "wells/register_sql.hpp"
 #include "wells/register_text.hpp"
-#include "wells/well_register.hpp"
 
 namespace vesk::wells {
 namespace {

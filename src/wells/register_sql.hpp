@@ -3,17 +3,6 @@
 // column names, fixed conditions and server-computed row limits stand in the text.
 namespace vesk::wells::sql {
 
-/// getWellData, newest registration first (of equal time the last registered first).
-inline constexpr const char* kWellDataDesc =
-    "select [WELLNameSource],[WELLName],[stats],[CreateTableTime],COALESCE([IPADDR],''),"
-    "COALESCE([Operator],''),COALESCE([ClOUDACCOUNT],''),[service_type] from [WellInformation] "
-    "order by [CreateTableTime] desc,[ID] desc";
-/// getWellData, oldest registration first (of equal time the first registered first).
-inline constexpr const char* kWellDataAsc =
-    "select [WELLNameSource],[WELLName],[stats],[CreateTableTime],COALESCE([IPADDR],''),"
-    "COALESCE([Operator],''),COALESCE([ClOUDACCOUNT],''),[service_type] from [WellInformation] "
-    "order by [CreateTableTime] asc,[ID] asc";
-
 /// Fleet summary: offline wells.
 inline constexpr const char* kCountOffline = "select count([ID]) from [WellInformation] where [stats]=0";
 /// Fleet summary: names of the online wells, in the order they were registered.

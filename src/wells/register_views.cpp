@@ -8,10 +8,11 @@
 #include "db/exclusion_page.hpp"
 #include "db/read_rows.hpp"
 #include "http/router.hpp"
+#include "model/well_register.hpp"
 #include "shared/display.hpp"
 #include "shared/services.hpp"
+#include "wells/register_routes.hpp"
 #include "wells/register_text.hpp"
-#include "wells/well_register.hpp"
 
 namespace vesk::wells {
 namespace {
@@ -180,14 +181,14 @@ void RegisterView(core::http::Router& router, core::Services& s, const View& vie
 
 }  // namespace
 
-void RegisterRegisterRoutes(core::http::Router& router, core::Services& s) {
+void RegisterWellListRoutes(core::http::Router& router, core::Services& s) {
     RegisterOnlineWellRoutes(router, s);
     RegisterWellPickerRoutes(router, s);
-    RegisterRegisterViewRoutes(router, s);
+    RegisterWellViewRoutes(router, s);
     RegisterFleetSummaryRoutes(router, s);
 }
 
-void RegisterRegisterViewRoutes(core::http::Router& router, core::Services& s) {
+void RegisterWellViewRoutes(core::http::Router& router, core::Services& s) {
     for (const auto& view : kViews) {
         if (view.family == Family::kEx) {
             RegisterView<model::GetWellExReq>(router, s, view);

@@ -1,4 +1,4 @@
-// The well register reader and the well-name picker, which keeps the well-name table fresh.
+// The well-name picker, which keeps the well-name table fresh.
 #include <chrono>
 #include <optional>
 #include <string>
@@ -7,45 +7,26 @@
 
 #include "db/read_rows.hpp"
 #include "http/router.hpp"
+#include "model/well_register.hpp"
 #include "shared/display.hpp"
 #include "shared/services.hpp"
-#include "wells/register_sql.hpp"
+#include "shared/well_register.hpp"
+#include "wells/register_routes.hpp"
 #include "wells/register_text.hpp"
-#include "wells/well_register.hpp"
 
 namespace vesk::wells {
 namespace {
 
 /// The well-name table is refreshed by a picker request when it was last refreshed longer ago.
 constexpr std::chrono::seconds kRefreshInterval{30};
-/// A register time that stands for "no time".
-constexpr std::string_view kNoTime = "1900-01-01 00:00:00";
 
 std::int64_t WholeSeconds(core::SysTime t) {
     return std::chrono::duration_cast<std::chrono::seconds>(t.time_since_epoch()).count();
 }
 
-/// The reader of kWellDataDesc and kWellDataAsc rows.
-model::wellData ReadWell(const core::db::Rows& rows) {
-    model::wellData w;
-    w.wellNameSource = rows.Text(0);
-    w.wellName = rows.Text(1);
-    w.wellstate = rows.Text(2);
-    w.welltime = rows.DateTime(3);
-    w.wellip = rows.Text(4);
-    w.welloperator = rows.Text(5);
-    w.Cloud_account = rows.Text(6);
-    w.service_type = rows.Int(7);
-    if (w.welltime.size() >= 19) {
-        w.welltime = core::NormalizeTime(w.welltime);
-        if (w.welltime == kNoTime) w.welltime.clear();
-    }
-    return w;
-}
-
 /// getWellNames: the wells the acting user may pick; refreshes the well-name table when due.
 model::List<model::GetWellNamesResp> WellNames(core::Services& s, const model::getSeriesWarningCsv_req& req) {
-    const auto wells = GetWellData(s.main, s.log, true).wells;
+    const auto wells = core::GetWellData(s.main, s.log, true).wells;
 
     auto& table = s.well_names;
     const auto now = s.clock.Now();
@@ -69,27 +50,6 @@ model::List<model::GetWellNamesResp> WellNames(core::Services& s, const model::g
 }
 
 }  // namespace
-
-WellDataResult GetWellData(core::db::Pool& main, core::Log& log, bool if_desc) {
-    WellDataResult result;
-    std::optional<core::db::Rows> rows;
-    try {
-        rows.emplace(main.Query(if_desc ? sql::kWellDataDesc : sql::kWellDataAsc));
-    } catch (const core::db::Error& e) {
-        log.Info("getWellData Query Error", e);
-        result.error = e.what();
-        return result;
-    }
-    try {
-        const auto skip_logged = core::db::LogAndSkip(log, core::Log::Level::kInfo, "getWellData Query Error");
-        for (model::wellData& w : core::db::ReadRows(*rows, ReadWell, skip_logged))
-            result.wells.push_back(std::move(w));
-    } catch (const core::db::Error& e) {
-        // A fetch that fails ends the walk; the wells read so far stand.
-        log.Info("getWellData Query Error", e);
-    }
-    return result;
-}
 
 void RegisterWellPickerRoutes(core::http::Router& router, core::Services& s) {
     router.Json<model::getSeriesWarningCsv_req>(

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace vesk::reports::test {
+namespace vesk::pdf::test {
 
 using Kind = CanvasOp::Kind;
 
@@ -74,4 +74,4 @@ std::vector<CanvasOp> RecordedFrames::OpsFrom(std::size_t first) const {
     return std::vector<CanvasOp>(ops.begin() + static_cast<std::ptrdiff_t>(first), ops.end());
 }
 
-}  // namespace vesk::reports::test
+}  // namespace vesk::pdf::test

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "reports/frame.hpp"
-#include "reports/recording_canvas.hpp"
+#include "pdf/frame.hpp"
+#include "pdf/recording_canvas.hpp"
 #include "support/report_fixture.hpp"
 
-namespace vesk::reports::test {
+namespace vesk::pdf::test {
 
 CanvasOp TextOp(double x, double y, std::string text);
 CanvasOp CellOp(double x, double y, double w, double h, std::string text, int align = kAlignCenterMiddle);
@@ -35,4 +35,4 @@ class RecordedFrames : private ReportFixture {
     const std::filesystem::path& folder() const { return folder_.path(); }
 };
 
-}  // namespace vesk::reports::test
+}  // namespace vesk::pdf::test

@@ -2,7 +2,7 @@
 
 #include "support/report_fonts.hpp"
 
-namespace vesk::reports::test {
+namespace vesk::pdf::test {
 
 namespace {
 
@@ -64,4 +64,4 @@ std::vector<Placed> ExpectedWords(const std::vector<CanvasOp>& ops, Canvas& meas
     return out;
 }
 
-}  // namespace vesk::reports::test
+}  // namespace vesk::pdf::test

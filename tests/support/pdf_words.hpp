@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "reports/canvas.hpp"
-#include "reports/recording_canvas.hpp"
+#include "pdf/canvas.hpp"
+#include "pdf/recording_canvas.hpp"
 
-namespace vesk::reports::test {
+namespace vesk::pdf::test {
 
 struct Word {
     int page = 0;
@@ -31,4 +31,4 @@ struct Placed {
 /// The blank-separated words of every text and cell of the recording, measured with `measure`.
 std::vector<Placed> ExpectedWords(const std::vector<CanvasOp>& ops, Canvas& measure);
 
-}  // namespace vesk::reports::test
+}  // namespace vesk::pdf::test

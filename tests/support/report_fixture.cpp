@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace vesk::reports::test {
+namespace vesk::pdf::test {
 
 ReportFixture::ReportFixture(ReportSetup setup) {
     if (setup.font == ReportFont::kTest) {
@@ -43,4 +43,4 @@ int PdfPages(const std::filesystem::path& pdf) {
     return at == std::string::npos ? -1 : std::stoi(info.substr(at + 6));
 }
 
-}  // namespace vesk::reports::test
+}  // namespace vesk::pdf::test

@@ -10,13 +10,13 @@
 
 #include "base/console.hpp"
 #include "base/log.hpp"
-#include "reports/frame.hpp"
-#include "reports/recording_canvas.hpp"
+#include "pdf/recording_canvas.hpp"
+#include "pdf/report_env.hpp"
 #include "shared/lookup_tables.hpp"
 #include "support/fake_clock.hpp"
 #include "support/report_fonts.hpp"
 
-namespace vesk::reports::test {
+namespace vesk::pdf::test {
 
 /// Which font a report test draws with.
 enum class ReportFont {
@@ -59,4 +59,4 @@ std::string PdfText(const std::filesystem::path& pdf);
 /// The number of pages pdfinfo reads in a written PDF; -1 when it reads none.
 int PdfPages(const std::filesystem::path& pdf);
 
-}  // namespace vesk::reports::test
+}  // namespace vesk::pdf::test

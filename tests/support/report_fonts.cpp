@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <stdexcept>
 
-namespace vesk::reports::test {
+namespace vesk::pdf::test {
 
 namespace fs = std::filesystem;
 
@@ -49,4 +49,4 @@ void InstallSystemCjkFont(const fs::path& folder) {
     fs::copy_file(SystemCjkFontFile(), folder / "simsun.ttf", fs::copy_options::overwrite_existing);
 }
 
-}  // namespace vesk::reports::test
+}  // namespace vesk::pdf::test

@@ -5,7 +5,7 @@
 
 #include "support/temp_dir.hpp"
 
-namespace vesk::reports::test {
+namespace vesk::pdf::test {
 
 using vesk::test::ReadFile;
 using vesk::test::TempDir;
@@ -28,4 +28,4 @@ void InstallSystemCjkFont(const std::filesystem::path& folder);
 /// Runs a command and returns its standard output; throws when it exits with a failure.
 std::string RunCommand(const std::string& command);
 
-}  // namespace vesk::reports::test
+}  // namespace vesk::pdf::test

@@ -58,7 +58,7 @@ const HostileCase kCases[] = {
 class HostileValues : public ::testing::TestWithParam<HostileCase> {
   protected:
     HostileValues() {
-        reports::test::InstallSystemCjkFont(srv_.server().folder());
+        pdf::test::InstallSystemCjkFont(srv_.server().folder());
         srv_.clock().Set(LocalTime(2024, 4, 1, 9, 0, 0));
     }
 
@@ -116,7 +116,7 @@ TEST_P(HostileValues, EveryExportKindIsWrittenWithTheValueInItsForm) {
 
     // PDF: the report is written; its paragraph, joined across lines and pages, reads the value.
     const auto pdf = Export("get_dev_manage_pdf", {{"opuser", "u1"}, {"wellname", "W1"}}, ".pdf");
-    std::istringstream lines(reports::test::RunCommand("pdftotext '" + pdf.string() + "' -"));
+    std::istringstream lines(pdf::test::RunCommand("pdftotext '" + pdf.string() + "' -"));
     static const std::regex footer("[0-9]+/[0-9]+");
     std::string text;
     for (std::string line; std::getline(lines, line);) {

@@ -33,7 +33,7 @@ const Case kCases[] = {
 
 TEST(LoneSurrogates, ReadAsReplacementCharactersInBodiesAndStoredDocuments) {
     RouteServer srv;
-    reports::test::InstallSystemCjkFont(srv.server().folder());
+    pdf::test::InstallSystemCjkFont(srv.server().folder());
     const auto export_file = [&](const std::string& route, const std::string& body) {
         srv.clock().Advance(std::chrono::seconds(1));
         const json answer = json::parse(srv.CallRaw(route, body).body);
@@ -65,7 +65,7 @@ TEST(LoneSurrogates, ReadAsReplacementCharactersInBodiesAndStoredDocuments) {
         const json cmr = json::parse(srv.CallRaw("get_cmr", body).body);
         EXPECT_EQ(cmr["data"]["well_captain"], "cap" + c.text);
         EXPECT_EQ(cmr["data"]["upload_user"], "up");
-        const std::string pdf = reports::test::PdfText(export_file("get_cmr_pdf", body));
+        const std::string pdf = pdf::test::PdfText(export_file("get_cmr_pdf", body));
         EXPECT_NE(pdf.find("井队长：cap" + c.text), std::string::npos) << pdf.substr(0, 400);
 
         // The engineering-service record, and its workbook row.

@@ -21,7 +21,7 @@ using ::testing::Not;
 class BatteryUsageReport : public ::testing::Test {
   protected:
     void SetUp() override {
-        reports::test::InstallSystemCjkFont(server_.server().folder());
+        pdf::test::InstallSystemCjkFont(server_.server().folder());
         // The collector's runs of W1 (an open one), a run a user added (no account) and a row
         // that cannot be read.
         server_.Exec(
@@ -35,12 +35,12 @@ class BatteryUsageReport : public ::testing::Test {
     }
 
     std::string FileId(const std::string& route, const json& body) {
-        return reports::test::ReportFileId(server_.Call(route, body));
+        return pdf::test::ReportFileId(server_.Call(route, body));
     }
     fs::path File(const std::string& id) { return server_.server().download_folder() / id; }
-    std::string Text(const std::string& id) { return reports::test::PdfText(File(id)); }
+    std::string Text(const std::string& id) { return pdf::test::PdfText(File(id)); }
     int Pages(const std::string& id) {
-        const std::string info = reports::test::RunCommand("pdfinfo '" + File(id).string() + "'");
+        const std::string info = pdf::test::RunCommand("pdfinfo '" + File(id).string() + "'");
         EXPECT_THAT(info, HasSubstr(" 842 x 595 pts"));
         const std::size_t at = info.find("Pages:");
         return at == std::string::npos ? -1 : std::stoi(info.substr(at + 6));
@@ -130,7 +130,7 @@ TEST_F(BatteryUsageReport, NoFontOrNoFolderWritesNothing) {
     }
     EXPECT_TRUE(!fs::exists(server_.server().download_folder()) || fs::is_empty(server_.server().download_folder()));
 
-    reports::test::InstallSystemCjkFont(server_.server().folder());
+    pdf::test::InstallSystemCjkFont(server_.server().folder());
     fs::remove_all(server_.server().download_folder());
     EXPECT_EQ(server_.CallRaw("get_nb_pdf", R"({"opuser":"u1"})").body, R"({"fileId":""})");
     EXPECT_FALSE(fs::exists(server_.server().download_folder()));

@@ -16,17 +16,17 @@ namespace {
 
 namespace fs = std::filesystem;
 using core::Lang;
-using reports::CanvasOp;
+using pdf::CanvasOp;
 using Kind = CanvasOp::Kind;
 using ::testing::HasSubstr;
 
 constexpr double kPageFy = 805.9953;
 
-using reports::test::ExpectedWords;
-using reports::test::PdfPages;
-using reports::test::Placed;
-using reports::test::ReadWords;
-using reports::test::Word;
+using pdf::test::ExpectedWords;
+using pdf::test::PdfPages;
+using pdf::test::Placed;
+using pdf::test::ReadWords;
+using pdf::test::Word;
 
 std::string Repeated(const std::string& s, int n) {
     std::string out;
@@ -61,9 +61,9 @@ std::vector<model::Srr_event> Events(int n, Lang lang) {
     return out;
 }
 
-class SrrReportPdf : public ::testing::Test, protected reports::test::ReportFixture {
+class SrrReportPdf : public ::testing::Test, protected pdf::test::ReportFixture {
   protected:
-    SrrReportPdf() : ReportFixture({.font = reports::test::ReportFont::kSystemCjk}) {}
+    SrrReportPdf() : ReportFixture({.font = pdf::test::ReportFont::kSystemCjk}) {}
 
     void SetUp() override {
         data_.opuser = "u1";
@@ -103,8 +103,7 @@ TEST_F(SrrReportPdf, EveryWordOfTheFileStandsWhereItWasDrawn) {
             EXPECT_EQ(pages, 1);
         }
 
-        auto measure =
-            reports::Frame::Open(env_.context, reports::Frame::Output::kCount, reports::Orientation::kPortrait);
+        auto measure = pdf::Frame::Open(env_.context, pdf::Frame::Output::kCount, pdf::Orientation::kPortrait);
         ASSERT_TRUE(measure);
         const std::vector<Placed> expected = ExpectedWords(ops, measure->canvas());
         const std::vector<Word> words = ReadWords(pdf);
@@ -132,7 +131,7 @@ TEST_F(SrrReportPdf, EveryWordOfTheFileStandsWhereItWasDrawn) {
                                << e.word.x_max << " baseline " << e.baseline;
         }
         if (c.lang == Lang::kEn) {
-            const std::string text = reports::test::RunCommand("pdftotext '" + pdf.string() + "' -");
+            const std::string text = pdf::test::RunCommand("pdftotext '" + pdf.string() + "' -");
             for (const char* label :
                  {"On Site Personnel Record Report", "Report Time：", "Report NO.：W-1+C0001", "Well name：W-1",
                   "Upload user：up1", "Construction personnel filling in information：", "Service staff", "RIH Times",

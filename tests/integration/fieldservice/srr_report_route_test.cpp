@@ -20,16 +20,14 @@ using ::testing::Not;
 
 class SrrReportRoute : public FieldServiceTest {
   protected:
-    void SetUp() override { reports::test::InstallSystemCjkFont(server_->folder()); }
+    void SetUp() override { pdf::test::InstallSystemCjkFont(server_->folder()); }
 
     // The fileId of an answer, which must be the answer's one key.
     std::string FileId(const std::string& route, const std::string& body) {
-        return reports::test::ReportFileId(nlohmann::json::parse(Post(route, body), nullptr, false));
+        return pdf::test::ReportFileId(nlohmann::json::parse(Post(route, body), nullptr, false));
     }
 
-    std::string PdfText(const std::string& file_id) {
-        return reports::test::PdfText(server_->download_folder() / file_id);
-    }
+    std::string PdfText(const std::string& file_id) { return pdf::test::PdfText(server_->download_folder() / file_id); }
 };
 
 TEST_F(SrrReportRoute, ReportsOfBothLanguagesFromTheWellsRecords) {
@@ -111,7 +109,7 @@ TEST_F(SrrReportRoute, NoFileGivesAnEmptyFileId) {
     EXPECT_THAT(server_->ConsoleText(), HasSubstr("现场人员记录报告： 0\nfilename \n现场人员记录报告： 0\n"));
 
     // A download folder that cannot take the file.
-    reports::test::InstallSystemCjkFont(server_->folder());
+    pdf::test::InstallSystemCjkFont(server_->folder());
     fs::remove_all(server_->download_folder());
     EXPECT_EQ(Post("get_srr_pdf_en", R"({"wellname":"W-1"})"), R"({"fileId":""})");
     EXPECT_FALSE(fs::exists(server_->download_folder()));

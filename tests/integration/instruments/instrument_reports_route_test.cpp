@@ -21,18 +21,18 @@ using ::testing::MatchesRegex;
 class InstrumentReportRoute : public ::testing::Test {
   protected:
     InstrumentReportRoute() {
-        reports::test::InstallSystemCjkFont(srv_.server().folder());
+        pdf::test::InstallSystemCjkFont(srv_.server().folder());
         srv_.clock().Set(LocalTime(2024, 4, 1, 9, 0, 0));
         srv_.Exec(
             "INSERT INTO WellInformation (WELLNameSource, WELLName, ClOUDACCOUNT) VALUES ('W1', 'W1db', ' acc ');");
     }
 
     std::string FileId(const std::string& route) const {
-        return reports::test::ReportFileId(srv_.Call(route, {{"opuser", "u1"}, {"wellname", "W1"}}));
+        return pdf::test::ReportFileId(srv_.Call(route, {{"opuser", "u1"}, {"wellname", "W1"}}));
     }
 
     std::string PdfText(const std::string& file_id) {
-        return reports::test::PdfText(srv_.server().download_folder() / file_id);
+        return pdf::test::PdfText(srv_.server().download_folder() / file_id);
     }
 
     RouteServer srv_;
@@ -52,13 +52,13 @@ TEST_F(InstrumentReportRoute, AssetReportsOfBothLanguages) {
         EXPECT_THAT(text, HasSubstr(part));
     }
     EXPECT_THAT(text, ::testing::Not(HasSubstr("99")));
-    EXPECT_THAT(reports::test::RunCommand("pdfinfo '" + (srv_.server().download_folder() / zh).string() + "'"),
+    EXPECT_THAT(pdf::test::RunCommand("pdfinfo '" + (srv_.server().download_folder() / zh).string() + "'"),
                 MatchesRegex("(.|\n)*Pages: +1\n(.|\n)*"));
 
     const std::string en = FileId("get_dev_manage_pdf_en");
     ASSERT_THAT(en, MatchesRegex("[0-9]+\\.pdf"));
     const std::string close = "Number of instruments：1 Upload Account：acc Print Account：u1 V1.0.0";
-    EXPECT_THAT(reports::test::RunCommand("pdftotext '" + (srv_.server().download_folder() / en).string() + "' -"),
+    EXPECT_THAT(pdf::test::RunCommand("pdftotext '" + (srv_.server().download_folder() / en).string() + "' -"),
                 HasSubstr("Instrument：A12/0007"));
     EXPECT_THAT(srv_.server().ConsoleText(), HasSubstr("仪器报告： 0.21"));
     EXPECT_THAT(srv_.server().ConsoleText(), HasSubstr("\n" + close + "\n"));

@@ -15,10 +15,10 @@
 #include "db/main_pool.hpp"
 #include "shared/display.hpp"
 #include "shared/services.hpp"
+#include "shared/well_register.hpp"
 #include "support/fake_clock.hpp"
 #include "support/sqlite_fixture.hpp"
 #include "support/test_server.hpp"
-#include "wells/well_register.hpp"
 
 namespace vesk::wells {
 namespace {
@@ -273,7 +273,7 @@ TEST_F(RegisterLists, WelltimeInTheActingUsersDateForm) {
         EXPECT_EQ(answer["data"][0]["welltime"], c.welltime) << c.route;
     }
     // The picker's register reader applies no display settings.
-    const auto wells = GetWellData(services().main, services().log, true).wells;
+    const auto wells = core::GetWellData(services().main, services().log, true).wells;
     ASSERT_FALSE(wells.empty());
     EXPECT_EQ(wells[0].welltime, "2024-01-25 08:00:00");
 }
@@ -423,7 +423,7 @@ TEST_F(RegisterLists, RegisterReaderLeavesOutRowsWithNulls) {
                      "('a','a_db',1,'2024-03-07 09:05:01',NULL,' op ',NULL,2),"
                      "('b','b_db',0,'1900-01-01 00:00:00','1.2.3.4',NULL,'c',0),"
                      "('c','c_db',1,'2024-03-08 00:00:00',NULL,NULL,NULL,NULL)");
-    const auto result = GetWellData(services().main, services().log, false);
+    const auto result = core::GetWellData(services().main, services().log, false);
     ASSERT_FALSE(result.error);
     ASSERT_EQ(result.wells.size(), 2u);
     EXPECT_EQ(model::Encode(result.wells[0]),

@@ -17,15 +17,15 @@ namespace {
 
 namespace fs = std::filesystem;
 using core::Lang;
-using reports::CanvasOp;
-using reports::kAlignCenter;
-using reports::kAlignLeft;
-using reports::kAlignRight;
-using reports::test::CellOp;
-using reports::test::ExpectOps;
-using reports::test::LineOp;
-using reports::test::TextOp;
-using reports::test::ValueOp;
+using pdf::CanvasOp;
+using pdf::kAlignCenter;
+using pdf::kAlignLeft;
+using pdf::kAlignRight;
+using pdf::test::CellOp;
+using pdf::test::ExpectOps;
+using pdf::test::LineOp;
+using pdf::test::TextOp;
+using pdf::test::ValueOp;
 using Kind = CanvasOp::Kind;
 
 constexpr double kUrMt = 50.8855;
@@ -61,7 +61,7 @@ std::vector<PagedOp> Paged(const std::vector<CanvasOp>& ops) {
     return out;
 }
 
-class UsageReportTest : public ::testing::Test, protected reports::test::ReportFixture {
+class UsageReportTest : public ::testing::Test, protected pdf::test::ReportFixture {
   protected:
     void SetUp() override {
         data_.opuser = "u1";

@@ -17,15 +17,15 @@ namespace {
 
 namespace fs = std::filesystem;
 using core::Lang;
-using reports::CanvasOp;
-using reports::kAlignCenter;
-using reports::kAlignLeft;
-using reports::kAlignRight;
-using reports::test::CellOp;
-using reports::test::ExpectOps;
-using reports::test::LineOp;
-using reports::test::TextOp;
-using reports::test::ValueOp;
+using pdf::CanvasOp;
+using pdf::kAlignCenter;
+using pdf::kAlignLeft;
+using pdf::kAlignRight;
+using pdf::test::CellOp;
+using pdf::test::ExpectOps;
+using pdf::test::LineOp;
+using pdf::test::TextOp;
+using pdf::test::ValueOp;
 using Kind = CanvasOp::Kind;
 
 constexpr double kMt = 72.0094;
@@ -95,7 +95,7 @@ void Append(std::vector<CanvasOp>& to, const std::vector<CanvasOp>& ops) {
     to.insert(to.end(), ops.begin(), ops.end());
 }
 
-class SrrReportTest : public ::testing::Test, protected reports::test::ReportFixture {
+class SrrReportTest : public ::testing::Test, protected pdf::test::ReportFixture {
   protected:
     void SetUp() override {
         data_.opuser = "u1";
@@ -330,7 +330,7 @@ TEST_F(SrrReportTest, MissingFontWritesNothing) {
     EXPECT_EQ(ExportSrrPdf(env_, Lang::kEn, data_), "");
     EXPECT_EQ(printed_, "现场人员记录报告： 0\n");
     // Logged by the page count above, and by the exporter's count and its own open.
-    const std::string log = reports::test::ReadFile(folder_.path() / "logs" / "veskora.log");
+    const std::string log = pdf::test::ReadFile(folder_.path() / "logs" / "veskora.log");
     std::size_t errors = 0;
     for (std::size_t at = log.find("[E]"); at != std::string::npos; at = log.find("[E]", at + 1)) ++errors;
     EXPECT_EQ(errors, 3u) << log;

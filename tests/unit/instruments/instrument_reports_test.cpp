@@ -18,10 +18,10 @@ namespace {
 
 namespace fs = std::filesystem;
 using core::Lang;
-using reports::CanvasOp;
-using reports::test::LineOp;
-using reports::test::TextOp;
-using reports::test::ValueOp;
+using pdf::CanvasOp;
+using pdf::test::LineOp;
+using pdf::test::TextOp;
+using pdf::test::ValueOp;
 using Kind = CanvasOp::Kind;
 
 constexpr double kRepMt = 72.0094;
@@ -58,7 +58,7 @@ model::GetLcmRespData RepairRecord(const std::string& cnt, const std::string& le
     return r;
 }
 
-class InstrumentReportTest : public ::testing::Test, protected reports::test::ReportFixture {
+class InstrumentReportTest : public ::testing::Test, protected pdf::test::ReportFixture {
   protected:
     void SetUp() override {
         head_.opuser = "u1";
@@ -106,7 +106,7 @@ TEST_F(InstrumentReportTest, EmptyAssetReportClosesBelowTheHead) {
     EXPECT_EQ(ops[1].text, "设备资产管理报告");
     EXPECT_EQ(ops[3].text, "报告时间：" + time);
     EXPECT_EQ(ops[4].text, "报告编号：W-1+D0001");
-    reports::test::ExpectOps(
+    pdf::test::ExpectOps(
         Body(), {TextOp(kRepMl, kRepMt + 80, "仪器数量：0"), TextOp(3 * kRepMl, kRepMt + 80, "上传账号： acc "),
                  TextOp(6 * kRepMl, kRepMt + 80, "打印账号：u1"), TextOp(9 * kRepMl, kRepMt + 80, "V1.0.0"),
                  TextOp(kRepFx, kRepFy, "1/1")});
@@ -117,7 +117,7 @@ TEST_F(InstrumentReportTest, EmptyAssetReportClosesBelowTheHead) {
     EXPECT_EQ(LastRecording()[1].text, "Equipment Asset Management Report");
     EXPECT_EQ(LastRecording()[4].text, "Report NO.：W-1+D0001");
     const std::string close = "Number of instruments：0 Upload Account：acc Print Account：u1 V1.0.0";
-    reports::test::ExpectOps(Body(), {TextOp(kRepMl, kRepMt + 80, close), TextOp(kRepFx, kRepFy, "1/1")});
+    pdf::test::ExpectOps(Body(), {TextOp(kRepMl, kRepMt + 80, close), TextOp(kRepFx, kRepFy, "1/1")});
     EXPECT_THAT(printed_, ::testing::MatchesRegex("仪器报告： 0\\.1146[0-9]* 1\n" + close + "\n"));
 }
 
@@ -178,7 +178,7 @@ TEST_F(InstrumentReportTest, AssetRuleCrossingTheLimitOpensTheNextPage) {
     const std::vector<CanvasOp> body = Body();
     auto page2 = std::find_if(body.begin(), body.end(), [](const CanvasOp& op) { return op.kind == Kind::kAddPage; });
     ASSERT_NE(page2, body.end());
-    reports::test::ExpectOps(
+    pdf::test::ExpectOps(
         {page2 + 1, body.end()},
         {ValueOp(Kind::kLineWidth, 0.1), LineOp(kRepMl, kRepCarried, kRepW - kRepMl, kRepCarried),
          TextOp(kRepMl, kRepCarried + 20, "仪器数量：12"), TextOp(3 * kRepMl, kRepCarried + 20, "上传账号： acc "),
@@ -190,7 +190,7 @@ TEST_F(InstrumentReportTest, EmptyStatusReport) {
     ExpectWritten(ExportToolWarningPdf(env_, Lang::kZh, head_, {}, {}));
     EXPECT_EQ(LastRecording()[1].text, "仪器状态报告");
     EXPECT_EQ(LastRecording()[4].text, "报告编号：W-1+B0001");
-    reports::test::ExpectOps(
+    pdf::test::ExpectOps(
         Body(),
         {TextOp(kRepMl, kRepMt + 80, "本口井仪器工作正常。"), ValueOp(Kind::kLineWidth, 0.1),
          LineOp(kRepMl, kRepMt + 90, kRepW - kRepMl, kRepMt + 90), TextOp(kRepMl, kRepMt + 110, "维保记录："),
@@ -254,7 +254,7 @@ TEST_F(InstrumentReportTest, StatusLineThirtyOneCarriesOntoPageTwo) {
     auto page2 = std::find_if(body.begin(), body.end(), [](const CanvasOp& op) { return op.kind == Kind::kAddPage; });
     ASSERT_NE(page2, body.end());
     EXPECT_NEAR((page2 - 2)->y, 752.0094, 1e-4);
-    reports::test::ExpectOps({page2 + 1, page2 + 2}, {TextOp(kRepMl, kRepCarried, "t0 l：c")});
+    pdf::test::ExpectOps({page2 + 1, page2 + 2}, {TextOp(kRepMl, kRepCarried, "t0 l：c")});
 }
 
 TEST_F(InstrumentReportTest, MissingFontWritesNothing) {

@@ -1,0 +1,14 @@
+#pragma once
+#include "construction/deps.hpp"
+
+namespace vesk::core::http {
+class Router;
+}
+
+namespace vesk::construction {
+
+/// The construction management report's routes: the construction record, the daily
+/// measurement lines in both languages and the current depth.
+void RegisterRecordRoutes(core::http::Router& router, const Deps& d);
+
+}  // namespace vesk::construction

@@ -1,0 +1,15 @@
+#pragma once
+#include <string>
+
+#include "base/lang.hpp"
+
+namespace vesk::pdf {
+
+/// A report text in both languages, side by side.
+struct Texts {
+    const char* zh;
+    const char* en;
+    std::string In(core::Lang lang) const { return lang == core::Lang::kEn ? en : zh; }
+};
+
+}  // namespace vesk::pdf

@@ -1,0 +1,16 @@
+#pragma once
+// Statements of the shared readers.
+namespace vesk::core::sql {
+
+/// getWellData, newest registration first (of equal time the last registered first).
+inline constexpr const char* kWellDataDesc =
+    "select [WELLNameSource],[WELLName],[stats],[CreateTableTime],COALESCE([IPADDR],''),"
+    "COALESCE([Operator],''),COALESCE([ClOUDACCOUNT],''),[service_type] from [WellInformation] "
+    "order by [CreateTableTime] desc,[ID] desc";
+/// getWellData, oldest registration first (of equal time the first registered first).
+inline constexpr const char* kWellDataAsc =
+    "select [WELLNameSource],[WELLName],[stats],[CreateTableTime],COALESCE([IPADDR],''),"
+    "COALESCE([Operator],''),COALESCE([ClOUDACCOUNT],''),[service_type] from [WellInformation] "
+    "order by [CreateTableTime] asc,[ID] asc";
+
+}  // namespace vesk::core::sql

@@ -1,0 +1,28 @@
+#pragma once
+// The routes of the read-only lists of the well register: the paged views, the online wells page,
+// the well-name picker and the fleet summary.
+
+namespace vesk::core {
+struct Services;
+namespace http {
+class Router;
+}
+}  // namespace vesk::core
+
+namespace vesk::wells {
+
+/// Every route of the register lists: the online wells page, the picker, the paged views and the
+/// fleet summary.
+void RegisterWellListRoutes(core::http::Router& router, core::Services& s);
+
+/// The paged register views: getWellEx, getWellEx1, get_well_es, get_well_history, get_well_tool,
+/// get_well_dev, get_well_cmp and their English twins.
+void RegisterWellViewRoutes(core::http::Router& router, core::Services& s);
+/// The online wells page: getWell, getWell_en.
+void RegisterOnlineWellRoutes(core::http::Router& router, core::Services& s);
+/// The well-name picker getWellNames, which also refreshes the well-name table.
+void RegisterWellPickerRoutes(core::http::Router& router, core::Services& s);
+/// The fleet summary: getWellAnalysisResult, getWellAnalysisResult_en.
+void RegisterFleetSummaryRoutes(core::http::Router& router, core::Services& s);
+
+}  // namespace vesk::wells
