@@ -49,7 +49,7 @@ std::unique_ptr<core::db::Pool> OpenWellLog(const core::WellNames& well_names, c
 
 /// Reads a line of LogColumns, its save time as stored. Throws core::db::Error when a column is
 /// NULL or unreadable.
-GetMhSRespData LogLineFromRow(core::db::Rows& rows) {
+GetMhSRespData LogLineFromRow(const core::db::Rows& rows) {
     GetMhSRespData line;
     line.wellname = rows.Text(0);
     line.welloper = rows.Text(1);

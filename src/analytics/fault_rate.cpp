@@ -25,7 +25,7 @@ const std::vector<std::string> kHeaderEn = {"Instrument Series No.", "Maintenanc
 
 /// Reads a row of sql::kFaultRateRows. Throws core::db::Error when a column is NULL or unreadable,
 /// or the count does not fit 32 bits.
-FaultRateRow FaultRateFromRow(core::db::Rows& rows) {
+FaultRateRow FaultRateFromRow(const core::db::Rows& rows) {
     FaultRateRow row;
     row.series = rows.Text(0);
     row.fault_cnt = ReadInt32(rows, 1);

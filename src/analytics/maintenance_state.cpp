@@ -111,7 +111,7 @@ constexpr const char* kMssPageColumns =
 
 /// The first `N` columns of a row as texts. Throws core::db::Error when one is NULL or unreadable.
 template <int N>
-std::vector<std::string> TextsFromRow(core::db::Rows& rows) {
+std::vector<std::string> TextsFromRow(const core::db::Rows& rows) {
     std::vector<std::string> texts;
     texts.reserve(N);
     for (int col = 0; col < N; ++col) texts.push_back(rows.Text(col));
@@ -278,7 +278,7 @@ struct SeriesWarning {
 };
 
 /// Reads a row of kWarningRows. Throws core::db::Error when a column is NULL or unreadable.
-SeriesWarning SeriesWarningFromRow(core::db::Rows& rows) {
+SeriesWarning SeriesWarningFromRow(const core::db::Rows& rows) {
     SeriesWarning w;
     w.Wellname = rows.Text(0);
     w.Series = rows.Text(1);

@@ -21,7 +21,7 @@ const std::vector<std::string> kHeaderEn = {"Instrument Series No.", "Maintenanc
 
 /// Reads a row of sql::kMtbfRows. Throws core::db::Error when a column is NULL or unreadable, or
 /// a number does not fit 32 bits.
-GetMsRespData MtbfFromRow(core::db::Rows& rows) {
+GetMsRespData MtbfFromRow(const core::db::Rows& rows) {
     GetMsRespData row;
     row.series = rows.Text(0);
     row.repairCnt = ReadInt32(rows, 1);

@@ -23,7 +23,7 @@ const SettingsKind kFr{sql::kFrSettings, "getFrSettingByUser", "UpdateFrSetting"
 
 /// Reads a row of a SettingsSql::of_user statement. Throws core::db::Error when a column is NULL
 /// or unreadable, or the ID does not fit 32 bits.
-model::msSetting SettingFromRow(core::db::Rows& rows) {
+model::msSetting SettingFromRow(const core::db::Rows& rows) {
     model::msSetting setting;
     setting.id = ReadInt32(rows, 0);
     setting.series_num = rows.Text(1);

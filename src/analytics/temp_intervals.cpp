@@ -53,7 +53,7 @@ std::string WhereClause(const std::vector<Condition>& filter, core::db::Params& 
 // unreadable.
 
 /// A row of GetTs' combinations: well, series and instrument.
-tsData ComboFromRow(core::db::Rows& rows) {
+tsData ComboFromRow(const core::db::Rows& rows) {
     tsData combo;
     combo.wellname = rows.Text(0);
     combo.series = rows.Text(1);
@@ -62,7 +62,7 @@ tsData ComboFromRow(core::db::Rows& rows) {
 }
 
 /// A row of GetTsDetails' page, as stored.
-tsData DetailFromRow(core::db::Rows& rows) {
+tsData DetailFromRow(const core::db::Rows& rows) {
     tsData r = ComboFromRow(rows);
     r.temp_section = rows.Text(3);
     r.work_time = rows.Text(4);
@@ -71,7 +71,7 @@ tsData DetailFromRow(core::db::Rows& rows) {
 }
 
 /// A row of GetTsCsv's statement, as stored.
-tsData ExportedFromRow(core::db::Rows& rows) {
+tsData ExportedFromRow(const core::db::Rows& rows) {
     tsData r = ComboFromRow(rows);
     r.temp_section = rows.Text(3);
     r.bt = rows.DateTime(4);

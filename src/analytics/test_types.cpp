@@ -49,7 +49,7 @@ struct Filter {
 
 /// Reads a row of SelectWells' statement as stored. Throws core::db::Error when a column is NULL
 /// or unreadable.
-model::wellTestType WellTestTypeFromRow(core::db::Rows& rows) {
+model::wellTestType WellTestTypeFromRow(const core::db::Rows& rows) {
     model::wellTestType w;
     w.wellname = rows.Text(0);
     w.type = rows.Text(1);

@@ -56,7 +56,7 @@ std::pair<std::string, core::db::Params> MhSelect(const core::SpeUsers& spe_user
 
 /// Reads a row of MhSelect's statement as stored. Throws core::db::Error when a column is NULL or
 /// unreadable.
-GetMhRespData WellHoursFromRow(core::db::Rows& rows) {
+GetMhRespData WellHoursFromRow(const core::db::Rows& rows) {
     GetMhRespData w;
     w.wellname = rows.Text(0);
     w.welloper = rows.Text(1);

@@ -25,7 +25,7 @@ constexpr const char* kWorkingTimes =
 
 /// The cells of a row of kWorkingTimes, the save time as stored. Throws core::db::Error when a
 /// column is NULL or unreadable.
-std::vector<std::string> WorkingTimeFromRow(core::db::Rows& rows) {
+std::vector<std::string> WorkingTimeFromRow(const core::db::Rows& rows) {
     std::vector<std::string> cells;
     cells.reserve(6);
     for (int col = 0; col < 6; ++col) cells.push_back(col == 4 ? rows.DateTime(col) : rows.Text(col));
