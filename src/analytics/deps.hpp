@@ -22,7 +22,7 @@ struct Deps {
     const core::DownloadFolder& downloads;
     const core::LookupTables& lookup;
     const core::PageSettings& page_settings;
-    const core::SpeUsers& spe_user;      ///< the cloud account a restricted user sees
+    const core::SpeUsers& spe_user;     ///< the cloud account a restricted user sees
     const core::WellNames& well_names;  ///< the database of each well
 };
 
