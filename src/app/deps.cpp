@@ -1,11 +1,60 @@
 #include "app/deps.hpp"
 
+#include <string_view>
+
+#include "fieldservice/srr_data.hpp"
+#include "reports/cmr.hpp"
+#include "reports/report_env.hpp"
+
 namespace vesk::app {
 
-// Fleet analytics.
+// users
+users::Deps UsersDeps(core::Services& s) {
+    return {.main = s.main_db(),
+            .log = s.log,
+            .clock = s.clock,
+            .settings = s.settings,
+            .sessions = s.sessions,
+            .user_levels = s.user_levels,
+            .spe_user = s.spe_user,
+            .overdue_accounts = s.overdue_accounts,
+            .password_parameters = s.password_parameters,
+            .page_settings = s.page_settings,
+            .downloads = s.downloads};
+}
+
+// instruments
+instruments::Deps InstrumentsDeps(core::Services& s) {
+    return {
+        .main = s.main_db(),
+        .log = s.log,
+        .console = s.console,
+        .clock = s.clock,
+        .sessions = s.sessions,
+        .page_settings = s.page_settings,
+        .lookup = s.lookup,
+        .spe_user = s.spe_user,
+        .downloads = s.downloads,
+        .tasks = s.tasks,
+        .cmr = [&s](std::string_view op_user,
+                    std::string_view wellname) { return reports::GetCmrData(s, op_user, wellname); },
+        .srr_base = [&s](std::string_view wellname) { return fieldservice::GetSrrBaseinfo(s, wellname); },
+        .report_env = [&s] { return reports::ServiceReportEnv(s); },
+    };
+}
+
+// analytics
 analytics::Deps AnalyticsDeps(core::Services& s) {
-    return {s.main_db(), s.wells,  s.log,           s.console,  s.clock,
-            s.downloads, s.lookup, s.page_settings, s.spe_user, s.well_names};
+    return {.main = s.main_db(),
+            .wells = s.wells,
+            .log = s.log,
+            .console = s.console,
+            .clock = s.clock,
+            .downloads = s.downloads,
+            .lookup = s.lookup,
+            .page_settings = s.page_settings,
+            .spe_user = s.spe_user,
+            .well_names = s.well_names};
 }
 
 }  // namespace vesk::app

@@ -1,11 +1,19 @@
 #pragma once
-// What each subsystem's routes use, built from the process's services by the composition root.
+// Each subsystem's dependencies, built from the process's services by the composition root.
 #include "analytics/deps.hpp"
+#include "instruments/deps.hpp"
 #include "shared/services.hpp"
+#include "users/deps.hpp"
 
 namespace vesk::app {
 
-// Fleet analytics.
+// users
+users::Deps UsersDeps(core::Services& s);
+
+// instruments
+instruments::Deps InstrumentsDeps(core::Services& s);
+
+// analytics
 analytics::Deps AnalyticsDeps(core::Services& s);
 
 }  // namespace vesk::app

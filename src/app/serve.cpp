@@ -33,26 +33,27 @@
 namespace vesk::app {
 
 void RegisterRoutes(core::http::Router& router, core::Services& s) {
+    const users::Deps users_deps = UsersDeps(s);
     core::http::RegisterMetricsRoute(router, s.cmdline);
     core::http::RegisterTestRoute(router, s.console);
     wells::RegisterWsRoute(router, s);
     // The JSON routes of every subsystem follow here, in the table's order.
-    wells::RegisterRegisterRoutes(router, s);        // getWell, getWellNames, getWellEx..., getWellAnalysisResult...
-    wells::RegisterHistoryRoutes(router, s);         // getWellHistory, getWellHistory_en
-    wells::RegisterHistoryExportRoutes(router, s);   // exportWellHistory, exportWellHistory_en
-    wells::RegisterRealDataRoutes(router, s);        // getWellRealData, getWellRealData_en
-    users::RegisterAccountAdminRoutes(router, s);    // getUsers, postUser
-    users::RegisterSessionRoutes(router, s);         // login, loginOut, refreshUser
-    users::RegisterMenuRoutes(router, s);            // getMenu, getMenu_en
-    users::RegisterOpHistoryRoute(router, s);        // getuh
-    users::RegisterVisitorAccountRoutes(router, s);  // veskAddUser, registerUser
-    users::RegisterLoginStatsRoutes(router, s);      // getUserLoginCntCsv, getUserLoginCnt
-    users::RegisterNotifyRoutes(router, s);          // getNotify, getNotify_en
-    users::RegisterUserAuthRoute(router, s);         // veskUserAuth
-    reports::RegisterReportRoutes(router, s);        // get_cmr, get_cmr_record(_en), get_well_cur_data
-    reports::RegisterCmrReportRoutes(router, s);     // get_cmr_pdf, get_cmr_pdf_en
-    users::RegisterPageSettingRoutes(router, s);     // page_setting, get_page_setting
-    fieldservice::RegisterSrrRoutes(router, s);      // get_srr_base, get_srr_state, get_srr_event(_en)
+    wells::RegisterRegisterRoutes(router, s);       // getWell, getWellNames, getWellEx..., getWellAnalysisResult...
+    wells::RegisterHistoryRoutes(router, s);        // getWellHistory, getWellHistory_en
+    wells::RegisterHistoryExportRoutes(router, s);  // exportWellHistory, exportWellHistory_en
+    wells::RegisterRealDataRoutes(router, s);       // getWellRealData, getWellRealData_en
+    users::RegisterAccountAdminRoutes(router, users_deps);    // getUsers, postUser
+    users::RegisterSessionRoutes(router, users_deps);         // login, loginOut, refreshUser
+    users::RegisterMenuRoutes(router, users_deps);            // getMenu, getMenu_en
+    users::RegisterOpHistoryRoute(router, users_deps);        // getuh
+    users::RegisterVisitorAccountRoutes(router, users_deps);  // veskAddUser, registerUser
+    users::RegisterLoginStatsRoutes(router, users_deps);      // getUserLoginCntCsv, getUserLoginCnt
+    users::RegisterNotifyRoutes(router, users_deps);          // getNotify, getNotify_en
+    users::RegisterUserAuthRoute(router, users_deps);         // veskUserAuth
+    reports::RegisterReportRoutes(router, s);                 // get_cmr, get_cmr_record(_en), get_well_cur_data
+    reports::RegisterCmrReportRoutes(router, s);              // get_cmr_pdf, get_cmr_pdf_en
+    users::RegisterPageSettingRoutes(router, users_deps);     // page_setting, get_page_setting
+    fieldservice::RegisterSrrRoutes(router, s);               // get_srr_base, get_srr_state, get_srr_event(_en)
     fieldservice::RegisterSrrReportRoutes(router, s);
     fieldservice::RegisterEsRoutes(router, s);          // getEs, getWellWorkingCondition
     fieldservice::RegisterEsWorkbookRoutes(router, s);  // getEsCsv, getEsCsv_en
@@ -60,16 +61,17 @@ void RegisterRoutes(core::http::Router& router, core::Services& s) {
     fieldservice::RegisterAttendanceRoutes(router, s);  // get_up_off_well_info, get_up_off_well_csv
     fieldservice::RegisterWellFileRoutes(router, s);    // get_well_files, download_file
     // Instrument records.
-    instruments::RegisterAuthRoutes(router, s);          // postAuth, batchAuth, getAuth
-    instruments::RegisterAuthPositionRoutes(router, s);  // getAuthHisPos, getAuthorizePosCsv
-    instruments::RegisterLcmRoutes(router, s);           // postLcm, getLcm, postLcm_ex, getLcm_ex
-    instruments::RegisterLcmDeviceRoutes(router, s);     // postLcmDevice, getLcmDevice
-    instruments::RegisterLcmMssRoutes(router, s);        // getLcmMss
-    instruments::RegisterAssetRoutes(router, s);         // get_dev_manage, add/update/remove_dev_manage
-    instruments::RegisterToolWarningRoutes(router, s);   // get_tool_warning, get_tool_warning_en
-    instruments::RegisterAdvisoryRoutes(router, s);      // get_well_ver_timeout, get_well_instrument_timeout
+    const instruments::Deps instrument_deps = InstrumentsDeps(s);
+    instruments::RegisterAuthRoutes(router, instrument_deps);          // postAuth, batchAuth, getAuth
+    instruments::RegisterAuthPositionRoutes(router, instrument_deps);  // getAuthHisPos, getAuthorizePosCsv
+    instruments::RegisterLcmRoutes(router, instrument_deps);           // postLcm, getLcm, postLcm_ex, getLcm_ex
+    instruments::RegisterLcmDeviceRoutes(router, instrument_deps);     // postLcmDevice, getLcmDevice
+    instruments::RegisterLcmMssRoutes(router, instrument_deps);        // getLcmMss
+    instruments::RegisterAssetRoutes(router, instrument_deps);         // get_dev_manage, add/update/remove_dev_manage
+    instruments::RegisterToolWarningRoutes(router, instrument_deps);   // get_tool_warning, get_tool_warning_en
+    instruments::RegisterAdvisoryRoutes(router, instrument_deps);  // get_well_ver_timeout, get_well_instrument_timeout
     // Instrument reports: get_dev_manage_pdf(_en), get_tool_warning_pdf(_en).
-    instruments::RegisterInstrumentReportRoutes(router, s);
+    instruments::RegisterInstrumentReportRoutes(router, instrument_deps);
     // Battery usage.
     batteries::RegisterBatteryRecordRoutes(router, s);  // get_b_life, add_b_life, remove_blife, *_battery_base
     batteries::RegisterBatteryRunRoutes(router, s);     // add/update/remove_nb_his, get_nb_his(_ex, _en)
