@@ -21,10 +21,11 @@ std::int32_t WrapAdd(std::int32_t a, std::int32_t b);
 /// a / b (b not 0) in 32 bits, truncated toward zero; the one overflow, INT32_MIN / -1, wraps to INT32_MIN.
 std::int32_t WrapDiv(std::int32_t a, std::int32_t b);
 
-/// Hands `each` every record of `rows` as core::db::ReadRows reads them with `from_row` and
-/// `on_row_error`, until the rows end or fetching fails: an error that ends the reading early
-/// leaves the records handed on until then.
-template <class FromRow, class OnRowError, class Each>
+/// Hands `each` every record of `rows` as core::db::ReadRows reads them with `from_row`, a row that
+/// cannot be read going to `on_row_error` (core::db::LogAndSkip(...) or core::db::kSkipQuietly),
+/// until the rows end or fetching fails: an error that ends the reading early leaves the records
+/// handed on until then.
+template <class FromRow, core::db::RowErrorRule OnRowError, class Each>
 void EachRowUntilFailure(core::db::Rows& rows, FromRow from_row, OnRowError on_row_error, Each&& each) {
     try {
         for (auto& record : core::db::ReadRows(rows, std::move(from_row), std::move(on_row_error))) each(record);

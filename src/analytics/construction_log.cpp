@@ -49,7 +49,7 @@ std::unique_ptr<core::db::Pool> OpenWellLog(const core::WellNames& well_names, c
 
 /// Reads a line of LogColumns, its save time as stored. Throws core::db::Error when a column is
 /// NULL or unreadable.
-GetMhSRespData LogLineFromRow(core::db::Rows& rows) {
+GetMhSRespData LogLineFromRow(const core::db::Rows& rows) {
     GetMhSRespData line;
     line.wellname = rows.Text(0);
     line.welloper = rows.Text(1);
@@ -72,26 +72,26 @@ std::vector<GetMhSRespData> ReadLines(core::Log& log, const core::LookupTables& 
     return lines;
 }
 
-model::GetMhSResp GetMhS(core::Services& s, const model::CommonReq& req) {
+model::GetMhSResp GetMhS(const Deps& d, const model::CommonReq& req) {
     model::GetMhSResp resp;
-    const auto ps = s.page_settings.Get(req.opuser);
-    const auto pool = OpenWellLog(s.well_names, s.wells, s.log, req.id);
+    const auto ps = d.page_settings.Get(req.opuser);
+    const auto pool = OpenWellLog(d.well_names, d.wells, d.log, req.id);
     if (!pool) return resp;
 
-    core::db::ExclusionPage page(s.dialect, kLogTable, LogColumns(s.dialect));
+    core::db::ExclusionPage page(d.main.dialect, kLogTable, LogColumns(d.main.dialect));
     page.Where(kLogEntries).OrderBy("[5219]", true);
     std::int64_t count = 0;
     try {
-        count = page.Count(*pool, s.log);
+        count = page.Count(*pool, d.log);
     } catch (const core::db::Error& e) {
-        s.log.Error("%s err:%v", page.CountSql(), e.what());
+        d.log.Error("%s err:%v", page.CountSql(), e.what());
         return resp;
     }
     try {
         auto rows = page.Page(*pool, req.index, req.count);
-        resp.data = ReadLines(s.log, s.lookup, rows, ps, true);
+        resp.data = ReadLines(d.log, d.lookup, rows, ps, true);
     } catch (const core::db::Error& e) {
-        s.log.Info("Query Error", e.what());
+        d.log.Info("Query Error", e.what());
         return resp;
     }
     resp.total = static_cast<std::int32_t>(count);
@@ -99,37 +99,37 @@ model::GetMhSResp GetMhS(core::Services& s, const model::CommonReq& req) {
 }
 
 /// The query-first export: every line of the log is read, then the file is made.
-model::MhExportResp GetMhSCsv(core::Services& s, const model::MhExportReq& req, const core::http::CallContext& ctx,
+model::MhExportResp GetMhSCsv(const Deps& d, const model::MhExportReq& req, const core::http::CallContext& ctx,
                               Lang lang) {
     const std::string label = lang == Lang::kEn ? "getMhSCsv_en" : "getMhSCsv";
-    const auto ps = s.page_settings.Get(req.opuser);
+    const auto ps = d.page_settings.Get(req.opuser);
     std::string document = core::csv::Begin(
         lang == Lang::kEn
             ? std::vector<std::string>{"Well Name", "Users", "Service Status", "Saved Time", "Special Case"}
             : std::vector<std::string>{"井名称", "操作人员", "工作状态", "保存时间", "特殊情况"});
-    if (const auto pool = OpenWellLog(s.well_names, s.wells, s.log, req.wellname)) {
-        const std::string statement = "SELECT " + LogColumns(s.dialect) + " FROM " + kLogTable + " WHERE " +
+    if (const auto pool = OpenWellLog(d.well_names, d.wells, d.log, req.wellname)) {
+        const std::string statement = "SELECT " + LogColumns(d.main.dialect) + " FROM " + kLogTable + " WHERE " +
                                       kLogEntries + " ORDER BY [5219] DESC, [ID] DESC";
         try {
             auto rows = pool->Query(statement);
-            for (const auto& line : ReadLines(s.log, s.lookup, rows, ps, false)) {
+            for (const auto& line : ReadLines(d.log, d.lookup, rows, ps, false)) {
                 const std::string fields[] = {line.wellname, line.welloper, line.workState, line.saveTime, line.note};
                 core::csv::AppendRecord(document, fields);
             }
         } catch (const core::db::Error& e) {
-            s.log.Info("Query Error", e.what());
+            d.log.Info("Query Error", e.what());
         }
     }
 
     model::MhExportResp resp;
     std::string error;
-    auto file = s.downloads.CreateExportFile(".csv", ctx.start, &error);
+    auto file = d.downloads.CreateExportFile(".csv", ctx.start, &error);
     if (!file) {
-        s.console.Println(error);
+        d.console.Println(error);
         return resp;
     }
     if (!core::csv::WriteAndClose(*file, document, error)) {
-        s.log.Error(label + " write err:", error);
+        d.log.Error(label + " write err:", error);
         return resp;
     }
     resp.fileId = file->name;
@@ -138,18 +138,18 @@ model::MhExportResp GetMhSCsv(core::Services& s, const model::MhExportReq& req, 
 
 }  // namespace
 
-void RegisterConstructionLogRoutes(core::http::Router& router, core::Services& s) {
+void RegisterConstructionLogRoutes(core::http::Router& router, const Deps& d) {
     using core::http::CallContext;
     using core::http::JsonOptions;
     using core::http::Lines;
     router.Json<model::CommonReq>(
-        "getMhS", [&s](const model::CommonReq& req) { return GetMhS(s, req); },
+        "getMhS", [d](const model::CommonReq& req) { return GetMhS(d, req); },
         JsonOptions<model::CommonReq>{Lines::kStdout, "getMhS", {}});
     for (const Lang lang : {Lang::kZh, Lang::kEn}) {
         const std::string suffix = lang == Lang::kEn ? "_en" : "";
         router.Json<model::MhExportReq>(
             "getMhSCsv" + suffix,
-            [&s, lang](const model::MhExportReq& req, const CallContext& ctx) { return GetMhSCsv(s, req, ctx, lang); },
+            [d, lang](const model::MhExportReq& req, const CallContext& ctx) { return GetMhSCsv(d, req, ctx, lang); },
             JsonOptions<model::MhExportReq>{Lines::kStdout, "getMhSCsv" + suffix, {}});
     }
 }

@@ -52,9 +52,7 @@ core::http::Reply<Resp> CreateFirstCsv(const core::DownloadFolder& downloads, co
                                        const CsvFill& fill) {
     auto name = RunCreateFirstCsv(downloads, console, log, ctx.start, label, fill);
     if (!name) return core::http::Reply<Resp>::NoBodyNoEndLine();
-    Resp resp;
-    resp.fileId = std::move(*name);
-    return core::http::Reply<Resp>::Ok(std::move(resp));
+    return core::http::Reply<Resp>::Ok(core::csv::FileAnswer<Resp>(std::move(*name)));
 }
 
 }  // namespace vesk::analytics

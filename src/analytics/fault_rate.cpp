@@ -25,7 +25,7 @@ const std::vector<std::string> kHeaderEn = {"Instrument Series No.", "Maintenanc
 
 /// Reads a row of sql::kFaultRateRows. Throws core::db::Error when a column is NULL or unreadable,
 /// or the count does not fit 32 bits.
-FaultRateRow FaultRateFromRow(core::db::Rows& rows) {
+FaultRateRow FaultRateFromRow(const core::db::Rows& rows) {
     FaultRateRow row;
     row.series = rows.Text(0);
     row.fault_cnt = ReadInt32(rows, 1);
@@ -61,13 +61,13 @@ model::getFaultRateResp GetFaultRate(core::db::Pool& main, core::Log& log, const
     return resp;
 }
 
-core::http::Reply<model::MhExportResp> GetFaultRateCsv(core::Services& s, const model::faultRateExportReq& req,
+core::http::Reply<model::MhExportResp> GetFaultRateCsv(const Deps& d, const model::faultRateExportReq& req,
                                                        const core::http::CallContext& ctx, bool en) {
     const std::string label = en ? "getFaultRateCsv_en" : "getFaultRateCsv";
-    const SeriesMap map = GetMsSeriesMapNewSeries(GetFrSettingByUser(s.main, s.log, req.op_user));
-    return CreateFirstCsv(s.downloads, s.console, s.log, ctx, label, [&](CsvTable& table) {
+    const SeriesMap map = GetMsSeriesMapNewSeries(GetFrSettingByUser(d.main.pool, d.log, req.op_user));
+    return CreateFirstCsv(d.downloads, d.console, d.log, ctx, label, [&](CsvTable& table) {
         table.header = en ? kHeaderEn : kHeaderZh;
-        for (const auto& entry : Entries(s.main, s.log, label, req.series, map, kExportRate)) {
+        for (const auto& entry : Entries(d.main.pool, d.log, label, req.series, map, kExportRate)) {
             const std::string fields[] = {entry.series, std::to_string(entry.repairCnt), entry.total_footage,
                                           entry.rate};
             table.Add(fields);
@@ -132,23 +132,23 @@ void SetFootageAndRate(faultRate& entry, RateForm form) {
     entry.rate = r < form.threshold ? "0" : core::db::FormatReal(r);
 }
 
-void RegisterFaultRateRoutes(core::http::Router& router, core::Services& s) {
+void RegisterFaultRateRoutes(core::http::Router& router, const Deps& d) {
     using core::http::CallContext;
     using core::http::JsonOptions;
     using core::http::Lines;
     router.Json<model::getFaultRateReq>(
-        "getfr", [&s](const model::getFaultRateReq& req) { return GetFaultRate(s.main, s.log, req); },
+        "getfr", [d](const model::getFaultRateReq& req) { return GetFaultRate(d.main.pool, d.log, req); },
         JsonOptions<model::getFaultRateReq>{Lines::kStdout, "getFaultRate", {}});
     router.Json<model::faultRateExportReq>(
         "exportfr",
-        [&s](const model::faultRateExportReq& req, const CallContext& ctx) {
-            return GetFaultRateCsv(s, req, ctx, false);
+        [d](const model::faultRateExportReq& req, const CallContext& ctx) {
+            return GetFaultRateCsv(d, req, ctx, false);
         },
         JsonOptions<model::faultRateExportReq>{Lines::kStdout, "getFaultRateCsv", {}});
     router.Json<model::faultRateExportReq>(
         "exportfr_en",
-        [&s](const model::faultRateExportReq& req, const CallContext& ctx) {
-            return GetFaultRateCsv(s, req, ctx, true);
+        [d](const model::faultRateExportReq& req, const CallContext& ctx) {
+            return GetFaultRateCsv(d, req, ctx, true);
         },
         JsonOptions<model::faultRateExportReq>{Lines::kStdout, "getFaultRateCsv_en", {}});
 }

@@ -111,7 +111,7 @@ constexpr const char* kMssPageColumns =
 
 /// The first `N` columns of a row as texts. Throws core::db::Error when one is NULL or unreadable.
 template <int N>
-std::vector<std::string> TextsFromRow(core::db::Rows& rows) {
+std::vector<std::string> TextsFromRow(const core::db::Rows& rows) {
     std::vector<std::string> texts;
     texts.reserve(N);
     for (int col = 0; col < N; ++col) texts.push_back(rows.Text(col));
@@ -148,21 +148,21 @@ std::pair<std::string, core::db::Params> MssSelect(const MssConditions& conditio
     return {std::move(statement), std::move(params)};
 }
 
-Reply<model::GetMssResp> GetMss(core::Services& s, const model::GetMssReq& req, Lang lang) {
+Reply<model::GetMssResp> GetMss(const Deps& d, const model::GetMssReq& req, Lang lang) {
     const std::string label = lang == Lang::kEn ? "getMss_en" : "getMss";
-    const auto ps = s.page_settings.Get(req.opuser);
-    core::db::ExclusionPage page(s.dialect, kMssTable, kMssPageColumns);
+    const auto ps = d.page_settings.Get(req.opuser);
+    core::db::ExclusionPage page(d.main.dialect, kMssTable, kMssPageColumns);
     for (auto& [condition, values] :
-         MssFilter(s.spe_user, req.opuser, req.wellname, req.series, req.instrument_id, req.checked)) {
+         MssFilter(d.spe_user, req.opuser, req.wellname, req.series, req.instrument_id, req.checked)) {
         page.Where(std::move(condition), std::move(values));
     }
     page.OrderBy("[saveTime]", true).IdColumn("[ID]");
 
     std::int64_t total = 0;
     try {
-        total = page.Count(s.main, s.log);
+        total = page.Count(d.main.pool, d.log);
     } catch (const core::db::Error& e) {
-        s.log.Error("%s err:%v", page.CountSql(), e.what());
+        d.log.Error("%s err:%v", page.CountSql(), e.what());
         return Reply<model::GetMssResp>::NoEndLine({});
     }
     model::GetMssResp resp;
@@ -177,43 +177,42 @@ Reply<model::GetMssResp> GetMss(core::Services& s, const model::GetMssReq& req, 
 
     std::vector<model::GetMssRespData> data;
     try {
-        auto rows = page.Page(s.main, req.index, req.count);
-        const core::SysTime now = s.clock.Now();
+        auto rows = page.Page(d.main.pool, req.index, req.count);
+        const core::SysTime now = d.clock.Now();
         for (std::int64_t taken = 0; taken < cnt && rows.Next(); ++taken) {
-            model::GetMssRespData d;
+            model::GetMssRespData r;
             try {
                 rows.Int(0);
-                d.wellname = rows.Text(1);
-                d.series = rows.Text(2);
-                d.instrument_id = rows.Text(3);
-                d.saveTime = core::NormalizeTime(rows.Text(4));
-                d.ver = rows.Text(5);
-                d.lastVer = rows.Text(6);
-                d.workTime = rows.Text(7);
-                d.totalWorkTime = rows.Text(8);
-                d.state = rows.Text(9);
-                d.repairCnt = rows.Text(10);
+                r.wellname = rows.Text(1);
+                r.series = rows.Text(2);
+                r.instrument_id = rows.Text(3);
+                r.saveTime = core::NormalizeTime(rows.Text(4));
+                r.ver = rows.Text(5);
+                r.lastVer = rows.Text(6);
+                r.workTime = rows.Text(7);
+                r.totalWorkTime = rows.Text(8);
+                r.state = rows.Text(9);
+                r.repairCnt = rows.Text(10);
             } catch (const core::db::Error&) {
                 continue;  // an unreadable row is left out; the total still counts it
             }
-            if (lang == Lang::kEn) d.state = d.state == "在线" ? "online" : "offline";
-            d.warn_type = MssWarnType(now, d.saveTime, d.workTime, d.ver, d.lastVer);
-            d.saveTime = core::DoTimeByPs(s.lookup, d.saveTime, ps);
-            data.push_back(std::move(d));
+            if (lang == Lang::kEn) r.state = r.state == "在线" ? "online" : "offline";
+            r.warn_type = MssWarnType(now, r.saveTime, r.workTime, r.ver, r.lastVer);
+            r.saveTime = core::DoTimeByPs(d.lookup, r.saveTime, ps);
+            data.push_back(std::move(r));
         }
     } catch (const core::db::Error& e) {
-        s.log.Error(label + " db query err:%s", e.what());
+        d.log.Error(label + " db query err:%s", e.what());
         return Reply<model::GetMssResp>::NoEndLine({});
     }
     if (!data.empty()) resp.data = std::move(data);
     return Reply<model::GetMssResp>::Ok(std::move(resp));
 }
 
-Reply<model::MhExportResp> GetMssCsv(core::Services& s, const model::MssExportReq& req, const CallContext& ctx,
-                                     Lang lang) {
+Reply<model::MhExportResp> GetMssCsv(const Deps& d, const model::MssExportReq& req, const CallContext& ctx, Lang lang) {
     const std::string label = lang == Lang::kEn ? "getMssCsv_en" : "getMssCsv";
-    const auto ps = s.page_settings.Get(req.opuser);
-    return CreateFirstCsv(s.downloads, s.console, s.log, ctx, label, [&](CsvTable& table) {
+    const auto ps = d.page_settings.Get(req.opuser);
+    return CreateFirstCsv(d.downloads, d.console, d.log, ctx, label, [&](CsvTable& table) {
         table.header =
             lang == Lang::kEn
                 ? std::vector<std::string>{"Well Name",         "Instrument Series No.",    "Instrument Serial No.",
@@ -222,39 +221,38 @@ Reply<model::MhExportResp> GetMssCsv(core::Services& s, const model::MssExportRe
                 : std::vector<std::string>{"井名称",     "仪器系列号", "仪器编码",     "保存时间",        "出厂总工时",
                                            "当次总工时", "故障次数",   "固件版本信息", "最新固件版本信息"};
         const auto [statement, params] =
-            MssSelect(MssFilter(s.spe_user, req.opuser, req.wellname, req.series, req.instrument_id, req.checked),
+            MssSelect(MssFilter(d.spe_user, req.opuser, req.wellname, req.series, req.instrument_id, req.checked),
                       "[wellname],[series],[instrument_id],[saveTime],[totalWorkTime],[workTime],[repairCnt],[ver],"
                       "[lastVer]");
         try {
-            auto rows = s.main.Query(statement, params);
+            auto rows = d.main.pool.Query(statement, params);
             for (auto& fields : core::db::ReadRows(rows, TextsFromRow<9>, core::db::kSkipQuietly)) {
                 // The save time (the fourth column) normalised, then in the user's form.
-                fields[3] = core::DoTimeByPs(s.lookup, core::NormalizeTime(fields[3]), ps);
+                fields[3] = core::DoTimeByPs(d.lookup, core::NormalizeTime(fields[3]), ps);
                 table.Add(fields);
             }
         } catch (const core::db::Error& e) {
-            s.log.Error(label + " db query err:%s", e.what());
+            d.log.Error(label + " db query err:%s", e.what());
         }
     });
 }
 
-Reply<model::MhExportResp> GetToolWarningCsv(core::Services& s, const model::MssExportReq& req,
-                                             const CallContext& ctx) {
-    return CreateFirstCsv(s.downloads, s.console, s.log, ctx, "get_tool_WarningCsv", [&](CsvTable& table) {
+Reply<model::MhExportResp> GetToolWarningCsv(const Deps& d, const model::MssExportReq& req, const CallContext& ctx) {
+    return CreateFirstCsv(d.downloads, d.console, d.log, ctx, "get_tool_WarningCsv", [&](CsvTable& table) {
         table.header = {"仪器系列号", "仪器编码", "出厂总工时", "维保次数"};
         try {
             auto conditions =
-                MssFilter(s.spe_user, req.opuser, req.wellname, req.series, req.instrument_id, req.checked);
-            const std::string since = core::FormatLocalDateTime(s.clock.Now() - std::chrono::hours(2160));
-            conditions.push_back({"[saveTime] > ?", {s.dialect.DateTimeParam(since)}});
+                MssFilter(d.spe_user, req.opuser, req.wellname, req.series, req.instrument_id, req.checked);
+            const std::string since = core::FormatLocalDateTime(d.clock.Now() - std::chrono::hours(2160));
+            conditions.push_back({"[saveTime] > ?", {d.main.dialect.DateTimeParam(since)}});
             const auto [statement, params] =
                 MssSelect(conditions, "[series],[instrument_id],[totalWorkTime],[repairCnt]");
-            auto rows = s.main.Query(statement, params);
+            auto rows = d.main.pool.Query(statement, params);
             for (auto& fields : core::db::ReadRows(rows, TextsFromRow<4>, core::db::kSkipQuietly)) {
                 if (MssOverdue(fields[2], fields[3])) table.Add(fields);
             }
         } catch (const core::db::Error& e) {
-            s.log.Error("get_tool_WarningCsv db query err:%s", e.what());
+            d.log.Error("get_tool_WarningCsv db query err:%s", e.what());
         }
     });
 }
@@ -278,7 +276,7 @@ struct SeriesWarning {
 };
 
 /// Reads a row of kWarningRows. Throws core::db::Error when a column is NULL or unreadable.
-SeriesWarning SeriesWarningFromRow(core::db::Rows& rows) {
+SeriesWarning SeriesWarningFromRow(const core::db::Rows& rows) {
     SeriesWarning w;
     w.Wellname = rows.Text(0);
     w.Series = rows.Text(1);
@@ -295,17 +293,18 @@ SeriesWarning SeriesWarningFromRow(core::db::Rows& rows) {
     return w;
 }
 
-Reply<model::GetAuthPosCsvResp> GetSeriesWarningCsv(core::Services& s, const model::getSeriesWarningCsv_req& req,
+Reply<model::GetAuthPosCsvResp> GetSeriesWarningCsv(const Deps& d, const model::getSeriesWarningCsv_req& req,
                                                     const CallContext& ctx, Lang lang) {
     const bool en = lang == Lang::kEn;
     const std::string label = en ? "getSeriesWarningCsv_en" : "getSeriesWarningCsv";
 
     // Who may see a well: everybody, or for a restricted user the wells its account registered.
-    const auto cloud = s.spe_user.CloudAccount(req.opuser);
+    const auto cloud = d.spe_user.CloudAccount(req.opuser);
     std::map<std::string, std::string> well_map;
     if (cloud) {
         // Newest first, so of two wells with one name the older one wins.
-        for (const auto& w : core::GetWellData(s.main, s.log, true).wells) well_map[w.wellNameSource] = w.Cloud_account;
+        for (const auto& w : core::GetWellData(d.main.pool, d.log, true).wells)
+            well_map[w.wellNameSource] = w.Cloud_account;
     }
     const auto visible = [&](const std::string& well) {
         if (!cloud) return true;
@@ -320,8 +319,8 @@ Reply<model::GetAuthPosCsvResp> GetSeriesWarningCsv(core::Services& s, const mod
                    : std::vector<std::string>{"井名称", "仪器系列号", "仪器编码", "工作时间", "仪器名称", "维保等级",
                                               "预警时间", "特殊条件预警"});
     try {
-        auto rows = s.main.Query(kWarningRows);
-        const auto log_row = core::db::LogAndSkip(s.log, core::Log::Level::kError, label + " scan err:");
+        auto rows = d.main.pool.Query(kWarningRows);
+        const auto log_row = core::db::LogAndSkip(d.log, core::Log::Level::kError, label + " scan err:");
         for (const auto& w : core::db::ReadRows(rows, SeriesWarningFromRow, log_row)) {
             if (!visible(w.Wellname)) continue;
             book.AddRow({w.Wellname, w.Series, w.InstrumentID, std::to_string(w.Warning_time),
@@ -329,16 +328,17 @@ Reply<model::GetAuthPosCsvResp> GetSeriesWarningCsv(core::Services& s, const mod
                          std::to_string(w.DefWarningTime), en ? std::string() : w.Special});
         }
     } catch (const core::db::Error& e) {
-        s.log.Error(label + " query err:", e.what());
+        d.log.Error(label + " query err:", e.what());
         return Reply<model::GetAuthPosCsvResp>::NoBodyNoEndLine();  // no workbook either
     }
 
     // The instruments whose firmware is older than the latest, each once with its newest row.
     try {
-        const core::SysTime now = s.clock.Now();
-        const core::db::Params params{s.dialect.DateTimeParam(core::FormatLocalDateTime(now - std::chrono::hours(720))),
-                                      s.dialect.DateTimeParam(core::FormatLocalDateTime(now))};
-        auto rows = s.main.Query(kOutdatedFirmware, params);
+        const core::SysTime now = d.clock.Now();
+        const core::db::Params params{
+            d.main.dialect.DateTimeParam(core::FormatLocalDateTime(now - std::chrono::hours(720))),
+            d.main.dialect.DateTimeParam(core::FormatLocalDateTime(now))};
+        auto rows = d.main.pool.Query(kOutdatedFirmware, params);
         // Held until the rows are all read, so that a failure leaves the warning table alone: one row
         // per instrument at most, as many as the keys the table needs anyway.
         std::vector<std::vector<std::string>> firmware;
@@ -361,34 +361,34 @@ Reply<model::GetAuthPosCsvResp> GetSeriesWarningCsv(core::Services& s, const mod
     }
 
     model::GetAuthPosCsvResp resp;
-    resp.fileId = core::ExportXlsx(s.downloads, s.log, ctx.start, label, book);
+    resp.fileId = core::ExportXlsx(d.downloads, d.log, ctx.start, label, book);
     return Reply<model::GetAuthPosCsvResp>::Ok(std::move(resp));
 }
 
 }  // namespace
 
-void RegisterMaintenanceStateRoutes(core::http::Router& router, core::Services& s) {
+void RegisterMaintenanceStateRoutes(core::http::Router& router, const Deps& d) {
     using core::http::JsonOptions;
     using core::http::Lines;
     for (const Lang lang : {Lang::kZh, Lang::kEn}) {
         const std::string suffix = lang == Lang::kEn ? "_en" : "";
         router.Json<model::GetMssReq>(
-            "getMss" + suffix, [&s, lang](const model::GetMssReq& req) { return GetMss(s, req, lang); },
+            "getMss" + suffix, [d, lang](const model::GetMssReq& req) { return GetMss(d, req, lang); },
             JsonOptions<model::GetMssReq>{Lines::kStdout, "getMss" + suffix, {}});
         router.Json<model::MssExportReq>(
             "getMssCsv" + suffix,
-            [&s, lang](const model::MssExportReq& req, const CallContext& ctx) { return GetMssCsv(s, req, ctx, lang); },
+            [d, lang](const model::MssExportReq& req, const CallContext& ctx) { return GetMssCsv(d, req, ctx, lang); },
             JsonOptions<model::MssExportReq>{Lines::kStdout, "getMssCsv" + suffix, {}});
         router.Json<model::getSeriesWarningCsv_req>(
             "getSeriesWarningCsv" + suffix,
-            [&s, lang](const model::getSeriesWarningCsv_req& req, const CallContext& ctx) {
-                return GetSeriesWarningCsv(s, req, ctx, lang);
+            [d, lang](const model::getSeriesWarningCsv_req& req, const CallContext& ctx) {
+                return GetSeriesWarningCsv(d, req, ctx, lang);
             },
             JsonOptions<model::getSeriesWarningCsv_req>{Lines::kStdout, "getSeriesWarningCsv" + suffix, {}});
     }
     router.Json<model::MssExportReq>(
         "get_tool_WarningCsv",
-        [&s](const model::MssExportReq& req, const CallContext& ctx) { return GetToolWarningCsv(s, req, ctx); },
+        [d](const model::MssExportReq& req, const CallContext& ctx) { return GetToolWarningCsv(d, req, ctx); },
         JsonOptions<model::MssExportReq>{Lines::kStdout, "get_tool_WarningCsv", {}});
 }
 

@@ -21,7 +21,7 @@ const std::vector<std::string> kHeaderEn = {"Instrument Series No.", "Maintenanc
 
 /// Reads a row of sql::kMtbfRows. Throws core::db::Error when a column is NULL or unreadable, or
 /// a number does not fit 32 bits.
-GetMsRespData MtbfFromRow(core::db::Rows& rows) {
+GetMsRespData MtbfFromRow(const core::db::Rows& rows) {
     GetMsRespData row;
     row.series = rows.Text(0);
     row.repairCnt = ReadInt32(rows, 1);
@@ -62,16 +62,16 @@ model::GetMsResp GetMs(core::db::Pool& main, core::Log& log, const model::GetMsR
     return resp;
 }
 
-core::http::Reply<model::MhExportResp> GetMsCsv(core::Services& s, const model::MsExportReq& req,
+core::http::Reply<model::MhExportResp> GetMsCsv(const Deps& d, const model::MsExportReq& req,
                                                 const core::http::CallContext& ctx, bool en) {
     const std::string label = en ? "getMsCsv_en" : "getMsCsv";
-    return CreateFirstCsv(s.downloads, s.console, s.log, ctx, label, [&](CsvTable& table) {
+    return CreateFirstCsv(d.downloads, d.console, d.log, ctx, label, [&](CsvTable& table) {
         table.header = en ? kHeaderEn : kHeaderZh;
         std::vector<GetMsRespData> merged;
         try {
-            merged = MergedRows(s.main, s.log, req.op_user);
+            merged = MergedRows(d.main.pool, d.log, req.op_user);
         } catch (const core::db::Error& e) {
-            s.log.Error(label + " select data err:", e.what());
+            d.log.Error(label + " select data err:", e.what());
             return;
         }
         for (const auto& row : merged) {
@@ -109,20 +109,19 @@ std::vector<GetMsRespData> MergeMtbf(std::vector<GetMsRespData> rows, const Seri
     return merged;
 }
 
-void RegisterMtbfRoutes(core::http::Router& router, core::Services& s) {
+void RegisterMtbfRoutes(core::http::Router& router, const Deps& d) {
     using core::http::CallContext;
     using core::http::JsonOptions;
     using core::http::Lines;
     router.Json<model::GetMsReq>(
-        "getMs", [&s](const model::GetMsReq& req) { return GetMs(s.main, s.log, req); },
+        "getMs", [d](const model::GetMsReq& req) { return GetMs(d.main.pool, d.log, req); },
         JsonOptions<model::GetMsReq>{Lines::kStdout, "getMs", {}});
     router.Json<model::MsExportReq>(
-        "getMsCsv",
-        [&s](const model::MsExportReq& req, const CallContext& ctx) { return GetMsCsv(s, req, ctx, false); },
+        "getMsCsv", [d](const model::MsExportReq& req, const CallContext& ctx) { return GetMsCsv(d, req, ctx, false); },
         JsonOptions<model::MsExportReq>{Lines::kStdout, "getMsCsv", {}});
     router.Json<model::MsExportReq>(
         "getMsCsv_en",
-        [&s](const model::MsExportReq& req, const CallContext& ctx) { return GetMsCsv(s, req, ctx, true); },
+        [d](const model::MsExportReq& req, const CallContext& ctx) { return GetMsCsv(d, req, ctx, true); },
         JsonOptions<model::MsExportReq>{Lines::kStdout, "getMsCsv_en", {}});
 }
 

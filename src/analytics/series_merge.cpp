@@ -23,7 +23,7 @@ const SettingsKind kFr{sql::kFrSettings, "getFrSettingByUser", "UpdateFrSetting"
 
 /// Reads a row of a SettingsSql::of_user statement. Throws core::db::Error when a column is NULL
 /// or unreadable, or the ID does not fit 32 bits.
-model::msSetting SettingFromRow(core::db::Rows& rows) {
+model::msSetting SettingFromRow(const core::db::Rows& rows) {
     model::msSetting setting;
     setting.id = ReadInt32(rows, 0);
     setting.series_num = rows.Text(1);
@@ -109,22 +109,22 @@ SeriesMap GetMsSeriesMapNewSeries(const std::vector<model::msSetting>& settings)
     return map;
 }
 
-void RegisterSeriesMergeRoutes(core::http::Router& router, core::Services& s) {
+void RegisterSeriesMergeRoutes(core::http::Router& router, const Deps& d) {
     using core::http::JsonOptions;
     using core::http::Lines;
     router.Json<model::getMsSettingReq>(
         "getMsSetting",
-        [&s](const model::getMsSettingReq& req) { return GetSettings(s.main, s.log, kMs, req.op_user); },
+        [d](const model::getMsSettingReq& req) { return GetSettings(d.main.pool, d.log, kMs, req.op_user); },
         JsonOptions<model::getMsSettingReq>{Lines::kStdout, "getMsSetting", {}});
     router.Json<model::postMsSettingReq>(
-        "postMsSetting", [&s](const model::postMsSettingReq& req) { return PostSetting(s.main, s.log, kMs, req); },
+        "postMsSetting", [d](const model::postMsSettingReq& req) { return PostSetting(d.main.pool, d.log, kMs, req); },
         JsonOptions<model::postMsSettingReq>{Lines::kStdout, "postMsSetting", {}});
     router.Json<model::getMhSettingReq>(
         "getFrSetting",
-        [&s](const model::getMhSettingReq& req) { return GetSettings(s.main, s.log, kFr, req.op_user); },
+        [d](const model::getMhSettingReq& req) { return GetSettings(d.main.pool, d.log, kFr, req.op_user); },
         JsonOptions<model::getMhSettingReq>{Lines::kStdout, "GetFrSetting", {}});
     router.Json<model::postMsSettingReq>(
-        "postFrSetting", [&s](const model::postMsSettingReq& req) { return PostSetting(s.main, s.log, kFr, req); },
+        "postFrSetting", [d](const model::postMsSettingReq& req) { return PostSetting(d.main.pool, d.log, kFr, req); },
         JsonOptions<model::postMsSettingReq>{Lines::kStdout, "UpdateFrSetting", {}});
 }
 

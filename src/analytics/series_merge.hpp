@@ -5,8 +5,9 @@
 #include <unordered_map>
 #include <vector>
 
+#include "base/log.hpp"
+#include "db/db.hpp"
 #include "model/analytics.hpp"
-#include "shared/services.hpp"
 
 namespace vesk::analytics {
 

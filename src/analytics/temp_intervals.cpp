@@ -53,7 +53,7 @@ std::string WhereClause(const std::vector<Condition>& filter, core::db::Params& 
 // unreadable.
 
 /// A row of GetTs' combinations: well, series and instrument.
-tsData ComboFromRow(core::db::Rows& rows) {
+tsData ComboFromRow(const core::db::Rows& rows) {
     tsData combo;
     combo.wellname = rows.Text(0);
     combo.series = rows.Text(1);
@@ -62,7 +62,7 @@ tsData ComboFromRow(core::db::Rows& rows) {
 }
 
 /// A row of GetTsDetails' page, as stored.
-tsData DetailFromRow(core::db::Rows& rows) {
+tsData DetailFromRow(const core::db::Rows& rows) {
     tsData r = ComboFromRow(rows);
     r.temp_section = rows.Text(3);
     r.work_time = rows.Text(4);
@@ -71,7 +71,7 @@ tsData DetailFromRow(core::db::Rows& rows) {
 }
 
 /// A row of GetTsCsv's statement, as stored.
-tsData ExportedFromRow(core::db::Rows& rows) {
+tsData ExportedFromRow(const core::db::Rows& rows) {
     tsData r = ComboFromRow(rows);
     r.temp_section = rows.Text(3);
     r.bt = rows.DateTime(4);
@@ -107,43 +107,43 @@ model::GetTsResp GetTs(const core::SpeUsers& spe_user, core::db::Pool& main, cor
     return resp;
 }
 
-model::GetTsResp GetTsDetails(core::Services& s, const model::GetTsReq& req, Lang lang) {
+model::GetTsResp GetTsDetails(const Deps& d, const model::GetTsReq& req, Lang lang) {
     const std::string label = lang == Lang::kEn ? "getTsDetails_en" : "getTsDetails";
-    const auto ps = s.page_settings.Get(req.opuser);
+    const auto ps = d.page_settings.Get(req.opuser);
     model::GetTsResp resp;
-    core::db::ExclusionPage page(s.dialect, kTable,
+    core::db::ExclusionPage page(d.main.dialect, kTable,
                                  "[wellname],[series_num],[instrument_id],[temp_section],[work_time],[bt]");
-    for (auto& c : TsFilter(s.spe_user, req.opuser, req.wellname, req.series, req.instrument_id)) {
+    for (auto& c : TsFilter(d.spe_user, req.opuser, req.wellname, req.series, req.instrument_id)) {
         page.Where(std::move(c.text), std::move(c.values));
     }
     try {
-        resp.total = page.Count(s.main, s.log);
+        resp.total = page.Count(d.main.pool, d.log);
     } catch (const core::db::Error&) {
         // Logged by the count: the total stays 0 and the page is read all the same.
     }
 
     std::vector<tsData> records;
     try {
-        auto rows = page.Page(s.main, req.index, req.count);
+        auto rows = page.Page(d.main.pool, req.index, req.count);
         EachRowUntilFailure(rows, DetailFromRow, core::db::kSkipQuietly, [&](tsData& r) {
             if (lang == Lang::kEn) r.work_time = EnglishDuration(std::move(r.work_time));
-            r.bt = core::DoTimeByPs(s.lookup, r.bt, ps);
+            r.bt = core::DoTimeByPs(d.lookup, r.bt, ps);
             r.temp_section = ConvertTempSection(r.temp_section, ps.r2);
             records.push_back(std::move(r));
         });
     } catch (const core::db::Error& e) {
-        s.log.Error(label + " err:", e.what());
+        d.log.Error(label + " err:", e.what());
         return resp;
     }
     if (!records.empty()) resp.data = std::move(records);
     return resp;
 }
 
-core::http::Reply<model::MhExportResp> GetTsCsv(core::Services& s, const model::TsExportReq& req,
+core::http::Reply<model::MhExportResp> GetTsCsv(const Deps& d, const model::TsExportReq& req,
                                                 const core::http::CallContext& ctx, Lang lang) {
     const bool en = lang == Lang::kEn;
-    const auto ps = s.page_settings.Get(req.opuser);
-    return CreateFirstCsv(s.downloads, s.console, s.log, ctx, en ? "getTsCsv_en" : "getTsCsv", [&](CsvTable& table) {
+    const auto ps = d.page_settings.Get(req.opuser);
+    return CreateFirstCsv(d.downloads, d.console, d.log, ctx, en ? "getTsCsv_en" : "getTsCsv", [&](CsvTable& table) {
         const bool fahrenheit = ps.r2 == "2";
         table.header = en ? std::vector<std::string>{"Well Name",
                                                      "Instrument Series No.",
@@ -157,15 +157,15 @@ core::http::Reply<model::MhExportResp> GetTsCsv(core::Services& s, const model::
         core::db::Params params;
         const std::string statement =
             std::string("SELECT [wellname],[series_num],[instrument_id],[temp_section],[bt],[seconds] FROM ") + kTable +
-            WhereClause(TsFilter(s.spe_user, req.opuser, req.wellname, req.series, req.instrument_id), params) +
+            WhereClause(TsFilter(d.spe_user, req.opuser, req.wellname, req.series, req.instrument_id), params) +
             " ORDER BY [ID]";
         std::vector<tsData> records;  // all held until the query is done
         try {
-            auto rows = s.main.Query(statement, params);
+            auto rows = d.main.pool.Query(statement, params);
             EachRowUntilFailure(rows, ExportedFromRow, core::db::kSkipQuietly,
                                 [&](tsData& r) { records.push_back(std::move(r)); });
         } catch (const core::db::Error& e) {
-            s.log.Error("export tmp db query err:", e.what());
+            d.log.Error("export tmp db query err:", e.what());
             return;
         }
         for (const auto& r : records) {
@@ -173,7 +173,7 @@ core::http::Reply<model::MhExportResp> GetTsCsv(core::Services& s, const model::
                                           r.series,
                                           r.instrument_id,
                                           ConvertTempSection(r.temp_section, ps.r2),
-                                          core::DoTimeByPs(s.lookup, r.bt, ps),
+                                          core::DoTimeByPs(d.lookup, r.bt, ps),
                                           std::to_string(r.wt)};
             table.Add(fields);
         }
@@ -182,21 +182,21 @@ core::http::Reply<model::MhExportResp> GetTsCsv(core::Services& s, const model::
 
 }  // namespace
 
-void RegisterTempIntervalRoutes(core::http::Router& router, core::Services& s) {
+void RegisterTempIntervalRoutes(core::http::Router& router, const Deps& d) {
     using core::http::CallContext;
     using core::http::JsonOptions;
     using core::http::Lines;
     router.Json<model::GetTsReq>(
-        "getts", [&s](const model::GetTsReq& req) { return GetTs(s.spe_user, s.main, s.log, req); },
+        "getts", [d](const model::GetTsReq& req) { return GetTs(d.spe_user, d.main.pool, d.log, req); },
         JsonOptions<model::GetTsReq>{Lines::kStdout, "getTs", {}});
     for (const Lang lang : {Lang::kZh, Lang::kEn}) {
         const std::string suffix = lang == Lang::kEn ? "_en" : "";
         router.Json<model::GetTsReq>(
-            "getts_details" + suffix, [&s, lang](const model::GetTsReq& req) { return GetTsDetails(s, req, lang); },
+            "getts_details" + suffix, [d, lang](const model::GetTsReq& req) { return GetTsDetails(d, req, lang); },
             JsonOptions<model::GetTsReq>{Lines::kStdout, "getTsDetails" + suffix, {}});
         router.Json<model::TsExportReq>(
             "exportts" + suffix,
-            [&s, lang](const model::TsExportReq& req, const CallContext& ctx) { return GetTsCsv(s, req, ctx, lang); },
+            [d, lang](const model::TsExportReq& req, const CallContext& ctx) { return GetTsCsv(d, req, ctx, lang); },
             JsonOptions<model::TsExportReq>{Lines::kStdout, "getTsCsv" + suffix, {}});
     }
 }

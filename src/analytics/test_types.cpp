@@ -13,7 +13,6 @@
 #include "http/router.hpp"
 #include "model/analytics_workbooks.hpp"
 #include "shared/display.hpp"
-#include "shared/services.hpp"
 
 namespace vesk::analytics {
 
@@ -49,7 +48,7 @@ struct Filter {
 
 /// Reads a row of SelectWells' statement as stored. Throws core::db::Error when a column is NULL
 /// or unreadable.
-model::wellTestType WellTestTypeFromRow(core::db::Rows& rows) {
+model::wellTestType WellTestTypeFromRow(const core::db::Rows& rows) {
     model::wellTestType w;
     w.wellname = rows.Text(0);
     w.type = rows.Text(1);
@@ -61,7 +60,7 @@ model::wellTestType WellTestTypeFromRow(core::db::Rows& rows) {
 /// creation time in the user's form; rows that cannot be read are skipped. Throws core::db::Error
 /// when the query fails.
 template <class Each>
-void SelectWells(core::Services& s, const Filter& f, Lang lang, Each&& each) {
+void SelectWells(const Deps& d, const Filter& f, Lang lang, Each&& each) {
     std::string statement =
         "SELECT [well_name],[well_type],[well_create_time] FROM [well_type_t] WHERE [if_available] !=1";
     core::db::Params params;
@@ -75,29 +74,29 @@ void SelectWells(core::Services& s, const Filter& f, Lang lang, Each&& each) {
     }
     if (!f.begin.empty() && !f.end.empty()) {
         statement += " AND [well_create_time] > ? AND [well_create_time] < ?";
-        params.emplace_back(s.dialect.DateTimeParam(f.begin));
-        params.emplace_back(s.dialect.DateTimeParam(f.end));
+        params.emplace_back(d.main.dialect.DateTimeParam(f.begin));
+        params.emplace_back(d.main.dialect.DateTimeParam(f.end));
     }
-    if (const auto cloud = s.spe_user.CloudAccount(f.opuser)) {
+    if (const auto cloud = d.spe_user.CloudAccount(f.opuser)) {
         statement += " AND [ClOUDACCOUNT]=?";
         params.emplace_back(*cloud);
     }
     statement += " ORDER BY [well_create_time] DESC, [ID] DESC";
 
-    const auto ps = s.page_settings.Get(f.opuser);
-    auto rows = s.main.Query(statement, params);
+    const auto ps = d.page_settings.Get(f.opuser);
+    auto rows = d.main.pool.Query(statement, params);
     for (auto& w : core::db::ReadRows(rows, WellTestTypeFromRow, core::db::kSkipQuietly)) {
         w.type = TestTypeLabels(w.type, lang);
-        w.well_create_time = core::DoTimeByPs(s.lookup, w.well_create_time, ps);
+        w.well_create_time = core::DoTimeByPs(d.lookup, w.well_create_time, ps);
         each(w);
     }
 }
 
-model::getWellTestTypeResp GetWellTestType(core::Services& s, const model::getWellTestTypeReq& req, Lang lang) {
+model::getWellTestTypeResp GetWellTestType(const Deps& d, const model::getWellTestTypeReq& req, Lang lang) {
     model::getWellTestTypeResp resp;
     std::vector<model::wellTestType> wells;
     try {
-        SelectWells(s, {req.opuser, req.wellname, req.type, req.beginTime, req.endTime}, lang,
+        SelectWells(d, {req.opuser, req.wellname, req.type, req.beginTime, req.endTime}, lang,
                     [&](model::wellTestType& w) { wells.push_back(std::move(w)); });
     } catch (const core::db::Error&) {
         return resp;
@@ -111,13 +110,13 @@ model::getWellTestTypeResp GetWellTestType(core::Services& s, const model::getWe
     return resp;
 }
 
-Reply<model::MhExportResp> ExportTestType(core::Services& s, const model::exportWellTestTypeReq& req,
-                                          core::SysTime start, Lang lang) {
+Reply<model::MhExportResp> ExportTestType(const Deps& d, const model::exportWellTestTypeReq& req, core::SysTime start,
+                                          Lang lang) {
     core::XlsxWriter book;
     book.AddRow(lang == Lang::kEn ? std::vector<std::string>{"Well Name", "Type", "Upload Time"}
                                   : std::vector<std::string>{"井名称", "井测试类型", "井创建时间"});
     try {
-        SelectWells(s, {req.opuser, req.wellname, req.type, req.beginTime, req.endTime}, lang,
+        SelectWells(d, {req.opuser, req.wellname, req.type, req.beginTime, req.endTime}, lang,
                     [&](model::wellTestType& w) {
                         book.AddRow({std::move(w.wellname), std::move(w.type), std::move(w.well_create_time)});
                     });
@@ -126,7 +125,7 @@ Reply<model::MhExportResp> ExportTestType(core::Services& s, const model::export
     }
     const std::string label = lang == Lang::kEn ? "exportTestType_en" : "exportTestType";
     model::MhExportResp resp;
-    resp.fileId = core::ExportXlsx(s.downloads, s.log, start, label, book, label + " xlsx save err:");
+    resp.fileId = core::ExportXlsx(d.downloads, d.log, start, label, book, label + " xlsx save err:");
     return Reply<model::MhExportResp>::Ok(std::move(resp));
 }
 
@@ -149,7 +148,7 @@ std::string TestTypeLabels(std::string_view mask_text, Lang lang) {
     return labels;
 }
 
-void RegisterTestTypeRoutes(core::http::Router& router, core::Services& s) {
+void RegisterTestTypeRoutes(core::http::Router& router, const Deps& d) {
     using core::http::CallContext;
     using core::http::JsonOptions;
     using core::http::Lines;
@@ -157,12 +156,12 @@ void RegisterTestTypeRoutes(core::http::Router& router, core::Services& s) {
         const std::string suffix = lang == Lang::kEn ? "_en" : "";
         router.Json<model::getWellTestTypeReq>(
             "getwtt" + suffix,
-            [&s, lang](const model::getWellTestTypeReq& req) { return GetWellTestType(s, req, lang); },
+            [d, lang](const model::getWellTestTypeReq& req) { return GetWellTestType(d, req, lang); },
             JsonOptions<model::getWellTestTypeReq>{Lines::kStdout, "getWellTestType" + suffix, {}});
         router.Json<model::exportWellTestTypeReq>(
             "getWellTypeCsv" + suffix,
-            [&s, lang](const model::exportWellTestTypeReq& req, const CallContext& ctx) {
-                return ExportTestType(s, req, ctx.start, lang);
+            [d, lang](const model::exportWellTestTypeReq& req, const CallContext& ctx) {
+                return ExportTestType(d, req, ctx.start, lang);
             },
             JsonOptions<model::exportWellTestTypeReq>{Lines::kStdout, "exportTestType" + suffix, {}});
     }

@@ -56,7 +56,7 @@ std::pair<std::string, core::db::Params> MhSelect(const core::SpeUsers& spe_user
 
 /// Reads a row of MhSelect's statement as stored. Throws core::db::Error when a column is NULL or
 /// unreadable.
-GetMhRespData WellHoursFromRow(core::db::Rows& rows) {
+GetMhRespData WellHoursFromRow(const core::db::Rows& rows) {
     GetMhRespData w;
     w.wellname = rows.Text(0);
     w.welloper = rows.Text(1);
@@ -70,43 +70,43 @@ GetMhRespData WellHoursFromRow(core::db::Rows& rows) {
 
 /// The selected wells in order, their times in the user's form and, for English, the working time
 /// in English words (`page`: the page's form, else the file's). nullopt when the query fails.
-std::optional<std::vector<GetMhRespData>> SelectWells(core::Services& s, const MhFilter& f, const std::string& label,
+std::optional<std::vector<GetMhRespData>> SelectWells(const Deps& d, const MhFilter& f, const std::string& label,
                                                       Lang lang, bool page) {
-    const auto ps = s.page_settings.Get(f.opuser);
-    const auto [statement, params] = MhSelect(s.spe_user, f);
+    const auto ps = d.page_settings.Get(f.opuser);
+    const auto [statement, params] = MhSelect(d.spe_user, f);
     std::vector<GetMhRespData> wells;
     try {
-        auto rows = s.main.Query(statement, params);
-        const auto log_row = core::db::LogAndSkip(s.log, core::Log::Level::kError, label + " scan err:");
+        auto rows = d.main.pool.Query(statement, params);
+        const auto log_row = core::db::LogAndSkip(d.log, core::Log::Level::kError, label + " scan err:");
         EachRowUntilFailure(rows, WellHoursFromRow, log_row, [&](GetMhRespData& w) {
-            w.wellCreateTime = core::DoTimeByPs(s.lookup, w.wellCreateTime, ps);
-            w.wellBeginTime = core::DoTimeByPs(s.lookup, w.wellBeginTime, ps);
-            w.wellEndTime = core::DoTimeByPs(s.lookup, w.wellEndTime, ps);
+            w.wellCreateTime = core::DoTimeByPs(d.lookup, w.wellCreateTime, ps);
+            w.wellBeginTime = core::DoTimeByPs(d.lookup, w.wellBeginTime, ps);
+            w.wellEndTime = core::DoTimeByPs(d.lookup, w.wellEndTime, ps);
             if (lang == Lang::kEn) w.wellWorkTime = EnglishWorkTime(std::move(w.wellWorkTime), page);
             wells.push_back(std::move(w));
         });
     } catch (const core::db::Error& e) {
-        s.log.Error(label + " query:", statement, " err:", e.what());
+        d.log.Error(label + " query:", statement, " err:", e.what());
         return std::nullopt;
     }
     return wells;
 }
 
-model::GetMhResp GetMh(core::Services& s, const model::GetMhReq& req, Lang lang) {
+model::GetMhResp GetMh(const Deps& d, const model::GetMhReq& req, Lang lang) {
     const std::string label = lang == Lang::kEn ? "getMh_en" : "getMh";
     model::GetMhResp resp;
     auto wells =
-        SelectWells(s, {req.opuser, req.id, req.beginTime, req.endTime, req.if_all, req.checked}, label, lang, true);
+        SelectWells(d, {req.opuser, req.id, req.beginTime, req.endTime, req.if_all, req.checked}, label, lang, true);
     if (!wells) return resp;
     resp.total = static_cast<std::int32_t>(wells->size());
     if (auto page = PageInMemory(std::move(*wells), req.index, req.count)) resp.data = std::move(*page);
     return resp;
 }
 
-core::http::Reply<model::MhExportResp> GetMhCsv(core::Services& s, const model::MhExportReq& req,
+core::http::Reply<model::MhExportResp> GetMhCsv(const Deps& d, const model::MhExportReq& req,
                                                 const core::http::CallContext& ctx, Lang lang) {
     const std::string label = lang == Lang::kEn ? "getMhCsv_en" : "getMhCsv";
-    return CreateFirstCsv(s.downloads, s.console, s.log, ctx, label, [&](CsvTable& table) {
+    return CreateFirstCsv(d.downloads, d.console, d.log, ctx, label, [&](CsvTable& table) {
         table.header = lang == Lang::kEn ? std::vector<std::string>{"Well Name",
                                                                     "Users",
                                                                     "Service Status",
@@ -118,7 +118,7 @@ core::http::Reply<model::MhExportResp> GetMhCsv(core::Services& s, const model::
                                                "井名称",           "操作人员",         "施工状态", "开始上传时间",
                                                "上井数据起始时间", "上井数据结束时间", "工作时间"};
         const auto wells = SelectWells(
-            s, {req.opuser, req.wellname, req.beginTime, req.endTime, req.if_all, req.checked}, label, lang, false);
+            d, {req.opuser, req.wellname, req.beginTime, req.endTime, req.if_all, req.checked}, label, lang, false);
         if (!wells) return;
         for (const auto& w : *wells) {
             const std::string fields[] = {w.wellname,      w.welloper,    w.state,       w.wellCreateTime,
@@ -130,18 +130,18 @@ core::http::Reply<model::MhExportResp> GetMhCsv(core::Services& s, const model::
 
 }  // namespace
 
-void RegisterWorkingHoursRoutes(core::http::Router& router, core::Services& s) {
+void RegisterWorkingHoursRoutes(core::http::Router& router, const Deps& d) {
     using core::http::CallContext;
     using core::http::JsonOptions;
     using core::http::Lines;
     for (const Lang lang : {Lang::kZh, Lang::kEn}) {
         const std::string suffix = lang == Lang::kEn ? "_en" : "";
         router.Json<model::GetMhReq>(
-            "getMh" + suffix, [&s, lang](const model::GetMhReq& req) { return GetMh(s, req, lang); },
+            "getMh" + suffix, [d, lang](const model::GetMhReq& req) { return GetMh(d, req, lang); },
             JsonOptions<model::GetMhReq>{Lines::kStdout, "getMh" + suffix, {}});
         router.Json<model::MhExportReq>(
             "getMhCsv" + suffix,
-            [&s, lang](const model::MhExportReq& req, const CallContext& ctx) { return GetMhCsv(s, req, ctx, lang); },
+            [d, lang](const model::MhExportReq& req, const CallContext& ctx) { return GetMhCsv(d, req, ctx, lang); },
             JsonOptions<model::MhExportReq>{Lines::kStdout, "getMhCsv" + suffix, {}});
     }
 }

@@ -10,7 +10,6 @@
 #include "model/analytics.hpp"
 #include "model/settings.hpp"
 #include "shared/display.hpp"
-#include "shared/services.hpp"
 
 namespace vesk::analytics {
 
@@ -25,17 +24,17 @@ constexpr const char* kWorkingTimes =
 
 /// The cells of a row of kWorkingTimes, the save time as stored. Throws core::db::Error when a
 /// column is NULL or unreadable.
-std::vector<std::string> WorkingTimeFromRow(core::db::Rows& rows) {
+std::vector<std::string> WorkingTimeFromRow(const core::db::Rows& rows) {
     std::vector<std::string> cells;
     cells.reserve(6);
     for (int col = 0; col < 6; ++col) cells.push_back(col == 4 ? rows.DateTime(col) : rows.Text(col));
     return cells;
 }
 
-Reply<model::MhExportResp> GetMtAnalysisCsv(core::Services& s, const model::get_page_setting_req& req,
-                                            core::SysTime start, Lang lang) {
+Reply<model::MhExportResp> GetMtAnalysisCsv(const Deps& d, const model::get_page_setting_req& req, core::SysTime start,
+                                            Lang lang) {
     const std::string label = lang == Lang::kEn ? "getMtAnalysisCsv_en" : "getMtAnalysisCsv";
-    const auto ps = s.page_settings.Get(req.opuser);
+    const auto ps = d.page_settings.Get(req.opuser);
     core::XlsxWriter book;
     book.AddRow(lang == Lang::kEn ? std::vector<std::string>{"Instrument Series No.", "Instrument Serial No.",
                                                              "Current accumulated working time", "Maintenance Times",
@@ -43,24 +42,24 @@ Reply<model::MhExportResp> GetMtAnalysisCsv(core::Services& s, const model::get_
                                   : std::vector<std::string>{"仪器系列号", "仪器编码", "当前累计工作时间", "故障次数",
                                                              "上传时间", "出厂累计工作时间"});
     try {
-        auto rows = s.main.Query(kWorkingTimes);
-        const auto log_row = core::db::LogAndSkip(s.log, core::Log::Level::kError, label + " scan err:");
+        auto rows = d.main.pool.Query(kWorkingTimes);
+        const auto log_row = core::db::LogAndSkip(d.log, core::Log::Level::kError, label + " scan err:");
         for (auto& cells : core::db::ReadRows(rows, WorkingTimeFromRow, log_row)) {
-            cells[4] = core::DoTimeByPs(s.lookup, cells[4], ps);
+            cells[4] = core::DoTimeByPs(d.lookup, cells[4], ps);
             book.AddRow(cells);
         }
     } catch (const core::db::Error& e) {
-        s.log.Error(label + " query err:", e.what());
+        d.log.Error(label + " query err:", e.what());
         return Reply<model::MhExportResp>::NoBodyNoEndLine();  // no file either
     }
     model::MhExportResp resp;
-    resp.fileId = core::ExportXlsx(s.downloads, s.log, start, label, book);
+    resp.fileId = core::ExportXlsx(d.downloads, d.log, start, label, book);
     return Reply<model::MhExportResp>::Ok(std::move(resp));
 }
 
 }  // namespace
 
-void RegisterWorkingTimeRoutes(core::http::Router& router, core::Services& s) {
+void RegisterWorkingTimeRoutes(core::http::Router& router, const Deps& d) {
     using core::http::CallContext;
     using core::http::JsonOptions;
     using core::http::Lines;
@@ -68,8 +67,8 @@ void RegisterWorkingTimeRoutes(core::http::Router& router, core::Services& s) {
         const std::string suffix = lang == Lang::kEn ? "_en" : "";
         router.Json<model::get_page_setting_req>(
             "get_mt_analysis" + suffix,
-            [&s, lang](const model::get_page_setting_req& req, const CallContext& ctx) {
-                return GetMtAnalysisCsv(s, req, ctx.start, lang);
+            [d, lang](const model::get_page_setting_req& req, const CallContext& ctx) {
+                return GetMtAnalysisCsv(d, req, ctx.start, lang);
             },
             JsonOptions<model::get_page_setting_req>{Lines::kStdout, "getMtAnalysisCsv" + suffix, {}});
     }

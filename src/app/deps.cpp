@@ -76,4 +76,18 @@ batteries::Deps BatteriesDeps(core::Services& s) {
     };
 }
 
+// analytics
+analytics::Deps AnalyticsDeps(core::Services& s) {
+    return {.main = s.main_db(),
+            .wells = s.wells,
+            .log = s.log,
+            .console = s.console,
+            .clock = s.clock,
+            .downloads = s.downloads,
+            .lookup = s.lookup,
+            .page_settings = s.page_settings,
+            .spe_user = s.spe_user,
+            .well_names = s.well_names};
+}
+
 }  // namespace vesk::app

@@ -1,5 +1,6 @@
 #pragma once
 // Each subsystem's dependencies, built from the process's services by the composition root.
+#include "analytics/deps.hpp"
 #include "batteries/deps.hpp"
 #include "construction/deps.hpp"
 #include "instruments/deps.hpp"
@@ -16,6 +17,9 @@ construction::Deps ConstructionDeps(core::Services& s);
 
 // instruments
 instruments::Deps InstrumentsDeps(core::Services& s);
+
+// analytics
+analytics::Deps AnalyticsDeps(core::Services& s);
 
 // batteries
 batteries::Deps BatteriesDeps(core::Services& s);

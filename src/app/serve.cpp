@@ -82,15 +82,17 @@ void RegisterRoutes(core::http::Router& router, core::Services& s) {
     batteries::RegisterBatteryCsvRoutes(router, battery_deps);     // get_nb_csv(_en), get_nb_warning_csv(_en)
     batteries::RegisterBatteryReportRoutes(router, battery_deps);  // get_nb_pdf(_en), get_well_nb_pdf(_en)
     // Fleet analytics.
-    analytics::RegisterSeriesMergeRoutes(router, s);       // getMsSetting, postMsSetting, getFrSetting, postFrSetting
-    analytics::RegisterMtbfRoutes(router, s);              // getMs, getMsCsv, getMsCsv_en
-    analytics::RegisterFaultRateRoutes(router, s);         // getfr, exportfr, exportfr_en
-    analytics::RegisterTestTypeRoutes(router, s);          // getwtt(_en), getWellTypeCsv(_en)
-    analytics::RegisterWorkingTimeRoutes(router, s);       // get_mt_analysis(_en)
-    analytics::RegisterTempIntervalRoutes(router, s);      // getts, getts_details(_en), exportts(_en)
-    analytics::RegisterWorkingHoursRoutes(router, s);      // getMh(_en), getMhCsv(_en)
-    analytics::RegisterConstructionLogRoutes(router, s);   // getMhS, getMhSCsv(_en)
-    analytics::RegisterMaintenanceStateRoutes(router, s);  // getMss(_en), getMssCsv(_en), warning exports
+    const analytics::Deps analytics_deps = AnalyticsDeps(s);
+    // getMsSetting, postMsSetting, getFrSetting, postFrSetting
+    analytics::RegisterSeriesMergeRoutes(router, analytics_deps);
+    analytics::RegisterMtbfRoutes(router, analytics_deps);              // getMs, getMsCsv, getMsCsv_en
+    analytics::RegisterFaultRateRoutes(router, analytics_deps);         // getfr, exportfr, exportfr_en
+    analytics::RegisterTestTypeRoutes(router, analytics_deps);          // getwtt(_en), getWellTypeCsv(_en)
+    analytics::RegisterWorkingTimeRoutes(router, analytics_deps);       // get_mt_analysis(_en)
+    analytics::RegisterTempIntervalRoutes(router, analytics_deps);      // getts, getts_details(_en), exportts(_en)
+    analytics::RegisterWorkingHoursRoutes(router, analytics_deps);      // getMh(_en), getMhCsv(_en)
+    analytics::RegisterConstructionLogRoutes(router, analytics_deps);   // getMhS, getMhSCsv(_en)
+    analytics::RegisterMaintenanceStateRoutes(router, analytics_deps);  // getMss(_en), getMssCsv(_en), warning exports
 }
 
 int Serve(core::Services& s) { return Serve(s, ServeOptions{}); }

@@ -4,12 +4,15 @@
 // fields through AppendField.
 #include <memory>
 #include <optional>
+#include <source_location>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "base/clock.hpp"
 #include "base/download_folder.hpp"
+#include "base/log.hpp"
 
 namespace vesk::core::csv {
 
@@ -41,6 +44,24 @@ bool WriteAndClose(DownloadFolder::ExportFile& file, std::string_view document, 
 /// cannot be created or completely written.
 std::optional<std::string> WriteExport(const DownloadFolder& folder, SysTime start, std::string_view document,
                                        std::string& error);
+
+/// The answer of a route that wrote the export file `name`: `Resp` with the name in `fileId`.
+template <class Resp>
+Resp FileAnswer(std::string name) {
+    Resp resp;
+    resp.fileId = std::move(name);
+    return resp;
+}
+
+/// The answer of a route whose export wrote the file `name`, or none (nullopt): then `fileId`
+/// stays empty and the reason `error` is logged, marked with the place that asked for the answer.
+template <class Resp>
+Resp FileAnswer(std::optional<std::string> name, Log& log, std::string_view error,
+                std::source_location where = std::source_location::current()) {
+    if (name) return FileAnswer<Resp>(std::move(*name));
+    log.Error(LogMsg(error, where));
+    return Resp();
+}
 
 /// An export file written record by record while the rows are read, so that the memory of an
 /// export does not grow with its rows. A writer that is not finished removes its partial file.

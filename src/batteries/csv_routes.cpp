@@ -58,14 +58,9 @@ model::get_nb_csv_resp ExportTotals(core::db::Pool& main, core::Log& log, const 
         log.Info(std::string(kind.label) + " Query Error", e.what());
     }
 
-    model::get_nb_csv_resp resp;
     std::string error;
-    if (auto name = core::csv::WriteExport(downloads, ctx.start, csv, error)) {
-        resp.fileId = std::move(*name);
-    } else {
-        log.Error(error);
-    }
-    return resp;
+    auto name = core::csv::WriteExport(downloads, ctx.start, csv, error);
+    return core::csv::FileAnswer<model::get_nb_csv_resp>(std::move(name), log, error);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #pragma once
 // Reading a statement's rows as records: each record type has one reader beside its column list,
 // and ReadRows walks the rows through it, row by row, as they are fetched.
+#include <concepts>
 #include <cstdint>
 #include <iterator>
 #include <optional>
@@ -14,6 +15,11 @@
 #include "db/db.hpp"
 
 namespace vesk::core::db {
+
+/// What to do with a row the reader cannot read, called with the reader's error: LogAndSkip(...)
+/// or kSkipQuietly below.
+template <class Rule>
+concept RowErrorRule = std::invocable<Rule&, const Error&>;
 
 /// The rows of `rows` as records made by `from_row(Rows&)`, read lazily: each step fetches one
 /// row. A row the reader cannot read (it throws Error) is passed to `on_row_error(const Error&)`
@@ -70,7 +76,7 @@ class RowRange {
 };
 
 /// Walks `rows` as records: `for (auto& r : ReadRows(rows, FromRow, on_row_error))`.
-template <class FromRow, class OnRowError>
+template <class FromRow, RowErrorRule OnRowError>
 RowRange<FromRow, OnRowError> ReadRows(Rows& rows, FromRow from_row, OnRowError on_row_error) {
     return {rows, std::move(from_row), std::move(on_row_error)};
 }

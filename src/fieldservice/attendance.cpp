@@ -174,14 +174,9 @@ model::get_csv_resp AttendanceExport(core::Services& s, const get_up_off_well_in
         s.log.Info("Query Error", e.what());
     }
 
-    model::get_csv_resp resp;
     std::string error;
-    if (auto name = core::csv::WriteExport(s.downloads, ctx.start, csv, error)) {
-        resp.fileId = std::move(*name);
-    } else {
-        s.log.Error(error);
-    }
-    return resp;
+    auto name = core::csv::WriteExport(s.downloads, ctx.start, csv, error);
+    return core::csv::FileAnswer<model::get_csv_resp>(std::move(name), s.log, error);
 }
 
 }  // namespace

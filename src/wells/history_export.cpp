@@ -108,12 +108,8 @@ exportWellHisResp ExportHistory(core::Services& s, const GetHisWellReq& req, con
         return resp;
     }
     if (src.rows) WriteRows(s.log, MakeRowStyle(s.lookup, s.page_settings, req.opuser, lang), label, *src.rows, *out);
-    if (auto name = out->Finish(error)) {
-        resp.fileId = std::move(*name);
-    } else {
-        s.log.Error(error);
-    }
-    return resp;
+    auto name = out->Finish(error);
+    return core::csv::FileAnswer<exportWellHisResp>(std::move(name), s.log, error);
 }
 
 }  // namespace

@@ -1,9 +1,11 @@
 #include "base/csv.hpp"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -113,4 +115,24 @@ TEST(Csv, ExportWriterStreamsRecordsAndLeavesNoPartialFile) {
     missing.Set(tmp.path() / "absent");
     EXPECT_FALSE(csv::ExportWriter::Create(missing, start, header, error));
     EXPECT_FALSE(error.empty());
+}
+
+TEST(Csv, FileAnswerNamesTheFileOrLogsWhyThereIsNone) {
+    struct Resp {
+        std::string fileId;
+    };
+    vesk::test::TempDir tmp;
+    vesk::core::Log::Options options;
+    options.folder = tmp.path();
+    options.midnight_task = false;
+    {
+        vesk::core::Log log;
+        log.Open(options);
+        EXPECT_EQ(csv::FileAnswer<Resp>("1.csv").fileId, "1.csv");
+        EXPECT_EQ(csv::FileAnswer<Resp>(std::optional<std::string>("2.csv"), log, "unused").fileId, "2.csv");
+        EXPECT_EQ(csv::FileAnswer<Resp>(std::nullopt, log, "disk full").fileId, "");
+    }
+    // Only the missing file is logged, marked with the line that asked for the answer.
+    EXPECT_THAT(vesk::test::ReadFile(tmp.path() / "veskora.log"),
+                ::testing::MatchesRegex("[^\n]* \\[E\\] \\[csv_test\\.cpp:[0-9]+\\]  disk full\n"));
 }

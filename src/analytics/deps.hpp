@@ -1,0 +1,29 @@
+#pragma once
+// What the analytics routes use, handed to their registration by the composition root.
+#include "base/clock.hpp"
+#include "base/console.hpp"
+#include "base/download_folder.hpp"
+#include "base/log.hpp"
+#include "db/dialect.hpp"
+#include "db/main_pool.hpp"
+#include "shared/accounts.hpp"
+#include "shared/display.hpp"
+#include "shared/lookup_tables.hpp"
+#include "shared/well_names.hpp"
+
+namespace vesk::analytics {
+
+struct Deps {
+    core::db::Db main;           ///< the main database with its dialect
+    core::db::WellOpener wells;  ///< opens a well's database (the construction log)
+    core::Log& log;
+    core::Console& console;  ///< where an export says why it could not create its file
+    const core::Clock& clock;
+    const core::DownloadFolder& downloads;
+    const core::LookupTables& lookup;
+    const core::PageSettings& page_settings;
+    const core::SpeUsers& spe_user;     ///< the cloud account a restricted user sees
+    const core::WellNames& well_names;  ///< the database of each well
+};
+
+}  // namespace vesk::analytics
