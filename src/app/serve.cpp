@@ -6,6 +6,7 @@
 
 #include "analytics/routes.hpp"
 #include "app/app.hpp"
+#include "app/deps.hpp"
 #include "batteries/collector.hpp"
 #include "batteries/record_routes.hpp"
 #include "batteries/run_routes.hpp"
@@ -32,14 +33,15 @@
 namespace vesk::app {
 
 void RegisterRoutes(core::http::Router& router, core::Services& s) {
+    const wells::Deps w = WellsDeps(s);
     core::http::RegisterMetricsRoute(router, s.cmdline);
     core::http::RegisterTestRoute(router, s.console);
-    wells::RegisterWsRoute(router, s);
+    wells::RegisterWsRoute(router, w);
     // The JSON routes of every subsystem follow here, in the table's order.
-    wells::RegisterRegisterRoutes(router, s);        // getWell, getWellNames, getWellEx..., getWellAnalysisResult...
-    wells::RegisterHistoryRoutes(router, s);         // getWellHistory, getWellHistory_en
-    wells::RegisterHistoryExportRoutes(router, s);   // exportWellHistory, exportWellHistory_en
-    wells::RegisterRealDataRoutes(router, s);        // getWellRealData, getWellRealData_en
+    wells::RegisterRegisterRoutes(router, w);        // getWell, getWellNames, getWellEx..., getWellAnalysisResult...
+    wells::RegisterHistoryRoutes(router, w);         // getWellHistory, getWellHistory_en
+    wells::RegisterHistoryExportRoutes(router, w);   // exportWellHistory, exportWellHistory_en
+    wells::RegisterRealDataRoutes(router, w);        // getWellRealData, getWellRealData_en
     users::RegisterAccountAdminRoutes(router, s);    // getUsers, postUser
     users::RegisterSessionRoutes(router, s);         // login, loginOut, refreshUser
     users::RegisterMenuRoutes(router, s);            // getMenu, getMenu_en

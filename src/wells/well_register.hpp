@@ -9,7 +9,6 @@
 
 namespace vesk::core {
 class Log;
-struct Services;
 namespace db {
 class Pool;
 }
@@ -19,6 +18,8 @@ class Router;
 }  // namespace vesk::core
 
 namespace vesk::wells {
+
+struct Deps;
 
 /// What getWellData read: the wells in order, or the failure of the register statement.
 struct WellDataResult {
@@ -33,16 +34,16 @@ WellDataResult GetWellData(core::db::Pool& main, core::Log& log, bool if_desc);
 
 /// Every route of the register lists: the online wells page, the picker, the paged views and the
 /// fleet summary.
-void RegisterRegisterRoutes(core::http::Router& router, core::Services& s);
+void RegisterRegisterRoutes(core::http::Router& router, const Deps& d);
 
 /// The paged register views: getWellEx, getWellEx1, get_well_es, get_well_history, get_well_tool,
 /// get_well_dev, get_well_cmp and their English twins.
-void RegisterRegisterViewRoutes(core::http::Router& router, core::Services& s);
+void RegisterRegisterViewRoutes(core::http::Router& router, const Deps& d);
 /// The online wells page: getWell, getWell_en.
-void RegisterOnlineWellRoutes(core::http::Router& router, core::Services& s);
+void RegisterOnlineWellRoutes(core::http::Router& router, const Deps& d);
 /// The well-name picker getWellNames, which also refreshes the well-name table.
-void RegisterWellPickerRoutes(core::http::Router& router, core::Services& s);
+void RegisterWellPickerRoutes(core::http::Router& router, const Deps& d);
 /// The fleet summary: getWellAnalysisResult, getWellAnalysisResult_en.
-void RegisterFleetSummaryRoutes(core::http::Router& router, core::Services& s);
+void RegisterFleetSummaryRoutes(core::http::Router& router, const Deps& d);
 
 }  // namespace vesk::wells
