@@ -34,6 +34,7 @@ namespace vesk::app {
 
 void RegisterRoutes(core::http::Router& router, core::Services& s) {
     const wells::Deps w = WellsDeps(s);
+    const fieldservice::Deps fs = FieldServiceDeps(s);
     core::http::RegisterMetricsRoute(router, s.cmdline);
     core::http::RegisterTestRoute(router, s.console);
     wells::RegisterWsRoute(router, w);
@@ -53,13 +54,13 @@ void RegisterRoutes(core::http::Router& router, core::Services& s) {
     reports::RegisterReportRoutes(router, s);        // get_cmr, get_cmr_record(_en), get_well_cur_data
     reports::RegisterCmrReportRoutes(router, s);     // get_cmr_pdf, get_cmr_pdf_en
     users::RegisterPageSettingRoutes(router, s);     // page_setting, get_page_setting
-    fieldservice::RegisterSrrRoutes(router, s);      // get_srr_base, get_srr_state, get_srr_event(_en)
-    fieldservice::RegisterSrrReportRoutes(router, s);
-    fieldservice::RegisterEsRoutes(router, s);          // getEs, getWellWorkingCondition
-    fieldservice::RegisterEsWorkbookRoutes(router, s);  // getEsCsv, getEsCsv_en
+    fieldservice::RegisterSrrRoutes(router, fs);     // get_srr_base, get_srr_state, get_srr_event(_en)
+    fieldservice::RegisterSrrReportRoutes(router, fs);
+    fieldservice::RegisterEsRoutes(router, fs);          // getEs, getWellWorkingCondition
+    fieldservice::RegisterEsWorkbookRoutes(router, fs);  // getEsCsv, getEsCsv_en
     // Field service records: attendance and uploaded files.
-    fieldservice::RegisterAttendanceRoutes(router, s);  // get_up_off_well_info, get_up_off_well_csv
-    fieldservice::RegisterWellFileRoutes(router, s);    // get_well_files, download_file
+    fieldservice::RegisterAttendanceRoutes(router, fs);  // get_up_off_well_info, get_up_off_well_csv
+    fieldservice::RegisterWellFileRoutes(router, fs);    // get_well_files, download_file
     // Instrument records.
     instruments::RegisterAuthRoutes(router, s);          // postAuth, batchAuth, getAuth
     instruments::RegisterAuthPositionRoutes(router, s);  // getAuthHisPos, getAuthorizePosCsv

@@ -19,7 +19,7 @@ InstrumentReportHead ReportHead(core::Services& s, const model::get_cmr_pdf_req&
     InstrumentReportHead head;
     head.opuser = req.opuser;
     head.ps = s.page_settings.Get(req.opuser);
-    head.base = fieldservice::GetSrrBaseinfo(s, req.wellname);
+    head.base = fieldservice::GetSrrBaseinfo(s.main_db(), s.log, s.console, s.ip_region, req.wellname);
     return head;
 }
 
