@@ -36,6 +36,18 @@ wait_end() {
         sleep 0.02
     done
 }
+# timed_pass <route> <body> <n>: posts the body to the route (it must answer {"r":0}) and waits for
+# the n-th "battery collect end" line; sets $wall and $cpu (the server's) from the request to it.
+timed_pass() {
+    local cpu0 start answer
+    cpu0=$(cpu_of "$server_pid")
+    start=$(now)
+    answer=$(curl -s "http://127.0.0.1:$api_port/veskora/$1" -d "$2")
+    [[ $answer == '{"r":0}' ]] || { echo "$1 answered $answer" >&2; exit 1; }
+    wait_end "$out" "$3"
+    wall=$(awk -v a="$start" -v b="$(now)" 'BEGIN { printf "%.3f", b - a }')
+    cpu=$(awk -v a="$cpu0" -v b="$(cpu_of "$server_pid")" 'BEGIN { printf "%.3f", b - a }')
+}
 # Runs SQL (and dot-commands) with the sqlite3 tool and prints "wall cpu" in seconds.
 floor() {
     local TIMEFORMAT='%R %U %S'
@@ -89,24 +101,15 @@ for size in "${sizes[@]}"; do
     # A rated-life change: one roll-up pass alone.
     token=$(curl -s "http://127.0.0.1:$api_port/veskora/login" -d '{"username":"alice","password":"pw-alice"}' |
         grep -o '"uuid":"[^"]*"' | cut -d'"' -f4)
-    cpu0=$(cpu_of "$server_pid")
-    start=$(now)
-    answer=$(curl -s "http://127.0.0.1:$api_port/veskora/add_b_life" \
-        -d "{\"opuser\":\"alice\",\"opuser_uuid\":\"$token\",\"b_code\":\"BT00001\",\"b_life\":\"250\"}")
-    [[ $answer == '{"r":0}' ]] || { echo "add_b_life answered $answer" >&2; exit 1; }
-    wait_end "$out" 2
-    rollup_wall=$(awk -v a="$start" -v b="$(now)" 'BEGIN { printf "%.3f", b - a }')
-    rollup_cpu=$(awk -v a="$cpu0" -v b="$(cpu_of "$server_pid")" 'BEGIN { printf "%.3f", b - a }')
+    timed_pass add_b_life "{\"opuser\":\"alice\",\"opuser_uuid\":\"$token\",\"b_code\":\"BT00001\",\"b_life\":\"250\"}" 2
+    rollup_wall=$wall
+    rollup_cpu=$cpu
 
     # A run change: the full pass it asks for, from the request to its "battery collect end".
-    cpu0=$(cpu_of "$server_pid")
-    start=$(now)
-    answer=$(curl -s "http://127.0.0.1:$api_port/veskora/add_nb_his" \
-        -d "{\"opuser\":\"alice\",\"opuser_uuid\":\"$token\",\"wellname\":\"BW000\",\"b_code\":\"BT00000\",\"uset\":1,\"bt\":\"\",\"et\":\"\"}")
-    [[ $answer == '{"r":0}' ]] || { echo "add_nb_his answered $answer" >&2; exit 1; }
-    wait_end "$out" 3
-    change_wall=$(awk -v a="$start" -v b="$(now)" 'BEGIN { printf "%.3f", b - a }')
-    change_cpu=$(awk -v a="$cpu0" -v b="$(cpu_of "$server_pid")" 'BEGIN { printf "%.3f", b - a }')
+    timed_pass add_nb_his \
+        "{\"opuser\":\"alice\",\"opuser_uuid\":\"$token\",\"wellname\":\"BW000\",\"b_code\":\"BT00000\",\"uset\":1,\"bt\":\"\",\"et\":\"\"}" 3
+    change_wall=$wall
+    change_cpu=$cpu
 
     # get_well_nb over all wells, the median of ROUNDS requests.
     nb=()

@@ -23,9 +23,10 @@ struct StartupOptions {
     core::Console::Sink console_sink;  ///< where standard output goes (tests); the real one when empty
 };
 
-/// Reads conf/app.conf (exit code 2 when it cannot be read or parsed), then runs the start-up
-/// steps 1 to 15 in order. Returns the services, or null with `exit_code` set when a step ended
-/// the process.
+/// Reads conf/app.conf (exit code 2 when it cannot be read or parsed), then fills the services in
+/// order: the built-in tables, the IP-region file, the session timings, the log, the main database
+/// and the tables read from it. Returns the services, or null with `exit_code` set when a step
+/// ended the process.
 std::unique_ptr<core::Services> Startup(const StartupOptions& options, int& exit_code);
 
 /// Registers every route, in the order of the route table.

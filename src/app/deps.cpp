@@ -1,8 +1,27 @@
 #include "app/deps.hpp"
 
+#include <string_view>
+
+#include "fieldservice/srr_data.hpp"
+#include "reports/cmr.hpp"
 #include "reports/report_env.hpp"
 
 namespace vesk::app {
+
+// users
+users::Deps UsersDeps(core::Services& s) {
+    return {.main = s.main_db(),
+            .log = s.log,
+            .clock = s.clock,
+            .settings = s.settings,
+            .sessions = s.sessions,
+            .user_levels = s.user_levels,
+            .spe_user = s.spe_user,
+            .overdue_accounts = s.overdue_accounts,
+            .password_parameters = s.password_parameters,
+            .page_settings = s.page_settings,
+            .downloads = s.downloads};
+}
 
 // wells
 wells::Deps WellsDeps(core::Services& s) {
@@ -31,6 +50,29 @@ fieldservice::Deps FieldServiceDeps(core::Services& s) {
             .downloads = s.downloads,
             .ip_region = s.ip_region,
             .report_env = [&s] { return reports::ServiceReportEnv(s); }};
+}
+
+// instruments
+instruments::Deps InstrumentsDeps(core::Services& s) {
+    return {
+        .main = s.main_db(),
+        .log = s.log,
+        .console = s.console,
+        .clock = s.clock,
+        .sessions = s.sessions,
+        .page_settings = s.page_settings,
+        .lookup = s.lookup,
+        .spe_user = s.spe_user,
+        .downloads = s.downloads,
+        .tasks = s.tasks,
+        .cmr = [&s](std::string_view op_user,
+                    std::string_view wellname) { return reports::GetCmrData(s, op_user, wellname); },
+        .srr_base =
+            [&s](std::string_view wellname) {
+                return fieldservice::GetSrrBaseinfo(s.main_db(), s.log, s.console, s.ip_region, wellname);
+            },
+        .report_env = [&s] { return reports::ServiceReportEnv(s); },
+    };
 }
 
 }  // namespace vesk::app

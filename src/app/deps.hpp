@@ -1,16 +1,23 @@
 #pragma once
-// The dependency structs of the subsystems' routes, each built from the services by the
-// composition root.
+// Each subsystem's dependencies, built from the process's services by the composition root.
 #include "fieldservice/deps.hpp"
+#include "instruments/deps.hpp"
 #include "shared/services.hpp"
+#include "users/deps.hpp"
 #include "wells/deps.hpp"
 
 namespace vesk::app {
+
+// users
+users::Deps UsersDeps(core::Services& s);
 
 // wells
 wells::Deps WellsDeps(core::Services& s);
 
 // fieldservice
 fieldservice::Deps FieldServiceDeps(core::Services& s);
+
+// instruments
+instruments::Deps InstrumentsDeps(core::Services& s);
 
 }  // namespace vesk::app

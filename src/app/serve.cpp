@@ -33,45 +33,47 @@
 namespace vesk::app {
 
 void RegisterRoutes(core::http::Router& router, core::Services& s) {
-    const wells::Deps w = WellsDeps(s);
-    const fieldservice::Deps fs = FieldServiceDeps(s);
+    const users::Deps users_deps = UsersDeps(s);
+    const wells::Deps wells_deps = WellsDeps(s);
+    const fieldservice::Deps fieldservice_deps = FieldServiceDeps(s);
     core::http::RegisterMetricsRoute(router, s.cmdline);
     core::http::RegisterTestRoute(router, s.console);
-    wells::RegisterWsRoute(router, w);
+    wells::RegisterWsRoute(router, wells_deps);
     // The JSON routes of every subsystem follow here, in the table's order.
-    wells::RegisterRegisterRoutes(router, w);        // getWell, getWellNames, getWellEx..., getWellAnalysisResult...
-    wells::RegisterHistoryRoutes(router, w);         // getWellHistory, getWellHistory_en
-    wells::RegisterHistoryExportRoutes(router, w);   // exportWellHistory, exportWellHistory_en
-    wells::RegisterRealDataRoutes(router, w);        // getWellRealData, getWellRealData_en
-    users::RegisterAccountAdminRoutes(router, s);    // getUsers, postUser
-    users::RegisterSessionRoutes(router, s);         // login, loginOut, refreshUser
-    users::RegisterMenuRoutes(router, s);            // getMenu, getMenu_en
-    users::RegisterOpHistoryRoute(router, s);        // getuh
-    users::RegisterVisitorAccountRoutes(router, s);  // veskAddUser, registerUser
-    users::RegisterLoginStatsRoutes(router, s);      // getUserLoginCntCsv, getUserLoginCnt
-    users::RegisterNotifyRoutes(router, s);          // getNotify, getNotify_en
-    users::RegisterUserAuthRoute(router, s);         // veskUserAuth
-    reports::RegisterReportRoutes(router, s);        // get_cmr, get_cmr_record(_en), get_well_cur_data
-    reports::RegisterCmrReportRoutes(router, s);     // get_cmr_pdf, get_cmr_pdf_en
-    users::RegisterPageSettingRoutes(router, s);     // page_setting, get_page_setting
-    fieldservice::RegisterSrrRoutes(router, fs);     // get_srr_base, get_srr_state, get_srr_event(_en)
-    fieldservice::RegisterSrrReportRoutes(router, fs);
-    fieldservice::RegisterEsRoutes(router, fs);          // getEs, getWellWorkingCondition
-    fieldservice::RegisterEsWorkbookRoutes(router, fs);  // getEsCsv, getEsCsv_en
+    wells::RegisterRegisterRoutes(router, wells_deps);  // getWell, getWellNames, getWellEx..., getWellAnalysisResult...
+    wells::RegisterHistoryRoutes(router, wells_deps);   // getWellHistory, getWellHistory_en
+    wells::RegisterHistoryExportRoutes(router, wells_deps);      // exportWellHistory, exportWellHistory_en
+    wells::RegisterRealDataRoutes(router, wells_deps);           // getWellRealData, getWellRealData_en
+    users::RegisterAccountAdminRoutes(router, users_deps);       // getUsers, postUser
+    users::RegisterSessionRoutes(router, users_deps);            // login, loginOut, refreshUser
+    users::RegisterMenuRoutes(router, users_deps);               // getMenu, getMenu_en
+    users::RegisterOpHistoryRoute(router, users_deps);           // getuh
+    users::RegisterVisitorAccountRoutes(router, users_deps);     // veskAddUser, registerUser
+    users::RegisterLoginStatsRoutes(router, users_deps);         // getUserLoginCntCsv, getUserLoginCnt
+    users::RegisterNotifyRoutes(router, users_deps);             // getNotify, getNotify_en
+    users::RegisterUserAuthRoute(router, users_deps);            // veskUserAuth
+    reports::RegisterReportRoutes(router, s);                    // get_cmr, get_cmr_record(_en), get_well_cur_data
+    reports::RegisterCmrReportRoutes(router, s);                 // get_cmr_pdf, get_cmr_pdf_en
+    users::RegisterPageSettingRoutes(router, users_deps);        // page_setting, get_page_setting
+    fieldservice::RegisterSrrRoutes(router, fieldservice_deps);  // get_srr_base, get_srr_state, get_srr_event(_en)
+    fieldservice::RegisterSrrReportRoutes(router, fieldservice_deps);
+    fieldservice::RegisterEsRoutes(router, fieldservice_deps);          // getEs, getWellWorkingCondition
+    fieldservice::RegisterEsWorkbookRoutes(router, fieldservice_deps);  // getEsCsv, getEsCsv_en
     // Field service records: attendance and uploaded files.
-    fieldservice::RegisterAttendanceRoutes(router, fs);  // get_up_off_well_info, get_up_off_well_csv
-    fieldservice::RegisterWellFileRoutes(router, fs);    // get_well_files, download_file
+    fieldservice::RegisterAttendanceRoutes(router, fieldservice_deps);  // get_up_off_well_info, get_up_off_well_csv
+    fieldservice::RegisterWellFileRoutes(router, fieldservice_deps);    // get_well_files, download_file
     // Instrument records.
-    instruments::RegisterAuthRoutes(router, s);          // postAuth, batchAuth, getAuth
-    instruments::RegisterAuthPositionRoutes(router, s);  // getAuthHisPos, getAuthorizePosCsv
-    instruments::RegisterLcmRoutes(router, s);           // postLcm, getLcm, postLcm_ex, getLcm_ex
-    instruments::RegisterLcmDeviceRoutes(router, s);     // postLcmDevice, getLcmDevice
-    instruments::RegisterLcmMssRoutes(router, s);        // getLcmMss
-    instruments::RegisterAssetRoutes(router, s);         // get_dev_manage, add/update/remove_dev_manage
-    instruments::RegisterToolWarningRoutes(router, s);   // get_tool_warning, get_tool_warning_en
-    instruments::RegisterAdvisoryRoutes(router, s);      // get_well_ver_timeout, get_well_instrument_timeout
+    const instruments::Deps instrument_deps = InstrumentsDeps(s);
+    instruments::RegisterAuthRoutes(router, instrument_deps);          // postAuth, batchAuth, getAuth
+    instruments::RegisterAuthPositionRoutes(router, instrument_deps);  // getAuthHisPos, getAuthorizePosCsv
+    instruments::RegisterLcmRoutes(router, instrument_deps);           // postLcm, getLcm, postLcm_ex, getLcm_ex
+    instruments::RegisterLcmDeviceRoutes(router, instrument_deps);     // postLcmDevice, getLcmDevice
+    instruments::RegisterLcmMssRoutes(router, instrument_deps);        // getLcmMss
+    instruments::RegisterAssetRoutes(router, instrument_deps);         // get_dev_manage, add/update/remove_dev_manage
+    instruments::RegisterToolWarningRoutes(router, instrument_deps);   // get_tool_warning, get_tool_warning_en
+    instruments::RegisterAdvisoryRoutes(router, instrument_deps);  // get_well_ver_timeout, get_well_instrument_timeout
     // Instrument reports: get_dev_manage_pdf(_en), get_tool_warning_pdf(_en).
-    instruments::RegisterInstrumentReportRoutes(router, s);
+    instruments::RegisterInstrumentReportRoutes(router, instrument_deps);
     // Battery usage.
     batteries::RegisterBatteryRecordRoutes(router, s);  // get_b_life, add_b_life, remove_blife, *_battery_base
     batteries::RegisterBatteryRunRoutes(router, s);     // add/update/remove_nb_his, get_nb_his(_ex, _en)

@@ -85,16 +85,16 @@ std::unique_ptr<core::Services> Startup(const StartupOptions& options, int& exit
     if (options.console_sink) s->console.SetSink(options.console_sink);
     s->cmdline = options.args;
 
-    // 1. Restricted accounts and account expiry.
+    // The restricted accounts and the accounts that expire.
     s->spe_user = core::SpeUsers::FromSettings(settings);
     s->overdue_accounts = core::OverdueAccounts::BuiltIn();
 
-    // 2. English month names (month_en_name).
+    // English month names (month_en_name).
     s->lookup.FillMonthEnName();
 
-    // 3. Display-settings table (pageSetting): exists empty with the services.
+    // The display-settings table (pageSetting) exists empty with the services.
 
-    // 4. The IP-region file, read whole.
+    // Read the IP-region file whole; the process ends when it cannot be read.
     const std::filesystem::path db_path = options.work_dir.empty() ? kDbPath : options.work_dir / kDbPath;
     std::string error;
     if (!ReadWhole(db_path, s->ip_region, error)) {
@@ -103,15 +103,15 @@ std::unique_ptr<core::Services> Startup(const StartupOptions& options, int& exit
         return nullptr;
     }
 
-    // 5. The battery queues ch_battery_info and ch_battery_notify exist empty with the services.
+    // The battery queues ch_battery_info and ch_battery_notify exist empty with the services.
 
-    // 6. Session timings.
+    // Set the session timings.
     s->sessions.SetTimings(5, std::chrono::seconds(25));
 
-    // 7. Well-name table, empty, and the time of its last refresh.
+    // The well-name table is empty; its last refresh counts from now.
     s->well_names.SetLastUpdate(s->clock.Now());
 
-    // 8. The log.
+    // Open the log.
     InitLog(*s, module, config_found);
     // The one download folder of exporters, the file server and the sweeper.
     if (module.error.empty()) {
@@ -120,10 +120,10 @@ std::unique_ptr<core::Services> Startup(const StartupOptions& options, int& exit
         s->downloads.SetUnknown(module.error);
     }
 
-    // 9. Connection settings.
+    // Keep the connection settings.
     s->settings = std::move(settings);
 
-    // 10. Main database pool; it prints its own failure.
+    // Open the main database pool; it prints its own failure.
     if (!core::InitSqlPool(*s)) {
         exit_code = kStartupFailed;
         return nullptr;
@@ -132,29 +132,29 @@ std::unique_ptr<core::Services> Startup(const StartupOptions& options, int& exit
     const bool sql_server = s->dialect.backend() == core::db::Backend::kSqlServer;
     if (sql_server) s->dialect.SetNameComparison(core::db::ReadNameComparison(s->main, s->log));
 
-    // 11. Well-name table.
+    // Fill the well-name table from the well register.
     if (const auto err = core::InitWellnamesMap(*s)) {
         s->log.Info("initWellnamesMap err:", *err);
         exit_code = kStartupFailed;
         return nullptr;
     }
 
-    // 12. Parameter tables: Chinese names, Chinese units, English names, English units.
+    // Fill the parameter tables: Chinese names, Chinese units, English names, English units.
     s->lookup.FillWellParaNameMap();
     s->lookup.FillWellParaUnitMap();
     s->lookup.FillWellParaNameMapEn();
     s->lookup.FillWellParaUnitMapEn();
 
-    // 13. Role levels (userLevelMap).
+    // Fill the role levels (userLevelMap).
     s->user_levels.Fill();
 
-    // 14. Every user's display settings (sync_page_setting); a failure leaves the table empty.
+    // Load every user's display settings (sync_page_setting); a failure leaves the table empty.
     users::SyncPageSetting(s->main, s->page_settings);
     // The parameter sets of the stored password hashes, which every password check pays for; a
     // failure leaves only the current parameters.
     users::ReadPasswordParameters(s->password_parameters, s->main, s->log);
 
-    // 15. Session table (veskUserStatMap), empty; user names match as the accounts table compares them.
+    // Empty the session table (veskUserStatMap); user names match as the accounts table compares them.
     s->sessions.Reset(sql_server ? core::db::ReadNameComparison(s->main, s->log, "userinfo", "username")
                                  : core::db::NameComparison());
 

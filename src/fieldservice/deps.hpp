@@ -16,8 +16,8 @@
 namespace vesk::fieldservice {
 
 struct Deps {
-    core::db::Db main;                        ///< the main database with its dialect
-    core::db::WellOpener wells;               ///< opens a well's database
+    core::db::Db main;           ///< the main database with its dialect
+    core::db::WellOpener wells;  ///< opens a well's database
     core::Log& log;
     core::Console& console;
     const core::LookupTables& lookup;         ///< month names of the user's date form

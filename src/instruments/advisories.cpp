@@ -10,7 +10,6 @@
 #include "instruments/routes.hpp"
 #include "instruments/sql.hpp"
 #include "model/instruments_mss.hpp"
-#include "shared/services.hpp"
 
 namespace vesk::instruments {
 namespace {
@@ -39,7 +38,7 @@ std::string AdviceText(Advice advice, const model::GetMssRespData& d, bool engli
     return english ? "Suggest maintenance" : "建议进行维保";
 }
 
-Reply<model::GetMssResp> Advise(core::Services& s, const char* route, Advice advice, const model::GetMssReq& req) {
+Reply<model::GetMssResp> Advise(const Deps& d, const char* route, Advice advice, const model::GetMssReq& req) {
     std::string statement = sql::kAdvisoryRows;
     core::db::Params params;
     const auto where = [&](const char* condition) {
@@ -59,7 +58,7 @@ Reply<model::GetMssResp> Advise(core::Services& s, const char* route, Advice adv
         params.emplace_back("%" + req.instrument_id + "%");
     }
     if (req.checked) where(sql::kAdvisoryServiceType);
-    if (const auto cloud = s.spe_user.CloudAccount(req.opuser)) {
+    if (const auto cloud = d.spe_user.CloudAccount(req.opuser)) {
         where(sql::kAdvisoryCloud);
         params.emplace_back(*cloud);
     }
@@ -67,15 +66,15 @@ Reply<model::GetMssResp> Advise(core::Services& s, const char* route, Advice adv
 
     std::vector<model::GetMssRespData> data;
     try {
-        s.console.RouteLine(statement);
-        auto rows = s.main.Query(statement, params);
+        d.console.RouteLine(statement);
+        auto rows = d.main.pool.Query(statement, params);
         // A row with a NULL is left out, silently.
-        for (auto& d : core::db::ReadRows(rows, ResultFromRow, core::db::kSkipQuietly)) {
-            d.warn_type = AdviceText(advice, d, req.if_en);
-            data.push_back(std::move(d));
+        for (auto& result : core::db::ReadRows(rows, ResultFromRow, core::db::kSkipQuietly)) {
+            result.warn_type = AdviceText(advice, result, req.if_en);
+            data.push_back(std::move(result));
         }
     } catch (const core::db::Error& e) {
-        s.log.Error(std::string(route) + " db query err:", e.what());
+        d.log.Error(std::string(route) + " db query err:", e.what());
         return Reply<model::GetMssResp>::NoEndLine({});
     }
     model::GetMssResp resp;
@@ -85,17 +84,16 @@ Reply<model::GetMssResp> Advise(core::Services& s, const char* route, Advice adv
 
 }  // namespace
 
-void RegisterAdvisoryRoutes(core::http::Router& router, core::Services& s) {
+void RegisterAdvisoryRoutes(core::http::Router& router, const Deps& d) {
     core::http::JsonOptions<model::GetMssReq> options;
     options.lines = core::http::Lines::kStdout;
     router.Json<model::GetMssReq>(
         "get_well_ver_timeout",
-        [&s](const model::GetMssReq& req) { return Advise(s, "get_well_ver_timeout", Advice::kUpgrade, req); },
-        options);
+        [d](const model::GetMssReq& req) { return Advise(d, "get_well_ver_timeout", Advice::kUpgrade, req); }, options);
     router.Json<model::GetMssReq>(
         "get_well_instrument_timeout",
-        [&s](const model::GetMssReq& req) {
-            return Advise(s, "get_well_instrument_timeout", Advice::kMaintenance, req);
+        [d](const model::GetMssReq& req) {
+            return Advise(d, "get_well_instrument_timeout", Advice::kMaintenance, req);
         },
         options);
 }

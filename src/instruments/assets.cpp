@@ -43,22 +43,21 @@ model::Dev_manage AssetFromRow(const core::db::Rows& rows) {
 
 }  // namespace
 
-std::vector<model::Dev_manage> GetDevManageInfo(core::Services& s, const std::string& user,
-                                                const std::string& wellname) {
-    const model::page_setting_req ps = s.page_settings.Get(user);
+std::vector<model::Dev_manage> GetDevManageInfo(const Deps& d, const std::string& user, const std::string& wellname) {
+    const model::page_setting_req ps = d.page_settings.Get(user);
     std::vector<model::Dev_manage> list;
     // One record per instrument, keyed by the pair: a joined text would let A1/20007 hide A12/0007.
     std::set<std::pair<std::string, std::string>> seen;
     try {
-        auto rows = s.main.Query(sql::kAssetList, {wellname});
-        for (auto& d : core::db::ReadRows(
+        auto rows = d.main.pool.Query(sql::kAssetList, {wellname});
+        for (auto& asset : core::db::ReadRows(
                  rows, AssetFromRow,
-                 core::db::LogAndSkip(s.log, core::Log::Level::kError, "get_dev_manage_info scan upload err:%s"))) {
-            d.p_date = core::DoDateTimeByPs(s.lookup, d.p_date, ps);
-            d.cal_date = core::DoDateTimeByPs(s.lookup, d.cal_date, ps);
-            d.wellname = wellname;
-            if (!seen.emplace(d.sid, d.iid).second) continue;
-            list.push_back(std::move(d));
+                 core::db::LogAndSkip(d.log, core::Log::Level::kError, "get_dev_manage_info scan upload err:%s"))) {
+            asset.p_date = core::DoDateTimeByPs(d.lookup, asset.p_date, ps);
+            asset.cal_date = core::DoDateTimeByPs(d.lookup, asset.cal_date, ps);
+            asset.wellname = wellname;
+            if (!seen.emplace(asset.sid, asset.iid).second) continue;
+            list.push_back(std::move(asset));
         }
     } catch (const core::db::Error&) {
         // A failed query lists nothing, silently; the rows read so far are kept.
@@ -93,54 +92,54 @@ std::string StatementLine(const char* statement, const core::db::Params& params)
 
 /// The shared path of the three writers once the session passed: one statement, {"r":0}; a
 /// failed statement answers no body and records no end line.
-Reply<CommonResp> WriteAsset(core::Services& s, const char* route, const char* statement,
-                             const core::db::Params& params, bool print) {
+Reply<CommonResp> WriteAsset(core::db::Pool& main, core::Console& console, core::Log& log, const char* route,
+                             const char* statement, const core::db::Params& params, bool print) {
     try {
-        if (print) s.console.RouteLine(StatementLine(statement, params));
-        s.main.Exec(statement, params);
+        if (print) console.RouteLine(StatementLine(statement, params));
+        main.Exec(statement, params);
     } catch (const core::db::Error& e) {
-        s.log.Error(std::string(route) + " exec Error", e.what());
+        log.Error(std::string(route) + " exec Error", e.what());
         return Reply<CommonResp>::NoBodyNoEndLine();
     }
     return Reply<CommonResp>::Ok({0});
 }
 
-Reply<CommonResp> AddDevManage(core::Services& s, const model::add_dev_manage_req& req) {
+Reply<CommonResp> AddDevManage(const Deps& d, const model::add_dev_manage_req& req) {
     core::db::Params params = AssetValues(req.data);
     params.insert(params.begin(), req.data.wellname);
-    return WriteAsset(s, "add_dev_manage", sql::kAssetInsert, params, false);
+    return WriteAsset(d.main.pool, d.console, d.log, "add_dev_manage", sql::kAssetInsert, params, false);
 }
 
-Reply<CommonResp> UpdateDevManage(core::Services& s, const model::add_dev_manage_req& req) {
+Reply<CommonResp> UpdateDevManage(const Deps& d, const model::add_dev_manage_req& req) {
     core::db::Params params = AssetValues(req.data);
     params.emplace_back(req.data.id);
-    return WriteAsset(s, "update_dev_manage", sql::kAssetUpdate, params, true);
+    return WriteAsset(d.main.pool, d.console, d.log, "update_dev_manage", sql::kAssetUpdate, params, true);
 }
 
-Reply<CommonResp> RemoveDevManage(core::Services& s, const model::add_dev_manage_req& req) {
-    return WriteAsset(s, "remove_dev_manage", sql::kAssetDelete, {req.data.id}, false);
+Reply<CommonResp> RemoveDevManage(const Deps& d, const model::add_dev_manage_req& req) {
+    return WriteAsset(d.main.pool, d.console, d.log, "remove_dev_manage", sql::kAssetDelete, {req.data.id}, false);
 }
 
 }  // namespace
 
-void RegisterAssetRoutes(core::http::Router& router, core::Services& s) {
-    router.Json<model::get_dev_manage_req>("get_dev_manage", [&s](const model::get_dev_manage_req& req) {
-        return model::get_dev_manage_resp{GetDevManageInfo(s, req.opuser, req.wellname)};
+void RegisterAssetRoutes(core::http::Router& router, const Deps& d) {
+    router.Json<model::get_dev_manage_req>("get_dev_manage", [d](const model::get_dev_manage_req& req) {
+        return model::get_dev_manage_resp{GetDevManageInfo(d, req.opuser, req.wellname)};
     });
     // The writers need a live session with its token; a refusal answers {"r":-1} with no end line.
-    const auto writer = [&s] {
+    const auto writer = [&d] {
         core::http::JsonOptions<model::add_dev_manage_req> options;
-        options.guard = core::GuardUserToken(s.sessions, s.clock, &model::add_dev_manage_req::opuser,
+        options.guard = core::GuardUserToken(d.sessions, d.clock, &model::add_dev_manage_req::opuser,
                                              &model::add_dev_manage_req::opuser_uuid);
         options.refusal = core::http::Refusal::Defaults(false);
         return options;
     };
     router.Json<model::add_dev_manage_req>(
-        "add_dev_manage", [&s](const model::add_dev_manage_req& req) { return AddDevManage(s, req); }, writer());
+        "add_dev_manage", [d](const model::add_dev_manage_req& req) { return AddDevManage(d, req); }, writer());
     router.Json<model::add_dev_manage_req>(
-        "update_dev_manage", [&s](const model::add_dev_manage_req& req) { return UpdateDevManage(s, req); }, writer());
+        "update_dev_manage", [d](const model::add_dev_manage_req& req) { return UpdateDevManage(d, req); }, writer());
     router.Json<model::add_dev_manage_req>(
-        "remove_dev_manage", [&s](const model::add_dev_manage_req& req) { return RemoveDevManage(s, req); }, writer());
+        "remove_dev_manage", [d](const model::add_dev_manage_req& req) { return RemoveDevManage(d, req); }, writer());
 }
 
 }  // namespace vesk::instruments

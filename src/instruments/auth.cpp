@@ -17,11 +17,11 @@
 #include "http/router.hpp"
 #include "instruments/auth_sql.hpp"
 #include "instruments/numbers.hpp"
+#include "instruments/oper_type.hpp"
 #include "instruments/routes.hpp"
 #include "model/common.hpp"
 #include "model/instruments_auth.hpp"
 #include "shared/display.hpp"
-#include "shared/services.hpp"
 #include "shared/session_guards.hpp"
 #include "shared/sessions.hpp"
 
@@ -36,10 +36,6 @@ using model::PostAuthReq;
 constexpr std::int64_t kHistoryAuth = 2;  ///< op_type of an authorization change
 /// An add authorizes for 366 days of 24 hours.
 constexpr std::chrono::seconds kAuthSpan{31622400};
-
-constexpr std::int32_t kAdd = 1;
-constexpr std::int32_t kChange = 2;
-constexpr std::int32_t kDelete = 3;
 
 /// The register's two locks, each held alone, never together with another lock.
 struct AuthLocks {
@@ -60,7 +56,7 @@ std::string Contains(const std::string& part) { return "%" + part + "%"; }
 std::string HistoryText(std::int32_t oper_type, const std::string& series, const std::string& instrument,
                         const std::string& expire) {
     const char* form = oper_type == kAdd      ? "新增授权信息："
-                       : oper_type == kChange ? "修改授权信息："
+                       : oper_type == kUpdate ? "修改授权信息："
                                               : "删除授权信息：";
     return std::string(form) + "仪器系列号:" + series + ", 编码:" + instrument + ", 授权到期时间：" + expire;
 }
@@ -115,7 +111,7 @@ void MirrorPost(core::db::Db db, core::Log& log, AuthLocks& locks, const MirrorC
         } catch (const std::exception& e) {
             log.Error("insert authorize result to db err:", e.what());
         }
-    } else if (r.oper_type == kChange) {
+    } else if (r.oper_type == kUpdate) {
         try {
             db.pool.Exec(sql::kMirrorUpdate,
                          {db.dialect.DateTimeValue(r.auth_date), db.dialect.DateTimeValue(r.expire_date), r.longitude,
@@ -149,7 +145,7 @@ void MirrorRenewal(core::db::Db db, core::Log& log, const model::batchAuthReq& r
 std::int32_t WriteRecord(core::db::Db db, core::Log& log, const core::Clock& clock, AuthLocks& locks, std::int64_t id,
                          const PostAuthReq& req, MirrorChange& done, std::string& history) {
     std::lock_guard lock(locks.post);
-    if (req.oper_type == kAdd || req.oper_type == kChange) {
+    if (req.oper_type == kAdd || req.oper_type == kUpdate) {
         const bool add = req.oper_type == kAdd;
         const char* statement = add ? sql::kPairCount : sql::kOtherPairCount;
         core::db::Params params{req.series, req.instrument_id};
@@ -168,12 +164,12 @@ std::int32_t WriteRecord(core::db::Db db, core::Log& log, const core::Clock& clo
             r.expire_date = core::FormatLocalDateTime(clock.Now() + kAuthSpan);
             db.pool.Exec(sql::kInsert, RecordParams(db.dialect, r));
             history = HistoryText(kAdd, r.series, r.instrument_id, r.expire_date);
-        } else if (req.oper_type == kChange) {
+        } else if (req.oper_type == kUpdate) {
             r.expire_date = core::db::Dialect::DateTimeBound(req.expire_date);
             auto params = RecordParams(db.dialect, r);
             params.emplace_back(id);
             db.pool.Exec(sql::kUpdate, params);
-            history = HistoryText(kChange, r.series, r.instrument_id, req.expire_date);
+            history = HistoryText(kUpdate, r.series, r.instrument_id, req.expire_date);
         } else {
             // The history and the mirror name the deleted record's own pair, not what the client sent.
             auto rows = db.pool.QueryAll(sql::kPairById, {id});
@@ -193,18 +189,18 @@ std::int32_t WriteRecord(core::db::Db db, core::Log& log, const core::Clock& clo
     return 0;
 }
 
-Reply<CommonResp> PostAuth(core::Services& s, const std::shared_ptr<AuthLocks>& locks, const PostAuthReq& req) {
+Reply<CommonResp> PostAuth(const Deps& d, const std::shared_ptr<AuthLocks>& locks, const PostAuthReq& req) {
     CommonResp resp;
     const std::int64_t id = WholeOrZero(req.id);
-    if ((req.oper_type == kChange || req.oper_type == kDelete) && id == 0) {
-        s.log.Info("update authinfo req id ==0");
+    if ((req.oper_type == kUpdate || req.oper_type == kDelete) && id == 0) {
+        d.log.Info("update authinfo req id ==0");
         return Reply<CommonResp>::Ok(resp);
     }
-    if ((req.oper_type == kAdd || req.oper_type == kChange) && req.series.empty() && req.instrument_id.empty()) {
-        s.log.Info("add or update authinfo req Series InstrumentID is null");
+    if ((req.oper_type == kAdd || req.oper_type == kUpdate) && req.series.empty() && req.instrument_id.empty()) {
+        d.log.Info("add or update authinfo req Series InstrumentID is null");
         return Reply<CommonResp>::Ok(resp);
     }
-    if (req.oper_type != kAdd && req.oper_type != kChange && req.oper_type != kDelete)
+    if (req.oper_type != kAdd && req.oper_type != kUpdate && req.oper_type != kDelete)
         return Reply<CommonResp>::Ok(resp);
 
     MirrorChange done{req};
@@ -212,46 +208,48 @@ Reply<CommonResp> PostAuth(core::Services& s, const std::shared_ptr<AuthLocks>& 
     for (std::string* value : {&r.area_code, &r.longitude, &r.latitude, &r.auth_mark}) {
         if (value->empty()) *value = "0";
     }
-    r.auth_date = core::FormatLocalDateTime(s.clock.Now());
+    r.auth_date = core::FormatLocalDateTime(d.clock.Now());
 
     std::string history;
-    resp.r = WriteRecord(s.main_db(), s.log, s.clock, *locks, id, req, done, history);
+    resp.r = WriteRecord(d.main, d.log, d.clock, *locks, id, req, done, history);
     if (resp.r != 0) return Reply<CommonResp>::Ok(resp);
 
     try {
-        s.main.Exec(sql::kInsertHistory, {req.opuser, core::FormatLocalDateTime(s.clock.Now()), kHistoryAuth, history});
+        d.main.pool.Exec(sql::kInsertHistory,
+                         {req.opuser, core::FormatLocalDateTime(d.clock.Now()), kHistoryAuth, history});
     } catch (const std::exception& e) {
-        s.log.Error("postAuth insert user_op_history err:", e.what());
+        d.log.Error("postAuth insert user_op_history err:", e.what());
     }
-    s.tasks.Start([&s, locks, change = std::move(done)] { MirrorPost(s.main_db(), s.log, *locks, change); });
+    d.tasks.Start(
+        [db = d.main, &log = d.log, locks, change = std::move(done)] { MirrorPost(db, log, *locks, change); });
     return Reply<CommonResp>::Ok(resp);
 }
 
-Reply<CommonResp> BatchAuth(core::Services& s, const model::batchAuthReq& req) {
+Reply<CommonResp> BatchAuth(const Deps& d, const model::batchAuthReq& req) {
     CommonResp resp;
     model::batchAuthReq done = req;
     try {
-        for (const auto& d : req.auth_data) {
-            done.Auth_date = core::FormatLocalDateTime(s.clock.Now());
+        for (const auto& item : req.auth_data) {
+            done.Auth_date = core::FormatLocalDateTime(d.clock.Now());
             done.expire_date = core::db::Dialect::DateTimeBound(req.expire_date);
-            s.main.Exec(sql::kRenew, {s.dialect.DateTimeValue(done.Auth_date),
-                                      s.dialect.DateTimeValue(done.expire_date), NextCount(d.auth_count),
-                                      req.authorizer, req.applicanter, req.note, d.series, d.instrument_id});
+            d.main.pool.Exec(sql::kRenew, {d.main.dialect.DateTimeValue(done.Auth_date),
+                                           d.main.dialect.DateTimeValue(done.expire_date), NextCount(item.auth_count),
+                                           req.authorizer, req.applicanter, req.note, item.series, item.instrument_id});
         }
     } catch (const std::exception& e) {
-        s.log.Info("batchAuth Exec Error:", e.what());
+        d.log.Info("batchAuth Exec Error:", e.what());
         return Reply<CommonResp>::Ok(resp);
     }
-    for (const auto& d : req.auth_data) {
+    for (const auto& item : req.auth_data) {
         try {
-            s.main.Exec(sql::kInsertHistory, {req.opuser, done.Auth_date, kHistoryAuth,
-                                              RenewalText(d.series, d.instrument_id, req.expire_date)});
+            d.main.pool.Exec(sql::kInsertHistory, {req.opuser, done.Auth_date, kHistoryAuth,
+                                                   RenewalText(item.series, item.instrument_id, req.expire_date)});
         } catch (const std::exception& e) {
-            s.log.Error("batchAuth insert user_op_history err:", e.what());
+            d.log.Error("batchAuth insert user_op_history err:", e.what());
         }
     }
     if (!done.auth_data.empty())
-        s.tasks.Start([&s, copy = std::move(done)] { MirrorRenewal(s.main_db(), s.log, copy); });
+        d.tasks.Start([db = d.main, &log = d.log, copy = std::move(done)] { MirrorRenewal(db, log, copy); });
     resp.r = 0;
     return Reply<CommonResp>::Ok(resp);
 }
@@ -284,28 +282,28 @@ model::GetAuthRespData AuthFromRow(const core::db::Rows& rows) {
     return d;
 }
 
-Reply<model::GetAuthResp> GetAuth(core::Services& s, const model::getAuthReq& req) {
-    core::db::ExclusionPage page(s.dialect, sql::kAuthTable, sql::kColumns);
+Reply<model::GetAuthResp> GetAuth(const core::db::Db& main, core::Log& log, const model::getAuthReq& req) {
+    core::db::ExclusionPage page(main.dialect, sql::kAuthTable, sql::kColumns);
     if (!req.id.empty()) page.Where(sql::kSeriesLike, {Contains(req.id)});
     if (!req.iid.empty()) page.Where(sql::kInstrumentLike, {Contains(req.iid)});
     page.OrderBy("[6502]", true).IdColumn("[ID]");
 
     std::int64_t total = 0;
     try {
-        total = page.Count(s.main, s.log);
+        total = page.Count(main.pool, log);
     } catch (const core::db::Error& e) {
-        s.log.Error("getAuth count err:", e.what());
+        log.Error("getAuth count err:", e.what());
         return Reply<model::GetAuthResp>::NoBodyNoEndLine();
     }
     std::vector<model::GetAuthRespData> data;
     try {
-        auto rows = page.Page(s.main, req.index, req.count);
-        for (auto& d : core::db::ReadRows(rows, AuthFromRow,
-                                          core::db::LogAndSkip(s.log, core::Log::Level::kInfo, "Query Error"))) {
+        auto rows = page.Page(main.pool, req.index, req.count);
+        for (auto& d :
+             core::db::ReadRows(rows, AuthFromRow, core::db::LogAndSkip(log, core::Log::Level::kInfo, "Query Error"))) {
             data.push_back(std::move(d));
         }
     } catch (const core::db::Error& e) {
-        s.log.Info("Query Error", e.what());
+        log.Info("Query Error", e.what());
         return Reply<model::GetAuthResp>::NoBodyNoEndLine();
     }
     model::GetAuthResp resp;
@@ -317,27 +315,28 @@ Reply<model::GetAuthResp> GetAuth(core::Services& s, const model::getAuthReq& re
 /// Options of a route for authorization administrators: a live session of one with the
 /// request's token; a refusal answers the defaults with no end line. Lines go to standard output.
 template <class Req>
-core::http::JsonOptions<Req> AuthAdminOnly(const core::Services& s) {
+core::http::JsonOptions<Req> AuthAdminOnly(const core::Sessions& sessions, const core::Clock& clock) {
     core::http::JsonOptions<Req> options;
     options.lines = core::http::Lines::kStdout;
-    options.guard = core::GuardAuthAdmin(s.sessions, s.clock, &Req::opuser, &Req::opuser_uuid);
+    options.guard = core::GuardAuthAdmin(sessions, clock, &Req::opuser, &Req::opuser_uuid);
     options.refusal = core::http::Refusal::Defaults(false);
     return options;
 }
 
 }  // namespace
 
-void RegisterAuthRoutes(core::http::Router& router, core::Services& s) {
+void RegisterAuthRoutes(core::http::Router& router, const Deps& d) {
     auto locks = std::make_shared<AuthLocks>();
-    core::http::JsonOptions<PostAuthReq> post = AuthAdminOnly<PostAuthReq>(s);
+    core::http::JsonOptions<PostAuthReq> post = AuthAdminOnly<PostAuthReq>(d.sessions, d.clock);
     router.Json<PostAuthReq>(
-        "postAuth", [&s, locks](const PostAuthReq& req) { return PostAuth(s, locks, req); }, std::move(post));
-    core::http::JsonOptions<model::batchAuthReq> batch = AuthAdminOnly<model::batchAuthReq>(s);
+        "postAuth", [d, locks](const PostAuthReq& req) { return PostAuth(d, locks, req); }, std::move(post));
+    core::http::JsonOptions<model::batchAuthReq> batch = AuthAdminOnly<model::batchAuthReq>(d.sessions, d.clock);
     router.Json<model::batchAuthReq>(
-        "batchAuth", [&s](const model::batchAuthReq& req) { return BatchAuth(s, req); }, std::move(batch));
-    core::http::JsonOptions<model::getAuthReq> list = AuthAdminOnly<model::getAuthReq>(s);
+        "batchAuth", [d](const model::batchAuthReq& req) { return BatchAuth(d, req); }, std::move(batch));
+    core::http::JsonOptions<model::getAuthReq> list = AuthAdminOnly<model::getAuthReq>(d.sessions, d.clock);
     router.Json<model::getAuthReq>(
-        "getAuth", [&s](const model::getAuthReq& req) { return GetAuth(s, req); }, std::move(list));
+        "getAuth", [main = d.main, &log = d.log](const model::getAuthReq& req) { return GetAuth(main, log, req); },
+        std::move(list));
 }
 
 }  // namespace vesk::instruments

@@ -15,7 +15,6 @@
 #include "instruments/numbers.hpp"
 #include "instruments/routes.hpp"
 #include "model/instruments_auth.hpp"
-#include "shared/services.hpp"
 #include "shared/session_guards.hpp"
 #include "shared/sessions.hpp"
 
@@ -70,8 +69,9 @@ model::getAuthHisPosRespD PositionFromRow(const core::db::Rows& rows) {
     return ScanPosition(rows, 1);
 }
 
-Reply<model::getAuthHisPosResp> GetAuthHisPos(core::Services& s, const model::getAuthHisPosReq& req) {
-    core::db::ExclusionPage page(s.dialect, sql::kMirrorTable, sql::kPositionColumns);
+Reply<model::getAuthHisPosResp> GetAuthHisPos(const core::db::Db& main, core::Log& log,
+                                              const model::getAuthHisPosReq& req) {
+    core::db::ExclusionPage page(main.dialect, sql::kMirrorTable, sql::kPositionColumns);
     const PositionFilter filter = MakeFilter(req.sid, req.iid);
     for (std::size_t i = 0; i < filter.conditions.size(); ++i) page.Where(filter.conditions[i], {filter.values[i]});
     page.OrderBy("[auth_date]", true).IdColumn("[ID]");
@@ -79,7 +79,7 @@ Reply<model::getAuthHisPosResp> GetAuthHisPos(core::Services& s, const model::ge
     // A failed count is not reported: the total is 0 and every page empty.
     model::getAuthHisPosResp resp;
     try {
-        resp.total = page.Count(s.main, s.log);
+        resp.total = page.Count(main.pool, log);
     } catch (const core::db::Error&) {
     }
 
@@ -93,22 +93,23 @@ Reply<model::getAuthHisPosResp> GetAuthHisPos(core::Services& s, const model::ge
     std::vector<model::getAuthHisPosRespD> data;
     try {
         // Fewer than `count` rows remain when the page is short, so the page's own limit reads them all.
-        auto rows = page.Page(s.main, req.index, req.count);
+        auto rows = page.Page(main.pool, req.index, req.count);
         for (auto& d :
              core::db::ReadRows(rows, PositionFromRow,
-                                core::db::LogAndSkip(s.log, core::Log::Level::kError, "getAuthHisPos scan err:"))) {
+                                core::db::LogAndSkip(log, core::Log::Level::kError, "getAuthHisPos scan err:"))) {
             data.push_back(std::move(d));
         }
     } catch (const core::db::Error& e) {
-        s.log.Error("getAuthHisPos query err:", e.what());
+        log.Error("getAuthHisPos query err:", e.what());
         return Reply<model::getAuthHisPosResp>::NoBodyNoEndLine();
     }
     if (!data.empty()) resp.data = std::move(data);
     return Reply<model::getAuthHisPosResp>::Ok(std::move(resp));
 }
 
-Reply<model::GetAuthPosCsvResp> GetAuthorizePosCsv(core::Services& s, const model::getAuthorizePosCsvReq& req,
-                                                   core::SysTime start) {
+Reply<model::GetAuthPosCsvResp> GetAuthorizePosCsv(core::db::Pool& main, core::Log& log,
+                                                   const core::DownloadFolder& downloads,
+                                                   const model::getAuthorizePosCsvReq& req, core::SysTime start) {
     const PositionFilter filter = MakeFilter(req.sid, req.iid);
     std::string statement = std::string("SELECT ") + sql::kPositionColumns + " FROM " + sql::kMirrorTable;
     for (std::size_t i = 0; i < filter.conditions.size(); ++i) {
@@ -121,40 +122,43 @@ Reply<model::GetAuthPosCsvResp> GetAuthorizePosCsv(core::Services& s, const mode
                     "使用纬度",   "井名",     "大地坐标X", "大地坐标Y", "工作字",   "授权人"};
     table.align = core::XlsxAlign::kCentreCentre;
     try {
-        auto rows = s.main.QueryAll(statement, filter.values);
+        auto rows = main.QueryAll(statement, filter.values);
         const auto read = [](const core::db::Rows& r) { return ScanPosition(r, 1); };
         for (const auto& d : core::db::ReadRows(
-                 rows, read, core::db::LogAndSkip(s.log, core::Log::Level::kError, "getAuthorizePosCsv scan err:"))) {
+                 rows, read, core::db::LogAndSkip(log, core::Log::Level::kError, "getAuthorizePosCsv scan err:"))) {
             table.rows.push_back({d.series, d.instrument_id, d.auth_date, d.expire_date, d.longitude, d.latitude,
                                   d.report_longitude, d.report_latitude, d.wellname, d.ReportLongitudeX,
                                   d.ReportLatitudeY, d.auth_mark, d.authorizer});
         }
     } catch (const core::db::Error& e) {
-        s.log.Error("getAuthorizePosCsv query err:", e.what());
+        log.Error("getAuthorizePosCsv query err:", e.what());
         return Reply<model::GetAuthPosCsvResp>::NoBodyNoEndLine();
     }
     model::GetAuthPosCsvResp resp;
-    resp.fileId = core::ExportXlsx(s.downloads, s.log, start, "getAuthorizePosCsv", table);
+    resp.fileId = core::ExportXlsx(downloads, log, start, "getAuthorizePosCsv", table);
     return Reply<model::GetAuthPosCsvResp>::Ok(std::move(resp));
 }
 
 }  // namespace
 
-void RegisterAuthPositionRoutes(core::http::Router& router, core::Services& s) {
+void RegisterAuthPositionRoutes(core::http::Router& router, const Deps& d) {
     // Authorization administrators only; a refusal answers no body and no end line.
     core::http::JsonOptions<model::getAuthHisPosReq> list;
     list.lines = core::http::Lines::kStdout;
-    list.guard = core::GuardAuthAdmin(s.sessions, s.clock, &model::getAuthHisPosReq::opuser,
+    list.guard = core::GuardAuthAdmin(d.sessions, d.clock, &model::getAuthHisPosReq::opuser,
                                       &model::getAuthHisPosReq::opuser_uuid);
     list.refusal = core::http::Refusal::NoBody(false);
     router.Json<model::getAuthHisPosReq>(
-        "getAuthHisPos", [&s](const model::getAuthHisPosReq& req) { return GetAuthHisPos(s, req); }, std::move(list));
+        "getAuthHisPos",
+        [main = d.main, &log = d.log](const model::getAuthHisPosReq& req) { return GetAuthHisPos(main, log, req); },
+        std::move(list));
     core::http::JsonOptions<model::getAuthorizePosCsvReq> xlsx;
     xlsx.lines = core::http::Lines::kStdout;
     router.Json<model::getAuthorizePosCsvReq>(
         "getAuthorizePosCsv",
-        [&s](const model::getAuthorizePosCsvReq& req, const core::http::CallContext& ctx) {
-            return GetAuthorizePosCsv(s, req, ctx.start);
+        [&main = d.main.pool, &log = d.log, &downloads = d.downloads](const model::getAuthorizePosCsvReq& req,
+                                                                      const core::http::CallContext& ctx) {
+            return GetAuthorizePosCsv(main, log, downloads, req, ctx.start);
         },
         std::move(xlsx));
 }

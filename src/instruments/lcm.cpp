@@ -12,11 +12,11 @@
 #include "instruments/lcm_records.hpp"
 #include "instruments/lcm_sql.hpp"
 #include "instruments/numbers.hpp"
+#include "instruments/oper_type.hpp"
 #include "instruments/routes.hpp"
 #include "model/common.hpp"
 #include "model/instruments_lcm.hpp"
 #include "shared/display.hpp"
-#include "shared/services.hpp"
 #include "shared/session_guards.hpp"
 #include "shared/sessions.hpp"
 
@@ -26,10 +26,6 @@ namespace {
 namespace sql = lcm_sql;
 using core::http::Reply;
 using model::CommonResp;
-
-constexpr std::int32_t kAdd = 1;
-constexpr std::int32_t kUpdate = 2;
-constexpr std::int32_t kDelete = 3;
 
 /// One register's route name and write statements.
 struct WriteStatements {
@@ -50,26 +46,26 @@ constexpr WriteStatements kNoteWrites{"postLcm_ex", sql::kNoteCheck, sql::kNoteI
 /// it may throw core::db::Error (a number the column cannot hold), which fails the write as the
 /// database would.
 template <class Req>
-Reply<CommonResp> PostRecord(core::Services& s, const WriteStatements& w, const Req& req,
+Reply<CommonResp> PostRecord(const Deps& d, const WriteStatements& w, const Req& req,
                              const std::function<core::db::Params(const std::string& time)>& values) {
     CommonResp resp;
     const std::int64_t id = WholeOrZero(req.id);
     if ((req.oper_type == kUpdate || req.oper_type == kDelete) && id == 0) {
-        s.log.Info("update lcm req id ==0");
+        d.log.Info("update lcm req id ==0");
         return Reply<CommonResp>::Ok(resp);
     }
     if ((req.oper_type == kAdd || req.oper_type == kUpdate) && req.series.empty() && req.instrument_id.empty()) {
-        s.log.Info("add or update lcm req Series InstrumentID is null");
+        d.log.Info("add or update lcm req Series InstrumentID is null");
         return Reply<CommonResp>::Ok(resp);
     }
     if (req.oper_type == kUpdate) {
         // An update names the record's present pair; it cannot move a record to another instrument.
-        s.console.RouteLine(w.check);
+        d.console.RouteLine(w.check);
         std::int64_t count = 0;
         try {
-            count = core::db::GetRecordCount(s.main, w.check, {req.series, req.instrument_id, id}, s.log);
+            count = core::db::GetRecordCount(d.main.pool, w.check, {req.series, req.instrument_id, id}, d.log);
         } catch (const core::db::Error& e) {
-            s.log.Error("%s err:%v", w.check, e.what());
+            d.log.Error("%s err:%v", w.check, e.what());
             return Reply<CommonResp>::Ok(resp);
         }
         if (count == 0) {
@@ -78,7 +74,7 @@ Reply<CommonResp> PostRecord(core::Services& s, const WriteStatements& w, const 
         }
     }
     try {
-        const std::string time = s.dialect.DateTimeValue(core::FormatLocalDateTime(s.clock.Now()));
+        const std::string time = d.main.dialect.DateTimeValue(core::FormatLocalDateTime(d.clock.Now()));
         const char* statement = nullptr;
         core::db::Params params;
         if (req.oper_type == kAdd) {
@@ -94,18 +90,18 @@ Reply<CommonResp> PostRecord(core::Services& s, const WriteStatements& w, const 
         } else {
             return Reply<CommonResp>::Ok(resp);
         }
-        s.console.RouteLine(statement);
-        s.main.Exec(statement, params);
+        d.console.RouteLine(statement);
+        d.main.pool.Exec(statement, params);
     } catch (const std::exception& e) {
-        s.log.Info(std::string(w.route) + " Exec Error:", e.what());
+        d.log.Info(std::string(w.route) + " Exec Error:", e.what());
         return Reply<CommonResp>::Ok(resp);
     }
     resp.r = 0;
     return Reply<CommonResp>::Ok(resp);
 }
 
-Reply<CommonResp> PostLcm(core::Services& s, const model::postLcmReq& req) {
-    return PostRecord(s, kRepairWrites, req, [&req](const std::string& time) {
+Reply<CommonResp> PostLcm(const Deps& d, const model::postLcmReq& req) {
+    return PostRecord(d, kRepairWrites, req, [&req](const std::string& time) {
         return core::db::Params{req.series,
                                 req.instrument_id,
                                 std::int64_t{SqlInt(WholeOrZero(req.repair_cnt))},
@@ -116,8 +112,8 @@ Reply<CommonResp> PostLcm(core::Services& s, const model::postLcmReq& req) {
     });
 }
 
-Reply<CommonResp> PostLcmEx(core::Services& s, const model::postLcmReq_ex& req) {
-    return PostRecord(s, kNoteWrites, req, [&req](const std::string& time) {
+Reply<CommonResp> PostLcmEx(const Deps& d, const model::postLcmReq_ex& req) {
+    return PostRecord(d, kNoteWrites, req, [&req](const std::string& time) {
         return core::db::Params{req.series, req.instrument_id, req.note, time, req.op_user};
     });
 }
@@ -128,30 +124,30 @@ constexpr RegisterList kRepairList{"getLcm",        sql::kRepairTable, sql::kRep
 constexpr RegisterList kNoteList{"getLcm_ex",     sql::kNoteTable,  sql::kNoteColumns,
                                  sql::kTimeAfter, sql::kTimeBefore, "[time]"};
 
-Reply<model::GetLcmResp> GetLcm(core::Services& s, const model::getLcmReq& req) {
-    const core::SysTime now = s.clock.Now();
-    const auto read = [&s, now](const core::db::Rows& rows, const model::page_setting_req& ps) {
-        return ReadRepairRecord(rows, s.lookup, ps, now);
+Reply<model::GetLcmResp> GetLcm(const Deps& d, const model::getLcmReq& req) {
+    const core::SysTime now = d.clock.Now();
+    const auto read = [&d, now](const core::db::Rows& rows, const model::page_setting_req& ps) {
+        return ReadRepairRecord(rows, d.lookup, ps, now);
     };
-    return ListRecords<model::GetLcmResp>(s, kRepairList, req, read);
+    return ListRecords<model::GetLcmResp>(d, kRepairList, req, read);
 }
 
-Reply<model::GetLcmResp_ex> GetLcmEx(core::Services& s, const model::getLcmReq& req) {
-    const core::SysTime now = s.clock.Now();
-    const auto read = [&s, now](const core::db::Rows& rows, const model::page_setting_req& ps) {
-        model::GetLcmRespData_ex d;
-        d.id = std::to_string(rows.Int(0));
-        d.series = rows.Text(1);
-        d.instrument_id = rows.Text(2);
-        d.note = rows.Text(3);
+Reply<model::GetLcmResp_ex> GetLcmEx(const Deps& d, const model::getLcmReq& req) {
+    const core::SysTime now = d.clock.Now();
+    const auto read = [&d, now](const core::db::Rows& rows, const model::page_setting_req& ps) {
+        model::GetLcmRespData_ex record;
+        record.id = std::to_string(rows.Int(0));
+        record.series = rows.Text(1);
+        record.instrument_id = rows.Text(2);
+        record.note = rows.Text(3);
         const std::string stored = rows.DateTime(4);
-        d.op_user = rows.Text(5);
-        const ShownRecordTime shown = ShowRecordTime(s.lookup, stored, ps, now);
-        d.time = shown.time;
-        d.if_show_op = shown.if_show_op;
-        return d;
+        record.op_user = rows.Text(5);
+        const ShownRecordTime shown = ShowRecordTime(d.lookup, stored, ps, now);
+        record.time = shown.time;
+        record.if_show_op = shown.if_show_op;
+        return record;
     };
-    return ListRecords<model::GetLcmResp_ex>(s, kNoteList, req, read);
+    return ListRecords<model::GetLcmResp_ex>(d, kNoteList, req, read);
 }
 
 template <class Req>
@@ -163,25 +159,26 @@ core::http::JsonOptions<Req> OnStdout() {
 
 /// A writer: a live session with its token; a refusal answers the defaults with no end line.
 template <class Req>
-core::http::JsonOptions<Req> Writer(const core::Services& s) {
+core::http::JsonOptions<Req> Writer(const core::Sessions& sessions, const core::Clock& clock) {
     auto options = OnStdout<Req>();
-    options.guard = core::GuardUserToken(s.sessions, s.clock, &Req::opuser, &Req::opuser_uuid);
+    options.guard = core::GuardUserToken(sessions, clock, &Req::opuser, &Req::opuser_uuid);
     options.refusal = core::http::Refusal::Defaults(false);
     return options;
 }
 
 }  // namespace
 
-void RegisterLcmRoutes(core::http::Router& router, core::Services& s) {
+void RegisterLcmRoutes(core::http::Router& router, const Deps& d) {
     router.Json<model::postLcmReq>(
-        "postLcm", [&s](const model::postLcmReq& req) { return PostLcm(s, req); }, Writer<model::postLcmReq>(s));
+        "postLcm", [d](const model::postLcmReq& req) { return PostLcm(d, req); },
+        Writer<model::postLcmReq>(d.sessions, d.clock));
     router.Json<model::postLcmReq_ex>(
-        "postLcm_ex", [&s](const model::postLcmReq_ex& req) { return PostLcmEx(s, req); },
-        Writer<model::postLcmReq_ex>(s));
+        "postLcm_ex", [d](const model::postLcmReq_ex& req) { return PostLcmEx(d, req); },
+        Writer<model::postLcmReq_ex>(d.sessions, d.clock));
     router.Json<model::getLcmReq>(
-        "getLcm", [&s](const model::getLcmReq& req) { return GetLcm(s, req); }, OnStdout<model::getLcmReq>());
+        "getLcm", [d](const model::getLcmReq& req) { return GetLcm(d, req); }, OnStdout<model::getLcmReq>());
     router.Json<model::getLcmReq>(
-        "getLcm_ex", [&s](const model::getLcmReq& req) { return GetLcmEx(s, req); }, OnStdout<model::getLcmReq>());
+        "getLcm_ex", [d](const model::getLcmReq& req) { return GetLcmEx(d, req); }, OnStdout<model::getLcmReq>());
 }
 
 }  // namespace vesk::instruments

@@ -13,11 +13,11 @@
 #include "instruments/lcm_list.hpp"
 #include "instruments/lcm_sql.hpp"
 #include "instruments/numbers.hpp"
+#include "instruments/oper_type.hpp"
 #include "instruments/routes.hpp"
 #include "model/common.hpp"
 #include "model/instruments_lcm.hpp"
 #include "shared/display.hpp"
-#include "shared/services.hpp"
 #include "shared/session_guards.hpp"
 #include "shared/sessions.hpp"
 
@@ -27,10 +27,6 @@ namespace {
 namespace sql = lcm_sql;
 using core::http::Reply;
 using model::CommonResp;
-
-constexpr std::int32_t kAdd = 1;
-constexpr std::int32_t kUpdate = 2;
-constexpr std::int32_t kDelete = 3;
 
 /// Working hours above which a maintenance result raises the version warning.
 constexpr std::int64_t kWarningHours = 1000;
@@ -56,15 +52,15 @@ void CheckVersionWarning(core::db::Db db, core::Console& console, core::Log& log
     }
 }
 
-Reply<CommonResp> PostLcmDevice(core::Services& s, DeviceLock& lock, const model::postLcmDeviceReq& req) {
+Reply<CommonResp> PostLcmDevice(const Deps& d, DeviceLock& lock, const model::postLcmDeviceReq& req) {
     CommonResp resp;
     const std::int64_t id = WholeOrZero(req.id);
     if ((req.oper_type == kUpdate || req.oper_type == kDelete) && id == 0) {
-        s.log.Info("update lcm device req id ==0");
+        d.log.Info("update lcm device req id ==0");
         return Reply<CommonResp>::Ok(resp);
     }
     if ((req.oper_type == kAdd || req.oper_type == kUpdate) && req.series.empty() && req.instrument_id.empty()) {
-        s.log.Info("add or update lcm device req Series InstrumentID is null");
+        d.log.Info("add or update lcm device req Series InstrumentID is null");
         return Reply<CommonResp>::Ok(resp);
     }
     if (req.oper_type != kAdd && req.oper_type != kUpdate && req.oper_type != kDelete)
@@ -78,12 +74,12 @@ Reply<CommonResp> PostLcmDevice(core::Services& s, DeviceLock& lock, const model
             const char* statement = add ? sql::kDevicePairCount : sql::kDeviceOtherPairCount;
             core::db::Params params{req.series, req.instrument_id};
             if (!add) params.emplace_back(id);
-            s.console.RouteLine(statement);
+            d.console.RouteLine(statement);
             std::int64_t count = 0;
             try {
-                count = core::db::GetRecordCount(s.main, statement, params, s.log);
+                count = core::db::GetRecordCount(d.main.pool, statement, params, d.log);
             } catch (const core::db::Error& e) {
-                s.log.Error("%s err:%v", statement, e.what());
+                d.log.Error("%s err:%v", statement, e.what());
                 return Reply<CommonResp>::Ok(resp);
             }
             if (count > 0) {
@@ -91,27 +87,27 @@ Reply<CommonResp> PostLcmDevice(core::Services& s, DeviceLock& lock, const model
                 return Reply<CommonResp>::Ok(resp);
             }
         }
-        done.op_time = core::FormatLocalDateTime(s.clock.Now());
+        done.op_time = core::FormatLocalDateTime(d.clock.Now());
         try {
             const char* statement = sql::kDeviceDelete;
             core::db::Params params{id};
             if (req.oper_type != kDelete) {
                 statement = req.oper_type == kAdd ? sql::kDeviceInsert : sql::kDeviceUpdate;
                 params = {done.series, done.instrument_id, done.ver, done.op_user,
-                          s.dialect.DateTimeValue(done.op_time)};
+                          d.main.dialect.DateTimeValue(done.op_time)};
                 if (req.oper_type == kUpdate) params.emplace_back(id);
             }
-            s.console.RouteLine(statement);
-            s.main.Exec(statement, params);
+            d.console.RouteLine(statement);
+            d.main.pool.Exec(statement, params);
         } catch (const std::exception& e) {
-            s.log.Info("postLcmDevice Exec Error:", e.what());
+            d.log.Info("postLcmDevice Exec Error:", e.what());
             return Reply<CommonResp>::Ok(resp);
         }
     }
     resp.r = 0;
     if (req.oper_type != kDelete) {
-        s.tasks.Start([&s, copy = std::move(done)] {
-            CheckVersionWarning(s.main_db(), s.console, s.log, copy.series, copy.instrument_id);
+        d.tasks.Start([db = d.main, &console = d.console, &log = d.log, copy = std::move(done)] {
+            CheckVersionWarning(db, console, log, copy.series, copy.instrument_id);
         });
     }
     return Reply<CommonResp>::Ok(resp);
@@ -134,32 +130,32 @@ model::GetLcmDeviceRespData DeviceFromRow(const core::db::Rows& rows) {
 constexpr RegisterList kDeviceList{"getLcmDevice",        sql::kDeviceTable,      sql::kDeviceColumns,
                                    sql::kDeviceTimeAfter, sql::kDeviceTimeBefore, "[op_time]"};
 
-Reply<model::GetLcmDeviceResp> GetLcmDevice(core::Services& s, const model::getLcmDeviceReq& req) {
-    const auto read = [&s](const core::db::Rows& rows, const model::page_setting_req& ps) {
-        model::GetLcmDeviceRespData d = DeviceFromRow(rows);
-        d.op_time = core::ShownTime(s.lookup, d.op_time, ps);
-        return d;
+Reply<model::GetLcmDeviceResp> GetLcmDevice(const Deps& d, const model::getLcmDeviceReq& req) {
+    const auto read = [&d](const core::db::Rows& rows, const model::page_setting_req& ps) {
+        model::GetLcmDeviceRespData record = DeviceFromRow(rows);
+        record.op_time = core::ShownTime(d.lookup, record.op_time, ps);
+        return record;
     };
-    return ListRecords<model::GetLcmDeviceResp>(s, kDeviceList, req, read);
+    return ListRecords<model::GetLcmDeviceResp>(d, kDeviceList, req, read);
 }
 
 }  // namespace
 
-void RegisterLcmDeviceRoutes(core::http::Router& router, core::Services& s) {
+void RegisterLcmDeviceRoutes(core::http::Router& router, const Deps& d) {
     auto lock = std::make_shared<DeviceLock>();
     // A writer: a live session with its token; a refusal answers the defaults with no end line.
     core::http::JsonOptions<model::postLcmDeviceReq> post;
     post.lines = core::http::Lines::kStdout;
-    post.guard = core::GuardUserToken(s.sessions, s.clock, &model::postLcmDeviceReq::opuser,
+    post.guard = core::GuardUserToken(d.sessions, d.clock, &model::postLcmDeviceReq::opuser,
                                       &model::postLcmDeviceReq::opuser_uuid);
     post.refusal = core::http::Refusal::Defaults(false);
     router.Json<model::postLcmDeviceReq>(
-        "postLcmDevice", [&s, lock](const model::postLcmDeviceReq& req) { return PostLcmDevice(s, *lock, req); },
+        "postLcmDevice", [d, lock](const model::postLcmDeviceReq& req) { return PostLcmDevice(d, *lock, req); },
         std::move(post));
     core::http::JsonOptions<model::getLcmDeviceReq> list;
     list.lines = core::http::Lines::kStdout;
     router.Json<model::getLcmDeviceReq>(
-        "getLcmDevice", [&s](const model::getLcmDeviceReq& req) { return GetLcmDevice(s, req); }, std::move(list));
+        "getLcmDevice", [d](const model::getLcmDeviceReq& req) { return GetLcmDevice(d, req); }, std::move(list));
 }
 
 }  // namespace vesk::instruments

@@ -11,9 +11,9 @@
 #include "db/exclusion_page.hpp"
 #include "db/read_rows.hpp"
 #include "http/router.hpp"
+#include "instruments/deps.hpp"
 #include "instruments/lcm_sql.hpp"
 #include "model/settings.hpp"
-#include "shared/services.hpp"
 
 namespace vesk::instruments {
 
@@ -43,33 +43,33 @@ core::db::ExclusionPage ListPage(const core::db::Dialect& dialect, const Registe
 /// The shared list rules; `read(rows, ps)` makes one record of a row in the acting user's display
 /// settings (throws core::db::Error when it cannot).
 template <class Resp, class Req, class Read>
-core::http::Reply<Resp> ListRecords(core::Services& s, const RegisterList& list, const Req& req, const Read& read) {
+core::http::Reply<Resp> ListRecords(const Deps& d, const RegisterList& list, const Req& req, const Read& read) {
     using Data =
         std::remove_cvref_t<std::invoke_result_t<const Read&, const core::db::Rows&, const model::page_setting_req&>>;
     using core::http::Reply;
     const std::string route = list.route;
-    const model::page_setting_req ps = s.page_settings.Get(req.opuser);
+    const model::page_setting_req ps = d.page_settings.Get(req.opuser);
     std::optional<core::db::ExclusionPage> page;
     std::int64_t total = 0;
     try {
-        page.emplace(ListPage(s.dialect, list, req));
-        total = page->Count(s.main, s.log);
+        page.emplace(ListPage(d.main.dialect, list, req));
+        total = page->Count(d.main.pool, d.log);
     } catch (const core::db::Error& e) {
-        s.log.Error(route + " count Query Error", e.what());
+        d.log.Error(route + " count Query Error", e.what());
         return Reply<Resp>::NoBodyNoEndLine();
     }
     std::vector<Data> data;
     try {
         const std::string statement = page->PageSql(req.index, req.count);
-        s.console.RouteLine(statement);
-        auto rows = s.main.QueryAll(statement, page->PageParams());
+        d.console.RouteLine(statement);
+        auto rows = d.main.pool.QueryAll(statement, page->PageParams());
         const auto read_row = [&read, &ps](const core::db::Rows& r) { return read(r, ps); };
-        for (auto& d : core::db::ReadRows(
-                 rows, read_row, core::db::LogAndSkip(s.log, core::Log::Level::kError, route + " scan Error"))) {
-            data.push_back(std::move(d));
+        for (auto& record : core::db::ReadRows(
+                 rows, read_row, core::db::LogAndSkip(d.log, core::Log::Level::kError, route + " scan Error"))) {
+            data.push_back(std::move(record));
         }
     } catch (const core::db::Error& e) {
-        s.log.Error(route + " Query Error", e.what());
+        d.log.Error(route + " Query Error", e.what());
         return Reply<Resp>::NoBodyNoEndLine();
     }
     Resp resp;

@@ -14,9 +14,8 @@
 #include "instruments/lcm_records.hpp"
 #include "instruments/lcm_sql.hpp"
 #include "instruments/routes.hpp"
+#include "model/cmr.hpp"
 #include "model/instruments_lcm.hpp"
-#include "reports/cmr.hpp"
-#include "shared/services.hpp"
 #include "wells/well_register.hpp"
 
 namespace vesk::instruments {
@@ -36,12 +35,13 @@ model::GetLcmMssRespData MssFromRow(const core::db::Rows& rows) {
     return d;
 }
 
-Reply<model::GetLcmMssResp> GetLcmMss(core::Services& s, const model::GetLcmMssReq& req) {
+Reply<model::GetLcmMssResp> GetLcmMss(const Deps& d, const model::GetLcmMssReq& req) {
     // Well name to operator; of two wells with one name the older (later in this order) wins.
     std::map<std::string, std::string> operators;
-    for (const auto& w : wells::GetWellData(s.main, s.log, true).wells) operators[w.wellNameSource] = w.welloperator;
+    for (const auto& w : wells::GetWellData(d.main.pool, d.log, true).wells)
+        operators[w.wellNameSource] = w.welloperator;
 
-    core::db::ExclusionPage page(s.dialect, sql::kMssTable, sql::kMssColumns);
+    core::db::ExclusionPage page(d.main.dialect, sql::kMssTable, sql::kMssColumns);
     page.Where(sql::kMssAvailable);
     if (!req.sid.empty()) page.Where(sql::kMssSeries, {req.sid});
     if (!req.iid.empty()) page.Where(sql::kMssInstrument, {req.iid});
@@ -49,9 +49,9 @@ Reply<model::GetLcmMssResp> GetLcmMss(core::Services& s, const model::GetLcmMssR
 
     std::int64_t total = 0;
     try {
-        total = page.Count(s.main, s.log);
+        total = page.Count(d.main.pool, d.log);
     } catch (const core::db::Error& e) {
-        s.log.Error("%s err:%v", page.CountSql(), e.what());
+        d.log.Error("%s err:%v", page.CountSql(), e.what());
         return Reply<model::GetLcmMssResp>::NoEndLine({});
     }
 
@@ -65,8 +65,8 @@ Reply<model::GetLcmMssResp> GetLcmMss(core::Services& s, const model::GetLcmMssR
     std::vector<model::GetLcmMssRespData> data;
     try {
         const std::string statement = page.PageSql(req.index, req.count);
-        s.console.RouteLine(statement);
-        auto rows = s.main.QueryAll(statement, page.PageParams());
+        d.console.RouteLine(statement);
+        auto rows = d.main.pool.QueryAll(statement, page.PageParams());
         // A hand loop: the cut to `size` counts the unreadable rows too.
         for (std::int64_t taken = 0; taken < size && rows.Next(); ++taken) {
             try {
@@ -76,17 +76,17 @@ Reply<model::GetLcmMssResp> GetLcmMss(core::Services& s, const model::GetLcmMssR
             }
         }
     } catch (const core::db::Error& e) {
-        s.log.Error("getLcmMss db query err:%s", e.what());
+        d.log.Error("getLcmMss db query err:%s", e.what());
         return Reply<model::GetLcmMssResp>::NoEndLine({});
     }
 
     // Only now, with the page read and its connection free, the construction records.
-    for (auto& d : data) {
-        const model::Cmr cmr = reports::GetCmrData(s, req.opuser, d.wellname);
+    for (auto& well : data) {
+        const model::Cmr cmr = d.cmr(req.opuser, well.wellname);
         if (auto servicer = LatestServicer(cmr.Drilling_data)) {
-            d.sp = std::move(*servicer);
-        } else if (const auto it = operators.find(d.wellname); it != operators.end()) {
-            d.sp = it->second;
+            well.sp = std::move(*servicer);
+        } else if (const auto it = operators.find(well.wellname); it != operators.end()) {
+            well.sp = it->second;
         }
     }
     model::GetLcmMssResp resp;
@@ -97,11 +97,11 @@ Reply<model::GetLcmMssResp> GetLcmMss(core::Services& s, const model::GetLcmMssR
 
 }  // namespace
 
-void RegisterLcmMssRoutes(core::http::Router& router, core::Services& s) {
+void RegisterLcmMssRoutes(core::http::Router& router, const Deps& d) {
     core::http::JsonOptions<model::GetLcmMssReq> options;
     options.lines = core::http::Lines::kStdout;
     router.Json<model::GetLcmMssReq>(
-        "getLcmMss", [&s](const model::GetLcmMssReq& req) { return GetLcmMss(s, req); }, std::move(options));
+        "getLcmMss", [d](const model::GetLcmMssReq& req) { return GetLcmMss(d, req); }, std::move(options));
 }
 
 }  // namespace vesk::instruments

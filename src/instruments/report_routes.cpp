@@ -1,25 +1,22 @@
 // The equipment asset and instrument status report routes.
 #include <string>
 
-#include "fieldservice/srr_data.hpp"
 #include "instruments/assets.hpp"
 #include "instruments/reports.hpp"
 #include "instruments/routes.hpp"
 #include "instruments/tool_warnings.hpp"
 #include "model/cmr_report.hpp"
-#include "reports/report_env.hpp"
-#include "shared/services.hpp"
 
 namespace vesk::instruments {
 namespace {
 
 using core::Lang;
 
-InstrumentReportHead ReportHead(core::Services& s, const model::get_cmr_pdf_req& req) {
+InstrumentReportHead ReportHead(const Deps& d, const model::get_cmr_pdf_req& req) {
     InstrumentReportHead head;
     head.opuser = req.opuser;
-    head.ps = s.page_settings.Get(req.opuser);
-    head.base = fieldservice::GetSrrBaseinfo(s.main_db(), s.log, s.console, s.ip_region, req.wellname);
+    head.ps = d.page_settings.Get(req.opuser);
+    head.base = d.srr_base(req.wellname);
     return head;
 }
 
@@ -29,34 +26,33 @@ model::get_cmr_pdf_resp Answer(const std::string& name) {
     return resp;
 }
 
-model::get_cmr_pdf_resp GetDevManagePdf(core::Services& s, const model::get_cmr_pdf_req& req, Lang lang) {
-    const InstrumentReportHead head = ReportHead(s, req);
-    const auto data = GetDevManageInfo(s, req.opuser, req.wellname);
-    return Answer(ExportDevManagePdf(reports::ServiceReportEnv(s), lang, head, data));
+model::get_cmr_pdf_resp GetDevManagePdf(const Deps& d, const model::get_cmr_pdf_req& req, Lang lang) {
+    const InstrumentReportHead head = ReportHead(d, req);
+    const auto data = GetDevManageInfo(d, req.opuser, req.wellname);
+    return Answer(ExportDevManagePdf(d.report_env(), lang, head, data));
 }
 
-model::get_cmr_pdf_resp GetToolWarningPdf(core::Services& s, const model::get_cmr_pdf_req& req, Lang lang) {
-    const InstrumentReportHead head = ReportHead(s, req);
-    const auto warnings = lang == Lang::kEn ? GetToolWarningInfoEn(s, req.opuser, req.wellname)
-                                            : GetToolWarningInfo(s, req.opuser, req.wellname);
-    const auto lcm = GetToolLcmFromWell(s, req.opuser, req.wellname);
-    if (lang == Lang::kZh) s.console.RouteLine("99 " + FormatLcmList(lcm));
-    return Answer(ExportToolWarningPdf(reports::ServiceReportEnv(s), lang, head, warnings, lcm));
+model::get_cmr_pdf_resp GetToolWarningPdf(const Deps& d, const model::get_cmr_pdf_req& req, Lang lang) {
+    const InstrumentReportHead head = ReportHead(d, req);
+    const auto warnings = lang == Lang::kEn ? GetToolWarningInfoEn(d, req.opuser, req.wellname)
+                                            : GetToolWarningInfo(d, req.opuser, req.wellname);
+    const auto lcm = GetToolLcmFromWell(d, req.opuser, req.wellname);
+    if (lang == Lang::kZh) d.console.RouteLine("99 " + FormatLcmList(lcm));
+    return Answer(ExportToolWarningPdf(d.report_env(), lang, head, warnings, lcm));
 }
 
 }  // namespace
 
-void RegisterInstrumentReportRoutes(core::http::Router& router, core::Services& s) {
+void RegisterInstrumentReportRoutes(core::http::Router& router, const Deps& d) {
     router.Json<model::get_cmr_pdf_req>(
-        "get_dev_manage_pdf", [&s](const model::get_cmr_pdf_req& req) { return GetDevManagePdf(s, req, Lang::kZh); });
-    router.Json<model::get_cmr_pdf_req>("get_dev_manage_pdf_en", [&s](const model::get_cmr_pdf_req& req) {
-        return GetDevManagePdf(s, req, Lang::kEn);
+        "get_dev_manage_pdf", [d](const model::get_cmr_pdf_req& req) { return GetDevManagePdf(d, req, Lang::kZh); });
+    router.Json<model::get_cmr_pdf_req>(
+        "get_dev_manage_pdf_en", [d](const model::get_cmr_pdf_req& req) { return GetDevManagePdf(d, req, Lang::kEn); });
+    router.Json<model::get_cmr_pdf_req>("get_tool_warning_pdf", [d](const model::get_cmr_pdf_req& req) {
+        return GetToolWarningPdf(d, req, Lang::kZh);
     });
-    router.Json<model::get_cmr_pdf_req>("get_tool_warning_pdf", [&s](const model::get_cmr_pdf_req& req) {
-        return GetToolWarningPdf(s, req, Lang::kZh);
-    });
-    router.Json<model::get_cmr_pdf_req>("get_tool_warning_pdf_en", [&s](const model::get_cmr_pdf_req& req) {
-        return GetToolWarningPdf(s, req, Lang::kEn);
+    router.Json<model::get_cmr_pdf_req>("get_tool_warning_pdf_en", [d](const model::get_cmr_pdf_req& req) {
+        return GetToolWarningPdf(d, req, Lang::kEn);
     });
 }
 

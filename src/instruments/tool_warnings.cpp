@@ -26,16 +26,16 @@ model::Tool_warning WarningFromRow(const core::db::Rows& rows) {
     return w;
 }
 
-std::vector<model::Tool_warning> ReadWarnings(core::Services& s, const char* reader, const char* statement,
+std::vector<model::Tool_warning> ReadWarnings(const Deps& d, const char* reader, const char* statement,
                                               const std::string& user, const std::string& wellname) {
-    const model::page_setting_req ps = s.page_settings.Get(user);
+    const model::page_setting_req ps = d.page_settings.Get(user);
     std::vector<model::Tool_warning> list;
     try {
-        auto rows = s.main.Query(statement, {wellname});
+        auto rows = d.main.pool.Query(statement, {wellname});
         for (auto& w : core::db::ReadRows(
                  rows, WarningFromRow,
-                 core::db::LogAndSkip(s.log, core::Log::Level::kError, std::string(reader) + " scan upload err:%s"))) {
-            w.Time = core::ShownTime(s.lookup, w.Time, ps);
+                 core::db::LogAndSkip(d.log, core::Log::Level::kError, std::string(reader) + " scan upload err:%s"))) {
+            w.Time = core::ShownTime(d.lookup, w.Time, ps);
             w.Context = ShowWarningText(std::move(w.Context), ps);
             list.push_back(std::move(w));
         }
@@ -47,31 +47,31 @@ std::vector<model::Tool_warning> ReadWarnings(core::Services& s, const char* rea
 
 }  // namespace
 
-std::vector<model::Tool_warning> GetToolWarningInfo(core::Services& s, const std::string& user,
+std::vector<model::Tool_warning> GetToolWarningInfo(const Deps& d, const std::string& user,
                                                     const std::string& wellname) {
-    return ReadWarnings(s, "get_tool_warning_info", sql::kToolWarnings, user, wellname);
+    return ReadWarnings(d, "get_tool_warning_info", sql::kToolWarnings, user, wellname);
 }
 
-std::vector<model::Tool_warning> GetToolWarningInfoEn(core::Services& s, const std::string& user,
+std::vector<model::Tool_warning> GetToolWarningInfoEn(const Deps& d, const std::string& user,
                                                       const std::string& wellname) {
-    return ReadWarnings(s, "get_tool_warning_info_en", sql::kToolWarningsEn, user, wellname);
+    return ReadWarnings(d, "get_tool_warning_info_en", sql::kToolWarningsEn, user, wellname);
 }
 
-std::vector<model::GetLcmRespData> GetToolLcmFromWell(core::Services& s, const std::string& opuser,
+std::vector<model::GetLcmRespData> GetToolLcmFromWell(const Deps& d, const std::string& opuser,
                                                       const std::string& wellname) {
-    const model::page_setting_req ps = s.page_settings.Get(opuser);
-    const core::SysTime now = s.clock.Now();
+    const model::page_setting_req ps = d.page_settings.Get(opuser);
+    const core::SysTime now = d.clock.Now();
     std::vector<model::GetLcmRespData> records;
     try {
-        auto rows = s.main.Query(sql::kWellInstrumentRepairs, {wellname});
-        const auto read = [&s, &ps, now](const core::db::Rows& r) { return ReadRepairRecord(r, s.lookup, ps, now); };
-        for (auto& d : core::db::ReadRows(
+        auto rows = d.main.pool.Query(sql::kWellInstrumentRepairs, {wellname});
+        const auto read = [&d, &ps, now](const core::db::Rows& r) { return ReadRepairRecord(r, d.lookup, ps, now); };
+        for (auto& record : core::db::ReadRows(
                  rows, read,
-                 core::db::LogAndSkip(s.log, core::Log::Level::kError, "get_tool_lcm_from_well scan Error"))) {
-            d.id.clear();
-            d.series.clear();
-            d.instrument_id.clear();
-            records.push_back(std::move(d));
+                 core::db::LogAndSkip(d.log, core::Log::Level::kError, "get_tool_lcm_from_well scan Error"))) {
+            record.id.clear();
+            record.series.clear();
+            record.instrument_id.clear();
+            records.push_back(std::move(record));
         }
     } catch (const core::db::Error&) {
         return {};  // no instrument can be told: no records, silently
@@ -79,12 +79,12 @@ std::vector<model::GetLcmRespData> GetToolLcmFromWell(core::Services& s, const s
     return records;
 }
 
-void RegisterToolWarningRoutes(core::http::Router& router, core::Services& s) {
-    router.Json<model::get_tool_warning_req>("get_tool_warning", [&s](const model::get_tool_warning_req& req) {
-        return model::get_tool_warning_resp{GetToolWarningInfo(s, req.OpUser, req.Wellname)};
+void RegisterToolWarningRoutes(core::http::Router& router, const Deps& d) {
+    router.Json<model::get_tool_warning_req>("get_tool_warning", [d](const model::get_tool_warning_req& req) {
+        return model::get_tool_warning_resp{GetToolWarningInfo(d, req.OpUser, req.Wellname)};
     });
-    router.Json<model::get_tool_warning_req>("get_tool_warning_en", [&s](const model::get_tool_warning_req& req) {
-        return model::get_tool_warning_resp{GetToolWarningInfoEn(s, req.OpUser, req.Wellname)};
+    router.Json<model::get_tool_warning_req>("get_tool_warning_en", [d](const model::get_tool_warning_req& req) {
+        return model::get_tool_warning_resp{GetToolWarningInfoEn(d, req.OpUser, req.Wellname)};
     });
 }
 

@@ -67,9 +67,9 @@ struct Services {
     BackgroundTasks tasks;
 };
 
-/// Start-up step 10 (initSqlPool): sets `s.dialect` from the settings, then opens the main pool
-/// and pings it. On failure prints "sql open: <error>" and returns false (the caller ends the
-/// process).
+/// Opens the main database at start-up (initSqlPool): sets `s.dialect` from the settings, then
+/// opens the main pool and pings it. On failure prints "sql open: <error>" and returns false (the
+/// caller ends the process).
 bool InitSqlPool(Services& s);
 
 }  // namespace vesk::core

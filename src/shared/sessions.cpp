@@ -6,8 +6,6 @@
 #include <mutex>
 #include <stdexcept>
 
-#include "shared/services.hpp"
-
 namespace vesk::core {
 
 void EnsureSodium() {
@@ -46,10 +44,18 @@ void Sessions::Reset(db::NameComparison names) {
     names_ = std::move(names);
 }
 
+std::optional<std::string> Sessions::LiveToken(std::string_view username, SysTime now) const {
+    const auto stat = Find(username);
+    if (!stat) return std::nullopt;
+    std::shared_lock lock(stat->lck_);
+    if (!(now < stat->ExpireTime) || WholeSecondsSince(stat->RefreshTime, now) > refresh_span_) return std::nullopt;
+    return stat->Uuid;
+}
+
 bool Sessions::Refresh(std::string_view username, std::string_view uuid, SysTime now) const {
     const auto stat = Find(username);
     if (!stat) return false;
-    std::unique_lock lock(stat->lck);
+    std::unique_lock lock(stat->lck_);
     if (!SecretEquals(stat->Uuid, uuid)) return false;
     if (!(now < stat->ExpireTime)) return false;
     stat->RefreshTime = now;
@@ -61,7 +67,7 @@ bool Sessions::OnlineSnapshot(std::string_view username, SysTime now, Snapshot& 
     const auto stat = Find(username);
     if (!stat) return false;
     {
-        std::shared_lock lock(stat->lck);
+        std::shared_lock lock(stat->lck_);
         out.refresh = stat->RefreshTime;
         out.uuid = stat->Uuid;
         out.role = stat->UserRole;
@@ -131,7 +137,5 @@ std::string GetUuid() {
     }
     return out;
 }
-
-int GetUserLevel(const Services& s, std::string_view role) { return s.user_levels.Level(role); }
 
 }  // namespace vesk::core

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <shared_mutex>
 #include <string>
 #include <string_view>
@@ -13,9 +14,8 @@
 
 namespace vesk::core {
 
-struct Services;
-
-/// One live session. Only ever kept in memory; each record carries its own lock.
+/// One live session. Only ever kept in memory; each record carries its own lock, which only
+/// Sessions takes: a record is filled completely before Put and read through Sessions after.
 struct VeskUserStat {
     std::string Uuid;      ///< the session token, a version-4 UUID in its 36-character form
     std::string Username;  ///< the user name exactly as the login request gave it
@@ -24,12 +24,9 @@ struct VeskUserStat {
     SysTime ExpireTime;    ///< RefreshTime plus the expiry span
     std::string UserRole;  ///< the account's role name at login
 
-    void Lock() const { lck.lock(); }
-    void Unlock() const { lck.unlock(); }
-    void RLock() const { lck.lock_shared(); }
-    void RUnlock() const { lck.unlock_shared(); }
-
-    mutable std::shared_mutex lck;
+  private:
+    friend class Sessions;
+    mutable std::shared_mutex lck_;
 };
 
 /// veskUserStatMap: user name to its session record, guarded by veskUserStatMaplck. Entries are
@@ -60,6 +57,9 @@ class Sessions {
     /// finds the entry too when the comparison's key tells it apart from the record's name (a
     /// name the database equated in a way the key does not).
     void Put(std::shared_ptr<VeskUserStat> stat, std::string_view login_name = {});
+    /// The token of the session of `username` when login finds it live at `now`: not expired, and
+    /// at most RefreshSpan() whole seconds passed since its refresh. Nothing otherwise.
+    std::optional<std::string> LiveToken(std::string_view username, SysTime now) const;
     /// Renews the session of `username` when `uuid` is its token and it has not expired.
     bool Refresh(std::string_view username, std::string_view uuid, SysTime now) const;
 
@@ -117,8 +117,5 @@ void EnsureSodium();
 
 /// getUuid: a new version-4 UUID from a cryptographically secure source, lowercase 8-4-4-4-12.
 std::string GetUuid();
-
-/// getUserLevel.
-int GetUserLevel(const Services& s, std::string_view role);
 
 }  // namespace vesk::core

@@ -7,7 +7,6 @@
 
 #include "base/clock.hpp"
 #include "http/router.hpp"
-#include "shared/services.hpp"
 #include "shared/session_guards.hpp"
 #include "shared/sessions.hpp"
 #include "users/accounts_sql.hpp"
@@ -144,53 +143,56 @@ model::PostUserResp PostUser(core::db::Pool& main, core::Log& log, const core::C
     return resp;
 }
 
-model::addUserByVeskResp UserAuth(core::Services& s, const model::PostUserReq& req, std::string_view client) {
+model::addUserByVeskResp UserAuth(core::db::Pool& main, core::Log& log, const core::Clock& clock,
+                                  const core::OverdueAccounts& overdue_accounts,
+                                  const core::PasswordParameters& password_parameters, const model::PostUserReq& req,
+                                  std::string_view client) {
     model::addUserByVeskResp resp;
     if (req.username.empty() || req.password.empty()) return resp;
-    if (s.overdue_accounts.Expired(req.username, s.clock)) return resp;
-    const UserInfo info = GetUserInfo(s.main, s.log, req.username);
+    if (overdue_accounts.Expired(req.username, clock)) return resp;
+    const UserInfo info = GetUserInfo(main, log, req.username);
     if (info.error) {
-        s.log.Error("userAuth::getUserInfo err:", *info.error);
+        log.Error("userAuth::getUserInfo err:", *info.error);
         return resp;
     }
     if (info.data.userid == 0) {
-        VerifyAgainstDummy(req.password, s.password_parameters.Get(), client);
+        VerifyAgainstDummy(req.password, password_parameters.Get(), client);
         return resp;
     }
-    if (CheckPassword(req.password, info.data.password, s.password_parameters.Get(), client) != PasswordMatch::kWrong) {
+    if (CheckPassword(req.password, info.data.password, password_parameters.Get(), client) != PasswordMatch::kWrong) {
         resp.ret = 0;
     }
     return resp;
 }
 
-void RegisterAccountAdminRoutes(core::http::Router& router, core::Services& s) {
+void RegisterAccountAdminRoutes(core::http::Router& router, const Deps& d) {
     core::http::JsonOptions<model::getUsersReq> list;
     list.lines = core::http::Lines::kStdout;
     list.guard =
-        core::GuardSysAdmin(s.sessions, s.clock, &model::getUsersReq::opuser, &model::getUsersReq::opuser_uuid);
+        core::GuardSysAdmin(d.sessions, d.clock, &model::getUsersReq::opuser, &model::getUsersReq::opuser_uuid);
     router.Json<model::getUsersReq>(
-        "getUsers", [&s](const model::getUsersReq& req) { return GetUsers(s.main_db(), s.log, req); }, std::move(list));
+        "getUsers", [d](const model::getUsersReq& req) { return GetUsers(d.main, d.log, req); }, std::move(list));
 
     core::http::JsonOptions<model::PostUserReq> change;
     change.lines = core::http::Lines::kStdout;
     change.guard =
-        core::GuardSysAdmin(s.sessions, s.clock, &model::PostUserReq::opuser, &model::PostUserReq::opuser_uuid);
+        core::GuardSysAdmin(d.sessions, d.clock, &model::PostUserReq::opuser, &model::PostUserReq::opuser_uuid);
     router.Json<model::PostUserReq>(
         "postUser",
-        [&s](const model::PostUserReq& req, const core::http::CallContext& ctx) {
-            return PostUser(s.main, s.log, s.clock, s.password_parameters, req, ctx.client);
+        [d](const model::PostUserReq& req, const core::http::CallContext& ctx) {
+            return PostUser(d.main.pool, d.log, d.clock, d.password_parameters, req, ctx.client);
         },
         std::move(change));
 }
 
-void RegisterVisitorAccountRoutes(core::http::Router& router, core::Services& s) {
+void RegisterVisitorAccountRoutes(core::http::Router& router, const Deps& d) {
     core::http::JsonOptions<model::PostUserReq> vesk;
     vesk.lines = core::http::Lines::kStdout;
     vesk.label = "addUserByVesk";
     router.Json<model::PostUserReq>(
         "veskAddUser",
-        [&s](const model::PostUserReq& req, const core::http::CallContext& ctx) {
-            return AddUserByVesk(s.main, s.log, req, ctx.client);
+        [d](const model::PostUserReq& req, const core::http::CallContext& ctx) {
+            return AddUserByVesk(d.main.pool, d.log, req, ctx.client);
         },
         std::move(vesk));
 
@@ -198,20 +200,20 @@ void RegisterVisitorAccountRoutes(core::http::Router& router, core::Services& s)
     visitor.lines = core::http::Lines::kStdout;
     router.Json<model::PostUserReq>(
         "registerUser",
-        [&s](const model::PostUserReq& req, const core::http::CallContext& ctx) {
-            return RegisterUser(s.main, s.log, req, ctx.client);
+        [d](const model::PostUserReq& req, const core::http::CallContext& ctx) {
+            return RegisterUser(d.main.pool, d.log, req, ctx.client);
         },
         std::move(visitor));
 }
 
-void RegisterUserAuthRoute(core::http::Router& router, core::Services& s) {
+void RegisterUserAuthRoute(core::http::Router& router, const Deps& d) {
     core::http::JsonOptions<model::PostUserReq> auth;
     auth.lines = core::http::Lines::kStdout;
     auth.label = "userAuth";
     router.Json<model::PostUserReq>(
         "veskUserAuth",
-        [&s](const model::PostUserReq& req, const core::http::CallContext& ctx) {
-            return UserAuth(s, req, ctx.client);
+        [d](const model::PostUserReq& req, const core::http::CallContext& ctx) {
+            return UserAuth(d.main.pool, d.log, d.clock, d.overdue_accounts, d.password_parameters, req, ctx.client);
         },
         std::move(auth));
 }

@@ -4,20 +4,7 @@
 #include "http/router.hpp"
 #include "model/accounts.hpp"
 #include "model/common.hpp"
-
-namespace vesk::core {
-class Clock;
-class Log;
-class PasswordParameters;
-struct Services;
-namespace db {
-class Pool;
-struct Db;
-}  // namespace db
-namespace http {
-class Router;
-}
-}  // namespace vesk::core
+#include "users/deps.hpp"
 
 namespace vesk::users {
 
@@ -37,7 +24,10 @@ model::PostUserResp PostUser(core::db::Pool& main, core::Log& log, const core::C
                              core::PasswordParameters& password_parameters, const model::PostUserReq& req,
                              std::string_view client);
 /// userAuth: 0 when the name and password are accepted, else -1. Records no login.
-model::addUserByVeskResp UserAuth(core::Services& s, const model::PostUserReq& req, std::string_view client);
+model::addUserByVeskResp UserAuth(core::db::Pool& main, core::Log& log, const core::Clock& clock,
+                                  const core::OverdueAccounts& overdue_accounts,
+                                  const core::PasswordParameters& password_parameters, const model::PostUserReq& req,
+                                  std::string_view client);
 /// getUsers, after its session check: one page of the accounts with their login counts. The
 /// password is never answered.
 model::GetUsersResp GetUsers(core::db::Db main, core::Log& log, const model::getUsersReq& req);
@@ -45,12 +35,12 @@ model::GetUsersResp GetUsers(core::db::Db main, core::Log& log, const model::get
 model::getUserOpHistoryResp GetUserOpHistory(core::db::Db main, core::Log& log, const model::getUserOpHistoryReq& req);
 
 /// getUsers and postUser (adjacent in the route table).
-void RegisterAccountAdminRoutes(core::http::Router& router, core::Services& s);
+void RegisterAccountAdminRoutes(core::http::Router& router, const Deps& d);
 /// getuh.
-void RegisterOpHistoryRoute(core::http::Router& router, core::Services& s);
+void RegisterOpHistoryRoute(core::http::Router& router, const Deps& d);
 /// veskAddUser and registerUser.
-void RegisterVisitorAccountRoutes(core::http::Router& router, core::Services& s);
+void RegisterVisitorAccountRoutes(core::http::Router& router, const Deps& d);
 /// veskUserAuth.
-void RegisterUserAuthRoute(core::http::Router& router, core::Services& s);
+void RegisterUserAuthRoute(core::http::Router& router, const Deps& d);
 
 }  // namespace vesk::users

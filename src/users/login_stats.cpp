@@ -7,7 +7,6 @@
 #include "base/xlsx.hpp"
 #include "db/read_rows.hpp"
 #include "http/router.hpp"
-#include "shared/services.hpp"
 #include "users/accounts_sql.hpp"
 
 namespace vesk::users {
@@ -105,19 +104,20 @@ core::http::Reply<model::getUserLoginCntCsvResp> GetUserLoginCntCsv(core::db::Po
     return Reply::Ok(std::move(resp));
 }
 
-void RegisterLoginStatsRoutes(core::http::Router& router, core::Services& s) {
+void RegisterLoginStatsRoutes(core::http::Router& router, const Deps& d) {
     core::http::JsonOptions<model::getUserLoginCntCsvReq> workbook;
     workbook.lines = core::http::Lines::kStdout;
     router.Json<model::getUserLoginCntCsvReq>(
         "getUserLoginCntCsv",
-        [&s](const model::getUserLoginCntCsvReq& req, const core::http::CallContext& ctx) {
-            return GetUserLoginCntCsv(s.main, s.log, s.downloads, req, ctx.start);
+        [d](const model::getUserLoginCntCsvReq& req, const core::http::CallContext& ctx) {
+            return GetUserLoginCntCsv(d.main.pool, d.log, d.downloads, req, ctx.start);
         },
         std::move(workbook));
     core::http::JsonOptions<model::getUserLoginCntReq> page;
     page.lines = core::http::Lines::kStdout;
     router.Json<model::getUserLoginCntReq>(
-        "getUserLoginCnt", [&s](const model::getUserLoginCntReq& req) { return GetUserLoginCnt(s.main, s.log, req); },
+        "getUserLoginCnt",
+        [d](const model::getUserLoginCntReq& req) { return GetUserLoginCnt(d.main.pool, d.log, req); },
         std::move(page));
 }
 

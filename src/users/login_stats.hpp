@@ -3,18 +3,7 @@
 // a workbook.
 #include "http/router.hpp"
 #include "model/users_login_stats.hpp"
-
-namespace vesk::core {
-class DownloadFolder;
-class Log;
-struct Services;
-namespace db {
-class Pool;
-}
-namespace http {
-class Router;
-}
-}  // namespace vesk::core
+#include "users/deps.hpp"
 
 namespace vesk::users {
 
@@ -31,6 +20,6 @@ core::http::Reply<model::getUserLoginCntCsvResp> GetUserLoginCntCsv(core::db::Po
                                                                     core::SysTime start);
 
 /// getUserLoginCntCsv and getUserLoginCnt (adjacent in the route table).
-void RegisterLoginStatsRoutes(core::http::Router& router, core::Services& s);
+void RegisterLoginStatsRoutes(core::http::Router& router, const Deps& d);
 
 }  // namespace vesk::users

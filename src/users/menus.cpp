@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "http/router.hpp"
-#include "shared/services.hpp"
 #include "shared/session_guards.hpp"
 #include "shared/sessions.hpp"
 #include "users/user_info.hpp"
@@ -132,31 +131,40 @@ std::vector<model::GetMenuRespData> EnglishMenu(int level, const std::string& de
 
 }  // namespace
 
-model::GetMenuResp GetMenu(core::Services& s, const model::GetMenuReq& req, MenuLang lang) {
+model::GetMenuResp GetMenu(core::db::Pool& main, core::Log& log, const core::UserLevels& user_levels,
+                           const core::SpeUsers& spe_user, const model::GetMenuReq& req, MenuLang lang) {
     model::GetMenuResp resp;
-    const UserInfo info = GetUserInfo(s.main, s.log, req.username);
+    const UserInfo info = GetUserInfo(main, log, req.username);
     if (info.error) return resp;
-    const int level = core::GetUserLevel(s, info.data.userrole);
+    const int level = user_levels.Level(info.data.userrole);
     if (level < 0 || level > 4) return resp;
     resp.data = lang == MenuLang::kZh
-                    ? ChineseMenu(level, info.data.user_department, s.spe_user.CloudAccount(req.username).has_value())
+                    ? ChineseMenu(level, info.data.user_department, spe_user.CloudAccount(req.username).has_value())
                     : EnglishMenu(level, info.data.user_department);
     return resp;
 }
 
-void RegisterMenuRoutes(core::http::Router& router, core::Services& s) {
+void RegisterMenuRoutes(core::http::Router& router, const Deps& d) {
     core::http::JsonOptions<model::GetMenuReq> zh;
     zh.label = "getMenu";
-    zh.guard = core::GuardUser(s.sessions, s.clock, &model::GetMenuReq::username);
+    zh.guard = core::GuardUser(d.sessions, d.clock, &model::GetMenuReq::username);
     router.Json<model::GetMenuReq>(
-        "getMenu", [&s](const model::GetMenuReq& req) { return GetMenu(s, req, MenuLang::kZh); }, std::move(zh));
+        "getMenu",
+        [d](const model::GetMenuReq& req) {
+            return GetMenu(d.main.pool, d.log, d.user_levels, d.spe_user, req, MenuLang::kZh);
+        },
+        std::move(zh));
 
     core::http::JsonOptions<model::GetMenuReq> en;
     en.lines = core::http::Lines::kStdout;
     en.label = "getMenu";
-    en.guard = core::GuardUser(s.sessions, s.clock, &model::GetMenuReq::username);
+    en.guard = core::GuardUser(d.sessions, d.clock, &model::GetMenuReq::username);
     router.Json<model::GetMenuReq>(
-        "getMenu_en", [&s](const model::GetMenuReq& req) { return GetMenu(s, req, MenuLang::kEn); }, std::move(en));
+        "getMenu_en",
+        [d](const model::GetMenuReq& req) {
+            return GetMenu(d.main.pool, d.log, d.user_levels, d.spe_user, req, MenuLang::kEn);
+        },
+        std::move(en));
 }
 
 }  // namespace vesk::users

@@ -3,7 +3,6 @@
 #include <string>
 
 #include "http/router.hpp"
-#include "shared/services.hpp"
 #include "users/accounts_sql.hpp"
 
 namespace vesk::users {
@@ -35,11 +34,12 @@ core::http::Reply<model::getNotifyResp> GetNotify(core::db::Pool& main, core::Lo
     return Reply::Ok(std::move(resp));
 }
 
-void RegisterNotifyRoutes(core::http::Router& router, core::Services& s) {
-    router.Json<model::getNotifyReq>(
-        "getNotify", [&s](const model::getNotifyReq& req) { return GetNotify(s.main, s.log, s.settings, req, false); });
-    router.Json<model::getNotifyReq>("getNotify_en", [&s](const model::getNotifyReq& req) {
-        return GetNotify(s.main, s.log, s.settings, req, true);
+void RegisterNotifyRoutes(core::http::Router& router, const Deps& d) {
+    router.Json<model::getNotifyReq>("getNotify", [d](const model::getNotifyReq& req) {
+        return GetNotify(d.main.pool, d.log, d.settings, req, false);
+    });
+    router.Json<model::getNotifyReq>("getNotify_en", [d](const model::getNotifyReq& req) {
+        return GetNotify(d.main.pool, d.log, d.settings, req, true);
     });
 }
 

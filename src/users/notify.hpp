@@ -2,18 +2,7 @@
 // Notifications: the texts that another program writes for a user and that user's superior.
 #include "http/router.hpp"
 #include "model/users_notify.hpp"
-
-namespace vesk::core {
-class Log;
-struct Services;
-struct Settings;
-namespace db {
-class Pool;
-}
-namespace http {
-class Router;
-}
-}  // namespace vesk::core
+#include "users/deps.hpp"
 
 namespace vesk::users {
 
@@ -25,6 +14,6 @@ core::http::Reply<model::getNotifyResp> GetNotify(core::db::Pool& main, core::Lo
                                                   const model::getNotifyReq& req, bool english);
 
 /// getNotify and getNotify_en.
-void RegisterNotifyRoutes(core::http::Router& router, core::Services& s);
+void RegisterNotifyRoutes(core::http::Router& router, const Deps& d);
 
 }  // namespace vesk::users

@@ -6,7 +6,6 @@
 #include "db/exclusion_page.hpp"
 #include "db/read_rows.hpp"
 #include "http/router.hpp"
-#include "shared/services.hpp"
 #include "shared/session_guards.hpp"
 #include "users/accounts.hpp"
 #include "users/accounts_sql.hpp"
@@ -96,14 +95,14 @@ model::getUserOpHistoryResp GetUserOpHistory(core::db::Db main, core::Log& log, 
     return resp;
 }
 
-void RegisterOpHistoryRoute(core::http::Router& router, core::Services& s) {
+void RegisterOpHistoryRoute(core::http::Router& router, const Deps& d) {
     core::http::JsonOptions<model::getUserOpHistoryReq> options;
     options.lines = core::http::Lines::kStdout;
     options.label = "getUserOpHistory";
-    options.guard = core::GuardSysAdmin(s.sessions, s.clock, &model::getUserOpHistoryReq::opuser,
+    options.guard = core::GuardSysAdmin(d.sessions, d.clock, &model::getUserOpHistoryReq::opuser,
                                         &model::getUserOpHistoryReq::opuser_uuid);
     router.Json<model::getUserOpHistoryReq>(
-        "getuh", [&s](const model::getUserOpHistoryReq& req) { return GetUserOpHistory(s.main_db(), s.log, req); },
+        "getuh", [d](const model::getUserOpHistoryReq& req) { return GetUserOpHistory(d.main, d.log, req); },
         std::move(options));
 }
 

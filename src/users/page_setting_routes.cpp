@@ -2,10 +2,10 @@
 
 #include <mutex>
 
+#include "db/db.hpp"
 #include "http/router.hpp"
 #include "model/common.hpp"
 #include "shared/display.hpp"
-#include "shared/services.hpp"
 #include "shared/session_guards.hpp"
 
 namespace vesk::users {
@@ -95,16 +95,16 @@ model::get_page_setting_resp GetPageSettingData(core::db::Pool& main, std::strin
     return resp;
 }
 
-void RegisterPageSettingRoutes(core::http::Router& router, core::Services& s) {
+void RegisterPageSettingRoutes(core::http::Router& router, const Deps& d) {
     core::http::JsonOptions<model::page_setting_req> save;
-    save.guard = core::GuardUserToken(s.sessions, s.clock, &model::page_setting_req::opuser,
+    save.guard = core::GuardUserToken(d.sessions, d.clock, &model::page_setting_req::opuser,
                                       &model::page_setting_req::opuser_uuid);
     router.Json<model::page_setting_req>(
         "page_setting",
-        [&s](const model::page_setting_req& req) { return PageSetting(s.main, s.log, s.page_settings, req); },
+        [d](const model::page_setting_req& req) { return PageSetting(d.main.pool, d.log, d.page_settings, req); },
         std::move(save));
     router.Json<model::get_page_setting_req>(
-        "get_page_setting", [&s](const model::get_page_setting_req& req) { return GetPageSetting(s.main, req); });
+        "get_page_setting", [d](const model::get_page_setting_req& req) { return GetPageSetting(d.main.pool, req); });
 }
 
 }  // namespace vesk::users

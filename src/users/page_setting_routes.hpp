@@ -3,17 +3,11 @@
 #include <string_view>
 
 #include "model/settings.hpp"
+#include "users/deps.hpp"
 
-namespace vesk::core {
-class PageSettings;
-struct Services;
-namespace db {
-class Pool;
-}
-namespace http {
+namespace vesk::core::http {
 class Router;
 }
-}  // namespace vesk::core
 
 namespace vesk::users {
 
@@ -27,6 +21,6 @@ model::get_page_setting_resp GetPageSettingData(core::db::Pool& main, std::strin
 
 /// Registers page_setting (saves only for the session named by opuser/opuser_uuid) and
 /// get_page_setting.
-void RegisterPageSettingRoutes(core::http::Router& router, core::Services& s);
+void RegisterPageSettingRoutes(core::http::Router& router, const Deps& d);
 
 }  // namespace vesk::users

@@ -3,12 +3,10 @@
 
 #include <chrono>
 #include <memory>
-#include <mutex>
-#include <shared_mutex>
 
 #include "base/clock.hpp"
+#include "db/db.hpp"
 #include "http/router.hpp"
-#include "shared/services.hpp"
 #include "shared/sessions.hpp"
 #include "users/password.hpp"
 #include "users/sql.hpp"
@@ -59,29 +57,29 @@ void RehashPassword(core::db::Pool& main, core::Log& log, core::PasswordParamete
 
 }  // namespace
 
-core::http::Reply<model::LoginResp> Login(core::Services& s, const model::LoginReq& req, std::string_view client) {
+core::http::Reply<model::LoginResp> Login(const Deps& d, const model::LoginReq& req, std::string_view client) {
     using Reply = core::http::Reply<model::LoginResp>;
     model::LoginResp resp;
     if (req.username.empty() || req.password.empty()) {
         resp.r = -1;
         return Reply::NoEndLine(std::move(resp));
     }
-    if (s.overdue_accounts.Expired(req.username, s.clock)) {
+    if (d.overdue_accounts.Expired(req.username, d.clock)) {
         resp.r = 2;
         resp.err_text = kExpiredText;
         return Reply::NoEndLine(std::move(resp));
     }
 
-    const auto info = GetUserInfo(s.main, s.log, req.username);
+    const auto info = GetUserInfo(d.main.pool, d.log, req.username);
     const auto& account = info.data;
     if (info.error) {
         resp.r = -1;
-        s.log.Error("login::getUserInfo err:", *info.error);
+        d.log.Error("login::getUserInfo err:", *info.error);
     } else if (account.userid == 0) {
         resp.r = -1;
-        VerifyAgainstDummy(req.password, s.password_parameters.Get(), client);
-        s.log.Error("无该用户信息：%s", req.username);
-    } else if (account.username != req.username && s.overdue_accounts.Expired(account.username, s.clock)) {
+        VerifyAgainstDummy(req.password, d.password_parameters.Get(), client);
+        d.log.Error("无该用户信息：%s", req.username);
+    } else if (account.username != req.username && d.overdue_accounts.Expired(account.username, d.clock)) {
         // SQL Server finds the account under another case or with trailing blanks: the stored name counts.
         resp.r = 2;
         resp.err_text = kExpiredText;
@@ -90,39 +88,36 @@ core::http::Reply<model::LoginResp> Login(core::Services& s, const model::LoginR
         // Sessions are kept under the account's name as stored, and found under the name as typed too.
         std::string token;
         bool already_online = false;
-        const core::SysTime now = s.clock.Now();
-        if (const auto stat = s.sessions.Find(account.username)) {
-            std::shared_lock lock(stat->lck);
-            if (now < stat->ExpireTime && core::WholeSecondsSince(stat->RefreshTime, now) <= s.sessions.RefreshSpan()) {
-                if (account.userrole == core::kRoleVisitor) {
-                    token = stat->Uuid;
-                } else {
-                    already_online = true;
-                }
+        const core::SysTime now = d.clock.Now();
+        if (auto live = d.sessions.LiveToken(account.username, now)) {
+            if (account.userrole == core::kRoleVisitor) {
+                token = std::move(*live);
+            } else {
+                already_online = true;
             }
         }
 
-        const PasswordMatch match = CheckPassword(req.password, account.password, s.password_parameters.Get(), client);
+        const PasswordMatch match = CheckPassword(req.password, account.password, d.password_parameters.Get(), client);
         if (match == PasswordMatch::kWrong) {
             resp.r = -1;
         } else if (already_online) {
             resp.r = 1;
         } else {
             if (token.empty()) token = core::GetUuid();
-            const core::SysTime login_time = s.clock.Now();  // the password check takes a while
-            resp.level = core::GetUserLevel(s, account.userrole);
+            const core::SysTime login_time = d.clock.Now();  // the password check takes a while
+            resp.level = d.user_levels.Level(account.userrole);
             resp.did = IsMaintenanceDepartment(account.user_department) ? 1 : 0;
             auto stat = std::make_shared<core::VeskUserStat>();
             stat->Uuid = token;
             stat->Username = account.username;
             stat->RefreshTime = login_time;
-            stat->ExpireTime = login_time + s.sessions.ExpireTimeSpan();
+            stat->ExpireTime = login_time + d.sessions.ExpireTimeSpan();
             stat->UserRole = account.userrole;
-            s.sessions.Put(std::move(stat), req.username);
+            d.sessions.Put(std::move(stat), req.username);
             resp.uuid = token;
             if (NeedsRewrite(match))
-                RehashPassword(s.main, s.log, s.password_parameters, account, req.password, client);
-            if (account.userrole != core::kRoleVisitor) RecordLogin(s.main, s.log, account, login_time);
+                RehashPassword(d.main.pool, d.log, d.password_parameters, account, req.password, client);
+            if (account.userrole != core::kRoleVisitor) RecordLogin(d.main.pool, d.log, account, login_time);
         }
     }
     resp.url = kMainPage;
@@ -136,13 +131,13 @@ model::CommonResp RefreshUser(const core::Sessions& sessions, const core::Clock&
     return resp;
 }
 
-void RegisterSessionRoutes(core::http::Router& router, core::Services& s) {
+void RegisterSessionRoutes(core::http::Router& router, const Deps& d) {
     core::http::JsonOptions<model::LoginReq> login;
     login.label = "Login";
     login.announce = "登录接口----------------";
     router.Json<model::LoginReq>(
         "login",
-        [&s](const model::LoginReq& req, const core::http::CallContext& ctx) { return Login(s, req, ctx.client); },
+        [d](const model::LoginReq& req, const core::http::CallContext& ctx) { return Login(d, req, ctx.client); },
         std::move(login));
     core::http::JsonOptions<model::LoginOutReq> logout;
     logout.lines = core::http::Lines::kStdout;
@@ -150,7 +145,7 @@ void RegisterSessionRoutes(core::http::Router& router, core::Services& s) {
     router.Json<model::LoginOutReq>(
         "loginOut", [](const model::LoginOutReq&) { return model::CommonResp{0}; }, std::move(logout));
     router.Json<model::RefreshUserReq>(
-        "refreshUser", [&s](const model::RefreshUserReq& req) { return RefreshUser(s.sessions, s.clock, req); });
+        "refreshUser", [d](const model::RefreshUserReq& req) { return RefreshUser(d.sessions, d.clock, req); });
 }
 
 }  // namespace vesk::users

@@ -2,28 +2,20 @@
 #include "http/router.hpp"
 #include "model/common.hpp"
 #include "model/users.hpp"
-
-namespace vesk::core {
-class Clock;
-class Sessions;
-struct Services;
-namespace http {
-class Router;
-}
-}  // namespace vesk::core
+#include "users/deps.hpp"
 
 namespace vesk::users {
 
 /// Login: checks the account and the password, opens or shares a session, counts the login. The
 /// early refusals (an empty field, an expired account) record no end line. The password check
 /// takes the hashing slots in the turn of `client`, the address of the client that asks.
-core::http::Reply<model::LoginResp> Login(core::Services& s, const model::LoginReq& req, std::string_view client);
+core::http::Reply<model::LoginResp> Login(const Deps& d, const model::LoginReq& req, std::string_view client);
 
 /// refreshUser: renews the session when the token is its own and it has not expired.
 model::CommonResp RefreshUser(const core::Sessions& sessions, const core::Clock& clock,
                               const model::RefreshUserReq& req);
 
 /// Registers login, loginOut and refreshUser.
-void RegisterSessionRoutes(core::http::Router& router, core::Services& s);
+void RegisterSessionRoutes(core::http::Router& router, const Deps& d);
 
 }  // namespace vesk::users

@@ -1,6 +1,8 @@
 #include "users/user_info.hpp"
 
-#include "shared/services.hpp"
+#include "base/log.hpp"
+#include "db/db.hpp"
+#include "shared/password_parameters.hpp"
 #include "users/password.hpp"
 #include "users/sql.hpp"
 

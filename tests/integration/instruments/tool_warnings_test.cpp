@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/deps.hpp"
 #include "support/fake_clock.hpp"
 #include "support/route_server.hpp"
 
@@ -92,7 +93,7 @@ TEST(ToolLcmFromWell, EachInstrumentOnceNewestFirst) {
         "('S2', 'I2', 6, 7, 'two', '2024-03-03 10:00:00', 'Zhao'), "
         "('S9', 'I9', 8, 8, 'elsewhere', '2024-03-03 10:00:00', 'Zhao'), "
         "('S1', 'I4', 9, 9, 'no series', '2024-03-03 10:00:00', 'Zhao');");
-    const auto records = instruments::GetToolLcmFromWell(srv.services(), "nobody", "W1");
+    const auto records = instruments::GetToolLcmFromWell(app::InstrumentsDeps(srv.services()), "nobody", "W1");
     std::vector<std::string> notes;
     for (const auto& r : records) notes.push_back(r.note);
     // Instruments come in the database's order; each one's records newest first.
@@ -114,7 +115,7 @@ TEST(ToolLcmFromWell, EachInstrumentOnceNewestFirst) {
         }
     }
     EXPECT_EQ(Occurrences(srv.Lines(), "get_tool_lcm_from_well scan Error "), 1u);
-    EXPECT_TRUE(instruments::GetToolLcmFromWell(srv.services(), "nobody", "W-none").empty());
+    EXPECT_TRUE(instruments::GetToolLcmFromWell(app::InstrumentsDeps(srv.services()), "nobody", "W-none").empty());
 }
 
 TEST(ToolLcmFromWell, InstrumentsInTheirOrderOrNoneWhenUnreadable) {
@@ -129,11 +130,12 @@ TEST(ToolLcmFromWell, InstrumentsInTheirOrderOrNoneWhenUnreadable) {
         "('S10', 'I1', 1, 1, 's10-i1 second', '2024-03-01 10:00:00', 'Wang');");
     // Series, then instrument id, as texts; records of the same time, the later stored first.
     std::vector<std::string> notes;
-    for (const auto& r : instruments::GetToolLcmFromWell(srv.services(), "nobody", "W1")) notes.push_back(r.note);
+    for (const auto& r : instruments::GetToolLcmFromWell(app::InstrumentsDeps(srv.services()), "nobody", "W1"))
+        notes.push_back(r.note);
     EXPECT_EQ(notes, (std::vector<std::string>{"s10-i1 second", "s10-i1 first", "s10-i2", "s2"}));
 
     srv.Exec("DROP TABLE life_cycle_manager;");
-    EXPECT_TRUE(instruments::GetToolLcmFromWell(srv.services(), "nobody", "W1").empty());
+    EXPECT_TRUE(instruments::GetToolLcmFromWell(app::InstrumentsDeps(srv.services()), "nobody", "W1").empty());
     EXPECT_EQ(Occurrences(srv.Lines(), "get_tool_lcm_from_well"), 0u);
 }
 

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <set>
+#include <string>
 
 #include "support/uuid_form.hpp"
 
@@ -64,6 +66,28 @@ TEST(Sessions, RefreshRenewsOnlyTheLiveTokenBeforeExpiry) {
     EXPECT_TRUE(table.Refresh("u", "tok", kT0 + 44s));
     EXPECT_FALSE(table.Refresh("u", "tok", kT0 + 44s + 25s));
     EXPECT_FALSE(table.Refresh("u", "tok", kT0 + 44s + 26s));
+}
+
+// Login finds a session live while it has not expired and at most the refresh span (5 s) passed
+// since its refresh: one second less than the online checks allow.
+TEST(Sessions, LiveTokenWhileUnexpiredAndRecentlyRefreshed) {
+    Sessions table;
+    Open(table, "u", "部门成员", "tok");
+    const struct {
+        std::string_view user;
+        SysTime now;
+        std::optional<std::string> token;
+    } cases[] = {
+        {"u", kT0, "tok"},
+        {"u", kT0 + 5900ms, "tok"},
+        {"u", kT0 + 6s, std::nullopt},
+        {"other", kT0, std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(table.LiveToken(c.user, c.now), c.token) << c.user;
+    // With a refresh span of 30 s the expiry alone ends it, 25 s after the login.
+    table.SetTimings(30, std::chrono::seconds(25));
+    EXPECT_EQ(table.LiveToken("u", kT0 + 24s), "tok");
+    EXPECT_EQ(table.LiveToken("u", kT0 + 25s), std::nullopt);
 }
 
 // The timings start-up sets replace the defaults in the online checks and in the renewal.

@@ -1,0 +1,41 @@
+#pragma once
+// What the instruments routes use, handed to their registration by the composition root.
+#include <functional>
+#include <string_view>
+
+#include "base/background_tasks.hpp"
+#include "base/clock.hpp"
+#include "base/console.hpp"
+#include "base/download_folder.hpp"
+#include "base/log.hpp"
+#include "db/dialect.hpp"
+#include "instruments/reports.hpp"
+#include "model/cmr.hpp"
+#include "model/srr.hpp"
+#include "shared/accounts.hpp"
+#include "shared/display.hpp"
+#include "shared/lookup_tables.hpp"
+#include "shared/sessions.hpp"
+
+namespace vesk::instruments {
+
+struct Deps {
+    core::db::Db main;  ///< the main database with its dialect
+    core::Log& log;
+    core::Console& console;
+    const core::Clock& clock;
+    const core::Sessions& sessions;           ///< the session guards of the writers and the register
+    const core::PageSettings& page_settings;  ///< the acting user's date form and units
+    const core::LookupTables& lookup;
+    const core::SpeUsers& spe_user;         ///< the cloud account a restricted login sees (advisories)
+    const core::DownloadFolder& downloads;  ///< where the position workbook is written
+    core::BackgroundTasks& tasks;           ///< the mirror and version warning tasks after a write
+    /// The converted construction record of a well for the acting user (its runs' service personnel).
+    std::function<model::Cmr(std::string_view op_user, std::string_view wellname)> cmr;
+    /// The field-service base information of a well: its name and upload account, for the report head.
+    std::function<model::get_srr_base_resp(std::string_view wellname)> srr_base;
+    /// The surroundings of an exported report, as they are when it is exported.
+    std::function<InstrumentReportEnv()> report_env;
+};
+
+}  // namespace vesk::instruments

@@ -1,0 +1,29 @@
+#pragma once
+// What the users routes use, handed to their registration by the composition root.
+#include "base/clock.hpp"
+#include "base/config.hpp"
+#include "base/download_folder.hpp"
+#include "base/log.hpp"
+#include "db/dialect.hpp"
+#include "shared/accounts.hpp"
+#include "shared/display.hpp"
+#include "shared/password_parameters.hpp"
+#include "shared/sessions.hpp"
+
+namespace vesk::users {
+
+struct Deps {
+    core::db::Db main;  ///< the main database with its dialect
+    core::Log& log;
+    const core::Clock& clock;
+    const core::Settings& settings;                 ///< the users who are notified of everything
+    core::Sessions& sessions;                       ///< login opens sessions; the guards read them
+    const core::UserLevels& user_levels;            ///< role levels of login and the menus
+    const core::SpeUsers& spe_user;                 ///< restricted logins (the menus)
+    const core::OverdueAccounts& overdue_accounts;  ///< logins refused after their expiry
+    core::PasswordParameters& password_parameters;  ///< read again after a password may have gone
+    core::PageSettings& page_settings;              ///< kept display settings, changed by a save
+    const core::DownloadFolder& downloads;          ///< where the login-count workbooks go
+};
+
+}  // namespace vesk::users
