@@ -1,7 +1,5 @@
 #include "base/xlsx.hpp"
 
-#include <minizip/zip.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
@@ -15,6 +13,7 @@
 #include "base/download_folder.hpp"
 #include "base/log.hpp"
 #include "base/xlsx_theme.hpp"
+#include "base/zip_writer.hpp"
 #include "model/utf8.hpp"
 
 namespace vesk::core {
@@ -270,56 +269,6 @@ void AppendSharedString(std::string& out, std::string_view text) {
 
 struct FileCloser {
     void operator()(std::FILE* f) const { std::fclose(f); }
-};
-
-/// A zip archive being written, one entry at a time, each deflated as the workbook form's files are.
-class ZipWriter {
-  public:
-    explicit ZipWriter(const std::filesystem::path& path) : zip_(zipOpen64(path.c_str(), APPEND_STATUS_CREATE)) {}
-    ~ZipWriter() {
-        if (zip_) zipClose(zip_, nullptr);
-    }
-    ZipWriter(const ZipWriter&) = delete;
-    ZipWriter& operator=(const ZipWriter&) = delete;
-
-    bool IsOpen() const { return zip_ != nullptr; }
-    /// Starts an entry, ending the one before.
-    bool Begin(const char* name) {
-        if (!End()) return false;
-        zip_fileinfo info{};
-        info.tmz_date.tm_mday = 1;
-        info.tmz_date.tm_year = 1980;
-        in_entry_ = zipOpenNewFileInZip4_64(zip_, name, &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
-                                            Z_DEFAULT_COMPRESSION, 0, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY, nullptr, 0, 0,
-                                            0, 0) == ZIP_OK;
-        return in_entry_;
-    }
-    bool Write(std::string_view data) {
-        while (!data.empty()) {
-            const auto n = static_cast<unsigned>(std::min<std::size_t>(data.size(), kChunk));
-            if (zipWriteInFileInZip(zip_, data.data(), n) != ZIP_OK) return false;
-            data.remove_prefix(n);
-        }
-        return true;
-    }
-    bool Entry(const char* name, std::string_view data) { return Begin(name) && Write(data); }
-    /// Ends the last entry and writes the archive's directory.
-    bool Close() {
-        const bool ended = End();
-        const int closed = zipClose(zip_, nullptr);
-        zip_ = nullptr;
-        return ended && closed == ZIP_OK;
-    }
-
-  private:
-    bool End() {
-        if (!in_entry_) return true;
-        in_entry_ = false;
-        return zipCloseFileInZip(zip_) == ZIP_OK;
-    }
-
-    zipFile zip_;
-    bool in_entry_ = false;
 };
 
 }  // namespace

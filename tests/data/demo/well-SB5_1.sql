@@ -18,6 +18,11 @@ INSERT INTO WELLBASETABLE ([1006], [1007], [1008], [1009]) VALUES
 INSERT INTO ENGINEERSERVICES ([6756], [6757]) VALUES
     ('4493215.62', '18526347.15'),
     ('4493218.40', '18526350.02');
+-- Measurements of 2024-03-07: inclination (code 1) and temperature (code 8), one time with milliseconds.
+INSERT INTO DECODETABLE ([4301],[4303],[4304],[4305],[4306],[4307],[4311]) VALUES
+    ('SB5-1', 2350.5, '2024-03-07 09:00:00', 1, 12.345, 0.1, 0),
+    ('SB5-1', 2351, '2024-03-07 09:00:01.250', 8, 65.5, 0.5, 0),
+    ('SB5-1', 2351.5, '2024-03-07 09:00:02', 1, 12.5, 0.1, 1);
 -- Decoded rows of July 2024 and the construction log of those days, whose stamps and trips give the
 -- runs of batteries BT-01 (28.75 hours) and BT-03 (3.5 hours, still in).
 INSERT INTO DECODETABLE ([4301], [4303], [4304], [4305], [4306], [4307], [4311]) VALUES

@@ -14,11 +14,13 @@ class DemoData : public ::testing::Test {
   protected:
     DemoData()
         : server_([](SqliteFolder& db) {
+              // As scripts/demo-folder.sh makes them.
               const auto main = db.CreateMain("demo/main");
-              ExecSqlite(main, ReadFile(SourcePath("tests/data/demo/users.sql")));
-              ExecSqlite(main, ReadFile(SourcePath("tests/data/demo/register.sql")));
-              db.CreateWell("SB5_1", "demo/well");
-              db.CreateWell("TH12_3");
+              for (const char* seed : {"users", "register", "instruments", "analytics", "workbooks", "fieldservice"}) {
+                  ExecSqlite(main, ReadFile(SourcePath(std::string("tests/data/demo/") + seed + ".sql")));
+              }
+              db.CreateWell("SB5_1", "demo/well-SB5_1");
+              db.CreateWell("TH12_3", "demo/well-TH12_3");
               db.CreateWell("DEMO7");
           }) {}
 
@@ -31,12 +33,18 @@ class DemoData : public ::testing::Test {
     TestServer server_;
 };
 
-// Newest first; the bounds are exclusive and the row at 09:00:01.250 lies after 09:00:01.
+// Newest first; the bounds are exclusive and the row at 09:00:01.250 lies after 09:00:01. The
+// morning of 2024-03-07 holds the well's rows with a temperature and a fraction of a second.
 TEST_F(DemoData, WellHistoryAndItsExport) {
+    const nlohmann::json morning = {
+        {"id", "顺北5-1"}, {"beginTime", "2024-03-07 08:00:00"}, {"endTime", "2024-03-07 10:00:00"}};
+    nlohmann::json page = morning;
+    page["index"] = 1;
+    page["count"] = 10;
     EXPECT_EQ(
-        Post("getWellHistory", {{"id", "顺北5-1"}, {"index", 1}, {"count", 10}}),
+        Post("getWellHistory", page),
         R"({"data":[{"time":"2024-03-07 09:00:02","welldepth":2351.5,"paraname":"井斜","decodevalue":"12.50","precision":0.1,"wellname":"顺北5-1","wellnum":"SB5-1","ifWarning":1,"unit":"deg"},{"time":"2024-03-07 09:00:01","welldepth":2351,"paraname":"温度","decodevalue":"65.50","precision":0.5,"wellname":"顺北5-1","wellnum":"SB5-1","ifWarning":0,"unit":"℃"},{"time":"2024-03-07 09:00:00","welldepth":2350.5,"paraname":"井斜","decodevalue":"12.35","precision":0.1,"wellname":"顺北5-1","wellnum":"SB5-1","ifWarning":0,"unit":"deg"}],"total":3,"time_warn":0})");
-    const auto answer = nlohmann::json::parse(Post("exportWellHistory", {{"id", "顺北5-1"}}));
+    const auto answer = nlohmann::json::parse(Post("exportWellHistory", morning));
     EXPECT_EQ(ReadFile(server_.download_folder() / answer["fileId"].get<std::string>()),
               "\xEF\xBB\xBF"
               "时间,井深,参数名,解码值,单位,精度,备注\n"

@@ -2,7 +2,20 @@
 
 #include <gtest/gtest.h>
 
+// The real clock reads the system's time: each reading lies between two readings of the system
+// clock taken around it, and so do the monotonic ones.
 TEST(Clock, RealClockAdvances) {
+    const auto sys_before = std::chrono::system_clock::now();
+    const auto steady_before = std::chrono::steady_clock::now();
     const auto a = vesk::core::RealClock().Now();
-    EXPECT_LE(a, vesk::core::RealClock().Now());
+    const auto s = vesk::core::RealClock().Steady();
+    const auto b = vesk::core::RealClock().Now();
+    const auto sys_after = std::chrono::system_clock::now();
+    const auto steady_after = std::chrono::steady_clock::now();
+    EXPECT_LE(sys_before, a);
+    EXPECT_LE(a, b);
+    EXPECT_LE(b, sys_after);
+    EXPECT_LE(steady_before, s);
+    EXPECT_LE(s, steady_after);
+    EXPECT_EQ(&vesk::core::RealClock(), &vesk::core::RealClock());
 }
