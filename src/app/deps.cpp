@@ -75,4 +75,24 @@ instruments::Deps InstrumentsDeps(core::Services& s) {
     };
 }
 
+// batteries
+batteries::Deps BatteriesDeps(core::Services& s) {
+    return {
+        .main = s.main_db(),
+        .wells = s.wells,
+        .log = s.log,
+        .clock = s.clock,
+        .console = s.console,
+        .sessions = s.sessions,
+        .user_levels = s.user_levels,
+        .spe_user = s.spe_user,
+        .page_settings = s.page_settings,
+        .lookup = s.lookup,
+        .downloads = s.downloads,
+        .report_env = [&s] { return reports::ServiceReportEnv(s); },
+        .run_changes = s.ch_battery_info,
+        .rated_life_changes = s.ch_battery_notify,
+    };
+}
+
 }  // namespace vesk::app

@@ -1,5 +1,6 @@
 #pragma once
 // Each subsystem's dependencies, built from the process's services by the composition root.
+#include "batteries/deps.hpp"
 #include "fieldservice/deps.hpp"
 #include "instruments/deps.hpp"
 #include "shared/services.hpp"
@@ -19,5 +20,8 @@ fieldservice::Deps FieldServiceDeps(core::Services& s);
 
 // instruments
 instruments::Deps InstrumentsDeps(core::Services& s);
+
+// batteries
+batteries::Deps BatteriesDeps(core::Services& s);
 
 }  // namespace vesk::app

@@ -75,11 +75,13 @@ void RegisterRoutes(core::http::Router& router, core::Services& s) {
     // Instrument reports: get_dev_manage_pdf(_en), get_tool_warning_pdf(_en).
     instruments::RegisterInstrumentReportRoutes(router, instrument_deps);
     // Battery usage.
-    batteries::RegisterBatteryRecordRoutes(router, s);  // get_b_life, add_b_life, remove_blife, *_battery_base
-    batteries::RegisterBatteryRunRoutes(router, s);     // add/update/remove_nb_his, get_nb_his(_ex, _en)
-    batteries::RegisterBatteryTotalRoutes(router, s);   // get_nb, get_well_nb
-    batteries::RegisterBatteryCsvRoutes(router, s);     // get_nb_csv(_en), get_nb_warning_csv(_en)
-    batteries::RegisterBatteryReportRoutes(router, s);  // get_nb_pdf(_en), get_well_nb_pdf(_en)
+    const batteries::Deps battery_deps = BatteriesDeps(s);
+    // get_b_life, add_b_life, remove_blife, *_battery_base
+    batteries::RegisterBatteryRecordRoutes(router, battery_deps);
+    batteries::RegisterBatteryRunRoutes(router, battery_deps);     // add/update/remove_nb_his, get_nb_his(_ex, _en)
+    batteries::RegisterBatteryTotalRoutes(router, battery_deps);   // get_nb, get_well_nb
+    batteries::RegisterBatteryCsvRoutes(router, battery_deps);     // get_nb_csv(_en), get_nb_warning_csv(_en)
+    batteries::RegisterBatteryReportRoutes(router, battery_deps);  // get_nb_pdf(_en), get_well_nb_pdf(_en)
     // Fleet analytics.
     analytics::RegisterSeriesMergeRoutes(router, s);       // getMsSetting, postMsSetting, getFrSetting, postFrSetting
     analytics::RegisterMtbfRoutes(router, s);              // getMs, getMsCsv, getMsCsv_en
@@ -98,7 +100,7 @@ int Serve(core::Services& s, const ServeOptions& options) {
     if (s.downloads.Path().empty() && !s.exe_folder.empty()) s.downloads.Set(s.exe_folder / "authfile");
 
     // The battery usage collector starts first: its first full pass runs while the rest starts.
-    batteries::Collector collector(s, s.clock);
+    batteries::Collector collector(BatteriesDeps(s), s.clock);
     std::jthread collector_task([&collector](std::stop_token stop) { collector.Run(stop); });
     core::Sweeper sweeper(s.downloads, s.console, s.clock);
     std::jthread sweeper_task([&sweeper](std::stop_token stop) { sweeper.Run(stop); });

@@ -8,7 +8,6 @@
 
 #include "batteries/rollup.hpp"
 #include "batteries/run_collector.hpp"
-#include "shared/services.hpp"
 
 namespace vesk::batteries {
 namespace {
@@ -25,12 +24,13 @@ void SleepUnlessStopped(std::stop_token stop, std::chrono::steady_clock::duratio
     cv.wait_for(lock, stop, d, [] { return false; });
 }
 
-enum class Source { kNotify, kInfo, kTick };
+/// Where a pass comes from: a rated-life message, the waiting run-change request or the hourly tick.
+enum class Source { kRatedLifeChanged, kRunsChanged, kTick };
 
 }  // namespace
 
-Collector::Collector(core::Services& s, const core::Clock& clock, CollectorOptions options)
-    : s_(s), clock_(clock), options_(std::move(options)) {
+Collector::Collector(const Deps& d, const core::Clock& clock, CollectorOptions options)
+    : d_(d), clock_(clock), options_(std::move(options)) {
     if (!options_.pick) options_.pick = PickAtRandom;
     if (!options_.sleep) options_.sleep = SleepUnlessStopped;
     next_tick_ = clock_.Steady() + options_.period;
@@ -38,11 +38,11 @@ Collector::Collector(core::Services& s, const core::Clock& clock, CollectorOptio
 
 void Collector::CollectRuns() {
     try {
-        CollectWellNb1(s_, options_.in_store);
+        CollectRunsOfChangedWells(d_.main, d_.wells, d_.log, options_.in_store);
     } catch (const std::exception& e) {
-        s_.log.Error("collect_well_nb err:", e.what());
+        d_.log.Error("collect_well_nb err:", e.what());
     } catch (...) {
-        s_.log.Error("collect_well_nb err:", "unknown error");
+        d_.log.Error("collect_well_nb err:", "unknown error");
     }
 }
 
@@ -53,11 +53,11 @@ void Collector::FullPass() {
 
 void Collector::RollUpPass() {
     try {
-        CollectAllNb(s_.main_db(), s_.log);
+        RollUpTotals(d_.main, d_.log);
     } catch (const std::exception& e) {
-        s_.log.Error("collect_all_nb err:", e.what());
+        d_.log.Error("collect_all_nb err:", e.what());
     } catch (...) {
-        s_.log.Error("collect_all_nb err:", "unknown error");
+        d_.log.Error("collect_all_nb err:", "unknown error");
     }
 }
 
@@ -71,13 +71,13 @@ void Collector::RunPass(Pass pass) {
             RollUpPass();
             break;
     }
-    s_.console.Println("battery collect end");
+    d_.console.Println("battery collect end");
 }
 
 void Collector::Start() {
     next_tick_ = clock_.Steady() + options_.period;
     tick_waiting_ = false;
-    s_.console.Println("battery collect begin");
+    d_.console.Println("battery collect begin");
     RunPass(Pass::kFull);
 }
 
@@ -95,18 +95,18 @@ bool Collector::TickReady() {
 bool Collector::Step() {
     Source ready[3];
     std::size_t n = 0;
-    if (s_.ch_battery_notify.Size() > 0) ready[n++] = Source::kNotify;
-    if (s_.ch_battery_info.Size() > 0) ready[n++] = Source::kInfo;
+    if (d_.rated_life_changes.Size() > 0) ready[n++] = Source::kRatedLifeChanged;
+    if (d_.run_changes.Size() > 0) ready[n++] = Source::kRunsChanged;
     if (TickReady()) ready[n++] = Source::kTick;
     if (n == 0) return false;
     const std::size_t chosen = n == 1 ? 0 : options_.pick(n) % n;
     switch (ready[chosen]) {
-        case Source::kNotify:
-            (void)s_.ch_battery_notify.TryReceive();
+        case Source::kRatedLifeChanged:
+            (void)d_.rated_life_changes.TryReceive();
             RunPass(Pass::kRollUp);
             break;
-        case Source::kInfo:
-            if (s_.ch_battery_info.TryReceive()) RunPass(Pass::kFull);
+        case Source::kRunsChanged:
+            if (d_.run_changes.TryReceive()) RunPass(Pass::kFull);
             break;
         case Source::kTick:
             tick_waiting_ = false;

@@ -10,10 +10,7 @@
 #include <stop_token>
 #include <string>
 
-namespace vesk::core {
-struct Services;
-class Clock;
-}  // namespace vesk::core
+#include "batteries/deps.hpp"
 
 namespace vesk::batteries {
 
@@ -40,7 +37,7 @@ struct CollectorOptions {
 /// with an injected clock, or Run on a thread of their own and join it.
 class Collector {
   public:
-    Collector(core::Services& s, const core::Clock& clock, CollectorOptions options = {});
+    Collector(const Deps& d, const core::Clock& clock, CollectorOptions options = {});
 
     /// A full pass: the run collector, then the roll-up. Every failure is logged; never throws.
     void FullPass();
@@ -65,7 +62,7 @@ class Collector {
     /// The run collector over every well in its scope; what escapes it is logged.
     void CollectRuns();
 
-    core::Services& s_;
+    Deps d_;
     const core::Clock& clock_;
     CollectorOptions options_;
     std::chrono::steady_clock::time_point next_tick_{};

@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "base/csv.hpp"
+#include "batteries/deps.hpp"
 #include "batteries/run_routes.hpp"
 #include "batteries/runs_sql.hpp"
 #include "db/read_rows.hpp"
 #include "http/router.hpp"
 #include "model/battery_runs.hpp"
-#include "shared/services.hpp"
 
 namespace vesk::batteries {
 namespace {
@@ -70,7 +70,7 @@ model::get_nb_csv_resp ExportTotals(core::db::Pool& main, core::Log& log, const 
 
 }  // namespace
 
-void RegisterBatteryCsvRoutes(core::http::Router& router, core::Services& s) {
+void RegisterBatteryCsvRoutes(core::http::Router& router, const Deps& d) {
     static constexpr ExportKind kKinds[] = {
         {"get_nb_csv", false, false},
         {"get_nb_csv_en", true, false},
@@ -79,8 +79,8 @@ void RegisterBatteryCsvRoutes(core::http::Router& router, core::Services& s) {
     };
     for (const auto& kind : kKinds) {
         router.Json<model::get_nb_csv_req>(
-            kind.label, [&s, &kind](const model::get_nb_csv_req&, const core::http::CallContext& ctx) {
-                return ExportTotals(s.main, s.log, s.downloads, kind, ctx);
+            kind.label, [d, &kind](const model::get_nb_csv_req&, const core::http::CallContext& ctx) {
+                return ExportTotals(d.main.pool, d.log, d.downloads, kind, ctx);
             });
     }
 }

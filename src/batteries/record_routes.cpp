@@ -10,13 +10,13 @@
 #include <string>
 #include <utility>
 
+#include "batteries/deps.hpp"
 #include "batteries/records_sql.hpp"
 #include "batteries/writer_rule.hpp"
 #include "db/read_rows.hpp"
 #include "http/router.hpp"
 #include "model/battery_records.hpp"
 #include "model/common.hpp"
-#include "shared/services.hpp"
 
 namespace vesk::batteries {
 namespace {
@@ -89,33 +89,35 @@ model::get_battery_life_resp GetBatteryLife(core::db::Pool& main, const model::g
                                                   RatedLifeFromRow);
 }
 
-Reply<CommonResp> AddBatteryLife(core::Services& s, TableLocks& locks, const model::add_battery_life_req& req) {
-    if (const auto r = WriterRule(s.main, s.log, s.user_levels, req.opuser); r != 0)
-        return Reply<CommonResp>::NoEndLine({r});
+Reply<CommonResp> AddBatteryLife(core::db::Pool& main, core::Log& log, const core::UserLevels& levels,
+                                 core::BoundedQueue<int>& rated_life_changes, TableLocks& locks,
+                                 const model::add_battery_life_req& req) {
+    if (const auto r = WriterRule(main, log, levels, req.opuser); r != 0) return Reply<CommonResp>::NoEndLine({r});
     try {
         std::lock_guard lock(locks.battery_life);
-        core::db::Transaction tx(s.main);
+        core::db::Transaction tx(main);
         tx.Exec(sql::kDeleteRatedLivesOf, {req.b_code});
         tx.Exec(sql::kInsertRatedLife, {req.b_code, req.b_life});
         tx.Commit();
     } catch (const std::exception& e) {
-        s.log.Error("add_battery_life exec Error", e.what());
+        log.Error("add_battery_life exec Error", e.what());
         return Reply<CommonResp>::NoBodyNoEndLine();
     }
-    s.ch_battery_notify.Send(1);
+    rated_life_changes.Send(1);
     return Reply<CommonResp>::Ok({0});
 }
 
-Reply<CommonResp> RemoveBatteryLife(core::Services& s, const model::remove_battery_base_req& req) {
-    if (const auto r = WriterRule(s.main, s.log, s.user_levels, req.opuser); r != 0)
-        return Reply<CommonResp>::NoEndLine({r});
+Reply<CommonResp> RemoveBatteryLife(core::db::Pool& main, core::Log& log, const core::UserLevels& levels,
+                                    core::BoundedQueue<int>& rated_life_changes,
+                                    const model::remove_battery_base_req& req) {
+    if (const auto r = WriterRule(main, log, levels, req.opuser); r != 0) return Reply<CommonResp>::NoEndLine({r});
     try {
-        s.main.Exec(sql::kDeleteRatedLife, {req.id});
+        main.Exec(sql::kDeleteRatedLife, {req.id});
     } catch (const std::exception& e) {
-        s.log.Error("remove_battery_life exec Error", e.what());
+        log.Error("remove_battery_life exec Error", e.what());
         return Reply<CommonResp>::NoBodyNoEndLine();
     }
-    s.ch_battery_notify.Send(1);
+    rated_life_changes.Send(1);
     return Reply<CommonResp>::Ok({0});
 }
 
@@ -126,29 +128,29 @@ model::get_battery_base_resp GetBatteryBase(core::db::Pool& main, const model::g
         BatteryBaseFromRow);
 }
 
-Reply<CommonResp> AddBatteryBase(core::Services& s, TableLocks& locks, const model::add_battery_base_req& req) {
-    if (const auto r = WriterRule(s.main, s.log, s.user_levels, req.opuser); r != 0)
-        return Reply<CommonResp>::NoEndLine({r});
+Reply<CommonResp> AddBatteryBase(core::db::Pool& main, core::Log& log, const core::UserLevels& levels,
+                                 TableLocks& locks, const model::add_battery_base_req& req) {
+    if (const auto r = WriterRule(main, log, levels, req.opuser); r != 0) return Reply<CommonResp>::NoEndLine({r});
     try {
         std::lock_guard lock(locks.battery_base);
-        core::db::Transaction tx(s.main);
+        core::db::Transaction tx(main);
         tx.Exec(sql::kDeleteBatteryBaseOf, {req.b_id, req.b_code});
         tx.Exec(sql::kInsertBatteryBase, {req.b_id, req.b_code, req.sid, req.iid});
         tx.Commit();
     } catch (const std::exception& e) {
-        s.log.Error("add_battery_base exec Error", e.what());
+        log.Error("add_battery_base exec Error", e.what());
         return Reply<CommonResp>::NoBodyNoEndLine();
     }
     return Reply<CommonResp>::Ok({0});
 }
 
-Reply<CommonResp> RemoveBatteryBase(core::Services& s, const model::remove_battery_base_req& req) {
-    if (const auto r = WriterRule(s.main, s.log, s.user_levels, req.opuser); r != 0)
-        return Reply<CommonResp>::NoEndLine({r});
+Reply<CommonResp> RemoveBatteryBase(core::db::Pool& main, core::Log& log, const core::UserLevels& levels,
+                                    const model::remove_battery_base_req& req) {
+    if (const auto r = WriterRule(main, log, levels, req.opuser); r != 0) return Reply<CommonResp>::NoEndLine({r});
     try {
-        s.main.Exec(sql::kDeleteBatteryBase, {req.id});
+        main.Exec(sql::kDeleteBatteryBase, {req.id});
     } catch (const std::exception& e) {
-        s.log.Error("remove_battery_base exec Error", e.what());
+        log.Error("remove_battery_base exec Error", e.what());
         return Reply<CommonResp>::NoBodyNoEndLine();
     }
     return Reply<CommonResp>::Ok({0});
@@ -156,34 +158,42 @@ Reply<CommonResp> RemoveBatteryBase(core::Services& s, const model::remove_batte
 
 /// The options of a write route whose log label is `label` (its handler bears another name).
 template <class Req>
-core::http::JsonOptions<Req> Labelled(const core::Services& s, const char* label) {
-    auto options = WriterSession<Req>(s.sessions, s.clock);
+core::http::JsonOptions<Req> Labelled(const Deps& d, const char* label) {
+    auto options = WriterSession<Req>(d.sessions, d.clock);
     options.label = label;
     return options;
 }
 
 }  // namespace
 
-void RegisterBatteryRecordRoutes(core::http::Router& router, core::Services& s) {
+void RegisterBatteryRecordRoutes(core::http::Router& router, const Deps& d) {
     auto locks = std::make_shared<TableLocks>();
     core::http::JsonOptions<model::get_battery_base_req> read_lives;
     read_lives.label = "get_battery_life";
     router.Json<model::get_battery_base_req>(
-        "get_b_life", [&s](const auto& req) { return GetBatteryLife(s.main, req); }, std::move(read_lives));
+        "get_b_life", [d](const auto& req) { return GetBatteryLife(d.main.pool, req); }, std::move(read_lives));
     router.Json<model::add_battery_life_req>(
-        "add_b_life", [&s, locks](const auto& req) { return AddBatteryLife(s, *locks, req); },
-        Labelled<model::add_battery_life_req>(s, "add_battery_life"));
+        "add_b_life",
+        [d, locks](const auto& req) {
+            return AddBatteryLife(d.main.pool, d.log, d.user_levels, d.rated_life_changes, *locks, req);
+        },
+        Labelled<model::add_battery_life_req>(d, "add_battery_life"));
     router.Json<model::remove_battery_base_req>(
-        "remove_blife", [&s](const auto& req) { return RemoveBatteryLife(s, req); },
-        Labelled<model::remove_battery_base_req>(s, "remove_battery_life"));
+        "remove_blife",
+        [d](const auto& req) {
+            return RemoveBatteryLife(d.main.pool, d.log, d.user_levels, d.rated_life_changes, req);
+        },
+        Labelled<model::remove_battery_base_req>(d, "remove_battery_life"));
     router.Json<model::get_battery_base_req>("get_battery_base",
-                                             [&s](const auto& req) { return GetBatteryBase(s.main, req); });
+                                             [d](const auto& req) { return GetBatteryBase(d.main.pool, req); });
     router.Json<model::add_battery_base_req>(
-        "add_battery_base", [&s, locks](const auto& req) { return AddBatteryBase(s, *locks, req); },
-        WriterSession<model::add_battery_base_req>(s.sessions, s.clock));
+        "add_battery_base",
+        [d, locks](const auto& req) { return AddBatteryBase(d.main.pool, d.log, d.user_levels, *locks, req); },
+        WriterSession<model::add_battery_base_req>(d.sessions, d.clock));
     router.Json<model::remove_battery_base_req>(
-        "remove_battery_base", [&s](const auto& req) { return RemoveBatteryBase(s, req); },
-        WriterSession<model::remove_battery_base_req>(s.sessions, s.clock));
+        "remove_battery_base",
+        [d](const auto& req) { return RemoveBatteryBase(d.main.pool, d.log, d.user_levels, req); },
+        WriterSession<model::remove_battery_base_req>(d.sessions, d.clock));
 }
 
 }  // namespace vesk::batteries

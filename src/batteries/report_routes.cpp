@@ -1,10 +1,12 @@
 // The battery usage PDF reports: get_nb_pdf, get_nb_pdf_en (a list of runs) and get_well_nb_pdf,
 // get_well_nb_pdf_en (the same with the well's name in the report number).
 #include <exception>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "batteries/deps.hpp"
 #include "batteries/run_routes.hpp"
 #include "batteries/runs.hpp"
 #include "batteries/runs_sql.hpp"
@@ -12,8 +14,6 @@
 #include "db/read_rows.hpp"
 #include "http/router.hpp"
 #include "model/battery_runs.hpp"
-#include "reports/report_env.hpp"
-#include "shared/services.hpp"
 #include "wells/well_register.hpp"
 
 namespace vesk::batteries {
@@ -36,15 +36,16 @@ model::Well_battery_info ReportRunFromRow(core::db::Rows& rows) {
 
 }  // namespace
 
-std::vector<model::Well_battery_info> GetWellBattery(core::Services& s, const std::string& user,
-                                                     const std::string& wellname, const std::string& bcode) {
+std::vector<model::Well_battery_info> UsageReportRuns(const core::SpeUsers& spe_user, core::db::Pool& main,
+                                                      core::Log& log, const std::string& user,
+                                                      const std::string& wellname, const std::string& bcode) {
     // A restricted account sees the runs of the wells that the register gives its account; where
     // a name is registered twice the older registration (read later) counts. The run's own
     // account column plays no part.
-    const auto account = s.spe_user.CloudAccount(user);
+    const auto account = spe_user.CloudAccount(user);
     std::map<std::string, std::string> well_map;
     if (account) {
-        for (auto& well : wells::GetWellData(s.main, s.log, true).wells) {
+        for (auto& well : wells::GetWellData(main, log, true).wells) {
             well_map[well.wellNameSource] = std::move(well.Cloud_account);
         }
     }
@@ -62,8 +63,9 @@ std::vector<model::Well_battery_info> GetWellBattery(core::Services& s, const st
 
     std::vector<model::Well_battery_info> runs;
     try {
-        auto rows = s.main.QueryAll(query, params);
-        for (auto& run : core::db::ReadRows(rows, ReportRunFromRow, LogRowError(s.log))) {
+        auto rows = main.QueryAll(query, params);
+        for (auto& run :
+             core::db::ReadRows(rows, ReportRunFromRow, core::db::LogAndSkip(log, core::Log::Level::kError, "%s"))) {
             if (account) {
                 const auto it = well_map.find(run.wellname);
                 if ((it == well_map.end() ? std::string() : it->second) != *account) continue;
@@ -71,29 +73,31 @@ std::vector<model::Well_battery_info> GetWellBattery(core::Services& s, const st
             runs.push_back(std::move(run));
         }
     } catch (const std::exception& e) {
-        s.log.Error("get_well_battery Query Error", e.what());
+        log.Error("get_well_battery Query Error", e.what());
     }
     return runs;
 }
 
 namespace {
 
-model::get_nbpdf_resp BatteryReport(core::Services& s, const model::get_nbpdf_req& req, core::Lang lang,
-                                    bool one_well) {
+model::get_nbpdf_resp BatteryReport(const core::SpeUsers& spe_user, core::db::Pool& main, core::Log& log,
+                                    const core::PageSettings& page_settings,
+                                    const std::function<UsageReportEnv()>& report_env, const model::get_nbpdf_req& req,
+                                    core::Lang lang, bool one_well) {
     UsageReportData data;
-    data.runs = GetWellBattery(s, req.opuser, req.wellname, req.bcode);
+    data.runs = UsageReportRuns(spe_user, main, log, req.opuser, req.wellname, req.bcode);
     data.opuser = req.opuser;
-    data.ps = s.page_settings.Get(req.opuser);
+    data.ps = page_settings.Get(req.opuser);
     if (one_well) data.wellname = req.wellname;
     model::get_nbpdf_resp resp;
-    const std::string name = ExportUsageReport(reports::ServiceReportEnv(s), lang, data);
+    const std::string name = ExportUsageReport(report_env(), lang, data);
     if (!name.empty()) resp.fileId = name + ".pdf";
     return resp;
 }
 
 }  // namespace
 
-void RegisterBatteryReportRoutes(core::http::Router& router, core::Services& s) {
+void RegisterBatteryReportRoutes(core::http::Router& router, const Deps& d) {
     struct Kind {
         const char* name;
         core::Lang lang;
@@ -106,8 +110,9 @@ void RegisterBatteryReportRoutes(core::http::Router& router, core::Services& s) 
         {"get_well_nb_pdf_en", core::Lang::kEn, true},
     };
     for (const Kind& kind : kKinds) {
-        router.Json<model::get_nbpdf_req>(kind.name, [&s, &kind](const model::get_nbpdf_req& req) {
-            return BatteryReport(s, req, kind.lang, kind.one_well);
+        router.Json<model::get_nbpdf_req>(kind.name, [d, &kind](const model::get_nbpdf_req& req) {
+            return BatteryReport(d.spe_user, d.main.pool, d.log, d.page_settings, d.report_env, req, kind.lang,
+                                 kind.one_well);
         });
     }
 }

@@ -219,7 +219,7 @@ RatedHours RateBattery(double records_sum, std::size_t parts, std::optional<floa
     return out;
 }
 
-void CollectAllNb(const core::db::Db& db, core::Log& log) {
+void RollUpTotals(const core::db::Db& db, core::Log& log) {
     // The codes and the runs are read whole or not at all: without them no total can be told, so
     // a failed read ends the pass and the last totals stay.
     std::vector<Totals> totals;

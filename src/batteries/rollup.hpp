@@ -36,10 +36,10 @@ struct RatedHours {
 /// a finite value of at least 1) or 200 per battery is taken, times the number of parts.
 RatedHours RateBattery(double records_sum, std::size_t parts, std::optional<float> runs_life, float uset);
 
-/// collect_all_nb: one roll-up. Failures are logged ("collect_all_nb err:" for a read, "%s err:%s"
-/// for a write). The table is replaced in one transaction, so readers never see it empty or half
+/// One roll-up. Failures are logged ("collect_all_nb err:" for a read, "%s err:%s" for a write).
+/// The table is replaced in one transaction, so readers never see it empty or half
 /// filled; a total that cannot be stored is left out and the others are stored, while a failure
 /// that stops every write (the begin, the commit) keeps the last complete totals. Never throws.
-void CollectAllNb(const core::db::Db& db, core::Log& log);
+void RollUpTotals(const core::db::Db& db, core::Log& log);
 
 }  // namespace vesk::batteries

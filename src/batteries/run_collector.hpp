@@ -9,8 +9,11 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "db/dialect.hpp"
+#include "db/main_pool.hpp"
+
 namespace vesk::core {
-struct Services;
+class Log;
 }
 
 namespace vesk::batteries {
@@ -57,14 +60,15 @@ class UsableTimes {
 /// removal marks, before it writes (tests make a user's change arrive there).
 using StoreHook = std::function<void(const std::string& well)>;
 
-/// collect_well_nb_1: one pass of the run collector over every well with a change record after
-/// the cut-off. Every failure is logged and the pass returns normally. A well any of whose reads
+/// One pass of the run collector over every well with a change record after the cut-off. Every
+/// failure is logged ("collect_well_nb ...") and the pass returns normally. A well any of whose reads
 /// fails keeps its rows; a failed register read changes no well; each other well of the pass gets
 /// its collector rows brought to its runs in one transaction: a run is known by its well, code and
 /// start, keeps its row from pass to pass, and is not stored while a removal mark of the same
 /// well, code and start stands. Wells and codes are matched as the database compares them
 /// (Dialect::NameKey) in the change records, the register, the stored rows and the marks alike.
 /// Users' own rows are never touched and suppress nothing.
-void CollectWellNb1(core::Services& s, const StoreHook& in_store = {});
+void CollectRunsOfChangedWells(const core::db::Db& main, const core::db::WellOpener& wells, core::Log& log,
+                               const StoreHook& in_store = {});
 
 }  // namespace vesk::batteries

@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "base/decimal.hpp"
+#include "batteries/deps.hpp"
 #include "batteries/runs.hpp"
 #include "batteries/runs_sql.hpp"
 #include "batteries/writer_rule.hpp"
@@ -23,7 +24,6 @@
 #include "model/battery_runs.hpp"
 #include "model/common.hpp"
 #include "shared/display.hpp"
-#include "shared/services.hpp"
 #include "shared/sessions.hpp"
 #include "wells/well_register.hpp"
 
@@ -65,26 +65,28 @@ std::optional<FoundRun> ChangeRun(core::db::Pool& main, std::int64_t id, Change&
     }
 }
 
-Reply<CommonResp> AddRun(core::Services& s, const model::add_nb_his_req& req) {
+Reply<CommonResp> AddRun(core::db::Pool& main, core::Log& log, core::PendingPass& run_changes,
+                         const model::add_nb_his_req& req) {
     if (const auto r = CheckChange(req.bt, req.et); r != 0) return Reply<CommonResp>::NoEndLine({r});
     try {
-        s.main.Exec(sql::kInsertUserRun, {req.wellname, req.sid, req.iid, req.b_code, Dashed(req.bt), Dashed(req.et),
-                                          core::ShortestF32Value(req.uset)});
+        main.Exec(sql::kInsertUserRun, {req.wellname, req.sid, req.iid, req.b_code, Dashed(req.bt), Dashed(req.et),
+                                        core::ShortestF32Value(req.uset)});
     } catch (const std::exception& e) {
-        s.log.Error("add_nb_his exec Error", e.what());
+        log.Error("add_nb_his exec Error", e.what());
         return Reply<CommonResp>::NoBodyNoEndLine();
     }
-    s.ch_battery_info.Send();
+    run_changes.Send();
     return Reply<CommonResp>::Ok({0});
 }
 
 /// A collector run that a user changes leaves its mark beside the row that becomes the user's; a
 /// user run is just changed.
-Reply<CommonResp> UpdateRun(core::Services& s, const model::update_nb_his_req& req) {
+Reply<CommonResp> UpdateRun(core::db::Pool& main, core::Log& log, core::PendingPass& run_changes,
+                            const model::update_nb_his_req& req) {
     if (const auto r = CheckChange(req.bt, req.et); r != 0) return Reply<CommonResp>::NoEndLine({r});
     std::optional<FoundRun> changed;
     try {
-        changed = ChangeRun(s.main, req.id, [&](core::db::Transaction& tx, const FoundRun& run) {
+        changed = ChangeRun(main, req.id, [&](core::db::Transaction& tx, const FoundRun& run) {
             if (run.kind == 0 && tx.Exec(sql::kMarkChangedRun, {req.id}) == 0) return false;
             const auto rows =
                 tx.Exec(sql::kUpdateUserRun, {req.wellname, req.sid, req.iid, req.b_code, Dashed(req.bt),
@@ -92,25 +94,26 @@ Reply<CommonResp> UpdateRun(core::Services& s, const model::update_nb_his_req& r
             return rows > 0;
         });
     } catch (const std::exception& e) {
-        s.log.Error("update_nb_his exec Error", e.what());
+        log.Error("update_nb_his exec Error", e.what());
         return Reply<CommonResp>::NoBodyNoEndLine();
     }
-    if (changed) s.ch_battery_info.Send();
+    if (changed) run_changes.Send();
     return Reply<CommonResp>::Ok({0});
 }
 
 /// A removed collector run stays as its mark; a removed user run is gone.
-Reply<CommonResp> RemoveRun(core::Services& s, const model::remove_nb_his_req& req) {
+Reply<CommonResp> RemoveRun(core::db::Pool& main, core::Log& log, core::PendingPass& run_changes,
+                            const model::remove_nb_his_req& req) {
     std::optional<FoundRun> removed;
     try {
-        removed = ChangeRun(s.main, req.id, [&](core::db::Transaction& tx, const FoundRun& run) {
+        removed = ChangeRun(main, req.id, [&](core::db::Transaction& tx, const FoundRun& run) {
             return tx.Exec(run.kind == 0 ? sql::kMarkRunRemoved : sql::kDeleteUserRun, {req.id, run.kind}) > 0;
         });
     } catch (const std::exception& e) {
-        s.log.Error("remove_nb_his exec Error", e.what());
+        log.Error("remove_nb_his exec Error", e.what());
         return Reply<CommonResp>::NoBodyNoEndLine();
     }
-    if (removed) s.ch_battery_info.Send();
+    if (removed) run_changes.Send();
     return Reply<CommonResp>::Ok({0});
 }
 
@@ -129,64 +132,70 @@ model::battery_his_info Listed(const core::LookupTables& lookup, StoredRun run, 
     return info;
 }
 
-Reply<model::get_nb_his_resp> RunsOfBattery(core::Services& s, const model::get_nb_his_req& req) {
+Reply<model::get_nb_his_resp> RunsOfBattery(const core::SpeUsers& spe_user, core::db::Pool& main, core::Log& log,
+                                            const core::PageSettings& page_settings, const core::LookupTables& lookup,
+                                            const model::get_nb_his_req& req) {
     using Resp = model::get_nb_his_resp;
     // A restricted account sees the runs of the wells that the register gives its account; where
     // a name is registered twice the older registration (read later) counts.
-    const auto account = s.spe_user.CloudAccount(req.opuser);
+    const auto account = spe_user.CloudAccount(req.opuser);
     std::map<std::string, std::string> well_map;
     if (account) {
-        for (auto& well : wells::GetWellData(s.main, s.log, true).wells) {
+        for (auto& well : wells::GetWellData(main, log, true).wells) {
             well_map[well.wellNameSource] = std::move(well.Cloud_account);
         }
     }
-    const auto ps = s.page_settings.Get(req.opuser);
+    const auto ps = page_settings.Get(req.opuser);
     if (req.b_code.empty()) {
-        s.log.Error("get_nb_his param is null");
+        log.Error("get_nb_his param is null");
         return Reply<Resp>::NoBodyNoEndLine();
     }
     Resp resp;
     try {
-        auto rows = s.main.QueryAll(std::string("select ") + kRunColumns + sql::kRunsOfCodeTail, {req.b_code});
-        for (auto& run : core::db::ReadRows(rows, RunFromRow, LogRowError(s.log))) {
+        auto rows = main.QueryAll(std::string("select ") + kRunColumns + sql::kRunsOfCodeTail, {req.b_code});
+        for (auto& run :
+             core::db::ReadRows(rows, RunFromRow, core::db::LogAndSkip(log, core::Log::Level::kError, "%s"))) {
             if (account) {
                 const auto it = well_map.find(run.wellname);
                 if ((it == well_map.end() ? std::string() : it->second) != *account) continue;
             }
             if (!resp.data) resp.data.emplace();
-            resp.data->push_back(Listed(s.lookup, std::move(run), ps));
+            resp.data->push_back(Listed(lookup, std::move(run), ps));
         }
     } catch (const std::exception& e) {
-        s.log.Error("get_nb_his Query Error", e.what());
+        log.Error("get_nb_his Query Error", e.what());
         return Reply<Resp>::NoBodyNoEndLine();
     }
     return Reply<Resp>::Ok(std::move(resp));
 }
 
-Reply<model::get_nb_his_resp> RunsPage(core::Services& s, const model::get_nb_his_ex_req& req) {
+Reply<model::get_nb_his_resp> RunsPage(const core::SpeUsers& spe_user, const core::db::Db& main, core::Log& log,
+                                       const core::PageSettings& page_settings, const core::LookupTables& lookup,
+                                       const model::get_nb_his_ex_req& req) {
     using Resp = model::get_nb_his_resp;
-    const auto ps = s.page_settings.Get(req.opuser);
-    core::db::ExclusionPage page(s.dialect, sql::kRunTable, kRunColumns);
-    for (auto& [condition, values] : RunScope(s.spe_user, req.opuser, req.wellname, req.checked)) {
+    const auto ps = page_settings.Get(req.opuser);
+    core::db::ExclusionPage page(main.dialect, sql::kRunTable, kRunColumns);
+    for (auto& [condition, values] : RunScope(spe_user, req.opuser, req.wellname, req.checked)) {
         page.Where(std::move(condition), std::move(values));
     }
     page.OrderBy("[bt]", true).IdColumn("[ID]");
 
     Resp resp;
     try {
-        resp.total = page.Count(s.main, s.log);
+        resp.total = page.Count(main.pool, log);
     } catch (const core::db::Error& e) {
-        s.log.Error("get_nb_his_ex count Query Error", e.what());
+        log.Error("get_nb_his_ex count Query Error", e.what());
         return Reply<Resp>::NoBodyNoEndLine();
     }
     try {
-        auto rows = page.Page(s.main, req.index, req.count);
-        for (auto& run : core::db::ReadRows(rows, RunFromRow, LogRowError(s.log))) {
+        auto rows = page.Page(main.pool, req.index, req.count);
+        for (auto& run :
+             core::db::ReadRows(rows, RunFromRow, core::db::LogAndSkip(log, core::Log::Level::kError, "%s"))) {
             if (!resp.data) resp.data.emplace();
-            resp.data->push_back(Listed(s.lookup, std::move(run), ps));
+            resp.data->push_back(Listed(lookup, std::move(run), ps));
         }
     } catch (const std::exception& e) {
-        s.log.Error("get_nb_his_ex Query Error", e.what());
+        log.Error("get_nb_his_ex Query Error", e.what());
         return Reply<Resp>::NoBodyNoEndLine();
     }
     return Reply<Resp>::Ok(std::move(resp));
@@ -194,18 +203,22 @@ Reply<model::get_nb_his_resp> RunsPage(core::Services& s, const model::get_nb_hi
 
 }  // namespace
 
-void RegisterBatteryRunRoutes(core::http::Router& router, core::Services& s) {
+void RegisterBatteryRunRoutes(core::http::Router& router, const Deps& d) {
     router.Json<model::add_nb_his_req>(
-        "add_nb_his", [&s](const auto& req) { return AddRun(s, req); },
-        WriterSession<model::add_nb_his_req>(s.sessions, s.clock));
+        "add_nb_his", [d](const auto& req) { return AddRun(d.main.pool, d.log, d.run_changes, req); },
+        WriterSession<model::add_nb_his_req>(d.sessions, d.clock));
     router.Json<model::update_nb_his_req>(
-        "update_nb_his", [&s](const auto& req) { return UpdateRun(s, req); },
-        WriterSession<model::update_nb_his_req>(s.sessions, s.clock));
+        "update_nb_his", [d](const auto& req) { return UpdateRun(d.main.pool, d.log, d.run_changes, req); },
+        WriterSession<model::update_nb_his_req>(d.sessions, d.clock));
     router.Json<model::remove_nb_his_req>(
-        "remove_nb_his", [&s](const auto& req) { return RemoveRun(s, req); },
-        WriterSession<model::remove_nb_his_req>(s.sessions, s.clock));
-    router.Json<model::get_nb_his_req>("get_nb_his", [&s](const auto& req) { return RunsOfBattery(s, req); });
-    router.Json<model::get_nb_his_ex_req>("get_nb_his_ex", [&s](const auto& req) { return RunsPage(s, req); });
+        "remove_nb_his", [d](const auto& req) { return RemoveRun(d.main.pool, d.log, d.run_changes, req); },
+        WriterSession<model::remove_nb_his_req>(d.sessions, d.clock));
+    router.Json<model::get_nb_his_req>("get_nb_his", [d](const auto& req) {
+        return RunsOfBattery(d.spe_user, d.main.pool, d.log, d.page_settings, d.lookup, req);
+    });
+    router.Json<model::get_nb_his_ex_req>("get_nb_his_ex", [d](const auto& req) {
+        return RunsPage(d.spe_user, d.main, d.log, d.page_settings, d.lookup, req);
+    });
     // Reads nothing, records nothing: status 200 with an empty body.
     router.Add("/veskora/get_nb_his_en", [](const core::http::Request&, core::http::Response&) {});
 }

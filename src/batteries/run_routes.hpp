@@ -9,7 +9,11 @@
 #include "model/battery.hpp"
 
 namespace vesk::core {
-struct Services;
+class Log;
+class SpeUsers;
+namespace db {
+class Pool;
+}
 namespace http {
 class Router;
 }
@@ -17,16 +21,19 @@ class Router;
 
 namespace vesk::batteries {
 
-void RegisterBatteryRunRoutes(core::http::Router& router, core::Services& s);
-void RegisterBatteryTotalRoutes(core::http::Router& router, core::Services& s);
-void RegisterBatteryCsvRoutes(core::http::Router& router, core::Services& s);
-void RegisterBatteryReportRoutes(core::http::Router& router, core::Services& s);
+struct Deps;
 
-/// get_well_battery: the runs of the battery usage reports, newest start first, removal marks
-/// left out: those of `wellname` when it is given, else those whose code contains `bcode` when
-/// that is given, else all; for a restricted user only runs of wells the register gives its
-/// account. Unreadable rows are logged and skipped; a failing query is logged and gives none.
-std::vector<model::Well_battery_info> GetWellBattery(core::Services& s, const std::string& user,
-                                                     const std::string& wellname, const std::string& bcode);
+void RegisterBatteryRunRoutes(core::http::Router& router, const Deps& d);
+void RegisterBatteryTotalRoutes(core::http::Router& router, const Deps& d);
+void RegisterBatteryCsvRoutes(core::http::Router& router, const Deps& d);
+void RegisterBatteryReportRoutes(core::http::Router& router, const Deps& d);
+
+/// The runs of the battery usage reports, newest start first, removal marks left out: those of
+/// `wellname` when it is given, else those whose code contains `bcode` when that is given, else
+/// all; for a restricted user only runs of wells the register gives its account. Unreadable rows
+/// are logged and skipped; a failing query is logged ("get_well_battery Query Error") and gives none.
+std::vector<model::Well_battery_info> UsageReportRuns(const core::SpeUsers& spe_user, core::db::Pool& main,
+                                                      core::Log& log, const std::string& user,
+                                                      const std::string& wellname, const std::string& bcode);
 
 }  // namespace vesk::batteries

@@ -10,7 +10,6 @@
 #include <utility>
 #include <vector>
 
-#include "base/log.hpp"
 #include "db/db.hpp"
 #include "shared/accounts.hpp"
 
@@ -66,12 +65,6 @@ inline std::optional<float> Real32Of(const core::db::Rows& rows, int col) {
     } catch (const core::db::Error&) {
     }
     return std::nullopt;
-}
-
-/// The run readers' rule for an unreadable row: its error text goes to the log and the row is left
-/// out.
-inline auto LogRowError(core::Log& log) {
-    return [&log](const core::db::Error& e) { log.Error(e.what()); };
 }
 
 /// One condition of a run filter with its bound values.

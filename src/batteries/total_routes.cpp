@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "batteries/deps.hpp"
 #include "batteries/run_routes.hpp"
 #include "batteries/runs.hpp"
 #include "batteries/runs_sql.hpp"
@@ -14,7 +15,6 @@
 #include "db/read_rows.hpp"
 #include "http/router.hpp"
 #include "model/battery_runs.hpp"
-#include "shared/services.hpp"
 
 namespace vesk::batteries {
 namespace {
@@ -62,7 +62,8 @@ Reply<model::get_nb_resp> Totals(const core::db::Db& db, core::Log& log, const m
     }
     try {
         auto rows = page.Page(db.pool, req.index, req.count);
-        for (auto& info : core::db::ReadRows(rows, TotalFromRow, LogRowError(log))) {
+        for (auto& info :
+             core::db::ReadRows(rows, TotalFromRow, core::db::LogAndSkip(log, core::Log::Level::kError, "%s"))) {
             if (info.b_life == "-0.00") {
                 info.b_life = "0.00";
             } else if (!info.b_life.empty() && info.remaining_t > 0.0f) {
@@ -119,7 +120,7 @@ Reply<model::get_nb_his_resp> ReplacementAdvice(const core::SpeUsers& spe_user, 
 
     Resp resp;
     resp.data.emplace();
-    for (auto& row : core::db::ReadRows(*rows, code_use, LogRowError(log))) {
+    for (auto& row : core::db::ReadRows(*rows, code_use, core::db::LogAndSkip(log, core::Log::Level::kError, "%s"))) {
         // A code's rows follow one another; each later one replaces the hours, an advice stays.
         if (resp.data->empty() || resp.data->back().b_code != row.code) {
             resp.data->emplace_back().b_code = std::move(row.code);
@@ -134,10 +135,10 @@ Reply<model::get_nb_his_resp> ReplacementAdvice(const core::SpeUsers& spe_user, 
 
 }  // namespace
 
-void RegisterBatteryTotalRoutes(core::http::Router& router, core::Services& s) {
-    router.Json<model::get_nb_req>("get_nb", [&s](const auto& req) { return Totals(s.main_db(), s.log, req); });
+void RegisterBatteryTotalRoutes(core::http::Router& router, const Deps& d) {
+    router.Json<model::get_nb_req>("get_nb", [d](const auto& req) { return Totals(d.main, d.log, req); });
     router.Json<model::get_nb_his_ex_req>(
-        "get_well_nb", [&s](const auto& req) { return ReplacementAdvice(s.spe_user, s.main, s.log, req); });
+        "get_well_nb", [d](const auto& req) { return ReplacementAdvice(d.spe_user, d.main.pool, d.log, req); });
 }
 
 }  // namespace vesk::batteries

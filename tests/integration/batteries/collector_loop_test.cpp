@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/deps.hpp"
 #include "batteries/collector.hpp"
 #include "support/route_server.hpp"
 
@@ -60,7 +61,7 @@ class CollectorLoop : public ::testing::Test {
             std::unique_lock lock(m);
             cv.wait(lock, stop, [] { return false; });
         };
-        Collector collector(s_, server_.clock(), options);
+        Collector collector(app::BatteriesDeps(s_), server_.clock(), options);
         std::jthread task([&collector](std::stop_token stop) { collector.Run(stop); });
 
         held.get_future().wait();
@@ -94,7 +95,7 @@ constexpr Pass kRollUp = Pass::kRollUp;
 TEST_F(CollectorLoop, OnePassPerMessage) {
     auto options = Recording();
     options.pick = [](std::size_t) { return std::size_t{0}; };  // the rated-life queue first
-    Collector collector(s_, server_.clock(), options);
+    Collector collector(app::BatteriesDeps(s_), server_.clock(), options);
     collector.Start();
     EXPECT_NE(server_.server().ConsoleText().find("battery collect begin\nbattery collect end\n"), std::string::npos);
     EXPECT_FALSE(collector.Step());
@@ -118,7 +119,7 @@ TEST_F(CollectorLoop, ChoosesAmongTheReadySources) {
         offered.push_back(n);
         return n - 1;  // the last ready: the tick, then the run messages
     };
-    Collector collector(s_, server_.clock(), options);
+    Collector collector(app::BatteriesDeps(s_), server_.clock(), options);
     collector.Start();
     s_.ch_battery_notify.Send(1);
     s_.ch_battery_info.Send();
@@ -142,7 +143,7 @@ TEST_F(CollectorLoop, HourlyTickHoldsAtMostOne) {
         if (first) server_.clock().Advance(150min);  // the start-up pass outlasts two periods
         first = false;
     };
-    Collector collector(s_, server_.clock(), options);
+    Collector collector(app::BatteriesDeps(s_), server_.clock(), options);
     collector.Start();
     EXPECT_TRUE(collector.Step());   // the waiting tick, at once
     EXPECT_FALSE(collector.Step());  // and only one
@@ -154,7 +155,7 @@ TEST_F(CollectorLoop, HourlyTickHoldsAtMostOne) {
     EXPECT_EQ(passes_, (std::vector<Pass>{kFull, kFull, kFull}));
 
     // Without a pass to delay it the first tick comes one period after the start.
-    Collector fresh(s_, server_.clock());
+    Collector fresh(app::BatteriesDeps(s_), server_.clock());
     fresh.Start();
     server_.clock().Advance(59min);
     EXPECT_FALSE(fresh.Step());
@@ -196,7 +197,7 @@ TEST_F(CollectorLoop, AFullRatedLifeQueueNeverHoldsTheSender) {
     // first of them reads the new rated life.
     EXPECT_EQ(AddLife("mgr_wb", token, "A", "100"), (nlohmann::json{{"r", 0}}));
     EXPECT_EQ(s_.ch_battery_notify.Size(), 100u);
-    Collector collector(s_, server_.clock(), Recording());
+    Collector collector(app::BatteriesDeps(s_), server_.clock(), Recording());
     ASSERT_TRUE(collector.Step());
     EXPECT_EQ(Passes(), std::vector<Pass>{kRollUp});
     EXPECT_EQ(s_.ch_battery_notify.Size(), 99u);

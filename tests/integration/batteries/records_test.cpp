@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/deps.hpp"
 #include "batteries/collector.hpp"
 #include "support/route_server.hpp"
 
@@ -28,7 +29,7 @@ class BatteryRecordRoutes : public ::testing::Test {
             EXPECT_EQ(pass, Pass::kRollUp);
             ++passes;
         };
-        Collector collector(s_, server_.clock(), options);
+        Collector collector(app::BatteriesDeps(s_), server_.clock(), options);
         while (collector.Step()) {
         }
         return passes;

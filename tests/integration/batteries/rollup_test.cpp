@@ -34,7 +34,7 @@ constexpr const char* kTotals =
 class RollUp : public ::testing::Test {
   protected:
     test::RouteServer server_;
-    void Pass() { CollectAllNb(server_.services().main_db(), server_.services().log); }
+    void Pass() { RollUpTotals(server_.services().main_db(), server_.services().log); }
 };
 
 TEST_F(RollUp, TotalsPerCode) {

@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/deps.hpp"
 #include "batteries/collector.hpp"
 #include "shared/services.hpp"
 #include "shared/sessions.hpp"
@@ -86,7 +87,7 @@ class RunCollector : public ::testing::Test {
         Start(test::ReadFile(test::SourcePath("tests/data/batteries/changes.sql")) + more_main_sql,
               test::ReadFile(test::SourcePath("tests/data/batteries/well_w1.sql")));
     }
-    void Pass() { Collector(server_->services(), server_->clock()).FullPass(); }
+    void Pass() { Collector(app::BatteriesDeps(server_->services()), server_->clock()).FullPass(); }
     fs::path MainDb() const { return server_->db().dir() / "WellNameInformation.db"; }
     std::vector<std::string> Runs(const char* sql = kRuns) const { return Select(MainDb(), sql); }
     std::string LogText() const { return test::ReadFile(server_->folder() / "logs" / "veskora.log"); }
@@ -105,7 +106,7 @@ class RunCollector : public ::testing::Test {
     }
     /// The passes that wait, as the collector's loop takes them.
     void WaitingPasses() {
-        Collector collector(server_->services(), server_->clock());
+        Collector collector(app::BatteriesDeps(server_->services()), server_->clock());
         while (collector.Step()) {
         }
     }
@@ -120,7 +121,7 @@ const std::vector<std::string> kW1Runs = {
 
 TEST_F(RunCollector, FirstPassAtStartUp) {
     StartW1();
-    Collector collector(server_->services(), server_->clock());
+    Collector collector(app::BatteriesDeps(server_->services()), server_->clock());
     std::jthread task([&collector](std::stop_token stop) { collector.Run(stop); });
     task.request_stop();  // the start-up pass runs all the same
     task.join();

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/deps.hpp"
 #include "batteries/collector.hpp"
 #include "support/route_server.hpp"
 
@@ -132,7 +133,7 @@ TEST_F(BatteryRuns, UpdateComparesBeforeReplacingSlashes) {
     std::vector<Pass> passes;
     CollectorOptions options;
     options.in_pass = [&passes](Pass pass) { passes.push_back(pass); };
-    Collector collector(s_, server_.clock(), options);
+    Collector collector(app::BatteriesDeps(s_), server_.clock(), options);
     while (collector.Step()) {
     }
     EXPECT_EQ(passes, std::vector<Pass>{Pass::kFull});

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/deps.hpp"
 #include "batteries/collector.hpp"
 #include "support/route_server.hpp"
 #include "support/sqlite_fixture.hpp"
@@ -26,11 +27,11 @@ class WorkedExample : public ::testing::Test {
     WorkedExample() {
         server_.server().db().CreateWell("db_w1", "batteries/well_w1");
         server_.Exec(test::ReadFile(test::SourcePath("tests/data/batteries/changes.sql")));
-        Collector(s_, server_.clock()).FullPass();
+        Collector(app::BatteriesDeps(s_), server_.clock()).FullPass();
     }
     /// Runs a pass for every waiting message.
     void Drain() {
-        Collector collector(s_, server_.clock());
+        Collector collector(app::BatteriesDeps(s_), server_.clock());
         while (collector.Step()) {
         }
     }
@@ -135,7 +136,7 @@ TEST_F(WorkedExample, AnAddedRunCountsBesideTheCollectorRunAndGoesWithoutATrace)
     EXPECT_EQ(Add("B1", "2024-07-10 00:00:00", "2024-07-10 02:00:00", 2), (json{{"r", 0}}));
     Drain();
     EXPECT_EQ(Shown("B1"), Showing("1|2|2024-07-10 " + collector_run, "7.3333335"));
-    Collector(s_, server_.clock()).FullPass();
+    Collector(app::BatteriesDeps(s_), server_.clock()).FullPass();
     EXPECT_EQ(Shown("B1"), Showing("1|2|2024-07-10 " + collector_run, "7.3333335"));
 
     // Removed, the user's run leaves nothing behind: the collector's run stands alone again.
@@ -165,7 +166,7 @@ TEST_F(WorkedExample, AnEditedCollectorRunCountsOnce) {
     }
     Drain();
     for (const auto& c : cases) EXPECT_EQ(Shown(c.code), Showing(c.shown, c.used));
-    Collector(s_, server_.clock()).FullPass();
+    Collector(app::BatteriesDeps(s_), server_.clock()).FullPass();
     for (const auto& c : cases) EXPECT_EQ(Shown(c.code), Showing(c.shown, c.used));
     // Each collector run stays as a mark of its own start.
     EXPECT_EQ(server_.Rows("SELECT b_code, bt FROM analysis_battery_well WHERE op_flag = 2 ORDER BY b_code"),
@@ -177,7 +178,7 @@ TEST_F(WorkedExample, ARemovedCollectorRunStaysRemovedAcrossPasses) {
     EXPECT_EQ(Remove(id), (json{{"r", 0}}));
     Drain();
     EXPECT_EQ(Shown("B1"), Showing("", "-"));
-    Collector(s_, server_.clock()).FullPass();
+    Collector(app::BatteriesDeps(s_), server_.clock()).FullPass();
     EXPECT_EQ(Shown("B1"), Showing("", "-"));
     EXPECT_EQ(Shown("B2"), Showing("0|0.5|2024-07-02 ", "0.5"));
     // The mark is the run's own row, under its ID.
@@ -202,12 +203,12 @@ TEST_F(WorkedExample, ChangesArrivingWhileAPassRewritesTheWellStand) {
             for (auto& answer : answers) answer.wait();
         }
     };
-    Collector(s_, server_.clock(), options).FullPass();
+    Collector(app::BatteriesDeps(s_), server_.clock(), options).FullPass();
     ASSERT_EQ(answers.size(), 2u);
     for (auto& answer : answers) EXPECT_EQ(answer.get(), (json{{"r", 0}}));
 
     Drain();
-    Collector(s_, server_.clock()).FullPass();
+    Collector(app::BatteriesDeps(s_), server_.clock()).FullPass();
     EXPECT_EQ(Shown("B1"), Showing("", "-"));
     EXPECT_EQ(Shown("B2"), Showing("1|3|2024-07-03 ", "3"));
     EXPECT_EQ(server_.Rows("SELECT ID, b_code, op_flag FROM analysis_battery_well WHERE ID IN (" + std::to_string(b1) +
@@ -217,7 +218,7 @@ TEST_F(WorkedExample, ChangesArrivingWhileAPassRewritesTheWellStand) {
 
 TEST_F(WorkedExample, TotalsWithTheShareLeft) {
     server_.Exec("INSERT INTO battery_life (b_code, b_life) VALUES ('B1', '300');");
-    Collector(s_, server_.clock()).RollUpPass();
+    Collector(app::BatteriesDeps(s_), server_.clock()).RollUpPass();
     EXPECT_EQ(server_.CallRaw("get_nb", R"({"index":1,"count":10})").body,
               R"({"data":[{"b_id":"","b_code":"B2","uset":0.5,"remaining_t":219.5,"remaining_t1":"99.77",)"
               R"("b_life":"220.00","wellname":""},{"b_id":"","b_code":"B1","uset":5.3333335,)"

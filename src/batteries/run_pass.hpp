@@ -1,0 +1,63 @@
+#pragma once
+// The stages of a run collector pass, in the order the pass takes them: its scope (which wells and
+// runs it covers, with each run's start and end, from the change records), the measuring of each
+// well's runs in the well's own database, and the storing of a well's runs into its collector rows.
+#include <string>
+#include <vector>
+
+#include "batteries/run_collector.hpp"
+#include "db/dialect.hpp"
+#include "db/main_pool.hpp"
+#include "model/battery.hpp"
+
+namespace vesk::core {
+class Log;
+}
+namespace vesk::model {
+struct wellData;
+}
+
+namespace vesk::batteries::run_pass {
+
+/// A well of the pass with the runs formed for it.
+struct WellRuns {
+    std::string name;
+    std::vector<model::Well_battery_info> runs;
+    bool failed = false;  ///< one of its reads failed: its rows stay as they are
+};
+
+// --- Scope (run_scope.cpp) ---
+
+/// The wells of the pass with one run per code put in after the cut-off, in the database's order
+/// of wells and codes. Wells and codes are matched as the database compares them
+/// (Dialect::NameKey): spellings that it takes for the same name are one well, or one run of a
+/// well, under the spelling read first. Throws when the read fails.
+std::vector<WellRuns> ReadScope(const core::db::Db& db, const std::string& cutoff);
+
+/// Each run's start (with its instrument) and end, from one read of its well's change records,
+/// oldest first: the first put-in of the code that reads starts the run, and the last removal of
+/// it that is not before the start ends it. Wells and codes are matched as the database compares
+/// them (Dialect::NameKey). Throws when the read fails.
+void FindStartsAndEnds(const core::db::Db& db, const std::string& cutoff, std::vector<WellRuns>& wells);
+
+// --- Windows and measuring (run_measure.cpp) ---
+
+/// Logs each run of a well as the pass formed it, measures the runs in the well's database and
+/// logs each one's hours after it. The runs of a well that the register does not name (`data` is
+/// null or names no database) keep 0 hours, each logged with "no wellname"; when the well's
+/// database cannot be opened, each run is logged with the error and the well fails. A failed read
+/// fails the well too; its lines come before the runs' lines.
+void MeasureWell(const core::db::WellOpener& wells, core::Log& log, const core::db::Dialect& dialect,
+                 const model::wellData* data, UsableTimes& times, WellRuns& well);
+
+// --- Storing (run_store.cpp) ---
+
+/// Stores one well's runs of at least kMinRunHours in one transaction: a run keeps its collector
+/// row (and the row its ID) from pass to pass, a new run gets a row, and the collector rows of
+/// runs no longer stored go. A run that users removed or changed (a removal mark of the same code
+/// and start) is not stored. Rows and marks are the well's under every spelling the database
+/// takes for its name, and their codes match a run's as the database compares them. A failing
+/// statement is logged and leaves the well as it was.
+void StoreWell(const core::db::Db& main_db, core::Log& log, const WellRuns& well, const StoreHook& in_store);
+
+}  // namespace vesk::batteries::run_pass
