@@ -24,6 +24,21 @@ users::Deps UsersDeps(core::Services& s) {
             .downloads = s.downloads};
 }
 
+// wells
+wells::Deps WellsDeps(core::Services& s) {
+    return {.main = s.main_db(),
+            .wells = s.wells,
+            .log = s.log,
+            .console = s.console,
+            .clock = s.clock,
+            .lookup = s.lookup,
+            .page_settings = s.page_settings,
+            .spe_user = s.spe_user,
+            .well_names = s.well_names,
+            .downloads = s.downloads,
+            .ws_subscriptions = s.ws_subscriptions};
+}
+
 // construction
 construction::Deps ConstructionDeps(core::Services& s) {
     return {.main = s.main_db(),
@@ -32,6 +47,20 @@ construction::Deps ConstructionDeps(core::Services& s) {
             .lookup = s.lookup,
             .page_settings = s.page_settings,
             .report = core::ServiceReportEnv(s)};
+}
+
+// fieldservice
+fieldservice::Deps FieldServiceDeps(core::Services& s) {
+    return {.main = s.main_db(),
+            .wells = s.wells,
+            .log = s.log,
+            .console = s.console,
+            .lookup = s.lookup,
+            .page_settings = s.page_settings,
+            .spe_user = s.spe_user,
+            .downloads = s.downloads,
+            .ip_region = s.ip_region,
+            .report_env = [&s] { return core::ServiceReportEnv(s); }};
 }
 
 // instruments
@@ -51,7 +80,10 @@ instruments::Deps InstrumentsDeps(core::Services& s) {
             [&s](std::string_view op_user, std::string_view wellname) {
                 return construction::GetCmrData(s.main, s.log, s.lookup, s.page_settings, op_user, wellname);
             },
-        .srr_base = [&s](std::string_view wellname) { return fieldservice::GetSrrBaseinfo(s, wellname); },
+        .srr_base =
+            [&s](std::string_view wellname) {
+                return fieldservice::GetSrrBaseinfo(s.main_db(), s.log, s.console, s.ip_region, wellname);
+            },
         .report_env = [&s] { return core::ServiceReportEnv(s); },
     };
 }

@@ -34,14 +34,16 @@ namespace vesk::app {
 
 void RegisterRoutes(core::http::Router& router, core::Services& s) {
     const users::Deps users_deps = UsersDeps(s);
+    const wells::Deps wells_deps = WellsDeps(s);
+    const fieldservice::Deps fieldservice_deps = FieldServiceDeps(s);
     core::http::RegisterMetricsRoute(router, s.cmdline);
     core::http::RegisterTestRoute(router, s.console);
-    wells::RegisterWsRoute(router, s);
+    wells::RegisterWsRoute(router, wells_deps);
     // The JSON routes of every subsystem follow here, in the table's order.
-    wells::RegisterWellListRoutes(router, s);       // getWell, getWellNames, getWellEx..., getWellAnalysisResult...
-    wells::RegisterHistoryRoutes(router, s);        // getWellHistory, getWellHistory_en
-    wells::RegisterHistoryExportRoutes(router, s);  // exportWellHistory, exportWellHistory_en
-    wells::RegisterRealDataRoutes(router, s);       // getWellRealData, getWellRealData_en
+    wells::RegisterWellListRoutes(router, wells_deps);  // getWell, getWellNames, getWellEx..., getWellAnalysisResult...
+    wells::RegisterHistoryRoutes(router, wells_deps);   // getWellHistory, getWellHistory_en
+    wells::RegisterHistoryExportRoutes(router, wells_deps);   // exportWellHistory, exportWellHistory_en
+    wells::RegisterRealDataRoutes(router, wells_deps);        // getWellRealData, getWellRealData_en
     users::RegisterAccountAdminRoutes(router, users_deps);    // getUsers, postUser
     users::RegisterSessionRoutes(router, users_deps);         // login, loginOut, refreshUser
     users::RegisterMenuRoutes(router, users_deps);            // getMenu, getMenu_en
@@ -54,13 +56,13 @@ void RegisterRoutes(core::http::Router& router, core::Services& s) {
     construction::RegisterRecordRoutes(router, construction_deps);  // get_cmr, get_cmr_record(_en), get_well_cur_data
     construction::RegisterCmrReportRoutes(router, construction_deps);  // get_cmr_pdf, get_cmr_pdf_en
     users::RegisterPageSettingRoutes(router, users_deps);              // page_setting, get_page_setting
-    fieldservice::RegisterSrrRoutes(router, s);  // get_srr_base, get_srr_state, get_srr_event(_en)
-    fieldservice::RegisterSrrReportRoutes(router, s);
-    fieldservice::RegisterEsRoutes(router, s);          // getEs, getWellWorkingCondition
-    fieldservice::RegisterEsWorkbookRoutes(router, s);  // getEsCsv, getEsCsv_en
+    fieldservice::RegisterSrrRoutes(router, fieldservice_deps);  // get_srr_base, get_srr_state, get_srr_event(_en)
+    fieldservice::RegisterSrrReportRoutes(router, fieldservice_deps);
+    fieldservice::RegisterEsRoutes(router, fieldservice_deps);          // getEs, getWellWorkingCondition
+    fieldservice::RegisterEsWorkbookRoutes(router, fieldservice_deps);  // getEsCsv, getEsCsv_en
     // Field service records: attendance and uploaded files.
-    fieldservice::RegisterAttendanceRoutes(router, s);  // get_up_off_well_info, get_up_off_well_csv
-    fieldservice::RegisterWellFileRoutes(router, s);    // get_well_files, download_file
+    fieldservice::RegisterAttendanceRoutes(router, fieldservice_deps);  // get_up_off_well_info, get_up_off_well_csv
+    fieldservice::RegisterWellFileRoutes(router, fieldservice_deps);    // get_well_files, download_file
     // Instrument records.
     const instruments::Deps instrument_deps = InstrumentsDeps(s);
     instruments::RegisterAuthRoutes(router, instrument_deps);          // postAuth, batchAuth, getAuth

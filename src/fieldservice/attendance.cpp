@@ -10,11 +10,11 @@
 #include "db/count.hpp"
 #include "db/nested_top.hpp"
 #include "db/read_rows.hpp"
+#include "fieldservice/deps.hpp"
 #include "fieldservice/routes.hpp"
 #include "fieldservice/sql.hpp"
 #include "http/router.hpp"
 #include "shared/display.hpp"
-#include "shared/services.hpp"
 
 namespace vesk::fieldservice {
 namespace {
@@ -107,17 +107,17 @@ core::db::NestedTopPage PageCounts(std::int64_t index, std::int64_t count, std::
     return page;
 }
 
-Reply<get_up_off_well_info_resp> AttendancePage(core::Services& s, const get_up_off_well_info_req& req) {
-    const auto ps = s.page_settings.Get(req.opuser);
+Reply<get_up_off_well_info_resp> AttendancePage(const Deps& d, const get_up_off_well_info_req& req) {
+    const auto ps = d.page_settings.Get(req.opuser);
     const Filter filter = MakeFilter(req);
 
     const std::string count_sql = "SELECT COUNT(*) FROM (SELECT DISTINCT " + std::string(sql::kAttendanceColumns) +
                                   " FROM " + filter.from + ") AS counted";
     std::int64_t total = 0;
     try {
-        total = core::db::GetRecordCount(s.main, count_sql, filter.params, s.log);
+        total = core::db::GetRecordCount(d.main.pool, count_sql, filter.params, d.log);
     } catch (const core::db::Error& e) {
-        s.log.Error("%s err:%v", count_sql, e.what());
+        d.log.Error("%s err:%v", count_sql, e.what());
         return Reply<get_up_off_well_info_resp>::NoBodyNoEndLine();
     }
 
@@ -126,15 +126,15 @@ Reply<get_up_off_well_info_resp> AttendancePage(core::Services& s, const get_up_
         const auto page = PageCounts(req.index, req.count, total);
         const core::db::NestedTopQuery q{sql::kAttendanceColumns, filter.from, sql::kAttendanceOrder, false,
                                          sql::kAttendanceTieBreak};
-        auto rows = s.main.Query(core::db::NestedTopSql(s.dialect, q, page), filter.params);
-        const auto read = [&s, &ps](const core::db::Rows& r) { return ScanPageRecord(s.lookup, r, ps); };
+        auto rows = d.main.pool.Query(core::db::NestedTopSql(d.main.dialect, q, page), filter.params);
+        const auto read = [&d, &ps](const core::db::Rows& r) { return ScanPageRecord(d.lookup, r, ps); };
         for (auto& r : core::db::ReadRows(
                  rows, read,
-                 core::db::LogAndSkip(s.log, core::Log::Level::kInfo, "get_up_off_well_info Query Error"))) {
+                 core::db::LogAndSkip(d.log, core::Log::Level::kInfo, "get_up_off_well_info Query Error"))) {
             data.push_back(std::move(r));
         }
     } catch (const core::db::Error& e) {
-        s.log.Info("Query Error", e.what());
+        d.log.Info("Query Error", e.what());
         return Reply<get_up_off_well_info_resp>::NoBodyNoEndLine();
     }
 
@@ -150,20 +150,20 @@ Reply<get_up_off_well_info_resp> AttendancePage(core::Services& s, const get_up_
 const std::vector<std::string> kExportHeader = {"井号",         "服务类别",     "上井人员",    "人员上井时间",
                                                 "仪器入井时间", "仪器出井时间", "人员离井时间"};
 
-model::get_csv_resp AttendanceExport(core::Services& s, const get_up_off_well_info_req& req,
+model::get_csv_resp AttendanceExport(const Deps& d, const get_up_off_well_info_req& req,
                                      const core::http::CallContext& ctx) {
-    const auto ps = s.page_settings.Get(req.opuser);
+    const auto ps = d.page_settings.Get(req.opuser);
     const Filter filter = MakeFilter(req);
     std::string csv = core::csv::Begin(kExportHeader);
     try {
         auto rows =
-            s.main.Query("SELECT DISTINCT " + std::string(sql::kAttendanceExportColumns) + " FROM " + filter.from +
-                             core::db::OrderByClause(sql::kAttendanceOrder, sql::kAttendanceExportTieBreak, false),
-                         filter.params);
-        const auto read = [&s, &ps](const core::db::Rows& r) { return ScanRecord(s.lookup, r, ps); };
+            d.main.pool.Query("SELECT DISTINCT " + std::string(sql::kAttendanceExportColumns) + " FROM " + filter.from +
+                                  core::db::OrderByClause(sql::kAttendanceOrder, sql::kAttendanceExportTieBreak, false),
+                              filter.params);
+        const auto read = [&d, &ps](const core::db::Rows& r) { return ScanRecord(d.lookup, r, ps); };
         for (auto& r : core::db::ReadRows(
                  rows, read,
-                 core::db::LogAndSkip(s.log, core::Log::Level::kInfo, "get_get_up_off_well_csv Query Error"))) {
+                 core::db::LogAndSkip(d.log, core::Log::Level::kInfo, "get_get_up_off_well_csv Query Error"))) {
             const std::vector<std::string> record = {std::move(r.wellname),     std::move(r.service_type),
                                                      std::move(r.user),         std::move(r.up_well_time),
                                                      std::move(r.entry_time),   std::move(r.out_time),
@@ -171,25 +171,25 @@ model::get_csv_resp AttendanceExport(core::Services& s, const get_up_off_well_in
             core::csv::AppendRecord(csv, record);
         }
     } catch (const core::db::Error& e) {
-        s.log.Info("Query Error", e.what());
+        d.log.Info("Query Error", e.what());
     }
 
     std::string error;
-    auto name = core::csv::WriteExport(s.downloads, ctx.start, csv, error);
-    return core::csv::FileAnswer<model::get_csv_resp>(std::move(name), s.log, error);
+    auto name = core::csv::WriteExport(d.downloads, ctx.start, csv, error);
+    return core::csv::FileAnswer<model::get_csv_resp>(std::move(name), d.log, error);
 }
 
 }  // namespace
 
-void RegisterAttendanceRoutes(core::http::Router& router, core::Services& s) {
+void RegisterAttendanceRoutes(core::http::Router& router, const Deps& d) {
     router.Json<get_up_off_well_info_req>("get_up_off_well_info",
-                                          [&s](const get_up_off_well_info_req& req) { return AttendancePage(s, req); });
+                                          [d](const get_up_off_well_info_req& req) { return AttendancePage(d, req); });
     core::http::JsonOptions<get_up_off_well_info_req> csv;
     csv.label = "get_get_up_off_well_csv";
     router.Json<get_up_off_well_info_req>(
         "get_up_off_well_csv",
-        [&s](const get_up_off_well_info_req& req, const core::http::CallContext& ctx) {
-            return AttendanceExport(s, req, ctx);
+        [d](const get_up_off_well_info_req& req, const core::http::CallContext& ctx) {
+            return AttendanceExport(d, req, ctx);
         },
         csv);
 }

@@ -10,12 +10,12 @@
 #include "db/db.hpp"
 #include "db/main_pool.hpp"
 #include "db/read_rows.hpp"
+#include "fieldservice/deps.hpp"
 #include "fieldservice/es_values.hpp"
 #include "fieldservice/sql.hpp"
 #include "fieldservice/well_db_name.hpp"
 #include "http/router.hpp"
 #include "model/engineering_services.hpp"
-#include "shared/services.hpp"
 
 namespace vesk::fieldservice {
 namespace {
@@ -42,14 +42,14 @@ MergedRecord ReadRecord(core::db::Pool& main, const std::string& wellname, OnUnr
     return out;
 }
 
-Reply<model::EngineeringServices> GetEs(core::Services& s, const model::getEsReq& req) {
-    const model::page_setting_req ps = s.page_settings.Get(req.opuser);
+Reply<model::EngineeringServices> GetEs(const Deps& d, const model::getEsReq& req) {
+    const model::page_setting_req ps = d.page_settings.Get(req.opuser);
     if (req.Wellname.empty()) return Reply<model::EngineeringServices>::NoBody();
     MergedRecord record;
     try {
-        record = ReadRecord(s.main, req.Wellname, [&s](const core::db::Error& e) { s.console.Println(e.what()); });
+        record = ReadRecord(d.main.pool, req.Wellname, [&d](const core::db::Error& e) { d.console.Println(e.what()); });
     } catch (const core::db::Error& e) {
-        s.log.Error("getEs Query Error", e);
+        d.log.Error("getEs Query Error", e);
         return Reply<model::EngineeringServices>::NoBodyNoEndLine();
     }
     if (!record.read) return Reply<model::EngineeringServices>::NoBody();
@@ -60,17 +60,20 @@ Reply<model::EngineeringServices> GetEs(core::Services& s, const model::getEsReq
 /// Reads the coordinates last reported in the well's own database into the answer. Each pair
 /// stays empty when its row cannot be read or its query fails; a failed first query skips the
 /// second. The well's pool is closed before returning.
-void ReadCoordinates(core::Services& s, const std::string& wellname, model::wellWorkingCondition& out) {
-    const WellDbName name = GetWellDBName(s.main, s.log, wellname);
+void ReadCoordinates(const core::db::Db& main, const core::db::WellOpener& wells, core::Log& log,
+                     const std::string& wellname, model::wellWorkingCondition& out) {
+    const WellDbName name = GetWellDBName(main.pool, log, wellname);
     if (name.err || name.dbname.empty()) return;
-    std::unique_ptr<core::db::Pool> well;
+    std::unique_ptr<core::db::Pool> pool;
     try {
-        well = s.wells.Open(name.dbname);
+        pool = wells.Open(name.dbname);
     } catch (const core::db::Error&) {
         return;
     }
+    // A well's database is on the main database's server, so its statements take the same forms.
+    const core::db::Db well{*pool, main.dialect};
     try {
-        auto rows = well->Query(sql::LastBaseCoordinates(s.dialect));
+        auto rows = well.pool.Query(sql::LastBaseCoordinates(well.dialect));
         if (rows.Next()) {
             try {
                 rows.Text(0);
@@ -80,15 +83,15 @@ void ReadCoordinates(core::Services& s, const std::string& wellname, model::well
                 out.report_longitude = std::move(longitude);
                 out.report_latitude = std::move(latitude);
             } catch (const core::db::Error& e) {
-                s.log.Error(e.what());
+                log.Error(e.what());
             }
         }
     } catch (const core::db::Error& e) {
-        s.log.Error(e.what());
+        log.Error(e.what());
         return;
     }
     try {
-        auto rows = well->Query(sql::LastServiceCoordinates(s.dialect));
+        auto rows = well.pool.Query(sql::LastServiceCoordinates(well.dialect));
         if (rows.Next()) {
             try {
                 std::string x = rows.Text(0);
@@ -96,45 +99,45 @@ void ReadCoordinates(core::Services& s, const std::string& wellname, model::well
                 out.report_longitude_x = std::move(x);
                 out.report_latitude_y = std::move(y);
             } catch (const core::db::Error& e) {
-                s.log.Error(e.what());
+                log.Error(e.what());
             }
         }
     } catch (const core::db::Error& e) {
-        s.log.Error(e.what());
+        log.Error(e.what());
     }
 }
 
-Reply<model::wellWorkingCondition> GetWellWorkingCondition(core::Services& s,
+Reply<model::wellWorkingCondition> GetWellWorkingCondition(const Deps& d,
                                                            const model::getWellWorkingConditionReq& req) {
-    const model::page_setting_req ps = s.page_settings.Get(req.opuser);
+    const model::page_setting_req ps = d.page_settings.Get(req.opuser);
     MergedRecord record;
     try {
-        record = ReadRecord(s.main, req.wellname,
-                            core::db::LogAndSkip(s.log, core::Log::Level::kError, "getWellWorkingCondition err:"));
+        record = ReadRecord(d.main.pool, req.wellname,
+                            core::db::LogAndSkip(d.log, core::Log::Level::kError, "getWellWorkingCondition err:"));
     } catch (const core::db::Error& e) {
-        s.console.Println(std::string("Query Error ") + e.what());
-        s.log.Error("getWellWorkingCondition err:", e);
+        d.console.Println(std::string("Query Error ") + e.what());
+        d.log.Error("getWellWorkingCondition err:", e);
         return Reply<model::wellWorkingCondition>::NoBodyNoEndLine();
     }
     if (record.read) NormalizeEs(record.es, ps);
     model::wellWorkingCondition resp;
     resp.es = std::move(record.es);
-    ReadCoordinates(s, req.wellname, resp);
+    ReadCoordinates(d.main, d.wells, d.log, req.wellname, resp);
     resp.es.Wellname = req.wellname;
     return Reply<model::wellWorkingCondition>::Ok(std::move(resp));
 }
 
 }  // namespace
 
-void RegisterEsRoutes(core::http::Router& router, core::Services& s) {
+void RegisterEsRoutes(core::http::Router& router, const Deps& d) {
     core::http::JsonOptions<model::getEsReq> es;
     es.lines = core::http::Lines::kStdout;
-    router.Json<model::getEsReq>("getEs", [&s](const model::getEsReq& req) { return GetEs(s, req); }, std::move(es));
+    router.Json<model::getEsReq>("getEs", [d](const model::getEsReq& req) { return GetEs(d, req); }, std::move(es));
     core::http::JsonOptions<model::getWellWorkingConditionReq> wwc;
     wwc.lines = core::http::Lines::kStdout;
     router.Json<model::getWellWorkingConditionReq>(
         "getWellWorkingCondition",
-        [&s](const model::getWellWorkingConditionReq& req) { return GetWellWorkingCondition(s, req); }, std::move(wwc));
+        [d](const model::getWellWorkingConditionReq& req) { return GetWellWorkingCondition(d, req); }, std::move(wwc));
 }
 
 }  // namespace vesk::fieldservice

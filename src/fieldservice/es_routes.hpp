@@ -9,13 +9,14 @@
 namespace vesk::core {
 class Console;
 class Log;
-struct Services;
 }  // namespace vesk::core
 namespace vesk::core::http {
 class Router;
 }
 
 namespace vesk::fieldservice {
+
+struct Deps;
 
 /// get_es_well_name: the names of the wells of the register whose es_flag is 1, registered
 /// strictly between BeginTime and EndTime when both are given (only those two members of the
@@ -26,10 +27,10 @@ std::vector<std::string> GetEsWellName(core::db::Db db, core::Console& console, 
 
 /// getEs and getWellWorkingCondition: the merged record of a well in the user's units, alone or
 /// with the coordinates last reported in the well's own database.
-void RegisterEsRoutes(core::http::Router& router, core::Services& s);
+void RegisterEsRoutes(core::http::Router& router, const Deps& d);
 
 /// getEsCsv and getEsCsv_en: the workbook of the records of the engineering-service wells, with
 /// Chinese or English headers.
-void RegisterEsWorkbookRoutes(core::http::Router& router, core::Services& s);
+void RegisterEsWorkbookRoutes(core::http::Router& router, const Deps& d);
 
 }  // namespace vesk::fieldservice

@@ -11,13 +11,13 @@
 #include "base/xlsx.hpp"
 #include "db/db.hpp"
 #include "db/read_rows.hpp"
+#include "fieldservice/deps.hpp"
 #include "fieldservice/es_routes.hpp"
 #include "fieldservice/es_values.hpp"
 #include "fieldservice/sql.hpp"
 #include "http/router.hpp"
 #include "model/json_strict.hpp"
 #include "shared/display.hpp"
-#include "shared/services.hpp"
 
 namespace vesk::fieldservice {
 namespace {
@@ -154,10 +154,10 @@ StoredEs StoredEsFromRow(const core::db::Rows& rows) { return {rows.DateTime(0),
 
 bool BothBounds(const model::getEsCsvReq& req) { return !req.BeginTime.empty() && !req.EndTime.empty(); }
 
-Reply<model::getExCsvResp> GetEsCsv(core::Services& s, const model::getEsCsvReq& req, core::SysTime start,
+Reply<model::getExCsvResp> GetEsCsv(const Deps& d, const model::getEsCsvReq& req, core::SysTime start,
                                     const WorkbookTexts& texts) {
-    const model::page_setting_req ps = s.page_settings.Get(req.opuser);
-    const std::vector<std::string> names = GetEsWellName(s.main_db(), s.console, s.log, req);
+    const model::page_setting_req ps = d.page_settings.Get(req.opuser);
+    const std::vector<std::string> names = GetEsWellName(d.main, d.console, d.log, req);
     const std::unordered_set<std::string> wellname_map(names.begin(), names.end());
 
     core::XlsxWriter book(core::XlsxAlign::kRightCentre);
@@ -171,18 +171,18 @@ Reply<model::getExCsvResp> GetEsCsv(core::Services& s, const model::getEsCsvReq&
         }
         if (BothBounds(req)) {
             statement += sql::kEsRecordBetween;
-            params.emplace_back(s.dialect.DateTimeParam(req.BeginTime));
-            params.emplace_back(s.dialect.DateTimeParam(req.EndTime));
+            params.emplace_back(d.main.dialect.DateTimeParam(req.BeginTime));
+            params.emplace_back(d.main.dialect.DateTimeParam(req.EndTime));
         }
-        if (const auto account = s.spe_user.CloudAccount(req.opuser)) {
+        if (const auto account = d.spe_user.CloudAccount(req.opuser)) {
             statement += sql::kEsRecordAccount;
             params.emplace_back(*account);
         }
         statement += sql::kEsRecordOrder;
-        auto rows = s.main.Query(statement, params);
+        auto rows = d.main.pool.Query(statement, params);
         for (auto& [created, data] : core::db::ReadRows(
-                 rows, StoredEsFromRow, core::db::LogAndSkip(s.log, core::Log::Level::kError, texts.scan_err))) {
-            created = core::ShownTime(s.lookup, created, ps);
+                 rows, StoredEsFromRow, core::db::LogAndSkip(d.log, core::Log::Level::kError, texts.scan_err))) {
+            created = core::ShownTime(d.lookup, created, ps);
             model::EngineeringServices es;
             if (!model::DecodeStrict(es, data)) continue;
             es.wellCreateTime = std::move(created);
@@ -191,11 +191,11 @@ Reply<model::getExCsvResp> GetEsCsv(core::Services& s, const model::getEsCsvReq&
             book.AddRow(Cells(es));
         }
     } catch (const core::db::Error& e) {
-        s.log.Error(texts.query_err, e);
+        d.log.Error(texts.query_err, e);
         return Reply<model::getExCsvResp>::NoBodyNoEndLine();
     }
     model::getExCsvResp resp;
-    resp.fileId = core::ExportXlsx(s.downloads, s.log, start, texts.label, book);
+    resp.fileId = core::ExportXlsx(d.downloads, d.log, start, texts.label, book);
     return Reply<model::getExCsvResp>::Ok(std::move(resp));
 }
 
@@ -224,14 +224,14 @@ std::vector<std::string> GetEsWellName(core::db::Db db, core::Console& console, 
     return out;
 }
 
-void RegisterEsWorkbookRoutes(core::http::Router& router, core::Services& s) {
+void RegisterEsWorkbookRoutes(core::http::Router& router, const Deps& d) {
     for (const auto& [name, texts] : {std::pair{"getEsCsv", &kZh}, std::pair{"getEsCsv_en", &kEn}}) {
         core::http::JsonOptions<model::getEsCsvReq> options;
         options.lines = core::http::Lines::kStdout;
         router.Json<model::getEsCsvReq>(
             name,
-            [&s, texts](const model::getEsCsvReq& req, const core::http::CallContext& ctx) {
-                return GetEsCsv(s, req, ctx.start, *texts);
+            [d, texts](const model::getEsCsvReq& req, const core::http::CallContext& ctx) {
+                return GetEsCsv(d, req, ctx.start, *texts);
             },
             std::move(options));
     }

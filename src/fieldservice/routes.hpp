@@ -1,23 +1,22 @@
 #pragma once
 // Route registration of the field service records, one function per route family.
 
-namespace vesk::core {
-struct Services;
-}
 namespace vesk::core::http {
 class Router;
 }
 
 namespace vesk::fieldservice {
 
+struct Deps;
+
 /// get_srr_base, get_srr_state, get_srr_event, get_srr_event_en: the data of the on-site
 /// personnel record report as JSON.
-void RegisterSrrRoutes(core::http::Router& router, core::Services& s);
+void RegisterSrrRoutes(core::http::Router& router, const Deps& d);
 
 /// get_up_off_well_info, get_up_off_well_csv: the well-site attendance records, paged and as CSV.
-void RegisterAttendanceRoutes(core::http::Router& router, core::Services& s);
+void RegisterAttendanceRoutes(core::http::Router& router, const Deps& d);
 
 /// get_well_files, download_file: the files uploaded for a well and one file's bytes.
-void RegisterWellFileRoutes(core::http::Router& router, core::Services& s);
+void RegisterWellFileRoutes(core::http::Router& router, const Deps& d);
 
 }  // namespace vesk::fieldservice

@@ -9,10 +9,10 @@
 #include "db/db.hpp"
 #include "db/main_pool.hpp"
 #include "db/read_rows.hpp"
+#include "fieldservice/deps.hpp"
 #include "fieldservice/sql.hpp"
 #include "fieldservice/well_db_name.hpp"
 #include "shared/display.hpp"
-#include "shared/services.hpp"
 
 namespace vesk::fieldservice {
 namespace {
@@ -25,15 +25,16 @@ struct ReaderTexts {
 
 /// Opens the pool of the well named `wellname`: null for an unknown well, a failed lookup (logged
 /// with `db_err`) or a pool that cannot be made.
-std::unique_ptr<core::db::Pool> OpenWell(core::Services& s, std::string_view wellname, const char* db_err) {
-    const WellDbName name = GetWellDBName(s.main, s.log, wellname);
+std::unique_ptr<core::db::Pool> OpenWell(core::db::Pool& main, const core::db::WellOpener& wells, core::Log& log,
+                                         std::string_view wellname, const char* db_err) {
+    const WellDbName name = GetWellDBName(main, log, wellname);
     if (name.err) {
-        s.log.Error(db_err, *name.err);
+        log.Error(db_err, *name.err);
         return nullptr;
     }
     if (name.dbname.empty()) return nullptr;
     try {
-        return s.wells.Open(name.dbname);
+        return wells.Open(name.dbname);
     } catch (const core::db::Error&) {
         return nullptr;
     }
@@ -73,13 +74,14 @@ std::string EventName(const std::string& state, core::Lang lang) {
 
 }  // namespace
 
-model::get_srr_base_resp GetSrrBaseinfo(core::Services& s, std::string_view wellname) {
+model::get_srr_base_resp GetSrrBaseinfo(const core::db::Db& main, core::Log& log, core::Console& console,
+                                        std::string_view ip_region, std::string_view wellname) {
     model::get_srr_base_resp resp;
     try {
-        auto rows = s.main.Query(sql::BaseInfo(s.dialect), {std::string(wellname)});
+        auto rows = main.pool.Query(sql::BaseInfo(main.dialect), {std::string(wellname)});
         for (auto& upload : core::db::ReadRows(
                  rows, UploadFromRow,
-                 core::db::LogAndSkip(s.log, core::Log::Level::kError, "get_srr_baseinfo scan upload err:%s"))) {
+                 core::db::LogAndSkip(log, core::Log::Level::kError, "get_srr_baseinfo scan upload err:%s"))) {
             resp.Ip = std::move(upload.ip);
             resp.Uploadname = std::move(upload.account);
         }
@@ -87,8 +89,7 @@ model::get_srr_base_resp GetSrrBaseinfo(core::Services& s, std::string_view well
         // The members stay as read so far; nothing is logged.
     }
     resp.Wellname = std::string(wellname);
-    if (!resp.Ip.empty())
-        resp.Location = GetLocationFromip(s.ip_region, s.console, resp.Ip.substr(0, resp.Ip.find(':')));
+    if (!resp.Ip.empty()) resp.Location = GetLocationFromip(ip_region, console, resp.Ip.substr(0, resp.Ip.find(':')));
     return resp;
 }
 
@@ -108,18 +109,18 @@ std::string GetLocationFromip(std::string_view ip_region, core::Console& console
     }
 }
 
-model::List<model::Srr_state> GetSrrStateInfo(core::Services& s, std::string_view user, std::string_view wellname) {
-    const model::page_setting_req ps = s.page_settings.Get(user);
-    const auto pool = OpenWell(s, wellname, "get_srr_state_info get db err:%s");
+model::List<model::Srr_state> GetSrrStateInfo(const Deps& d, std::string_view user, std::string_view wellname) {
+    const model::page_setting_req ps = d.page_settings.Get(user);
+    const auto pool = OpenWell(d.main.pool, d.wells, d.log, wellname, "get_srr_state_info get db err:%s");
     if (!pool) return std::nullopt;
     std::vector<model::Srr_state> out;
     try {
         auto rows = pool->Query(sql::kStatePeriods);
         for (auto& row : core::db::ReadRows(
                  rows, StateFromRow,
-                 core::db::LogAndSkip(s.log, core::Log::Level::kError, "get_srr_state_info scan upload err:%s"))) {
-            row.bt = core::ShownTime(s.lookup, row.bt, ps);
-            row.et = core::ShownTime(s.lookup, row.et, ps);
+                 core::db::LogAndSkip(d.log, core::Log::Level::kError, "get_srr_state_info scan upload err:%s"))) {
+            row.bt = core::ShownTime(d.lookup, row.bt, ps);
+            row.et = core::ShownTime(d.lookup, row.et, ps);
             if (row.drilling_time == "0") row.drilling_time.clear();
             out.push_back(std::move(row));
         }
@@ -130,21 +131,21 @@ model::List<model::Srr_state> GetSrrStateInfo(core::Services& s, std::string_vie
     return out;
 }
 
-model::List<model::Srr_event> GetSrrEventInfo(core::Services& s, std::string_view user, std::string_view wellname,
+model::List<model::Srr_event> GetSrrEventInfo(const Deps& d, std::string_view user, std::string_view wellname,
                                               core::Lang lang) {
     const bool en = lang == core::Lang::kEn;
     const ReaderTexts texts =
         en ? ReaderTexts{"get_srr_event_info_en get db err:%s", "get_srr_event_info_en scan upload err:%s"}
            : ReaderTexts{"get_srr_event_info get db err:%s", "get_srr_event_info scan upload err:%s"};
-    const model::page_setting_req ps = s.page_settings.Get(user);
-    const auto pool = OpenWell(s, wellname, texts.db_err);
+    const model::page_setting_req ps = d.page_settings.Get(user);
+    const auto pool = OpenWell(d.main.pool, d.wells, d.log, wellname, texts.db_err);
     if (!pool) return std::nullopt;
     std::vector<model::Srr_event> out;
     try {
         auto rows = pool->Query(sql::kPumpEvents);
         for (auto& row : core::db::ReadRows(rows, EventFromRow,
-                                            core::db::LogAndSkip(s.log, core::Log::Level::kError, texts.scan_err))) {
-            row.bt = core::ShownTime(s.lookup, row.bt, ps);
+                                            core::db::LogAndSkip(d.log, core::Log::Level::kError, texts.scan_err))) {
+            row.bt = core::ShownTime(d.lookup, row.bt, ps);
             row.ename = EventName(row.ename, lang);
             // The next newer event is the row kept before this one.
             if (!out.empty()) row.et = out.back().bt;

@@ -10,11 +10,11 @@
 #include <utility>
 
 #include "db/read_rows.hpp"
+#include "fieldservice/deps.hpp"
 #include "fieldservice/routes.hpp"
 #include "fieldservice/sql.hpp"
 #include "http/form.hpp"
 #include "http/router.hpp"
-#include "shared/services.hpp"
 
 namespace vesk::fieldservice {
 namespace {
@@ -89,11 +89,11 @@ void DownloadFile(core::db::Pool& main, core::Log& log, const core::http::Reques
 
 }  // namespace
 
-void RegisterWellFileRoutes(core::http::Router& router, core::Services& s) {
+void RegisterWellFileRoutes(core::http::Router& router, const Deps& d) {
     router.Json<model::get_well_files_req>(
-        "get_well_files", [&s](const model::get_well_files_req& req) { return WellFiles(s.main, s.log, req); });
-    router.Add("/veskora/download_file", [&s](const core::http::Request& req, core::http::Response& resp) {
-        DownloadFile(s.main, s.log, req, resp);
+        "get_well_files", [d](const model::get_well_files_req& req) { return WellFiles(d.main.pool, d.log, req); });
+    router.Add("/veskora/download_file", [d](const core::http::Request& req, core::http::Response& resp) {
+        DownloadFile(d.main.pool, d.log, req, resp);
     });
 }
 

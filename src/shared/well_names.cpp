@@ -48,25 +48,27 @@ std::pair<std::string, std::string> EntryFromRow(const db::Rows& rows) { return 
 
 }  // namespace
 
-std::optional<std::string> InitWellnamesMap(Services& s) {
-    const std::string sql = "select WELLNameSource,WELLName from " + s.dialect.RegisterTable() + " order by ID";
+std::optional<std::string> InitWellnamesMap(const db::Db& main, Log& log, WellNames& names) {
+    const std::string sql = "select WELLNameSource,WELLName from " + main.dialect.RegisterTable() + " order by ID";
     std::vector<std::pair<std::string, std::string>> entries;
     std::optional<std::string> error;
     try {
-        db::Rows rows = s.main.Query(sql);
+        db::Rows rows = main.pool.Query(sql);
         try {
-            const auto on_error = [&s](const db::Error& e) { s.log.Info("Query Error", e.what()); };
+            const auto on_error = [&log](const db::Error& e) { log.Info("Query Error", e.what()); };
             for (auto& entry : db::ReadRows(rows, EntryFromRow, on_error)) entries.push_back(std::move(entry));
         } catch (const db::Error& e) {
-            s.log.Info("Query Error", e.what());
+            log.Info("Query Error", e.what());
             error = e.what();
         }
     } catch (const db::Error& e) {
-        s.log.Info("initWellnamesMap Query Error", e.what());
+        log.Info("initWellnamesMap Query Error", e.what());
         return e.what();
     }
-    s.well_names.SetMany(entries);
+    names.SetMany(entries);
     return error;
 }
+
+std::optional<std::string> InitWellnamesMap(Services& s) { return InitWellnamesMap(s.main_db(), s.log, s.well_names); }
 
 }  // namespace vesk::core

@@ -11,7 +11,11 @@
 #include "base/clock.hpp"
 
 namespace vesk::core {
+class Log;
 struct Services;
+namespace db {
+struct Db;
+}
 
 /// wellNamemap: user-facing well name (WELLNameSource) to its database name (WELLName), with
 /// rwLocker; entries are added or replaced, never removed. lastUpdateTime has its own lock.
@@ -39,6 +43,8 @@ class WellNames {
 /// initWellnamesMap: loads the table from the well register, rows in ID order. A row with a NULL
 /// name is logged ("Query Error") and skipped. Returns the error text when the query fails
 /// (logged as "initWellnamesMap Query Error"; the table is not touched), or nothing.
+std::optional<std::string> InitWellnamesMap(const db::Db& main, Log& log, WellNames& names);
+/// InitWellnamesMap on the services' main database, log and well-name table.
 std::optional<std::string> InitWellnamesMap(Services& s);
 
 }  // namespace vesk::core

@@ -8,7 +8,7 @@
 #include "db/read_rows.hpp"
 #include "http/router.hpp"
 #include "model/well_register.hpp"
-#include "shared/services.hpp"
+#include "wells/deps.hpp"
 #include "wells/register_routes.hpp"
 #include "wells/register_sql.hpp"
 #include "wells/register_text.hpp"
@@ -134,13 +134,14 @@ std::optional<model::getWellAnalysisResultResp> FleetSummary(core::db::Pool& mai
 
 }  // namespace
 
-void RegisterFleetSummaryRoutes(core::http::Router& router, core::Services& s) {
+void RegisterFleetSummaryRoutes(core::http::Router& router, const Deps& d) {
     router.Json<model::getSeriesWarningCsv_req>(
-        "getWellAnalysisResult", [&s](const auto&) { return detail::ListReply(FleetSummary(s.main, s.log, kZhWords)); },
+        "getWellAnalysisResult",
+        [d](const auto&) { return detail::ListReply(FleetSummary(d.main.pool, d.log, kZhWords)); },
         {core::http::Lines::kLog, kLabel, {}});
     router.Json<model::getSeriesWarningCsv_req>(
         "getWellAnalysisResult_en",
-        [&s](const auto&) { return detail::ListReply(FleetSummary(s.main, s.log, kEnWords)); },
+        [d](const auto&) { return detail::ListReply(FleetSummary(d.main.pool, d.log, kEnWords)); },
         {core::http::Lines::kLog, kLabel, {}});
 }
 

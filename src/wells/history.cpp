@@ -9,7 +9,7 @@
 #include "http/router.hpp"
 #include "model/wells.hpp"
 #include "shared/display.hpp"
-#include "shared/services.hpp"
+#include "wells/deps.hpp"
 #include "wells/measurement.hpp"
 #include "wells/routes.hpp"
 #include "wells/sql.hpp"
@@ -21,36 +21,38 @@ using core::http::Reply;
 using model::GetHisWellReq;
 using model::GetHisWellResp;
 
-Reply<GetHisWellResp> WellHistory(core::Services& s, const GetHisWellReq& req, core::Lang lang) {
+Reply<GetHisWellResp> WellHistory(const Deps& d, const GetHisWellReq& req, core::Lang lang) {
     const std::string label = lang == core::Lang::kEn ? "getWellHistory_en" : "getWellHistory";
-    const RowStyle style = MakeRowStyle(s.lookup, s.page_settings, req.opuser, lang);
-    const auto db_name = s.well_names.DbName(req.id);
+    const RowStyle style = MakeRowStyle(d.lookup, d.page_settings, req.opuser, lang);
+    const auto db_name = d.well_names.DbName(req.id);
     if (!db_name) {
-        s.log.Info("wellsourcename: %s not exist!", req.id);
+        d.log.Info("wellsourcename: %s not exist!", req.id);
         return Reply<GetHisWellResp>::NoEndLine({});  // an empty page
     }
     std::unique_ptr<core::db::Pool> pool;
     try {
-        pool = s.wells.Open(*db_name);
+        pool = d.wells.Open(*db_name);
     } catch (const core::db::Error&) {
-        s.log.Info(label + " Connecting Error", "sql open failed");
+        d.log.Info(label + " Connecting Error", "sql open failed");
         return Reply<GetHisWellResp>::NoEndLine({});
     }
+    // A well's database is on the main database's server, so its statements take the same forms.
+    const core::db::Db well{*pool, d.main.dialect};
 
     std::string count_sql = "SELECT COUNT(*) FROM (SELECT DISTINCT " + std::string(sql::kDecodeColumns) + " FROM ";
     DecodeWindow window;
     std::int64_t total = 0;
     try {
-        window = MakeDecodeWindow(s.dialect, req.beginTime, req.endTime);
+        window = MakeDecodeWindow(well.dialect, req.beginTime, req.endTime);
     } catch (const core::db::Error& e) {
-        s.log.Error("%s err:%v", count_sql + "DECODETABLE) AS counted", e.what());
+        d.log.Error("%s err:%v", count_sql + "DECODETABLE) AS counted", e.what());
         return Reply<GetHisWellResp>::NoBodyNoEndLine();
     }
     count_sql += window.from + ") AS counted";
     try {
-        total = core::db::GetRecordCount(*pool, count_sql, window.params, s.log);
+        total = core::db::GetRecordCount(well.pool, count_sql, window.params, d.log);
     } catch (const core::db::Error& e) {
-        s.log.Error("%s err:%v", count_sql, e.what());
+        d.log.Error("%s err:%v", count_sql, e.what());
         return Reply<GetHisWellResp>::NoBodyNoEndLine();
     }
 
@@ -60,14 +62,14 @@ Reply<GetHisWellResp> WellHistory(core::Services& s, const GetHisWellReq& req, c
     try {
         const core::db::NestedTopQuery q{sql::kDecodeColumns, window.from, sql::kTimeColumn, req.if_asc,
                                          sql::kDecodeTieBreak};
-        auto rows = pool->Query(core::db::NestedTopSql(s.dialect, q, page), window.params);
-        const auto skip_logged = core::db::LogAndSkip(s.log, core::Log::Level::kInfo, "Query Error");
+        auto rows = well.pool.Query(core::db::NestedTopSql(well.dialect, q, page), window.params);
+        const auto skip_logged = core::db::LogAndSkip(d.log, core::Log::Level::kInfo, "Query Error");
         for (const DecodedRow& row : core::db::ReadRows(rows, PageRowFromRow, skip_logged)) {
             first_time = core::NormalizeTime(row.time);  // rows arrive reversed: the last one read leads
             data.push_back(FormatRow(row, req.id, style));
         }
     } catch (const core::db::Error& e) {
-        s.log.Info("Query Error", e.what());
+        d.log.Info("Query Error", e.what());
         return Reply<GetHisWellResp>::NoBodyNoEndLine();
     }
 
@@ -75,7 +77,7 @@ Reply<GetHisWellResp> WellHistory(core::Services& s, const GetHisWellReq& req, c
     resp.total = static_cast<std::int32_t>(total);
     if (!data.empty()) {
         std::reverse(data.begin(), data.end());
-        resp.time_warn = TimeWarn(first_time, s.clock.Now());
+        resp.time_warn = TimeWarn(first_time, d.clock.Now());
         resp.data = std::move(data);
     }
     return Reply<GetHisWellResp>::Ok(std::move(resp));
@@ -83,13 +85,12 @@ Reply<GetHisWellResp> WellHistory(core::Services& s, const GetHisWellReq& req, c
 
 }  // namespace
 
-void RegisterHistoryRoutes(core::http::Router& router, core::Services& s) {
+void RegisterHistoryRoutes(core::http::Router& router, const Deps& d) {
     const core::http::JsonOptions<GetHisWellReq> stdout_lines{core::http::Lines::kStdout, {}, {}};
     router.Json<GetHisWellReq>(
-        "getWellHistory", [&s](const GetHisWellReq& req) { return WellHistory(s, req, core::Lang::kZh); },
-        stdout_lines);
+        "getWellHistory", [d](const GetHisWellReq& req) { return WellHistory(d, req, core::Lang::kZh); }, stdout_lines);
     router.Json<GetHisWellReq>(
-        "getWellHistory_en", [&s](const GetHisWellReq& req) { return WellHistory(s, req, core::Lang::kEn); },
+        "getWellHistory_en", [d](const GetHisWellReq& req) { return WellHistory(d, req, core::Lang::kEn); },
         stdout_lines);
 }
 

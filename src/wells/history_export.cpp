@@ -13,7 +13,7 @@
 #include "http/router.hpp"
 #include "model/wells.hpp"
 #include "shared/display.hpp"
-#include "shared/services.hpp"
+#include "wells/deps.hpp"
 #include "wells/measurement.hpp"
 #include "wells/routes.hpp"
 #include "wells/sql.hpp"
@@ -41,28 +41,30 @@ struct Source {
     std::optional<core::db::Rows> rows;
 };
 
-Source OpenRows(core::Services& s, const GetHisWellReq& req, bool en, const std::string& label) {
+Source OpenRows(const Deps& d, const GetHisWellReq& req, bool en, const std::string& label) {
     Source src;
-    const auto db_name = s.well_names.DbName(req.id);
+    const auto db_name = d.well_names.DbName(req.id);
     if (!db_name) {
-        s.log.Info(label + " wellsourcename: %s not exist!", req.id);
+        d.log.Info(label + " wellsourcename: %s not exist!", req.id);
         return src;
     }
     try {
-        src.pool = s.wells.Open(*db_name);
+        src.pool = d.wells.Open(*db_name);
     } catch (const core::db::Error&) {
-        s.log.Info(label + " Connecting Error", "sql open failed");
+        d.log.Info(label + " Connecting Error", "sql open failed");
         return src;
     }
+    // A well's database is on the main database's server, so its statements take the same forms.
+    const core::db::Db well{*src.pool, d.main.dialect};
     try {
-        const DecodeWindow window = MakeDecodeWindow(s.dialect, req.beginTime, req.endTime);
+        const DecodeWindow window = MakeDecodeWindow(well.dialect, req.beginTime, req.endTime);
         std::string statement = "SELECT DISTINCT ";
         statement.append(en ? sql::kDecodeColumnsNoFlag : sql::kDecodeColumns).append(" FROM ").append(window.from);
         statement += core::db::OrderByClause(sql::kTimeColumn, en ? sql::kDecodeTieBreakNoFlag : sql::kDecodeTieBreak,
                                              req.if_asc);
-        src.rows.emplace(src.pool->Query(statement, window.params));
+        src.rows.emplace(well.pool.Query(statement, window.params));
     } catch (const core::db::Error& e) {
-        s.log.Info(label + " Query Error", e.what());
+        d.log.Info(label + " Query Error", e.what());
     }
     return src;
 }
@@ -93,39 +95,39 @@ void WriteRows(core::Log& log, const RowStyle& style, const std::string& label, 
     }
 }
 
-exportWellHisResp ExportHistory(core::Services& s, const GetHisWellReq& req, const core::http::CallContext& ctx,
+exportWellHisResp ExportHistory(const Deps& d, const GetHisWellReq& req, const core::http::CallContext& ctx,
                                 core::Lang lang) {
     const bool en = lang == core::Lang::kEn;
     const std::string label = en ? "exportWellHistory_en" : "exportWellHistory";
     // The query runs first; the file is made once its rows can be read, and each row goes to it
     // as it comes.
-    Source src = OpenRows(s, req, en, label);
+    Source src = OpenRows(d, req, en, label);
     exportWellHisResp resp;
     std::string error;
-    auto out = core::csv::ExportWriter::Create(s.downloads, ctx.start, en ? kHeaderEn : kHeaderZh, error);
+    auto out = core::csv::ExportWriter::Create(d.downloads, ctx.start, en ? kHeaderEn : kHeaderZh, error);
     if (!out) {
-        s.log.Error(error);
+        d.log.Error(error);
         return resp;
     }
-    if (src.rows) WriteRows(s.log, MakeRowStyle(s.lookup, s.page_settings, req.opuser, lang), label, *src.rows, *out);
+    if (src.rows) WriteRows(d.log, MakeRowStyle(d.lookup, d.page_settings, req.opuser, lang), label, *src.rows, *out);
     auto name = out->Finish(error);
-    return core::csv::FileAnswer<exportWellHisResp>(std::move(name), s.log, error);
+    return core::csv::FileAnswer<exportWellHisResp>(std::move(name), d.log, error);
 }
 
 }  // namespace
 
-void RegisterHistoryExportRoutes(core::http::Router& router, core::Services& s) {
+void RegisterHistoryExportRoutes(core::http::Router& router, const Deps& d) {
     const core::http::JsonOptions<GetHisWellReq> stdout_lines{core::http::Lines::kStdout, {}, {}};
     router.Json<GetHisWellReq>(
         "exportWellHistory",
-        [&s](const GetHisWellReq& req, const core::http::CallContext& ctx) {
-            return ExportHistory(s, req, ctx, core::Lang::kZh);
+        [d](const GetHisWellReq& req, const core::http::CallContext& ctx) {
+            return ExportHistory(d, req, ctx, core::Lang::kZh);
         },
         stdout_lines);
     router.Json<GetHisWellReq>(
         "exportWellHistory_en",
-        [&s](const GetHisWellReq& req, const core::http::CallContext& ctx) {
-            return ExportHistory(s, req, ctx, core::Lang::kEn);
+        [d](const GetHisWellReq& req, const core::http::CallContext& ctx) {
+            return ExportHistory(d, req, ctx, core::Lang::kEn);
         },
         stdout_lines);
 }

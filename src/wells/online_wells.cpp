@@ -12,7 +12,7 @@
 #include "model/json.hpp"
 #include "model/well_register.hpp"
 #include "shared/display.hpp"
-#include "shared/services.hpp"
+#include "wells/deps.hpp"
 #include "wells/register_routes.hpp"
 #include "wells/register_sql.hpp"
 #include "wells/register_text.hpp"
@@ -92,17 +92,17 @@ OnlineRow OnlineRowFromRow(const core::db::Rows& rows) {
     return r;
 }
 
-std::optional<model::GetWellDataResp> OnlineWells(core::Services& s, const model::GetWellData& req, Lang lang) {
-    const auto ps = s.page_settings.Get(req.opuser);
+std::optional<model::GetWellDataResp> OnlineWells(const Deps& d, const model::GetWellData& req, Lang lang) {
+    const auto ps = d.page_settings.Get(req.opuser);
 
     std::string sql =
-        std::string("select ") + kOnlineColumns + " from " + s.dialect.RegisterTable() + " where [stats]=1";
+        std::string("select ") + kOnlineColumns + " from " + d.main.dialect.RegisterTable() + " where [stats]=1";
     core::db::Params params;
     if (!req.id.empty()) {
         sql += " and [WELLNameSource] like ?";
         params.emplace_back("%" + req.id + "%");
     }
-    if (const auto cloud = s.spe_user.CloudAccount(req.opuser)) {
+    if (const auto cloud = d.spe_user.CloudAccount(req.opuser)) {
         sql += " and [ClOUDACCOUNT]=?";
         params.emplace_back(*cloud);
     }
@@ -112,15 +112,15 @@ std::optional<model::GetWellDataResp> OnlineWells(core::Services& s, const model
     // connections of the main pool.
     std::vector<OnlineRow> read;
     try {
-        auto rows = s.main.QueryAll(sql, params);
+        auto rows = d.main.pool.QueryAll(sql, params);
         try {
-            const auto skip_printed = [&s](const core::db::Error& e) { s.console.Println(e.what()); };
+            const auto skip_printed = [&d](const core::db::Error& e) { d.console.Println(e.what()); };
             for (OnlineRow& r : core::db::ReadRows(rows, OnlineRowFromRow, skip_printed)) read.push_back(std::move(r));
         } catch (const core::db::Error& e) {
-            s.console.Println(e.what());
+            d.console.Println(e.what());
         }
     } catch (const core::db::Error& e) {
-        s.console.Println(std::string("Query Error ") + e.what());
+        d.console.Println(std::string("Query Error ") + e.what());
         return std::nullopt;
     }
 
@@ -132,15 +132,15 @@ std::optional<model::GetWellDataResp> OnlineWells(core::Services& s, const model
         if (n < first || n >= end) continue;
         const auto& r = read[static_cast<std::size_t>(n)];
         model::wellData w;
-        w.welltime = core::DoTimeByPs(s.lookup, core::NormalizeTime(r.created), ps);
+        w.welltime = core::DoTimeByPs(d.lookup, core::NormalizeTime(r.created), ps);
         w.wellstate = lang == Lang::kEn ? "online" : "在线";
         w.welloperator = detail::TrimBlanks(r.op);
         w.wellID = r.id;
         w.wellNameSource = r.name_source;
         w.wellName = r.db_name;
         w.wellip = r.ip;
-        w.rt_flag = LiveDataFlag(s.wells, w);
-        w.es_flag = ServiceFlag(s.main, w);
+        w.rt_flag = LiveDataFlag(d.wells, w);
+        w.es_flag = ServiceFlag(d.main.pool, w);
         if (!resp.data) resp.data.emplace();
         resp.data->push_back(std::move(w));
     }
@@ -149,11 +149,11 @@ std::optional<model::GetWellDataResp> OnlineWells(core::Services& s, const model
 
 }  // namespace
 
-void RegisterOnlineWellRoutes(core::http::Router& router, core::Services& s) {
-    router.Json<model::GetWellData>(
-        "getWell", [&s](const auto& req) { return detail::ListReply(OnlineWells(s, req, Lang::kZh)); });
-    router.Json<model::GetWellData>(
-        "getWell_en", [&s](const auto& req) { return detail::ListReply(OnlineWells(s, req, Lang::kEn)); });
+void RegisterOnlineWellRoutes(core::http::Router& router, const Deps& d) {
+    router.Json<model::GetWellData>("getWell",
+                                    [d](const auto& req) { return detail::ListReply(OnlineWells(d, req, Lang::kZh)); });
+    router.Json<model::GetWellData>("getWell_en",
+                                    [d](const auto& req) { return detail::ListReply(OnlineWells(d, req, Lang::kEn)); });
 }
 
 }  // namespace vesk::wells

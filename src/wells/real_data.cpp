@@ -9,7 +9,7 @@
 #include "http/router.hpp"
 #include "model/wells.hpp"
 #include "shared/display.hpp"
-#include "shared/services.hpp"
+#include "wells/deps.hpp"
 #include "wells/measurement.hpp"
 #include "wells/routes.hpp"
 #include "wells/sql.hpp"
@@ -22,12 +22,12 @@ using model::getWellRealTimeData_req;
 using model::getWellRealTimeDataResp;
 
 /// The newest reading of one statement; empty texts when it fails or finds no row.
-model::jx Reading(const core::db::Dialect& dialect, core::db::Pool& pool, std::string_view from) {
+model::jx Reading(const core::db::Db& well, std::string_view from) {
     model::jx reading{"", ""};
     try {
-        std::string statement = "SELECT DISTINCT " + dialect.Top(1);
-        statement.append(sql::kReadingColumns).append(" FROM ").append(from).append(dialect.Limit(1));
-        auto rows = pool.Query(statement);
+        std::string statement = "SELECT DISTINCT " + well.dialect.Top(1);
+        statement.append(sql::kReadingColumns).append(" FROM ").append(from).append(well.dialect.Limit(1));
+        auto rows = well.pool.Query(statement);
         if (rows.Next()) {
             const std::string time = rows.DateTime(0);
             const float value = rows.Real32(1);
@@ -40,63 +40,65 @@ model::jx Reading(const core::db::Dialect& dialect, core::db::Pool& pool, std::s
     return reading;
 }
 
-Reply<getWellRealTimeDataResp> RealTimeData(core::Services& s, const getWellRealTimeData_req& req, core::Lang lang) {
-    const auto db_name = s.well_names.DbName(req.id);
+Reply<getWellRealTimeDataResp> RealTimeData(const Deps& d, const getWellRealTimeData_req& req, core::Lang lang) {
+    const auto db_name = d.well_names.DbName(req.id);
     if (!db_name) {
-        s.log.Info("wellsourcename: %s not exist!", req.id);
+        d.log.Info("wellsourcename: %s not exist!", req.id);
         return Reply<getWellRealTimeDataResp>::NoEndLine({});  // the defaults: readings "0" at "00:00:00"
     }
     std::unique_ptr<core::db::Pool> pool;
     try {
-        pool = s.wells.Open(*db_name);
+        pool = d.wells.Open(*db_name);
     } catch (const core::db::Error&) {
-        s.log.Info("Connecting Error", "sql open failed");
+        d.log.Info("Connecting Error", "sql open failed");
         return Reply<getWellRealTimeDataResp>::NoEndLine({});
     }
+    // A well's database is on the main database's server, so its statements take the same forms.
+    const core::db::Db well{*pool, d.main.dialect};
 
     std::vector<model::GetHisWellRespdata> data;
     std::string newest_time;
     try {
-        std::string statement = "SELECT DISTINCT " + s.dialect.Top(req.count);
+        std::string statement = "SELECT DISTINCT " + well.dialect.Top(req.count);
         statement.append(sql::kDecodeColumns).append(" FROM ").append(sql::kDecodeTable);
         statement += core::db::OrderByClause(sql::kTimeColumn, sql::kDecodeTieBreak, false);
-        statement += s.dialect.Limit(req.count);
-        auto rows = pool->Query(statement);
-        const RowStyle style = MakeRowStyle(s.lookup, s.page_settings, req.opuser, lang);
-        const auto skip_logged = core::db::LogAndSkip(s.log, core::Log::Level::kInfo, "Query Error");
+        statement += well.dialect.Limit(req.count);
+        auto rows = well.pool.Query(statement);
+        const RowStyle style = MakeRowStyle(d.lookup, d.page_settings, req.opuser, lang);
+        const auto skip_logged = core::db::LogAndSkip(d.log, core::Log::Level::kInfo, "Query Error");
         for (const DecodedRow& row : core::db::ReadRows(rows, PageRowFromRow, skip_logged)) {
             if (data.empty()) newest_time = core::NormalizeTime(row.time);
             data.push_back(FormatRow(row, req.id, style));
         }
     } catch (const core::db::Error& e) {
-        s.log.Info("Query Error", e.what());
+        d.log.Info("Query Error", e.what());
         return Reply<getWellRealTimeDataResp>::NoEndLine({});
     }
 
     getWellRealTimeDataResp resp;
     resp.total = static_cast<std::int32_t>(data.size());
     if (!data.empty()) {
-        resp.time_warn = TimeWarn(newest_time, s.clock.Now());
+        resp.time_warn = TimeWarn(newest_time, d.clock.Now());
         resp.data = std::move(data);
     }
-    resp.jx = Reading(s.dialect, *pool, sql::kInclinationFrom);
-    resp.fw = Reading(s.dialect, *pool, sql::kAzimuthFrom);
+    resp.jx = Reading(well, sql::kInclinationFrom);
+    resp.fw = Reading(well, sql::kAzimuthFrom);
     return Reply<getWellRealTimeDataResp>::Ok(std::move(resp));
 }
 
 }  // namespace
 
-void RegisterRealDataRoutes(core::http::Router& router, core::Services& s) {
+void RegisterRealDataRoutes(core::http::Router& router, const Deps& d) {
     const core::http::JsonOptions<getWellRealTimeData_req> stdout_lines{
         core::http::Lines::kStdout, "getWellRealTimeData", {}};
     router.Json<getWellRealTimeData_req>(
-        "getWellRealData", [&s](const getWellRealTimeData_req& req) { return RealTimeData(s, req, core::Lang::kZh); },
+        "getWellRealData", [d](const getWellRealTimeData_req& req) { return RealTimeData(d, req, core::Lang::kZh); },
         stdout_lines);
     auto en_lines = stdout_lines;
     en_lines.label = "getWellRealTimeData_en";
     router.Json<getWellRealTimeData_req>(
-        "getWellRealData_en",
-        [&s](const getWellRealTimeData_req& req) { return RealTimeData(s, req, core::Lang::kEn); }, en_lines);
+        "getWellRealData_en", [d](const getWellRealTimeData_req& req) { return RealTimeData(d, req, core::Lang::kEn); },
+        en_lines);
 }
 
 }  // namespace vesk::wells

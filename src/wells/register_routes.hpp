@@ -2,27 +2,26 @@
 // The routes of the read-only lists of the well register: the paged views, the online wells page,
 // the well-name picker and the fleet summary.
 
-namespace vesk::core {
-struct Services;
-namespace http {
+namespace vesk::core::http {
 class Router;
 }
-}  // namespace vesk::core
 
 namespace vesk::wells {
 
+struct Deps;
+
 /// Every route of the register lists: the online wells page, the picker, the paged views and the
 /// fleet summary.
-void RegisterWellListRoutes(core::http::Router& router, core::Services& s);
+void RegisterWellListRoutes(core::http::Router& router, const Deps& d);
 
 /// The paged register views: getWellEx, getWellEx1, get_well_es, get_well_history, get_well_tool,
 /// get_well_dev, get_well_cmp and their English twins.
-void RegisterWellViewRoutes(core::http::Router& router, core::Services& s);
+void RegisterWellViewRoutes(core::http::Router& router, const Deps& d);
 /// The online wells page: getWell, getWell_en.
-void RegisterOnlineWellRoutes(core::http::Router& router, core::Services& s);
+void RegisterOnlineWellRoutes(core::http::Router& router, const Deps& d);
 /// The well-name picker getWellNames, which also refreshes the well-name table.
-void RegisterWellPickerRoutes(core::http::Router& router, core::Services& s);
+void RegisterWellPickerRoutes(core::http::Router& router, const Deps& d);
 /// The fleet summary: getWellAnalysisResult, getWellAnalysisResult_en.
-void RegisterFleetSummaryRoutes(core::http::Router& router, core::Services& s);
+void RegisterFleetSummaryRoutes(core::http::Router& router, const Deps& d);
 
 }  // namespace vesk::wells

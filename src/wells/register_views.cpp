@@ -10,7 +10,7 @@
 #include "http/router.hpp"
 #include "model/well_register.hpp"
 #include "shared/display.hpp"
-#include "shared/services.hpp"
+#include "wells/deps.hpp"
 #include "wells/register_routes.hpp"
 #include "wells/register_text.hpp"
 
@@ -121,34 +121,34 @@ model::wellExData ReadRow(const core::LookupTables& tables, const View& view, co
     return row;
 }
 
-std::optional<model::GetWellExResp> WellView(core::Services& s, const View& view, const Query& q) {
-    const auto ps = s.page_settings.Get(q.opuser);
+std::optional<model::GetWellExResp> WellView(const Deps& d, const View& view, const Query& q) {
+    const auto ps = d.page_settings.Get(q.opuser);
     const char* columns =
         view.family == Family::kEx ? kExColumns : (view.lang == Lang::kZh ? kEx1ZhColumns : kEx1EnColumns);
-    core::db::ExclusionPage page(s.dialect, "[WellInformation]", columns);
+    core::db::ExclusionPage page(d.main.dialect, "[WellInformation]", columns);
     page.IdColumn("[ID]").OrderBy("[CreateTableTime]", true);
 
     const auto count_failed = [&](const core::db::Error& e) {
-        s.log.Error(std::string(view.label) + " count Query Error", e.what());
+        d.log.Error(std::string(view.label) + " count Query Error", e.what());
         return std::nullopt;
     };
     try {
-        AddFilter(s.dialect, s.spe_user, view, q, page);
+        AddFilter(d.main.dialect, d.spe_user, view, q, page);
     } catch (const core::db::Error& e) {
         // A bound the database cannot read fails the count statement itself.
-        s.log.Info("getRecordCount Query Error", e.what());
+        d.log.Info("getRecordCount Query Error", e.what());
         return count_failed(e);
     }
     model::GetWellExResp resp;
     try {
-        resp.total = page.Count(s.main, s.log);
+        resp.total = page.Count(d.main.pool, d.log);
     } catch (const core::db::Error& e) {
         return count_failed(e);
     }
     try {
-        auto rows = page.Page(s.main, q.index, q.count);
-        const auto row_from = [&](const core::db::Rows& r) { return ReadRow(s.lookup, view, r, ps); };
-        const auto print = [&s](const core::db::Error& e) { s.console.Println(e.what()); };
+        auto rows = page.Page(d.main.pool, q.index, q.count);
+        const auto row_from = [&](const core::db::Rows& r) { return ReadRow(d.lookup, view, r, ps); };
+        const auto print = [&d](const core::db::Error& e) { d.console.Println(e.what()); };
         try {
             for (auto& row : core::db::ReadRows(rows, row_from, print)) {
                 if (!resp.data) resp.data.emplace();
@@ -158,7 +158,7 @@ std::optional<model::GetWellExResp> WellView(core::Services& s, const View& view
             print(e);  // a fetch that fails ends the page like its last row
         }
     } catch (const core::db::Error& e) {
-        s.log.Error(std::string(view.label) + " Query Error", e.what());
+        d.log.Error(std::string(view.label) + " Query Error", e.what());
         return std::nullopt;
     }
     return resp;
@@ -173,27 +173,27 @@ Query FromRequest(const model::get_well_ex1_req& r) {
 }
 
 template <class Req>
-void RegisterView(core::http::Router& router, core::Services& s, const View& view) {
+void RegisterView(core::http::Router& router, const Deps& d, const View& view) {
     router.Json<Req>(view.route,
-                     [&s, &view](const Req& req) { return detail::ListReply(WellView(s, view, FromRequest(req))); },
+                     [d, &view](const Req& req) { return detail::ListReply(WellView(d, view, FromRequest(req))); },
                      {view.lines, view.label, {}});
 }
 
 }  // namespace
 
-void RegisterWellListRoutes(core::http::Router& router, core::Services& s) {
-    RegisterOnlineWellRoutes(router, s);
-    RegisterWellPickerRoutes(router, s);
-    RegisterWellViewRoutes(router, s);
-    RegisterFleetSummaryRoutes(router, s);
+void RegisterWellListRoutes(core::http::Router& router, const Deps& d) {
+    RegisterOnlineWellRoutes(router, d);
+    RegisterWellPickerRoutes(router, d);
+    RegisterWellViewRoutes(router, d);
+    RegisterFleetSummaryRoutes(router, d);
 }
 
-void RegisterWellViewRoutes(core::http::Router& router, core::Services& s) {
+void RegisterWellViewRoutes(core::http::Router& router, const Deps& d) {
     for (const auto& view : kViews) {
         if (view.family == Family::kEx) {
-            RegisterView<model::GetWellExReq>(router, s, view);
+            RegisterView<model::GetWellExReq>(router, d, view);
         } else {
-            RegisterView<model::get_well_ex1_req>(router, s, view);
+            RegisterView<model::get_well_ex1_req>(router, d, view);
         }
     }
 }

@@ -1,20 +1,19 @@
 #pragma once
 // Route registration of the well monitoring subsystem, one function per route family.
 
-namespace vesk::core {
-struct Services;
-}
 namespace vesk::core::http {
 class Router;
 }
 
 namespace vesk::wells {
 
+struct Deps;
+
 /// getWellHistory, getWellHistory_en: one page of a well's decoded measurements.
-void RegisterHistoryRoutes(core::http::Router& router, core::Services& s);
+void RegisterHistoryRoutes(core::http::Router& router, const Deps& d);
 /// exportWellHistory, exportWellHistory_en: every decoded measurement of a window as a CSV file.
-void RegisterHistoryExportRoutes(core::http::Router& router, core::Services& s);
+void RegisterHistoryExportRoutes(core::http::Router& router, const Deps& d);
 /// getWellRealData, getWellRealData_en: the newest rows with the newest inclination and azimuth.
-void RegisterRealDataRoutes(core::http::Router& router, core::Services& s);
+void RegisterRealDataRoutes(core::http::Router& router, const Deps& d);
 
 }  // namespace vesk::wells

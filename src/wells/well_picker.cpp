@@ -9,8 +9,8 @@
 #include "http/router.hpp"
 #include "model/well_register.hpp"
 #include "shared/display.hpp"
-#include "shared/services.hpp"
 #include "shared/well_register.hpp"
+#include "wells/deps.hpp"
 #include "wells/register_routes.hpp"
 #include "wells/register_text.hpp"
 
@@ -25,15 +25,15 @@ std::int64_t WholeSeconds(core::SysTime t) {
 }
 
 /// getWellNames: the wells the acting user may pick; refreshes the well-name table when due.
-model::List<model::GetWellNamesResp> WellNames(core::Services& s, const model::getSeriesWarningCsv_req& req) {
-    const auto wells = core::GetWellData(s.main, s.log, true).wells;
+model::List<model::GetWellNamesResp> WellNames(const Deps& d, const model::getSeriesWarningCsv_req& req) {
+    const auto wells = core::GetWellData(d.main.pool, d.log, true).wells;
 
-    auto& table = s.well_names;
-    const auto now = s.clock.Now();
+    auto& table = d.well_names;
+    const auto now = d.clock.Now();
     const bool due =
         table.Size() == 0 || WholeSeconds(now) - WholeSeconds(table.LastUpdate()) > kRefreshInterval.count();
 
-    const auto cloud = s.spe_user.CloudAccount(req.opuser);
+    const auto cloud = d.spe_user.CloudAccount(req.opuser);
     model::List<model::GetWellNamesResp> answer;
     std::vector<std::pair<std::string, std::string>> entries;
     for (const auto& w : wells) {
@@ -51,9 +51,9 @@ model::List<model::GetWellNamesResp> WellNames(core::Services& s, const model::g
 
 }  // namespace
 
-void RegisterWellPickerRoutes(core::http::Router& router, core::Services& s) {
+void RegisterWellPickerRoutes(core::http::Router& router, const Deps& d) {
     router.Json<model::getSeriesWarningCsv_req>(
-        "getWellNames", [&s](const model::getSeriesWarningCsv_req& req) { return WellNames(s, req); },
+        "getWellNames", [d](const model::getSeriesWarningCsv_req& req) { return WellNames(d, req); },
         {core::http::Lines::kStdout, {}, {}});
 }
 

@@ -16,7 +16,7 @@
 
 #include "http/router.hpp"
 #include "http/upgrade.hpp"
-#include "shared/services.hpp"
+#include "wells/deps.hpp"
 #include "wells/ws_handshake.hpp"
 #include "wells/ws_messages.hpp"
 #include "wells/ws_producer.hpp"
@@ -156,8 +156,8 @@ void SendClose(WsSocket& socket, std::chrono::milliseconds limit) {
 
 /// HandleSubscribe: reads the command, starts the producer and sends heartbeats and batches until
 /// the producer ends, a send fails or the subscription is ended from outside.
-void HandleSubscribe(core::Services& s, WsStream& ws) {
-    const auto timing = s.ws_subscriptions.timing();
+void HandleSubscribe(const Deps& d, WsStream& ws) {
+    const auto timing = d.ws_subscriptions.timing();
     beast::flat_buffer frame;
     error_code ec;
     ws.read(frame, ec);
@@ -169,16 +169,16 @@ void HandleSubscribe(core::Services& s, WsStream& ws) {
         cmd = DecodeSubscribeCmd(beast::buffers_to_string(frame.data()), error);
     }
     if (!cmd) {
-        s.log.Error("receive subscribe cmd failed:", error);
+        d.log.Error("receive subscribe cmd failed:", error);
         if (ws.is_open()) SendClose(ws.next_layer(), timing.send_timeout);
         return;
     }
-    s.log.Info("receive cmd :", "{" + cmd->ID + " " + cmd->User + " " + cmd->Lang + "}");
+    d.log.Info("receive cmd :", "{" + cmd->ID + " " + cmd->User + " " + cmd->Lang + "}");
 
     auto sub = std::make_shared<Subscription>(timing.heartbeat, timing.poll);
-    core::Subscriptions::Registration registration(s.ws_subscriptions, sub);
+    core::Subscriptions::Registration registration(d.ws_subscriptions, sub);
     const core::Lang lang = cmd->Lang == "en" ? core::Lang::kEn : core::Lang::kZh;
-    std::thread producer([&s, id = cmd->ID, lang, sub] { RunProducer(s, id, lang, *sub); });
+    std::thread producer([&d, id = cmd->ID, lang, sub] { RunProducer(d, id, lang, *sub); });
     // Whatever ends the sender, the producer sees the stop signal and is joined before the
     // subscription stops counting as live.
     struct JoinOnExit {
@@ -195,7 +195,7 @@ void HandleSubscribe(core::Services& s, WsStream& ws) {
         Subscription::Event event = sub->WaitSend();
         if (event.kind == Subscription::Event::Kind::kEnded) break;
         if (event.kind == Subscription::Event::Kind::kClosed) {
-            s.log.Info("msg chan err!");
+            d.log.Info("msg chan err!");
             break;
         }
         const bool heartbeat = event.kind == Subscription::Event::Kind::kHeartbeat;
@@ -204,7 +204,7 @@ void HandleSubscribe(core::Services& s, WsStream& ws) {
                               : wsMsg{{}, kBatchMsg, std::move(event.batch)};
         SendText(ws, model::Encode(msg), timing.send_timeout, ec);
         if (ec) {
-            s.log.Info("ws send failed!%v!Msg is:%v", ec.message(), RowsLogText(msg.msg ? *msg.msg : LiveBatch{}));
+            d.log.Info("ws send failed!%v!Msg is:%v", ec.message(), RowsLogText(msg.msg ? *msg.msg : LiveBatch{}));
             broken = true;
             break;
         }
@@ -216,14 +216,14 @@ void HandleSubscribe(core::Services& s, WsStream& ws) {
     ws.next_layer().socket().shutdown(tcp::socket::shutdown_both, ignored);
 }
 
-void ServeWs(core::Services& s, const core::http::Request& req, core::http::UpgradeContext& ctx) {
+void ServeWs(const Deps& d, const core::http::Request& req, core::http::UpgradeContext& ctx) {
     if (const auto refusal = CheckHandshake(req)) {
         const std::string bytes = RefusalBytes(*refusal);
         error_code ignored;
         asio::write(ctx.socket, asio::buffer(bytes), ignored);
         return;
     }
-    const auto timing = s.ws_subscriptions.timing();
+    const auto timing = d.ws_subscriptions.timing();
     WsStream ws(ctx.socket, ctx.buffer);
     ws.auto_fragment(false);
     ws.text(true);
@@ -240,14 +240,14 @@ void ServeWs(core::Services& s, const core::http::Request& req, core::http::Upgr
     if (ec) return;
     // A client that sends no command in time is closed.
     ws.next_layer().set_read_deadline(std::chrono::steady_clock::now() + ctx.first_message_timeout);
-    HandleSubscribe(s, ws);
+    HandleSubscribe(d, ws);
 }
 
 }  // namespace
 
-void RegisterWsRoute(core::http::Router& router, core::Services& s) {
+void RegisterWsRoute(core::http::Router& router, const Deps& d) {
     router.AddUpgrade("/ws",
-                      [&s](const core::http::Request& req, core::http::UpgradeContext& ctx) { ServeWs(s, req, ctx); });
+                      [d](const core::http::Request& req, core::http::UpgradeContext& ctx) { ServeWs(d, req, ctx); });
 }
 
 }  // namespace vesk::wells

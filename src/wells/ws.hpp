@@ -1,17 +1,16 @@
 #pragma once
 // The WebSocket at /ws: live push of a well's new decoded measurements.
 
-namespace vesk::core {
-struct Services;
-}
 namespace vesk::core::http {
 class Router;
 }
 
 namespace vesk::wells {
 
+struct Deps;
+
 /// Registers /ws on the shared route table: the opening handshake, then one subscription per
 /// connection (HandleSubscribe).
-void RegisterWsRoute(core::http::Router& router, core::Services& s);
+void RegisterWsRoute(core::http::Router& router, const Deps& d);
 
 }  // namespace vesk::wells

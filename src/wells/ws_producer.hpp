@@ -5,18 +5,15 @@
 
 #include "shared/lookup_tables.hpp"
 
-namespace vesk::core {
-struct Services;
-}
-
 namespace vesk::wells {
 
+struct Deps;
 class Subscription;
 
 /// wsGetWellRealTimeData: refreshes the well-name table when it is more than 60 seconds old,
 /// resolves `id`, opens the well pool, takes the newest stored time and then, at every poll beat
 /// until the stop signal, queues the rows stored after it, oldest first. Closes the pool and then
 /// the queue on every path.
-void RunProducer(core::Services& s, const std::string& id, core::Lang lang, Subscription& sub);
+void RunProducer(const Deps& d, const std::string& id, core::Lang lang, Subscription& sub);
 
 }  // namespace vesk::wells
