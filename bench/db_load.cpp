@@ -41,7 +41,7 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-namespace db = vesk::core::db;
+namespace db = vesk::db;
 
 sqlite3* OpenFile(const std::string& path) {
     sqlite3* conn = nullptr;

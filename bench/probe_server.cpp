@@ -13,10 +13,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s <address> <port>\n", argv[0]);
         return 2;
     }
-    vesk::core::Services services;
+    vesk::shared::Services services;
     services.cmdline.assign(argv, argv + argc);
     vesk::app::RegisterRoutes(services.router, services);
-    vesk::core::http::Listener listener(services.router);
+    vesk::http::Listener listener(services.router);
     if (const auto error = listener.Listen(argv[1], static_cast<std::uint16_t>(std::atoi(argv[2]))); !error.empty()) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return 1;

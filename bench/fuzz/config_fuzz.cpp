@@ -9,13 +9,13 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     try {
-        const auto config = vesk::core::Config::Parse(text, "/nonexistent-fuzz-folder");
+        const auto config = vesk::base::Config::Parse(text, "/nonexistent-fuzz-folder");
         for (const char* key : {"server", "port", "user", "password", "database", "backend", "runmode", ""}) {
             (void)config.String(key);
             (void)config.Int(key);
         }
-        (void)vesk::core::Settings::From(config);
-    } catch (const vesk::core::ConfigError&) {
+        (void)vesk::base::Settings::From(config);
+    } catch (const vesk::base::ConfigError&) {
     }
     return 0;
 }

@@ -15,8 +15,8 @@
 
 namespace {
 
-using vesk::core::IpRegionError;
-using vesk::core::IpRegionSearcher;
+using vesk::base::IpRegionError;
+using vesk::base::IpRegionSearcher;
 
 constexpr std::size_t kIndexEnd = IpRegionSearcher::kHeaderSize + IpRegionSearcher::kVectorIndexSize;
 constexpr std::size_t kEntries = 6;

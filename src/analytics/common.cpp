@@ -5,11 +5,11 @@
 
 namespace vesk::analytics {
 
-std::int32_t ReadInt32(const core::db::Rows& rows, int col) {
+std::int32_t ReadInt32(const db::Rows& rows, int col) {
     const std::int64_t v = rows.Int(col);
     if (v < std::numeric_limits<std::int32_t>::min() || v > std::numeric_limits<std::int32_t>::max()) {
-        throw core::db::Error("converting column " + std::to_string(col) + " value " + std::to_string(v) +
-                              " to int32: value out of range");
+        throw db::Error("converting column " + std::to_string(col) + " value " + std::to_string(v) +
+                        " to int32: value out of range");
     }
     return static_cast<std::int32_t>(v);
 }

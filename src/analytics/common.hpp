@@ -14,22 +14,22 @@ namespace vesk::analytics {
 
 /// A whole-number column as a 32-bit signed value. Throws db::Error when it is NULL, not a whole
 /// number, or outside the 32-bit range, as a scan into a 32-bit variable fails.
-std::int32_t ReadInt32(const core::db::Rows& rows, int col);
+std::int32_t ReadInt32(const db::Rows& rows, int col);
 
 /// a + b in 32 bits, wrapping around on overflow.
 std::int32_t WrapAdd(std::int32_t a, std::int32_t b);
 /// a / b (b not 0) in 32 bits, truncated toward zero; the one overflow, INT32_MIN / -1, wraps to INT32_MIN.
 std::int32_t WrapDiv(std::int32_t a, std::int32_t b);
 
-/// Hands `each` every record of `rows` as core::db::ReadRows reads them with `from_row`, a row that
-/// cannot be read going to `on_row_error` (core::db::LogAndSkip(...) or core::db::kSkipQuietly),
+/// Hands `each` every record of `rows` as db::ReadRows reads them with `from_row`, a row that
+/// cannot be read going to `on_row_error` (db::LogAndSkip(...) or db::kSkipQuietly),
 /// until the rows end or fetching fails: an error that ends the reading early leaves the records
 /// handed on until then.
-template <class FromRow, core::db::RowErrorRule OnRowError, class Each>
-void EachRowUntilFailure(core::db::Rows& rows, FromRow from_row, OnRowError on_row_error, Each&& each) {
+template <class FromRow, db::RowErrorRule OnRowError, class Each>
+void EachRowUntilFailure(db::Rows& rows, FromRow from_row, OnRowError on_row_error, Each&& each) {
     try {
-        for (auto& record : core::db::ReadRows(rows, std::move(from_row), std::move(on_row_error))) each(record);
-    } catch (const core::db::Error&) {
+        for (auto& record : db::ReadRows(rows, std::move(from_row), std::move(on_row_error))) each(record);
+    } catch (const db::Error&) {
         // A failed fetch ends the reading; what was handed on stands.
     }
 }

@@ -17,7 +17,7 @@
 namespace vesk::analytics {
 namespace {
 
-using core::Lang;
+using base::Lang;
 using model::GetMhSRespData;
 
 constexpr const char* kLogTable = "[EQUIPMENTRECORDS]";
@@ -25,15 +25,15 @@ constexpr const char* kLogTable = "[EQUIPMENTRECORDS]";
 constexpr const char* kLogEntries = "[5203] <> '' AND [5200] <> ''";
 
 /// [5200], then [5202], [5203], [5219], [5204], each empty where it is missing.
-std::string LogColumns(const core::db::Dialect& d) {
+std::string LogColumns(const db::Dialect& d) {
     return "[5200]," + d.Coalesce("[5202]", "''") + "," + d.Coalesce("[5203]", "''") + "," +
            d.Coalesce("[5219]", "''") + "," + d.Coalesce("[5204]", "''");
 }
 
 /// The pool of the named well's database, or null (logged) when the well is unknown or the pool
 /// cannot be made. The name table's lock is released before the pool is opened.
-std::unique_ptr<core::db::Pool> OpenWellLog(const core::WellNames& well_names, const core::db::WellOpener& wells,
-                                            core::Log& log, const std::string& name) {
+std::unique_ptr<db::Pool> OpenWellLog(const shared::WellNames& well_names, const db::WellOpener& wells, base::Log& log,
+                                      const std::string& name) {
     const auto db = well_names.DbName(name);
     if (!db) {
         log.Info("wellsourcename: %s not exist!", name);
@@ -41,15 +41,15 @@ std::unique_ptr<core::db::Pool> OpenWellLog(const core::WellNames& well_names, c
     }
     try {
         return wells.Open(*db);
-    } catch (const core::db::Error& e) {
+    } catch (const db::Error& e) {
         log.Info("Connecting Error", e.what());
         return nullptr;
     }
 }
 
-/// Reads a line of LogColumns, its save time as stored. Throws core::db::Error when a column is
+/// Reads a line of LogColumns, its save time as stored. Throws db::Error when a column is
 /// NULL or unreadable.
-GetMhSRespData LogLineFromRow(const core::db::Rows& rows) {
+GetMhSRespData LogLineFromRow(const db::Rows& rows) {
     GetMhSRespData line;
     line.wellname = rows.Text(0);
     line.welloper = rows.Text(1);
@@ -61,10 +61,10 @@ GetMhSRespData LogLineFromRow(const core::db::Rows& rows) {
 
 /// Reads the lines of a result, each save time formed for the page or the file. Lines that
 /// cannot be read are logged and left out.
-std::vector<GetMhSRespData> ReadLines(core::Log& log, const core::LookupTables& lookup, core::db::Rows& rows,
+std::vector<GetMhSRespData> ReadLines(base::Log& log, const shared::LookupTables& lookup, db::Rows& rows,
                                       const model::page_setting_req& ps, bool page) {
     std::vector<GetMhSRespData> lines;
-    const auto log_row = core::db::LogAndSkip(log, core::Log::Level::kInfo, "scan Error");
+    const auto log_row = db::LogAndSkip(log, base::Log::Level::kInfo, "scan Error");
     EachRowUntilFailure(rows, LogLineFromRow, log_row, [&](GetMhSRespData& line) {
         line.saveTime = LogSaveTime(lookup, line.saveTime, ps, page);
         lines.push_back(std::move(line));
@@ -78,19 +78,19 @@ model::GetMhSResp GetMhS(const Deps& d, const model::CommonReq& req) {
     const auto pool = OpenWellLog(d.well_names, d.wells, d.log, req.id);
     if (!pool) return resp;
 
-    core::db::ExclusionPage page(d.main.dialect, kLogTable, LogColumns(d.main.dialect));
+    db::ExclusionPage page(d.main.dialect, kLogTable, LogColumns(d.main.dialect));
     page.Where(kLogEntries).OrderBy("[5219]", true);
     std::int64_t count = 0;
     try {
         count = page.Count(*pool, d.log);
-    } catch (const core::db::Error& e) {
+    } catch (const db::Error& e) {
         d.log.Error("%s err:%v", page.CountSql(), e.what());
         return resp;
     }
     try {
         auto rows = page.Page(*pool, req.index, req.count);
         resp.data = ReadLines(d.log, d.lookup, rows, ps, true);
-    } catch (const core::db::Error& e) {
+    } catch (const db::Error& e) {
         d.log.Info("Query Error", e.what());
         return resp;
     }
@@ -99,11 +99,10 @@ model::GetMhSResp GetMhS(const Deps& d, const model::CommonReq& req) {
 }
 
 /// The query-first export: every line of the log is read, then the file is made.
-model::MhExportResp GetMhSCsv(const Deps& d, const model::MhExportReq& req, const core::http::CallContext& ctx,
-                              Lang lang) {
+model::MhExportResp GetMhSCsv(const Deps& d, const model::MhExportReq& req, const http::CallContext& ctx, Lang lang) {
     const std::string label = lang == Lang::kEn ? "getMhSCsv_en" : "getMhSCsv";
     const auto ps = d.page_settings.Get(req.opuser);
-    std::string document = core::csv::Begin(
+    std::string document = base::csv::Begin(
         lang == Lang::kEn
             ? std::vector<std::string>{"Well Name", "Users", "Service Status", "Saved Time", "Special Case"}
             : std::vector<std::string>{"井名称", "操作人员", "工作状态", "保存时间", "特殊情况"});
@@ -114,9 +113,9 @@ model::MhExportResp GetMhSCsv(const Deps& d, const model::MhExportReq& req, cons
             auto rows = pool->Query(statement);
             for (const auto& line : ReadLines(d.log, d.lookup, rows, ps, false)) {
                 const std::string fields[] = {line.wellname, line.welloper, line.workState, line.saveTime, line.note};
-                core::csv::AppendRecord(document, fields);
+                base::csv::AppendRecord(document, fields);
             }
-        } catch (const core::db::Error& e) {
+        } catch (const db::Error& e) {
             d.log.Info("Query Error", e.what());
         }
     }
@@ -128,7 +127,7 @@ model::MhExportResp GetMhSCsv(const Deps& d, const model::MhExportReq& req, cons
         d.console.Println(error);
         return resp;
     }
-    if (!core::csv::WriteAndClose(*file, document, error)) {
+    if (!base::csv::WriteAndClose(*file, document, error)) {
         d.log.Error(label + " write err:", error);
         return resp;
     }
@@ -138,10 +137,10 @@ model::MhExportResp GetMhSCsv(const Deps& d, const model::MhExportReq& req, cons
 
 }  // namespace
 
-void RegisterConstructionLogRoutes(core::http::Router& router, const Deps& d) {
-    using core::http::CallContext;
-    using core::http::JsonOptions;
-    using core::http::Lines;
+void RegisterConstructionLogRoutes(http::Router& router, const Deps& d) {
+    using http::CallContext;
+    using http::JsonOptions;
+    using http::Lines;
     router.Json<model::CommonReq>(
         "getMhS", [d](const model::CommonReq& req) { return GetMhS(d, req); },
         JsonOptions<model::CommonReq>{Lines::kStdout, "getMhS", {}});

@@ -2,10 +2,10 @@
 
 namespace vesk::analytics {
 
-std::string CsvTable::Document() const { return core::csv::Begin(header) + records_; }
+std::string CsvTable::Document() const { return base::csv::Begin(header) + records_; }
 
-std::optional<std::string> RunCreateFirstCsv(const core::DownloadFolder& downloads, core::Console& console,
-                                             core::Log& log, core::SysTime start, std::string_view label,
+std::optional<std::string> RunCreateFirstCsv(const base::DownloadFolder& downloads, base::Console& console,
+                                             base::Log& log, base::SysTime start, std::string_view label,
                                              const CsvFill& fill) {
     std::string error;
     auto file = downloads.CreateExportFile(".csv", start, &error);
@@ -15,7 +15,7 @@ std::optional<std::string> RunCreateFirstCsv(const core::DownloadFolder& downloa
     }
     CsvTable table;
     fill(table);
-    if (!core::csv::WriteAndClose(*file, table.Document(), error)) {
+    if (!base::csv::WriteAndClose(*file, table.Document(), error)) {
         log.Error(std::string(label) + " write err:", error);
         return std::string();
     }

@@ -24,7 +24,7 @@ class CsvTable {
     std::vector<std::string> header;
 
     /// Appends one record.
-    void Add(std::span<const std::string> fields) { core::csv::AppendRecord(records_, fields); }
+    void Add(std::span<const std::string> fields) { base::csv::AppendRecord(records_, fields); }
     /// The whole file: byte order mark, header, records.
     std::string Document() const;
 
@@ -40,19 +40,18 @@ using CsvFill = std::function<void(CsvTable&)>;
 /// `fill` runs; when it cannot be, the reason goes to standard output and nullopt comes back.
 /// Otherwise the table is written and the file closed; its name comes back, or "" when it could
 /// not be completely written (the reason is logged under `label` and the partial file removed).
-std::optional<std::string> RunCreateFirstCsv(const core::DownloadFolder& downloads, core::Console& console,
-                                             core::Log& log, core::SysTime start, std::string_view label,
+std::optional<std::string> RunCreateFirstCsv(const base::DownloadFolder& downloads, base::Console& console,
+                                             base::Log& log, base::SysTime start, std::string_view label,
                                              const CsvFill& fill);
 
 /// RunCreateFirstCsv as a route's answer: the file's name in `fileId`, or, when the file could not
 /// be created, no body and no end line.
 template <class Resp = model::MhExportResp>
-core::http::Reply<Resp> CreateFirstCsv(const core::DownloadFolder& downloads, core::Console& console, core::Log& log,
-                                       const core::http::CallContext& ctx, std::string_view label,
-                                       const CsvFill& fill) {
+http::Reply<Resp> CreateFirstCsv(const base::DownloadFolder& downloads, base::Console& console, base::Log& log,
+                                 const http::CallContext& ctx, std::string_view label, const CsvFill& fill) {
     auto name = RunCreateFirstCsv(downloads, console, log, ctx.start, label, fill);
-    if (!name) return core::http::Reply<Resp>::NoBodyNoEndLine();
-    return core::http::Reply<Resp>::Ok(core::csv::FileAnswer<Resp>(std::move(*name)));
+    if (!name) return http::Reply<Resp>::NoBodyNoEndLine();
+    return http::Reply<Resp>::Ok(base::csv::FileAnswer<Resp>(std::move(*name)));
 }
 
 }  // namespace vesk::analytics

@@ -14,16 +14,16 @@
 namespace vesk::analytics {
 
 struct Deps {
-    core::db::Db main;           ///< the main database with its dialect
-    core::db::WellOpener wells;  ///< opens a well's database (the construction log)
-    core::Log& log;
-    core::Console& console;  ///< where an export says why it could not create its file
-    const core::Clock& clock;
-    const core::DownloadFolder& downloads;
-    const core::LookupTables& lookup;
-    const core::PageSettings& page_settings;
-    const core::SpeUsers& spe_user;     ///< the cloud account a restricted user sees
-    const core::WellNames& well_names;  ///< the database of each well
+    db::Db main;           ///< the main database with its dialect
+    db::WellOpener wells;  ///< opens a well's database (the construction log)
+    base::Log& log;
+    base::Console& console;  ///< where an export says why it could not create its file
+    const base::Clock& clock;
+    const base::DownloadFolder& downloads;
+    const shared::LookupTables& lookup;
+    const shared::PageSettings& page_settings;
+    const shared::SpeUsers& spe_user;     ///< the cloud account a restricted user sees
+    const shared::WellNames& well_names;  ///< the database of each well
 };
 
 }  // namespace vesk::analytics

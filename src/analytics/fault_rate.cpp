@@ -23,9 +23,9 @@ const std::vector<std::string> kHeaderZh = {"仪器系列号", "维修次数", "
 const std::vector<std::string> kHeaderEn = {"Instrument Series No.", "Maintenance Times", "Total foot(10,000m)",
                                             "Failure Rate(maintenance frequency/10,000m)"};
 
-/// Reads a row of sql::kFaultRateRows. Throws core::db::Error when a column is NULL or unreadable,
+/// Reads a row of sql::kFaultRateRows. Throws db::Error when a column is NULL or unreadable,
 /// or the count does not fit 32 bits.
-FaultRateRow FaultRateFromRow(const core::db::Rows& rows) {
+FaultRateRow FaultRateFromRow(const db::Rows& rows) {
     FaultRateRow row;
     row.series = rows.Text(0);
     row.fault_cnt = ReadInt32(rows, 1);
@@ -36,14 +36,14 @@ FaultRateRow FaultRateFromRow(const core::db::Rows& rows) {
 
 /// Every entry of the view with footage and rate in `form`. Query failures and unreadable rows
 /// are logged under `label`; a failed query gives no entries.
-std::vector<faultRate> Entries(core::db::Pool& main, core::Log& log, const std::string& label,
-                               const std::string& filter, const SeriesMap& map, RateForm form) {
+std::vector<faultRate> Entries(db::Pool& main, base::Log& log, const std::string& label, const std::string& filter,
+                               const SeriesMap& map, RateForm form) {
     std::vector<FaultRateRow> rows;
     try {
         auto result = main.Query(sql::kFaultRateRows);
-        const auto log_row = core::db::LogAndSkip(log, core::Log::Level::kError, label + " scan err:");
-        for (auto& row : core::db::ReadRows(result, FaultRateFromRow, log_row)) rows.push_back(std::move(row));
-    } catch (const core::db::Error& e) {
+        const auto log_row = db::LogAndSkip(log, base::Log::Level::kError, label + " scan err:");
+        for (auto& row : db::ReadRows(result, FaultRateFromRow, log_row)) rows.push_back(std::move(row));
+    } catch (const db::Error& e) {
         log.Error(label + " query err:", e.what());
         return {};
     }
@@ -52,7 +52,7 @@ std::vector<faultRate> Entries(core::db::Pool& main, core::Log& log, const std::
     return entries;
 }
 
-model::getFaultRateResp GetFaultRate(core::db::Pool& main, core::Log& log, const model::getFaultRateReq& req) {
+model::getFaultRateResp GetFaultRate(db::Pool& main, base::Log& log, const model::getFaultRateReq& req) {
     const SeriesMap map = GetMsSeriesMapNewSeries(GetFrSettingByUser(main, log, req.op_user));
     auto entries = Entries(main, log, "getFaultRate", req.series, map, kPageRate);
     model::getFaultRateResp resp;
@@ -61,8 +61,8 @@ model::getFaultRateResp GetFaultRate(core::db::Pool& main, core::Log& log, const
     return resp;
 }
 
-core::http::Reply<model::MhExportResp> GetFaultRateCsv(const Deps& d, const model::faultRateExportReq& req,
-                                                       const core::http::CallContext& ctx, bool en) {
+http::Reply<model::MhExportResp> GetFaultRateCsv(const Deps& d, const model::faultRateExportReq& req,
+                                                 const http::CallContext& ctx, bool en) {
     const std::string label = en ? "getFaultRateCsv_en" : "getFaultRateCsv";
     const SeriesMap map = GetMsSeriesMapNewSeries(GetFrSettingByUser(d.main.pool, d.log, req.op_user));
     return CreateFirstCsv(d.downloads, d.console, d.log, ctx, label, [&](CsvTable& table) {
@@ -128,14 +128,14 @@ void SetFootageAndRate(faultRate& entry, RateForm form) {
     std::snprintf(buf, sizeof buf, "%.4f", entry.tfootage / 10000);
     entry.total_footage = buf;
     const double q = static_cast<double>(static_cast<std::int64_t>(entry.repairCnt) * 10000) / entry.tfootage;
-    const double r = core::RoundHalfAway(q, form.places);
-    entry.rate = r < form.threshold ? "0" : core::db::FormatReal(r);
+    const double r = base::RoundHalfAway(q, form.places);
+    entry.rate = r < form.threshold ? "0" : db::FormatReal(r);
 }
 
-void RegisterFaultRateRoutes(core::http::Router& router, const Deps& d) {
-    using core::http::CallContext;
-    using core::http::JsonOptions;
-    using core::http::Lines;
+void RegisterFaultRateRoutes(http::Router& router, const Deps& d) {
+    using http::CallContext;
+    using http::JsonOptions;
+    using http::Lines;
     router.Json<model::getFaultRateReq>(
         "getfr", [d](const model::getFaultRateReq& req) { return GetFaultRate(d.main.pool, d.log, req); },
         JsonOptions<model::getFaultRateReq>{Lines::kStdout, "getFaultRate", {}});

@@ -52,10 +52,10 @@ std::int64_t WholeNumberOrZero(std::string_view text) {
     return static_cast<std::int64_t>(value);
 }
 
-std::string MssWarnType(core::SysTime now, std::string_view save_time, std::string_view work_time, std::string_view ver,
+std::string MssWarnType(base::SysTime now, std::string_view save_time, std::string_view work_time, std::string_view ver,
                         std::string_view last_ver) {
-    const core::SysTime saved = core::Convert2Time(core::NormalizeTime(save_time));
-    if (saved == core::kZeroTime) return "";
+    const base::SysTime saved = shared::Convert2Time(shared::NormalizeTime(save_time));
+    if (saved == shared::kZeroTime) return "";
     const double age_hours = std::chrono::duration<double, std::ratio<3600>>(now - saved).count();
     if (!(age_hours < 720.0)) return "";
     if (instruments::MaintenanceDue(work_time)) return "1";
@@ -100,18 +100,18 @@ std::string SeriesWarningDevName(std::string_view dev_name) {
 
 namespace {
 
-using core::Lang;
-using core::http::CallContext;
-using core::http::Reply;
+using base::Lang;
+using http::CallContext;
+using http::Reply;
 
 constexpr const char* kMssTable = "[analysis_result_mss]";
 constexpr const char* kMssPageColumns =
     "[ID],[wellname],[series],[instrument_id],[saveTime],[ver],[lastVer],[workTime],[totalWorkTime],[state],"
     "[repairCnt]";
 
-/// The first `N` columns of a row as texts. Throws core::db::Error when one is NULL or unreadable.
+/// The first `N` columns of a row as texts. Throws db::Error when one is NULL or unreadable.
 template <int N>
-std::vector<std::string> TextsFromRow(const core::db::Rows& rows) {
+std::vector<std::string> TextsFromRow(const db::Rows& rows) {
     std::vector<std::string> texts;
     texts.reserve(N);
     for (int col = 0; col < N; ++col) texts.push_back(rows.Text(col));
@@ -119,9 +119,9 @@ std::vector<std::string> TextsFromRow(const core::db::Rows& rows) {
 }
 
 /// The row filter of the maintenance-state views: conditions that must all hold, with their values.
-using MssConditions = std::vector<std::pair<std::string, core::db::Params>>;
+using MssConditions = std::vector<std::pair<std::string, db::Params>>;
 
-MssConditions MssFilter(const core::SpeUsers& spe_user, const std::string& opuser, const std::string& wellname,
+MssConditions MssFilter(const shared::SpeUsers& spe_user, const std::string& opuser, const std::string& wellname,
                         const std::string& series, const std::string& instrument_id, bool checked) {
     MssConditions c;
     c.push_back({"[if_available] <> 1", {}});  // a NULL mark does not match either
@@ -135,9 +135,9 @@ MssConditions MssFilter(const core::SpeUsers& spe_user, const std::string& opuse
 }
 
 /// "SELECT <columns> FROM analysis_result_mss WHERE ... ORDER BY saveTime DESC, ID DESC" and its values.
-std::pair<std::string, core::db::Params> MssSelect(const MssConditions& conditions, std::string_view columns) {
+std::pair<std::string, db::Params> MssSelect(const MssConditions& conditions, std::string_view columns) {
     std::string statement = "SELECT " + std::string(columns) + " FROM " + kMssTable;
-    core::db::Params params;
+    db::Params params;
     const char* joint = " WHERE ";
     for (const auto& [condition, values] : conditions) {
         statement += joint + condition;
@@ -151,7 +151,7 @@ std::pair<std::string, core::db::Params> MssSelect(const MssConditions& conditio
 Reply<model::GetMssResp> GetMss(const Deps& d, const model::GetMssReq& req, Lang lang) {
     const std::string label = lang == Lang::kEn ? "getMss_en" : "getMss";
     const auto ps = d.page_settings.Get(req.opuser);
-    core::db::ExclusionPage page(d.main.dialect, kMssTable, kMssPageColumns);
+    db::ExclusionPage page(d.main.dialect, kMssTable, kMssPageColumns);
     for (auto& [condition, values] :
          MssFilter(d.spe_user, req.opuser, req.wellname, req.series, req.instrument_id, req.checked)) {
         page.Where(std::move(condition), std::move(values));
@@ -161,7 +161,7 @@ Reply<model::GetMssResp> GetMss(const Deps& d, const model::GetMssReq& req, Lang
     std::int64_t total = 0;
     try {
         total = page.Count(d.main.pool, d.log);
-    } catch (const core::db::Error& e) {
+    } catch (const db::Error& e) {
         d.log.Error("%s err:%v", page.CountSql(), e.what());
         return Reply<model::GetMssResp>::NoEndLine({});
     }
@@ -178,7 +178,7 @@ Reply<model::GetMssResp> GetMss(const Deps& d, const model::GetMssReq& req, Lang
     std::vector<model::GetMssRespData> data;
     try {
         auto rows = page.Page(d.main.pool, req.index, req.count);
-        const core::SysTime now = d.clock.Now();
+        const base::SysTime now = d.clock.Now();
         for (std::int64_t taken = 0; taken < cnt && rows.Next(); ++taken) {
             model::GetMssRespData r;
             try {
@@ -186,22 +186,22 @@ Reply<model::GetMssResp> GetMss(const Deps& d, const model::GetMssReq& req, Lang
                 r.wellname = rows.Text(1);
                 r.series = rows.Text(2);
                 r.instrument_id = rows.Text(3);
-                r.saveTime = core::NormalizeTime(rows.Text(4));
+                r.saveTime = shared::NormalizeTime(rows.Text(4));
                 r.ver = rows.Text(5);
                 r.lastVer = rows.Text(6);
                 r.workTime = rows.Text(7);
                 r.totalWorkTime = rows.Text(8);
                 r.state = rows.Text(9);
                 r.repairCnt = rows.Text(10);
-            } catch (const core::db::Error&) {
+            } catch (const db::Error&) {
                 continue;  // an unreadable row is left out; the total still counts it
             }
             if (lang == Lang::kEn) r.state = r.state == "在线" ? "online" : "offline";
             r.warn_type = MssWarnType(now, r.saveTime, r.workTime, r.ver, r.lastVer);
-            r.saveTime = core::DoTimeByPs(d.lookup, r.saveTime, ps);
+            r.saveTime = shared::DoTimeByPs(d.lookup, r.saveTime, ps);
             data.push_back(std::move(r));
         }
-    } catch (const core::db::Error& e) {
+    } catch (const db::Error& e) {
         d.log.Error(label + " db query err:%s", e.what());
         return Reply<model::GetMssResp>::NoEndLine({});
     }
@@ -226,12 +226,12 @@ Reply<model::MhExportResp> GetMssCsv(const Deps& d, const model::MssExportReq& r
                       "[lastVer]");
         try {
             auto rows = d.main.pool.Query(statement, params);
-            for (auto& fields : core::db::ReadRows(rows, TextsFromRow<9>, core::db::kSkipQuietly)) {
+            for (auto& fields : db::ReadRows(rows, TextsFromRow<9>, db::kSkipQuietly)) {
                 // The save time (the fourth column) normalised, then in the user's form.
-                fields[3] = core::DoTimeByPs(d.lookup, core::NormalizeTime(fields[3]), ps);
+                fields[3] = shared::DoTimeByPs(d.lookup, shared::NormalizeTime(fields[3]), ps);
                 table.Add(fields);
             }
-        } catch (const core::db::Error& e) {
+        } catch (const db::Error& e) {
             d.log.Error(label + " db query err:%s", e.what());
         }
     });
@@ -243,15 +243,15 @@ Reply<model::MhExportResp> GetToolWarningCsv(const Deps& d, const model::MssExpo
         try {
             auto conditions =
                 MssFilter(d.spe_user, req.opuser, req.wellname, req.series, req.instrument_id, req.checked);
-            const std::string since = core::FormatLocalDateTime(d.clock.Now() - std::chrono::hours(2160));
+            const std::string since = base::FormatLocalDateTime(d.clock.Now() - std::chrono::hours(2160));
             conditions.push_back({"[saveTime] > ?", {d.main.dialect.DateTimeParam(since)}});
             const auto [statement, params] =
                 MssSelect(conditions, "[series],[instrument_id],[totalWorkTime],[repairCnt]");
             auto rows = d.main.pool.Query(statement, params);
-            for (auto& fields : core::db::ReadRows(rows, TextsFromRow<4>, core::db::kSkipQuietly)) {
+            for (auto& fields : db::ReadRows(rows, TextsFromRow<4>, db::kSkipQuietly)) {
                 if (MssOverdue(fields[2], fields[3])) table.Add(fields);
             }
-        } catch (const core::db::Error& e) {
+        } catch (const db::Error& e) {
             d.log.Error("get_tool_WarningCsv db query err:%s", e.what());
         }
     });
@@ -275,8 +275,8 @@ struct SeriesWarning {
     std::string Ver, LstVer;
 };
 
-/// Reads a row of kWarningRows. Throws core::db::Error when a column is NULL or unreadable.
-SeriesWarning SeriesWarningFromRow(const core::db::Rows& rows) {
+/// Reads a row of kWarningRows. Throws db::Error when a column is NULL or unreadable.
+SeriesWarning SeriesWarningFromRow(const db::Rows& rows) {
     SeriesWarning w;
     w.Wellname = rows.Text(0);
     w.Series = rows.Text(1);
@@ -303,7 +303,7 @@ Reply<model::GetAuthPosCsvResp> GetSeriesWarningCsv(const Deps& d, const model::
     std::map<std::string, std::string> well_map;
     if (cloud) {
         // Newest first, so of two wells with one name the older one wins.
-        for (const auto& w : core::GetWellData(d.main.pool, d.log, true).wells)
+        for (const auto& w : shared::GetWellData(d.main.pool, d.log, true).wells)
             well_map[w.wellNameSource] = w.Cloud_account;
     }
     const auto visible = [&](const std::string& well) {
@@ -312,7 +312,7 @@ Reply<model::GetAuthPosCsvResp> GetSeriesWarningCsv(const Deps& d, const model::
         return it != well_map.end() && it->second == *cloud;
     };
 
-    core::XlsxWriter book(core::XlsxAlign::kRightCentre);
+    base::XlsxWriter book(base::XlsxAlign::kRightCentre);
     book.AddRow(en ? std::vector<std::string>{"Well name", "Instrument Series No.", "Instrument Serial No.",
                                               "Current Working Time", "Instrument Name", "Maintenance level",
                                               "Warning time", "Special condition warning"}
@@ -320,24 +320,23 @@ Reply<model::GetAuthPosCsvResp> GetSeriesWarningCsv(const Deps& d, const model::
                                               "预警时间", "特殊条件预警"});
     try {
         auto rows = d.main.pool.Query(kWarningRows);
-        const auto log_row = core::db::LogAndSkip(d.log, core::Log::Level::kError, label + " scan err:");
-        for (const auto& w : core::db::ReadRows(rows, SeriesWarningFromRow, log_row)) {
+        const auto log_row = db::LogAndSkip(d.log, base::Log::Level::kError, label + " scan err:");
+        for (const auto& w : db::ReadRows(rows, SeriesWarningFromRow, log_row)) {
             if (!visible(w.Wellname)) continue;
             book.AddRow({w.Wellname, w.Series, w.InstrumentID, std::to_string(w.Warning_time),
                          en ? SeriesWarningDevName(w.DevName) : w.DevName, SeriesWarningGrade(w.Grade, en),
                          std::to_string(w.DefWarningTime), en ? std::string() : w.Special});
         }
-    } catch (const core::db::Error& e) {
+    } catch (const db::Error& e) {
         d.log.Error(label + " query err:", e.what());
         return Reply<model::GetAuthPosCsvResp>::NoBodyNoEndLine();  // no workbook either
     }
 
     // The instruments whose firmware is older than the latest, each once with its newest row.
     try {
-        const core::SysTime now = d.clock.Now();
-        const core::db::Params params{
-            d.main.dialect.DateTimeParam(core::FormatLocalDateTime(now - std::chrono::hours(720))),
-            d.main.dialect.DateTimeParam(core::FormatLocalDateTime(now))};
+        const base::SysTime now = d.clock.Now();
+        const db::Params params{d.main.dialect.DateTimeParam(base::FormatLocalDateTime(now - std::chrono::hours(720))),
+                                d.main.dialect.DateTimeParam(base::FormatLocalDateTime(now))};
         auto rows = d.main.pool.Query(kOutdatedFirmware, params);
         // Held until the rows are all read, so that a failure leaves the warning table alone: one row
         // per instrument at most, as many as the keys the table needs anyway.
@@ -350,26 +349,26 @@ Reply<model::GetAuthPosCsvResp> GetSeriesWarningCsv(const Deps& d, const model::
                : std::vector<std::string>{"井名称", "仪器系列号", "仪器编码", "固件当前版本", "固件最新版本"});
         // Keyed by the pair, so that series AB with id 1 and series A with id B1 stay apart.
         std::set<std::pair<std::string, std::string>> written;
-        for (auto& cells : core::db::ReadRows(rows, TextsFromRow<5>, core::db::kSkipQuietly)) {
+        for (auto& cells : db::ReadRows(rows, TextsFromRow<5>, db::kSkipQuietly)) {
             if (!visible(cells[0])) continue;
             if (!written.emplace(cells[1], cells[2]).second) continue;
             firmware.push_back(std::move(cells));
         }
         for (const auto& row : firmware) book.AddRow(row);
-    } catch (const core::db::Error&) {
+    } catch (const db::Error&) {
         // The workbook then holds the warning table alone.
     }
 
     model::GetAuthPosCsvResp resp;
-    resp.fileId = core::ExportXlsx(d.downloads, d.log, ctx.start, label, book);
+    resp.fileId = base::ExportXlsx(d.downloads, d.log, ctx.start, label, book);
     return Reply<model::GetAuthPosCsvResp>::Ok(std::move(resp));
 }
 
 }  // namespace
 
-void RegisterMaintenanceStateRoutes(core::http::Router& router, const Deps& d) {
-    using core::http::JsonOptions;
-    using core::http::Lines;
+void RegisterMaintenanceStateRoutes(http::Router& router, const Deps& d) {
+    using http::JsonOptions;
+    using http::Lines;
     for (const Lang lang : {Lang::kZh, Lang::kEn}) {
         const std::string suffix = lang == Lang::kEn ? "_en" : "";
         router.Json<model::GetMssReq>(

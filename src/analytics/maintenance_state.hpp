@@ -13,7 +13,7 @@ std::int64_t WholeNumberOrZero(std::string_view text);
 
 /// The warning code of one maintenance-state row at `now`: "1" maintenance due, "2" firmware
 /// upgrade due, or empty (also for a row saved 720 hours ago or earlier, or an unreadable time).
-std::string MssWarnType(core::SysTime now, std::string_view save_time, std::string_view work_time, std::string_view ver,
+std::string MssWarnType(base::SysTime now, std::string_view save_time, std::string_view work_time, std::string_view ver,
                         std::string_view last_ver);
 
 /// Overdue for maintenance: repairs + 2 < total hours / 1000 (whole numbers, the division toward zero).

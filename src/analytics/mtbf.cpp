@@ -19,9 +19,9 @@ const std::vector<std::string> kHeaderZh = {"系列号", "维修次数", "总工
 const std::vector<std::string> kHeaderEn = {"Instrument Series No.", "Maintenance Times", "Total Working Time(h)",
                                             "MTBF"};
 
-/// Reads a row of sql::kMtbfRows. Throws core::db::Error when a column is NULL or unreadable, or
+/// Reads a row of sql::kMtbfRows. Throws db::Error when a column is NULL or unreadable, or
 /// a number does not fit 32 bits.
-GetMsRespData MtbfFromRow(const core::db::Rows& rows) {
+GetMsRespData MtbfFromRow(const db::Rows& rows) {
     GetMsRespData row;
     row.series = rows.Text(0);
     row.repairCnt = ReadInt32(rows, 1);
@@ -32,11 +32,11 @@ GetMsRespData MtbfFromRow(const core::db::Rows& rows) {
 
 /// The merged rows of the user's view. Throws db::Error when the query fails; unreadable rows
 /// are skipped without a word.
-std::vector<GetMsRespData> MergedRows(core::db::Pool& main, core::Log& log, const std::string& user) {
+std::vector<GetMsRespData> MergedRows(db::Pool& main, base::Log& log, const std::string& user) {
     const SeriesMap map = GetMsSeriesMapNewSeries(GetMsSettingByUser(main, log, user));
     std::vector<GetMsRespData> rows;
     auto result = main.Query(sql::kMtbfRows);
-    for (auto& row : core::db::ReadRows(result, MtbfFromRow, core::db::kSkipQuietly)) rows.push_back(std::move(row));
+    for (auto& row : db::ReadRows(result, MtbfFromRow, db::kSkipQuietly)) rows.push_back(std::move(row));
     return MergeMtbf(std::move(rows), map);
 }
 
@@ -44,12 +44,12 @@ bool Matches(const GetMsRespData& row, const std::string& filter) {
     return row.series.find(filter) != std::string::npos;
 }
 
-model::GetMsResp GetMs(core::db::Pool& main, core::Log& log, const model::GetMsReq& req) {
+model::GetMsResp GetMs(db::Pool& main, base::Log& log, const model::GetMsReq& req) {
     model::GetMsResp resp;
     std::vector<GetMsRespData> merged;
     try {
         merged = MergedRows(main, log, req.op_user);
-    } catch (const core::db::Error& e) {
+    } catch (const db::Error& e) {
         log.Error("getMs select data err:", e.what());
         return resp;
     }
@@ -62,15 +62,15 @@ model::GetMsResp GetMs(core::db::Pool& main, core::Log& log, const model::GetMsR
     return resp;
 }
 
-core::http::Reply<model::MhExportResp> GetMsCsv(const Deps& d, const model::MsExportReq& req,
-                                                const core::http::CallContext& ctx, bool en) {
+http::Reply<model::MhExportResp> GetMsCsv(const Deps& d, const model::MsExportReq& req, const http::CallContext& ctx,
+                                          bool en) {
     const std::string label = en ? "getMsCsv_en" : "getMsCsv";
     return CreateFirstCsv(d.downloads, d.console, d.log, ctx, label, [&](CsvTable& table) {
         table.header = en ? kHeaderEn : kHeaderZh;
         std::vector<GetMsRespData> merged;
         try {
             merged = MergedRows(d.main.pool, d.log, req.op_user);
-        } catch (const core::db::Error& e) {
+        } catch (const db::Error& e) {
             d.log.Error(label + " select data err:", e.what());
             return;
         }
@@ -109,10 +109,10 @@ std::vector<GetMsRespData> MergeMtbf(std::vector<GetMsRespData> rows, const Seri
     return merged;
 }
 
-void RegisterMtbfRoutes(core::http::Router& router, const Deps& d) {
-    using core::http::CallContext;
-    using core::http::JsonOptions;
-    using core::http::Lines;
+void RegisterMtbfRoutes(http::Router& router, const Deps& d) {
+    using http::CallContext;
+    using http::JsonOptions;
+    using http::Lines;
     router.Json<model::GetMsReq>(
         "getMs", [d](const model::GetMsReq& req) { return GetMs(d.main.pool, d.log, req); },
         JsonOptions<model::GetMsReq>{Lines::kStdout, "getMs", {}});

@@ -6,22 +6,22 @@
 namespace vesk::analytics {
 
 /// getMsSetting, postMsSetting, getFrSetting, postFrSetting.
-void RegisterSeriesMergeRoutes(core::http::Router& router, const Deps& d);
+void RegisterSeriesMergeRoutes(http::Router& router, const Deps& d);
 /// getMs, getMsCsv, getMsCsv_en.
-void RegisterMtbfRoutes(core::http::Router& router, const Deps& d);
+void RegisterMtbfRoutes(http::Router& router, const Deps& d);
 /// getfr, exportfr, exportfr_en.
-void RegisterFaultRateRoutes(core::http::Router& router, const Deps& d);
+void RegisterFaultRateRoutes(http::Router& router, const Deps& d);
 /// getwtt, getwtt_en, getWellTypeCsv, getWellTypeCsv_en.
-void RegisterTestTypeRoutes(core::http::Router& router, const Deps& d);
+void RegisterTestTypeRoutes(http::Router& router, const Deps& d);
 /// get_mt_analysis, get_mt_analysis_en.
-void RegisterWorkingTimeRoutes(core::http::Router& router, const Deps& d);
+void RegisterWorkingTimeRoutes(http::Router& router, const Deps& d);
 /// getts, getts_details(_en), exportts(_en).
-void RegisterTempIntervalRoutes(core::http::Router& router, const Deps& d);
+void RegisterTempIntervalRoutes(http::Router& router, const Deps& d);
 /// getMh(_en), getMhCsv(_en).
-void RegisterWorkingHoursRoutes(core::http::Router& router, const Deps& d);
+void RegisterWorkingHoursRoutes(http::Router& router, const Deps& d);
 /// getMhS, getMhSCsv(_en).
-void RegisterConstructionLogRoutes(core::http::Router& router, const Deps& d);
+void RegisterConstructionLogRoutes(http::Router& router, const Deps& d);
 /// getMss(_en), getMssCsv(_en), get_tool_WarningCsv, getSeriesWarningCsv(_en).
-void RegisterMaintenanceStateRoutes(core::http::Router& router, const Deps& d);
+void RegisterMaintenanceStateRoutes(http::Router& router, const Deps& d);
 
 }  // namespace vesk::analytics

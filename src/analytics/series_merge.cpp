@@ -21,9 +21,9 @@ struct SettingsKind {
 const SettingsKind kMs{sql::kMsSettings, "getMsSettingByUser", "postMsSetting"};
 const SettingsKind kFr{sql::kFrSettings, "getFrSettingByUser", "UpdateFrSetting"};
 
-/// Reads a row of a SettingsSql::of_user statement. Throws core::db::Error when a column is NULL
+/// Reads a row of a SettingsSql::of_user statement. Throws db::Error when a column is NULL
 /// or unreadable, or the ID does not fit 32 bits.
-model::msSetting SettingFromRow(const core::db::Rows& rows) {
+model::msSetting SettingFromRow(const db::Rows& rows) {
     model::msSetting setting;
     setting.id = ReadInt32(rows, 0);
     setting.series_num = rows.Text(1);
@@ -31,34 +31,33 @@ model::msSetting SettingFromRow(const core::db::Rows& rows) {
     return setting;
 }
 
-std::vector<model::msSetting> ReadSettings(core::db::Pool& main, core::Log& log, const SettingsKind& kind,
+std::vector<model::msSetting> ReadSettings(db::Pool& main, base::Log& log, const SettingsKind& kind,
                                            const std::string& user) {
     std::vector<model::msSetting> out;
     const std::string reader = kind.reader;
     try {
         auto rows = main.Query(kind.sql.of_user, {user});
-        const auto log_row = core::db::LogAndSkip(log, core::Log::Level::kError, reader + " scan err:");
-        for (auto& setting : core::db::ReadRows(rows, SettingFromRow, log_row)) out.push_back(std::move(setting));
-    } catch (const core::db::Error& e) {
+        const auto log_row = db::LogAndSkip(log, base::Log::Level::kError, reader + " scan err:");
+        for (auto& setting : db::ReadRows(rows, SettingFromRow, log_row)) out.push_back(std::move(setting));
+    } catch (const db::Error& e) {
         log.Error(reader + " query err:", e.what());
         out.clear();
     }
     return out;
 }
 
-model::getMsSettingResp GetSettings(core::db::Pool& main, core::Log& log, const SettingsKind& kind,
-                                    const std::string& user) {
+model::getMsSettingResp GetSettings(db::Pool& main, base::Log& log, const SettingsKind& kind, const std::string& user) {
     model::getMsSettingResp resp;
     auto settings = ReadSettings(main, log, kind, user);
     if (!settings.empty()) resp.data = std::move(settings);
     return resp;
 }
 
-model::postMsSettingResp PostSetting(core::db::Pool& main, core::Log& log, const SettingsKind& kind,
+model::postMsSettingResp PostSetting(db::Pool& main, base::Log& log, const SettingsKind& kind,
                                      const model::postMsSettingReq& req) {
     model::postMsSettingResp resp;
     const char* statement = nullptr;
-    core::db::Params params;
+    db::Params params;
     switch (req.oper_type) {
         case 1:
             statement = kind.sql.insert;
@@ -79,7 +78,7 @@ model::postMsSettingResp PostSetting(core::db::Pool& main, core::Log& log, const
     try {
         main.Exec(statement, params);
         resp.r = 0;
-    } catch (const core::db::Error& e) {
+    } catch (const db::Error& e) {
         log.Error(std::string(kind.post) + " err:", e.what());
     }
     return resp;
@@ -87,11 +86,11 @@ model::postMsSettingResp PostSetting(core::db::Pool& main, core::Log& log, const
 
 }  // namespace
 
-std::vector<model::msSetting> GetMsSettingByUser(core::db::Pool& main, core::Log& log, const std::string& user) {
+std::vector<model::msSetting> GetMsSettingByUser(db::Pool& main, base::Log& log, const std::string& user) {
     return ReadSettings(main, log, kMs, user);
 }
 
-std::vector<model::msSetting> GetFrSettingByUser(core::db::Pool& main, core::Log& log, const std::string& user) {
+std::vector<model::msSetting> GetFrSettingByUser(db::Pool& main, base::Log& log, const std::string& user) {
     return ReadSettings(main, log, kFr, user);
 }
 
@@ -109,9 +108,9 @@ SeriesMap GetMsSeriesMapNewSeries(const std::vector<model::msSetting>& settings)
     return map;
 }
 
-void RegisterSeriesMergeRoutes(core::http::Router& router, const Deps& d) {
-    using core::http::JsonOptions;
-    using core::http::Lines;
+void RegisterSeriesMergeRoutes(http::Router& router, const Deps& d) {
+    using http::JsonOptions;
+    using http::Lines;
     router.Json<model::getMsSettingReq>(
         "getMsSetting",
         [d](const model::getMsSettingReq& req) { return GetSettings(d.main.pool, d.log, kMs, req.op_user); },

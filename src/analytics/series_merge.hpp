@@ -16,9 +16,9 @@ using SeriesMap = std::unordered_map<std::string, std::string>;
 
 /// getMsSettingByUser: the user's MTBF merge settings by ID. Unreadable rows are logged and left
 /// out; a failed query is logged and gives none.
-std::vector<model::msSetting> GetMsSettingByUser(core::db::Pool& main, core::Log& log, const std::string& user);
+std::vector<model::msSetting> GetMsSettingByUser(db::Pool& main, base::Log& log, const std::string& user);
 /// getFrSettingByUser: the same for the fault-rate merge settings.
-std::vector<model::msSetting> GetFrSettingByUser(core::db::Pool& main, core::Log& log, const std::string& user);
+std::vector<model::msSetting> GetFrSettingByUser(db::Pool& main, base::Log& log, const std::string& user);
 
 /// getMsSeriesMapNewSeries: every piece of each setting's old list, split at every "," and kept
 /// exactly (blanks and empty pieces included), maps to that setting's new number; a later setting

@@ -15,7 +15,7 @@
 namespace vesk::analytics {
 namespace {
 
-using core::Lang;
+using base::Lang;
 using model::tsData;
 
 constexpr const char* kTable = "[temp_analysis_result]";
@@ -23,12 +23,13 @@ constexpr const char* kTable = "[temp_analysis_result]";
 /// One condition of the temperature filter with its bound values.
 struct Condition {
     std::string text;
-    core::db::Params values;
+    db::Params values;
 };
 
 /// The temperature filter: the request's texts only as bound values.
-std::vector<Condition> TsFilter(const core::SpeUsers& spe_user, const std::string& opuser, const std::string& wellname,
-                                const std::string& series, const std::string& instrument_id) {
+std::vector<Condition> TsFilter(const shared::SpeUsers& spe_user, const std::string& opuser,
+                                const std::string& wellname, const std::string& series,
+                                const std::string& instrument_id) {
     std::vector<Condition> filter;
     if (!wellname.empty()) filter.push_back({"[wellname] = ?", {wellname}});
     if (!series.empty()) filter.push_back({"[series_num] LIKE ?", {"%" + series + "%"}});
@@ -39,7 +40,7 @@ std::vector<Condition> TsFilter(const core::SpeUsers& spe_user, const std::strin
 }
 
 /// " WHERE a AND b ..." with the values appended to `params`.
-std::string WhereClause(const std::vector<Condition>& filter, core::db::Params& params) {
+std::string WhereClause(const std::vector<Condition>& filter, db::Params& params) {
     std::string where;
     for (const auto& c : filter) {
         where += where.empty() ? " WHERE " : " AND ";
@@ -49,11 +50,11 @@ std::string WhereClause(const std::vector<Condition>& filter, core::db::Params& 
     return where;
 }
 
-// The readers of the three statements below; each throws core::db::Error when a column is NULL or
+// The readers of the three statements below; each throws db::Error when a column is NULL or
 // unreadable.
 
 /// A row of GetTs' combinations: well, series and instrument.
-tsData ComboFromRow(const core::db::Rows& rows) {
+tsData ComboFromRow(const db::Rows& rows) {
     tsData combo;
     combo.wellname = rows.Text(0);
     combo.series = rows.Text(1);
@@ -62,7 +63,7 @@ tsData ComboFromRow(const core::db::Rows& rows) {
 }
 
 /// A row of GetTsDetails' page, as stored.
-tsData DetailFromRow(const core::db::Rows& rows) {
+tsData DetailFromRow(const db::Rows& rows) {
     tsData r = ComboFromRow(rows);
     r.temp_section = rows.Text(3);
     r.work_time = rows.Text(4);
@@ -71,7 +72,7 @@ tsData DetailFromRow(const core::db::Rows& rows) {
 }
 
 /// A row of GetTsCsv's statement, as stored.
-tsData ExportedFromRow(const core::db::Rows& rows) {
+tsData ExportedFromRow(const db::Rows& rows) {
     tsData r = ComboFromRow(rows);
     r.temp_section = rows.Text(3);
     r.bt = rows.DateTime(4);
@@ -79,17 +80,16 @@ tsData ExportedFromRow(const core::db::Rows& rows) {
     return r;
 }
 
-model::GetTsResp GetTs(const core::SpeUsers& spe_user, core::db::Pool& main, core::Log& log,
-                       const model::GetTsReq& req) {
+model::GetTsResp GetTs(const shared::SpeUsers& spe_user, db::Pool& main, base::Log& log, const model::GetTsReq& req) {
     model::GetTsResp resp;
-    core::db::Params params;
+    db::Params params;
     const std::string distinct =
         std::string("SELECT DISTINCT [wellname],[series_num],[instrument_id] FROM ") + kTable +
         WhereClause(TsFilter(spe_user, req.opuser, req.wellname, req.series, req.instrument_id), params);
     // COUNT of a column leaves out the combinations without a well name.
     try {
-        resp.total = core::db::GetRecordCount(main, "SELECT COUNT(t.wellname) FROM (" + distinct + ") t", params, log);
-    } catch (const core::db::Error&) {
+        resp.total = db::GetRecordCount(main, "SELECT COUNT(t.wellname) FROM (" + distinct + ") t", params, log);
+    } catch (const db::Error&) {
         // Logged by the count: the total stays 0 and the page is read all the same.
     }
 
@@ -97,9 +97,9 @@ model::GetTsResp GetTs(const core::SpeUsers& spe_user, core::db::Pool& main, cor
     try {
         auto rows = main.Query(distinct + " ORDER BY [wellname] DESC, [series_num] DESC, [instrument_id] DESC", params);
         // A row that cannot be read takes no position.
-        EachRowUntilFailure(rows, ComboFromRow, core::db::kSkipQuietly,
+        EachRowUntilFailure(rows, ComboFromRow, db::kSkipQuietly,
                             [&](tsData& combo) { combos.push_back(std::move(combo)); });
-    } catch (const core::db::Error& e) {
+    } catch (const db::Error& e) {
         log.Error("getTs err:", e.what());
         return resp;
     }
@@ -111,27 +111,27 @@ model::GetTsResp GetTsDetails(const Deps& d, const model::GetTsReq& req, Lang la
     const std::string label = lang == Lang::kEn ? "getTsDetails_en" : "getTsDetails";
     const auto ps = d.page_settings.Get(req.opuser);
     model::GetTsResp resp;
-    core::db::ExclusionPage page(d.main.dialect, kTable,
-                                 "[wellname],[series_num],[instrument_id],[temp_section],[work_time],[bt]");
+    db::ExclusionPage page(d.main.dialect, kTable,
+                           "[wellname],[series_num],[instrument_id],[temp_section],[work_time],[bt]");
     for (auto& c : TsFilter(d.spe_user, req.opuser, req.wellname, req.series, req.instrument_id)) {
         page.Where(std::move(c.text), std::move(c.values));
     }
     try {
         resp.total = page.Count(d.main.pool, d.log);
-    } catch (const core::db::Error&) {
+    } catch (const db::Error&) {
         // Logged by the count: the total stays 0 and the page is read all the same.
     }
 
     std::vector<tsData> records;
     try {
         auto rows = page.Page(d.main.pool, req.index, req.count);
-        EachRowUntilFailure(rows, DetailFromRow, core::db::kSkipQuietly, [&](tsData& r) {
+        EachRowUntilFailure(rows, DetailFromRow, db::kSkipQuietly, [&](tsData& r) {
             if (lang == Lang::kEn) r.work_time = EnglishDuration(std::move(r.work_time));
-            r.bt = core::DoTimeByPs(d.lookup, r.bt, ps);
+            r.bt = shared::DoTimeByPs(d.lookup, r.bt, ps);
             r.temp_section = ConvertTempSection(r.temp_section, ps.r2);
             records.push_back(std::move(r));
         });
-    } catch (const core::db::Error& e) {
+    } catch (const db::Error& e) {
         d.log.Error(label + " err:", e.what());
         return resp;
     }
@@ -139,8 +139,8 @@ model::GetTsResp GetTsDetails(const Deps& d, const model::GetTsReq& req, Lang la
     return resp;
 }
 
-core::http::Reply<model::MhExportResp> GetTsCsv(const Deps& d, const model::TsExportReq& req,
-                                                const core::http::CallContext& ctx, Lang lang) {
+http::Reply<model::MhExportResp> GetTsCsv(const Deps& d, const model::TsExportReq& req, const http::CallContext& ctx,
+                                          Lang lang) {
     const bool en = lang == Lang::kEn;
     const auto ps = d.page_settings.Get(req.opuser);
     return CreateFirstCsv(d.downloads, d.console, d.log, ctx, en ? "getTsCsv_en" : "getTsCsv", [&](CsvTable& table) {
@@ -154,7 +154,7 @@ core::http::Reply<model::MhExportResp> GetTsCsv(const Deps& d, const model::TsEx
                           : std::vector<std::string>{"井名称",   "仪器系列号",
                                                      "仪器编码", fahrenheit ? "温度区间(℉)" : "温度区间(℃)",
                                                      "开始时间", "工作时长(s)"};
-        core::db::Params params;
+        db::Params params;
         const std::string statement =
             std::string("SELECT [wellname],[series_num],[instrument_id],[temp_section],[bt],[seconds] FROM ") + kTable +
             WhereClause(TsFilter(d.spe_user, req.opuser, req.wellname, req.series, req.instrument_id), params) +
@@ -162,9 +162,9 @@ core::http::Reply<model::MhExportResp> GetTsCsv(const Deps& d, const model::TsEx
         std::vector<tsData> records;  // all held until the query is done
         try {
             auto rows = d.main.pool.Query(statement, params);
-            EachRowUntilFailure(rows, ExportedFromRow, core::db::kSkipQuietly,
+            EachRowUntilFailure(rows, ExportedFromRow, db::kSkipQuietly,
                                 [&](tsData& r) { records.push_back(std::move(r)); });
-        } catch (const core::db::Error& e) {
+        } catch (const db::Error& e) {
             d.log.Error("export tmp db query err:", e.what());
             return;
         }
@@ -173,7 +173,7 @@ core::http::Reply<model::MhExportResp> GetTsCsv(const Deps& d, const model::TsEx
                                           r.series,
                                           r.instrument_id,
                                           ConvertTempSection(r.temp_section, ps.r2),
-                                          core::DoTimeByPs(d.lookup, r.bt, ps),
+                                          shared::DoTimeByPs(d.lookup, r.bt, ps),
                                           std::to_string(r.wt)};
             table.Add(fields);
         }
@@ -182,10 +182,10 @@ core::http::Reply<model::MhExportResp> GetTsCsv(const Deps& d, const model::TsEx
 
 }  // namespace
 
-void RegisterTempIntervalRoutes(core::http::Router& router, const Deps& d) {
-    using core::http::CallContext;
-    using core::http::JsonOptions;
-    using core::http::Lines;
+void RegisterTempIntervalRoutes(http::Router& router, const Deps& d) {
+    using http::CallContext;
+    using http::JsonOptions;
+    using http::Lines;
     router.Json<model::GetTsReq>(
         "getts", [d](const model::GetTsReq& req) { return GetTs(d.spe_user, d.main.pool, d.log, req); },
         JsonOptions<model::GetTsReq>{Lines::kStdout, "getTs", {}});

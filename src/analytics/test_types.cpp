@@ -18,8 +18,8 @@ namespace vesk::analytics {
 
 namespace {
 
-using core::Lang;
-using core::http::Reply;
+using base::Lang;
+using http::Reply;
 
 struct TestType {
     std::int64_t bit;
@@ -46,9 +46,9 @@ struct Filter {
     const std::string& end;
 };
 
-/// Reads a row of SelectWells' statement as stored. Throws core::db::Error when a column is NULL
+/// Reads a row of SelectWells' statement as stored. Throws db::Error when a column is NULL
 /// or unreadable.
-model::wellTestType WellTestTypeFromRow(const core::db::Rows& rows) {
+model::wellTestType WellTestTypeFromRow(const db::Rows& rows) {
     model::wellTestType w;
     w.wellname = rows.Text(0);
     w.type = rows.Text(1);
@@ -57,13 +57,13 @@ model::wellTestType WellTestTypeFromRow(const core::db::Rows& rows) {
 }
 
 /// Hands each well of the selection to `each` as it is read, in order, with its labels and its
-/// creation time in the user's form; rows that cannot be read are skipped. Throws core::db::Error
+/// creation time in the user's form; rows that cannot be read are skipped. Throws db::Error
 /// when the query fails.
 template <class Each>
 void SelectWells(const Deps& d, const Filter& f, Lang lang, Each&& each) {
     std::string statement =
         "SELECT [well_name],[well_type],[well_create_time] FROM [well_type_t] WHERE [if_available] !=1";
-    core::db::Params params;
+    db::Params params;
     if (!f.wellname.empty()) {
         statement += " AND [well_name] LIKE ?";
         params.emplace_back("%" + f.wellname + "%");
@@ -85,9 +85,9 @@ void SelectWells(const Deps& d, const Filter& f, Lang lang, Each&& each) {
 
     const auto ps = d.page_settings.Get(f.opuser);
     auto rows = d.main.pool.Query(statement, params);
-    for (auto& w : core::db::ReadRows(rows, WellTestTypeFromRow, core::db::kSkipQuietly)) {
+    for (auto& w : db::ReadRows(rows, WellTestTypeFromRow, db::kSkipQuietly)) {
         w.type = TestTypeLabels(w.type, lang);
-        w.well_create_time = core::DoTimeByPs(d.lookup, w.well_create_time, ps);
+        w.well_create_time = shared::DoTimeByPs(d.lookup, w.well_create_time, ps);
         each(w);
     }
 }
@@ -98,7 +98,7 @@ model::getWellTestTypeResp GetWellTestType(const Deps& d, const model::getWellTe
     try {
         SelectWells(d, {req.opuser, req.wellname, req.type, req.beginTime, req.endTime}, lang,
                     [&](model::wellTestType& w) { wells.push_back(std::move(w)); });
-    } catch (const core::db::Error&) {
+    } catch (const db::Error&) {
         return resp;
     }
     resp.total = static_cast<std::int64_t>(wells.size());
@@ -110,9 +110,9 @@ model::getWellTestTypeResp GetWellTestType(const Deps& d, const model::getWellTe
     return resp;
 }
 
-Reply<model::MhExportResp> ExportTestType(const Deps& d, const model::exportWellTestTypeReq& req, core::SysTime start,
+Reply<model::MhExportResp> ExportTestType(const Deps& d, const model::exportWellTestTypeReq& req, base::SysTime start,
                                           Lang lang) {
-    core::XlsxWriter book;
+    base::XlsxWriter book;
     book.AddRow(lang == Lang::kEn ? std::vector<std::string>{"Well Name", "Type", "Upload Time"}
                                   : std::vector<std::string>{"井名称", "井测试类型", "井创建时间"});
     try {
@@ -120,12 +120,12 @@ Reply<model::MhExportResp> ExportTestType(const Deps& d, const model::exportWell
                     [&](model::wellTestType& w) {
                         book.AddRow({std::move(w.wellname), std::move(w.type), std::move(w.well_create_time)});
                     });
-    } catch (const core::db::Error&) {
+    } catch (const db::Error&) {
         return Reply<model::MhExportResp>::NoBodyNoEndLine();  // no file either
     }
     const std::string label = lang == Lang::kEn ? "exportTestType_en" : "exportTestType";
     model::MhExportResp resp;
-    resp.fileId = core::ExportXlsx(d.downloads, d.log, start, label, book, label + " xlsx save err:");
+    resp.fileId = base::ExportXlsx(d.downloads, d.log, start, label, book, label + " xlsx save err:");
     return Reply<model::MhExportResp>::Ok(std::move(resp));
 }
 
@@ -148,10 +148,10 @@ std::string TestTypeLabels(std::string_view mask_text, Lang lang) {
     return labels;
 }
 
-void RegisterTestTypeRoutes(core::http::Router& router, const Deps& d) {
-    using core::http::CallContext;
-    using core::http::JsonOptions;
-    using core::http::Lines;
+void RegisterTestTypeRoutes(http::Router& router, const Deps& d) {
+    using http::CallContext;
+    using http::JsonOptions;
+    using http::Lines;
     for (const Lang lang : {Lang::kZh, Lang::kEn}) {
         const std::string suffix = lang == Lang::kEn ? "_en" : "";
         router.Json<model::getWellTestTypeReq>(

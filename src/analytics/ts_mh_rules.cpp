@@ -70,11 +70,11 @@ std::string EnglishWorkTime(std::string text, bool page) {
     return ReplaceAll(ReplaceAll(std::move(text), "天", page ? "d " : "d"), "小时", "hrs");
 }
 
-std::string LogSaveTime(const core::LookupTables& tables, std::string_view stored, const model::page_setting_req& ps,
+std::string LogSaveTime(const shared::LookupTables& tables, std::string_view stored, const model::page_setting_req& ps,
                         bool page) {
-    std::string t = core::NormalizeTime(stored);
+    std::string t = shared::NormalizeTime(stored);
     if (t == "1900-01-01 00:00:00") return {};
-    if (page || t.size() >= 19) return core::DoTimeByPs(tables, t, ps);
+    if (page || t.size() >= 19) return shared::DoTimeByPs(tables, t, ps);
     return t;
 }
 

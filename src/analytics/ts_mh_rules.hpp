@@ -27,7 +27,7 @@ std::string EnglishWorkTime(std::string text, bool page);
 /// The save time of a construction-log line as shown: normalised, empty for the zero date
 /// "1900-01-01 00:00:00", then in the user's date form. On the page a text shorter than 19
 /// characters is empty; in the file it stays as stored.
-std::string LogSaveTime(const core::LookupTables& tables, std::string_view stored, const model::page_setting_req& ps,
+std::string LogSaveTime(const shared::LookupTables& tables, std::string_view stored, const model::page_setting_req& ps,
                         bool page);
 
 }  // namespace vesk::analytics

@@ -14,7 +14,7 @@
 namespace vesk::analytics {
 namespace {
 
-using core::Lang;
+using base::Lang;
 using model::GetMhRespData;
 
 /// What the page and the export select by.
@@ -28,11 +28,11 @@ struct MhFilter {
 };
 
 /// The selection statement and its bound values.
-std::pair<std::string, core::db::Params> MhSelect(const core::SpeUsers& spe_user, const MhFilter& f) {
+std::pair<std::string, db::Params> MhSelect(const shared::SpeUsers& spe_user, const MhFilter& f) {
     std::string statement =
         "SELECT [wellname],[welloper],[wellCreateTime],[wellBeginTime],[wellEndTime],[wellWorkTime],[state] "
         "FROM [analysis_result_mh] WHERE [if_available] <> 1";
-    core::db::Params params;
+    db::Params params;
     if (!f.name.empty()) {
         statement += " AND [wellname] LIKE ?";
         params.emplace_back("%" + f.name + "%");
@@ -54,9 +54,9 @@ std::pair<std::string, core::db::Params> MhSelect(const core::SpeUsers& spe_user
     return {std::move(statement), std::move(params)};
 }
 
-/// Reads a row of MhSelect's statement as stored. Throws core::db::Error when a column is NULL or
+/// Reads a row of MhSelect's statement as stored. Throws db::Error when a column is NULL or
 /// unreadable.
-GetMhRespData WellHoursFromRow(const core::db::Rows& rows) {
+GetMhRespData WellHoursFromRow(const db::Rows& rows) {
     GetMhRespData w;
     w.wellname = rows.Text(0);
     w.welloper = rows.Text(1);
@@ -77,15 +77,15 @@ std::optional<std::vector<GetMhRespData>> SelectWells(const Deps& d, const MhFil
     std::vector<GetMhRespData> wells;
     try {
         auto rows = d.main.pool.Query(statement, params);
-        const auto log_row = core::db::LogAndSkip(d.log, core::Log::Level::kError, label + " scan err:");
+        const auto log_row = db::LogAndSkip(d.log, base::Log::Level::kError, label + " scan err:");
         EachRowUntilFailure(rows, WellHoursFromRow, log_row, [&](GetMhRespData& w) {
-            w.wellCreateTime = core::DoTimeByPs(d.lookup, w.wellCreateTime, ps);
-            w.wellBeginTime = core::DoTimeByPs(d.lookup, w.wellBeginTime, ps);
-            w.wellEndTime = core::DoTimeByPs(d.lookup, w.wellEndTime, ps);
+            w.wellCreateTime = shared::DoTimeByPs(d.lookup, w.wellCreateTime, ps);
+            w.wellBeginTime = shared::DoTimeByPs(d.lookup, w.wellBeginTime, ps);
+            w.wellEndTime = shared::DoTimeByPs(d.lookup, w.wellEndTime, ps);
             if (lang == Lang::kEn) w.wellWorkTime = EnglishWorkTime(std::move(w.wellWorkTime), page);
             wells.push_back(std::move(w));
         });
-    } catch (const core::db::Error& e) {
+    } catch (const db::Error& e) {
         d.log.Error(label + " query:", statement, " err:", e.what());
         return std::nullopt;
     }
@@ -103,8 +103,8 @@ model::GetMhResp GetMh(const Deps& d, const model::GetMhReq& req, Lang lang) {
     return resp;
 }
 
-core::http::Reply<model::MhExportResp> GetMhCsv(const Deps& d, const model::MhExportReq& req,
-                                                const core::http::CallContext& ctx, Lang lang) {
+http::Reply<model::MhExportResp> GetMhCsv(const Deps& d, const model::MhExportReq& req, const http::CallContext& ctx,
+                                          Lang lang) {
     const std::string label = lang == Lang::kEn ? "getMhCsv_en" : "getMhCsv";
     return CreateFirstCsv(d.downloads, d.console, d.log, ctx, label, [&](CsvTable& table) {
         table.header = lang == Lang::kEn ? std::vector<std::string>{"Well Name",
@@ -130,10 +130,10 @@ core::http::Reply<model::MhExportResp> GetMhCsv(const Deps& d, const model::MhEx
 
 }  // namespace
 
-void RegisterWorkingHoursRoutes(core::http::Router& router, const Deps& d) {
-    using core::http::CallContext;
-    using core::http::JsonOptions;
-    using core::http::Lines;
+void RegisterWorkingHoursRoutes(http::Router& router, const Deps& d) {
+    using http::CallContext;
+    using http::JsonOptions;
+    using http::Lines;
     for (const Lang lang : {Lang::kZh, Lang::kEn}) {
         const std::string suffix = lang == Lang::kEn ? "_en" : "";
         router.Json<model::GetMhReq>(

@@ -10,7 +10,7 @@
 namespace vesk::app {
 
 // users
-users::Deps UsersDeps(core::Services& s) {
+users::Deps UsersDeps(shared::Services& s) {
     return {.main = s.main_db(),
             .log = s.log,
             .clock = s.clock,
@@ -25,7 +25,7 @@ users::Deps UsersDeps(core::Services& s) {
 }
 
 // wells
-wells::Deps WellsDeps(core::Services& s) {
+wells::Deps WellsDeps(shared::Services& s) {
     return {.main = s.main_db(),
             .wells = s.wells,
             .log = s.log,
@@ -40,17 +40,17 @@ wells::Deps WellsDeps(core::Services& s) {
 }
 
 // construction
-construction::Deps ConstructionDeps(core::Services& s) {
+construction::Deps ConstructionDeps(shared::Services& s) {
     return {.main = s.main_db(),
             .wells = s.wells,
             .log = s.log,
             .lookup = s.lookup,
             .page_settings = s.page_settings,
-            .report = core::ServiceReportEnv(s)};
+            .report = shared::ServiceReportEnv(s)};
 }
 
 // fieldservice
-fieldservice::Deps FieldServiceDeps(core::Services& s) {
+fieldservice::Deps FieldServiceDeps(shared::Services& s) {
     return {.main = s.main_db(),
             .wells = s.wells,
             .log = s.log,
@@ -60,11 +60,11 @@ fieldservice::Deps FieldServiceDeps(core::Services& s) {
             .spe_user = s.spe_user,
             .downloads = s.downloads,
             .ip_region = s.ip_region,
-            .report_env = [&s] { return core::ServiceReportEnv(s); }};
+            .report_env = [&s] { return shared::ServiceReportEnv(s); }};
 }
 
 // instruments
-instruments::Deps InstrumentsDeps(core::Services& s) {
+instruments::Deps InstrumentsDeps(shared::Services& s) {
     return {
         .main = s.main_db(),
         .log = s.log,
@@ -84,12 +84,12 @@ instruments::Deps InstrumentsDeps(core::Services& s) {
             [&s](std::string_view wellname) {
                 return fieldservice::GetSrrBaseinfo(s.main_db(), s.log, s.console, s.ip_region, wellname);
             },
-        .report_env = [&s] { return core::ServiceReportEnv(s); },
+        .report_env = [&s] { return shared::ServiceReportEnv(s); },
     };
 }
 
 // batteries
-batteries::Deps BatteriesDeps(core::Services& s) {
+batteries::Deps BatteriesDeps(shared::Services& s) {
     return {
         .main = s.main_db(),
         .wells = s.wells,
@@ -102,14 +102,14 @@ batteries::Deps BatteriesDeps(core::Services& s) {
         .page_settings = s.page_settings,
         .lookup = s.lookup,
         .downloads = s.downloads,
-        .report_env = [&s] { return core::ServiceReportEnv(s); },
+        .report_env = [&s] { return shared::ServiceReportEnv(s); },
         .run_changes = s.ch_battery_info,
         .rated_life_changes = s.ch_battery_notify,
     };
 }
 
 // analytics
-analytics::Deps AnalyticsDeps(core::Services& s) {
+analytics::Deps AnalyticsDeps(shared::Services& s) {
     return {.main = s.main_db(),
             .wells = s.wells,
             .log = s.log,

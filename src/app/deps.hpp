@@ -12,24 +12,24 @@
 namespace vesk::app {
 
 // users
-users::Deps UsersDeps(core::Services& s);
+users::Deps UsersDeps(shared::Services& s);
 
 // wells
-wells::Deps WellsDeps(core::Services& s);
+wells::Deps WellsDeps(shared::Services& s);
 
 // construction
-construction::Deps ConstructionDeps(core::Services& s);
+construction::Deps ConstructionDeps(shared::Services& s);
 
 // fieldservice
-fieldservice::Deps FieldServiceDeps(core::Services& s);
+fieldservice::Deps FieldServiceDeps(shared::Services& s);
 
 // instruments
-instruments::Deps InstrumentsDeps(core::Services& s);
+instruments::Deps InstrumentsDeps(shared::Services& s);
 
 // analytics
-analytics::Deps AnalyticsDeps(core::Services& s);
+analytics::Deps AnalyticsDeps(shared::Services& s);
 
 // batteries
-batteries::Deps BatteriesDeps(core::Services& s);
+batteries::Deps BatteriesDeps(shared::Services& s);
 
 }  // namespace vesk::app

@@ -32,12 +32,12 @@
 
 namespace vesk::app {
 
-void RegisterRoutes(core::http::Router& router, core::Services& s) {
+void RegisterRoutes(http::Router& router, shared::Services& s) {
     const users::Deps users_deps = UsersDeps(s);
     const wells::Deps wells_deps = WellsDeps(s);
     const fieldservice::Deps fieldservice_deps = FieldServiceDeps(s);
-    core::http::RegisterMetricsRoute(router, s.cmdline);
-    core::http::RegisterTestRoute(router, s.console);
+    http::RegisterMetricsRoute(router, s.cmdline);
+    http::RegisterTestRoute(router, s.console);
     wells::RegisterWsRoute(router, wells_deps);
     // The JSON routes of every subsystem follow here, in the table's order.
     wells::RegisterWellListRoutes(router, wells_deps);  // getWell, getWellNames, getWellEx..., getWellAnalysisResult...
@@ -97,19 +97,19 @@ void RegisterRoutes(core::http::Router& router, core::Services& s) {
     analytics::RegisterMaintenanceStateRoutes(router, analytics_deps);  // getMss(_en), getMssCsv(_en), warning exports
 }
 
-int Serve(core::Services& s) { return Serve(s, ServeOptions{}); }
+int Serve(shared::Services& s) { return Serve(s, ServeOptions{}); }
 
-int Serve(core::Services& s, const ServeOptions& options) {
+int Serve(shared::Services& s, const ServeOptions& options) {
     if (s.downloads.Path().empty() && !s.exe_folder.empty()) s.downloads.Set(s.exe_folder / "authfile");
 
     // The battery usage collector starts first: its first full pass runs while the rest starts.
     batteries::Collector collector(BatteriesDeps(s), s.clock);
     std::jthread collector_task([&collector](std::stop_token stop) { collector.Run(stop); });
-    core::Sweeper sweeper(s.downloads, s.console, s.clock);
+    base::Sweeper sweeper(s.downloads, s.console, s.clock);
     std::jthread sweeper_task([&sweeper](std::stop_token stop) { sweeper.Run(stop); });
 
-    core::http::RegisterFileServer(s.router, s.downloads);
-    core::http::Listener downloads(s.router, s.settings.http);
+    http::RegisterFileServer(s.router, s.downloads);
+    http::Listener downloads(s.router, s.settings.http);
     // Opened here, so that the stop below never meets a listener that is still being opened.
     const std::string download_error = downloads.Listen(options.address, options.download_port);
     std::jthread download_task([&] {
@@ -120,7 +120,7 @@ int Serve(core::Services& s, const ServeOptions& options) {
     RegisterRoutes(s.router, s);
     s.console.Println("listen server ...");
 
-    core::http::Listener api(s.router, s.settings.http);
+    http::Listener api(s.router, s.settings.http);
     if (const std::string error = api.Listen(options.address, options.api_port); error.empty()) api.Run();
     s.console.Println("服务器错误");
 

@@ -15,6 +15,6 @@ struct ServeOptions {
 
 /// Serve on the given addresses. Stops its tasks and listeners before it returns, when the API
 /// listener has failed, with exit code 1.
-int Serve(core::Services& s, const ServeOptions& options);
+int Serve(shared::Services& s, const ServeOptions& options);
 
 }  // namespace vesk::app

@@ -44,7 +44,7 @@ bool ReadWhole(const std::filesystem::path& path, std::string& out, std::string&
 }
 
 /// initLog: places the log file logs/veskora.log in the executable's folder.
-void InitLog(core::Services& s, const core::ModulePath& module, bool config_found) {
+void InitLog(shared::Services& s, const base::ModulePath& module, bool config_found) {
     if (!module.error.empty()) {
         s.console.Println("ModulePath.GetModuleCurrentPath() failed err: " + module.error);
         if (!config_found) s.log.UseConsole(&s.console, &s.clock);
@@ -52,7 +52,7 @@ void InitLog(core::Services& s, const core::ModulePath& module, bool config_foun
     }
     s.exe_folder = module.folder;
     s.console.Println("modelePath: " + module.folder.string());
-    core::Log::Options log;
+    base::Log::Options log;
     log.folder = module.folder / "logs";
     log.source_mark = config_found;
     log.clock = &s.clock;
@@ -61,33 +61,33 @@ void InitLog(core::Services& s, const core::ModulePath& module, bool config_foun
 
 }  // namespace
 
-std::unique_ptr<core::Services> Startup(const StartupOptions& options, int& exit_code) {
+std::unique_ptr<shared::Services> Startup(const StartupOptions& options, int& exit_code) {
     exit_code = 0;
-    const core::ModulePath module =
-        options.exe_folder.empty() ? core::GetModuleCurrentPath() : core::ModulePath{options.exe_folder, {}};
+    const base::ModulePath module =
+        options.exe_folder.empty() ? base::GetModuleCurrentPath() : base::ModulePath{options.exe_folder, {}};
 
-    core::Config config;
+    base::Config config;
     bool config_found = false;
-    if (const auto file = core::Config::Find(module.folder, options.work_dir)) {
+    if (const auto file = base::Config::Find(module.folder, options.work_dir)) {
         try {
-            config = core::Config::Load(*file);
+            config = base::Config::Load(*file);
             config_found = true;
-        } catch (const core::ConfigError& e) {
+        } catch (const base::ConfigError& e) {
             std::cerr << e.what() << '\n';
             exit_code = kBadConfig;
             return nullptr;
         }
     }
-    core::Settings settings = core::Settings::From(config);
+    base::Settings settings = base::Settings::From(config);
     settings.config_found = config_found;
 
-    auto s = std::make_unique<core::Services>(options.clock ? *options.clock : core::RealClock());
+    auto s = std::make_unique<shared::Services>(options.clock ? *options.clock : base::RealClock());
     if (options.console_sink) s->console.SetSink(options.console_sink);
     s->cmdline = options.args;
 
     // The restricted accounts and the accounts that expire.
-    s->spe_user = core::SpeUsers::FromSettings(settings);
-    s->overdue_accounts = core::OverdueAccounts::BuiltIn();
+    s->spe_user = shared::SpeUsers::FromSettings(settings);
+    s->overdue_accounts = shared::OverdueAccounts::BuiltIn();
 
     // English month names (month_en_name).
     s->lookup.FillMonthEnName();
@@ -124,16 +124,16 @@ std::unique_ptr<core::Services> Startup(const StartupOptions& options, int& exit
     s->settings = std::move(settings);
 
     // Open the main database pool; it prints its own failure.
-    if (!core::InitSqlPool(*s)) {
+    if (!shared::InitSqlPool(*s)) {
         exit_code = kStartupFailed;
         return nullptr;
     }
     // Names in the main database (wells, battery codes) compare by its default collation.
-    const bool sql_server = s->dialect.backend() == core::db::Backend::kSqlServer;
-    if (sql_server) s->dialect.SetNameComparison(core::db::ReadNameComparison(s->main, s->log));
+    const bool sql_server = s->dialect.backend() == db::Backend::kSqlServer;
+    if (sql_server) s->dialect.SetNameComparison(db::ReadNameComparison(s->main, s->log));
 
     // Fill the well-name table from the well register.
-    if (const auto err = core::InitWellnamesMap(*s)) {
+    if (const auto err = shared::InitWellnamesMap(*s)) {
         s->log.Info("initWellnamesMap err:", *err);
         exit_code = kStartupFailed;
         return nullptr;
@@ -155,8 +155,8 @@ std::unique_ptr<core::Services> Startup(const StartupOptions& options, int& exit
     users::ReadPasswordParameters(s->password_parameters, s->main, s->log);
 
     // Empty the session table (veskUserStatMap); user names match as the accounts table compares them.
-    s->sessions.Reset(sql_server ? core::db::ReadNameComparison(s->main, s->log, "userinfo", "username")
-                                 : core::db::NameComparison());
+    s->sessions.Reset(sql_server ? db::ReadNameComparison(s->main, s->log, "userinfo", "username")
+                                 : db::NameComparison());
 
     return s;
 }

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-namespace vesk::core {
+namespace vesk::base {
 
 BackgroundTasks::~BackgroundTasks() { WaitAll(); }
 
@@ -56,4 +56,4 @@ void BackgroundTasks::JoinFinished(std::unique_lock<std::mutex>& lock) {
     lock.lock();
 }
 
-}  // namespace vesk::core
+}  // namespace vesk::base

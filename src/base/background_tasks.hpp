@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-namespace vesk::core {
+namespace vesk::base {
 
 class BackgroundTasks {
   public:
@@ -43,4 +43,4 @@ class BackgroundTasks {
     int running_ = 0;
 };
 
-}  // namespace vesk::core
+}  // namespace vesk::base

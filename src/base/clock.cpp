@@ -2,7 +2,7 @@
 
 #include <ctime>
 
-namespace vesk::core {
+namespace vesk::base {
 
 Clock& RealClock() {
     static SystemClock clock;
@@ -35,4 +35,4 @@ std::string FormatLocalDateTime(SysTime t) {
     return buf;
 }
 
-}  // namespace vesk::core
+}  // namespace vesk::base

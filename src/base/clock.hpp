@@ -3,7 +3,7 @@
 #include <ctime>
 #include <string>
 
-namespace vesk::core {
+namespace vesk::base {
 
 using SysTime = std::chrono::system_clock::time_point;
 
@@ -35,4 +35,4 @@ std::time_t LocalSeconds(int year, int month, int day, int hour, int minute, int
 /// "YYYY-MM-DD hh:mm:ss" in local time, the form the database and the log lines use.
 std::string FormatLocalDateTime(SysTime t);
 
-}  // namespace vesk::core
+}  // namespace vesk::base

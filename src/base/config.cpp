@@ -8,7 +8,7 @@
 #include <sstream>
 #include <vector>
 
-namespace vesk::core {
+namespace vesk::base {
 namespace {
 
 constexpr const char* kTopLevel = "default";
@@ -211,4 +211,4 @@ Settings Settings::From(const Config& config) {
     return s;
 }
 
-}  // namespace vesk::core
+}  // namespace vesk::base

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace vesk::core {
+namespace vesk::base {
 
 /// A configuration file that cannot be read or parsed (the process ends with exit code 2).
 class ConfigError : public std::runtime_error {
@@ -81,4 +81,4 @@ struct Settings {
     static Settings From(const Config& config);
 };
 
-}  // namespace vesk::core
+}  // namespace vesk::base

@@ -4,7 +4,7 @@
 #include <set>
 #include <system_error>
 
-namespace vesk::core {
+namespace vesk::base {
 
 namespace {
 
@@ -124,4 +124,4 @@ void Console::WriterLoop() {
     }
 }
 
-}  // namespace vesk::core
+}  // namespace vesk::base

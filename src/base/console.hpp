@@ -8,7 +8,7 @@
 #include <string_view>
 #include <thread>
 
-namespace vesk::core {
+namespace vesk::base {
 
 /// Standard output of the process. Lines printed by handlers and start-up go through here, so
 /// that concurrent lines never interleave and tests can capture what was printed. Printing only
@@ -61,4 +61,4 @@ class Console {
     std::mutex out_mu_;  // held while a taken queue is written, so that writes keep their order
 };
 
-}  // namespace vesk::core
+}  // namespace vesk::base

@@ -7,7 +7,7 @@
 
 #include "model/utf8.hpp"
 
-namespace vesk::core::csv {
+namespace vesk::base::csv {
 namespace {
 
 /// The first code point of a non-empty UTF-8 text; U+FFFD when it is not valid UTF-8.
@@ -153,4 +153,4 @@ std::optional<std::string> ExportWriter::Finish(std::string& error) {
     return st.file.name;
 }
 
-}  // namespace vesk::core::csv
+}  // namespace vesk::base::csv

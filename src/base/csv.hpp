@@ -14,7 +14,7 @@
 #include "base/download_folder.hpp"
 #include "base/log.hpp"
 
-namespace vesk::core::csv {
+namespace vesk::base::csv {
 
 /// The UTF-8 byte order mark that starts every export file (spreadsheet programs need it).
 inline constexpr std::string_view kBom = "\xEF\xBB\xBF";
@@ -87,4 +87,4 @@ class ExportWriter {
     std::unique_ptr<State> state_;
 };
 
-}  // namespace vesk::core::csv
+}  // namespace vesk::base::csv

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <system_error>
 
-namespace vesk::core {
+namespace vesk::base {
 namespace {
 
 // Beyond this many decimals every double's shortest form is exhausted (its last significant
@@ -113,4 +113,4 @@ double ShortestF32Value(float v) {
     return result;
 }
 
-}  // namespace vesk::core
+}  // namespace vesk::base

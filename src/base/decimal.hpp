@@ -4,7 +4,7 @@
 // away from zero, so 2.675 gives 2.68 where rounding the binary value would give 2.67.
 #include <string>
 
-namespace vesk::core {
+namespace vesk::base {
 
 /// Rounds v half away from zero to `places` decimals (0 when negative) on its shortest decimal
 /// form and writes exactly that many decimals, trailing zeros kept, never with an exponent.
@@ -25,4 +25,4 @@ std::string FixedNearestEven(double v, int places);
 /// 12.3 rather than its widened binary value 12.300000190734863.
 double ShortestF32Value(float v);
 
-}  // namespace vesk::core
+}  // namespace vesk::base

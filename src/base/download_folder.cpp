@@ -14,7 +14,7 @@
 
 #include "base/console.hpp"
 
-namespace vesk::core {
+namespace vesk::base {
 
 namespace fs = std::filesystem;
 
@@ -279,4 +279,4 @@ void Sweeper::Run(std::stop_token stop) {
     }
 }
 
-}  // namespace vesk::core
+}  // namespace vesk::base

@@ -12,7 +12,7 @@
 
 #include "base/clock.hpp"
 
-namespace vesk::core {
+namespace vesk::base {
 
 class Console;
 
@@ -106,4 +106,4 @@ class Sweeper {
     Sleep sleep_;
 };
 
-}  // namespace vesk::core
+}  // namespace vesk::base

@@ -1,6 +1,6 @@
 #include "base/ipregion.hpp"
 
-namespace vesk::core {
+namespace vesk::base {
 namespace {
 
 std::uint32_t Get16(std::string_view b, std::size_t at) {
@@ -78,4 +78,4 @@ std::string IpRegionSearcher::Search(std::uint32_t ip) const {
     return {};
 }
 
-}  // namespace vesk::core
+}  // namespace vesk::base

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-namespace vesk::core {
+namespace vesk::base {
 
 /// A searcher cannot be made, or an address cannot be searched.
 class IpRegionError : public std::runtime_error {
@@ -45,4 +45,4 @@ class IpRegionSearcher {
     std::string_view content_;
 };
 
-}  // namespace vesk::core
+}  // namespace vesk::base

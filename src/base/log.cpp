@@ -10,7 +10,7 @@
 
 #include "base/console.hpp"
 
-namespace vesk::core {
+namespace vesk::base {
 
 std::string ToLogText(double v) {
     char buf[64];
@@ -286,4 +286,4 @@ void Log::RotateIfDue() {
     if (impl_->Due(now)) impl_->Rotate(now);
 }
 
-}  // namespace vesk::core
+}  // namespace vesk::base

@@ -11,7 +11,7 @@
 #include "base/clock.hpp"
 #include "base/log_text.hpp"
 
-namespace vesk::core {
+namespace vesk::base {
 
 class Console;
 
@@ -74,4 +74,4 @@ class Log {
     std::unique_ptr<Impl> impl_;
 };
 
-}  // namespace vesk::core
+}  // namespace vesk::base

@@ -6,7 +6,7 @@
 #include <type_traits>
 #include <vector>
 
-namespace vesk::core {
+namespace vesk::base {
 
 /// Text of one value in a log record.
 inline std::string ToLogText(std::string_view v) { return std::string(v); }
@@ -26,4 +26,4 @@ std::string ToLogText(double v);
 /// to the message, each after a blank.
 std::string FormatLogText(std::string_view msg, const std::vector<std::string>& values);
 
-}  // namespace vesk::core
+}  // namespace vesk::base

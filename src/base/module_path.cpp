@@ -2,7 +2,7 @@
 
 #include <system_error>
 
-namespace vesk::core {
+namespace vesk::base {
 
 ModulePath GetModuleCurrentPath() {
     std::error_code ec;
@@ -12,4 +12,4 @@ ModulePath GetModuleCurrentPath() {
     return {exe.parent_path(), {}};
 }
 
-}  // namespace vesk::core
+}  // namespace vesk::base

@@ -2,7 +2,7 @@
 #include <filesystem>
 #include <string>
 
-namespace vesk::core {
+namespace vesk::base {
 
 /// The folder of the running executable, or the reason it cannot be found.
 struct ModulePath {
@@ -14,4 +14,4 @@ struct ModulePath {
 /// last element. Used to place the log file and the download folder.
 ModulePath GetModuleCurrentPath();
 
-}  // namespace vesk::core
+}  // namespace vesk::base

@@ -16,7 +16,7 @@
 #include "base/zip_writer.hpp"
 #include "model/utf8.hpp"
 
-namespace vesk::core {
+namespace vesk::base {
 
 namespace {
 
@@ -476,4 +476,4 @@ std::string ExportXlsx(const DownloadFolder& downloads, Log& log, SysTime start,
     return ExportXlsx(downloads, log, start, label, book, error_text);
 }
 
-}  // namespace vesk::core
+}  // namespace vesk::base

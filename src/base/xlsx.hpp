@@ -10,7 +10,7 @@
 
 #include "base/clock.hpp"
 
-namespace vesk::core {
+namespace vesk::base {
 
 class DownloadFolder;
 class Log;
@@ -83,4 +83,4 @@ std::string ExportXlsx(const DownloadFolder& downloads, Log& log, SysTime start,
 std::string ExportXlsx(const DownloadFolder& downloads, Log& log, SysTime start, std::string_view label,
                        const XlsxTable& table, std::string_view error_text = "xlsx save err:");
 
-}  // namespace vesk::core
+}  // namespace vesk::base

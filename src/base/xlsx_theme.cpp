@@ -1,6 +1,6 @@
 #include "base/xlsx_theme.hpp"
 
-namespace vesk::core {
+namespace vesk::base {
 
 // The spreadsheet program's default theme ("Office Theme"), which every workbook of the form
 // carries unchanged.
@@ -92,4 +92,4 @@ const std::string_view kXlsxTheme =
     "<a:fillToRect l=\"50000\" t=\"50000\" r=\"50000\" b=\"50000\"/></a:path></a:gradFill></a:bgFillStyleLst>"
     "</a:fmtScheme></a:themeElements><a:objectDefaults/><a:extraClrSchemeLst/></a:theme>\n";
 
-}  // namespace vesk::core
+}  // namespace vesk::base

@@ -2,8 +2,8 @@
 // The theme part of every workbook (xl/theme/theme1.xml), kept apart for its length.
 #include <string_view>
 
-namespace vesk::core {
+namespace vesk::base {
 
 extern const std::string_view kXlsxTheme;
 
-}  // namespace vesk::core
+}  // namespace vesk::base

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 
-namespace vesk::core {
+namespace vesk::base {
 
 namespace {
 
@@ -51,4 +51,4 @@ bool ZipWriter::End() {
     return zipCloseFileInZip(zip_) == ZIP_OK;
 }
 
-}  // namespace vesk::core
+}  // namespace vesk::base

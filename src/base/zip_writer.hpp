@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <string_view>
 
-namespace vesk::core {
+namespace vesk::base {
 
 /// A zip archive being written, one entry at a time, each deflated as the workbook form's files are.
 class ZipWriter {
@@ -29,4 +29,4 @@ class ZipWriter {
     bool in_entry_ = false;
 };
 
-}  // namespace vesk::core
+}  // namespace vesk::base

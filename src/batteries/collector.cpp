@@ -29,7 +29,7 @@ enum class Source { kRatedLifeChanged, kRunsChanged, kTick };
 
 }  // namespace
 
-Collector::Collector(const Deps& d, const core::Clock& clock, CollectorOptions options)
+Collector::Collector(const Deps& d, const base::Clock& clock, CollectorOptions options)
     : d_(d), clock_(clock), options_(std::move(options)) {
     if (!options_.pick) options_.pick = PickAtRandom;
     if (!options_.sleep) options_.sleep = SleepUnlessStopped;

@@ -37,7 +37,7 @@ struct CollectorOptions {
 /// with an injected clock, or Run on a thread of their own and join it.
 class Collector {
   public:
-    Collector(const Deps& d, const core::Clock& clock, CollectorOptions options = {});
+    Collector(const Deps& d, const base::Clock& clock, CollectorOptions options = {});
 
     /// A full pass: the run collector, then the roll-up. Every failure is logged; never throws.
     void FullPass();
@@ -63,7 +63,7 @@ class Collector {
     void CollectRuns();
 
     Deps d_;
-    const core::Clock& clock_;
+    const base::Clock& clock_;
     CollectorOptions options_;
     std::chrono::steady_clock::time_point next_tick_{};
     bool tick_waiting_ = false;

@@ -35,37 +35,37 @@ struct ExportedTotal {
     float used = 0;
 };
 
-/// Reads a row of sql::kExportTotals. Throws core::db::Error when a column is NULL or unreadable.
-ExportedTotal ExportedTotalFromRow(core::db::Rows& rows) { return {rows.Text(0), rows.Text(1), rows.Real32(2)}; }
+/// Reads a row of sql::kExportTotals. Throws db::Error when a column is NULL or unreadable.
+ExportedTotal ExportedTotalFromRow(db::Rows& rows) { return {rows.Text(0), rows.Text(1), rows.Real32(2)}; }
 
-model::get_nb_csv_resp ExportTotals(core::db::Pool& main, core::Log& log, const core::DownloadFolder& downloads,
-                                    const ExportKind& kind, const core::http::CallContext& ctx) {
-    std::string csv = core::csv::Begin(kind.english ? kHeaderEn : kHeaderZh);
+model::get_nb_csv_resp ExportTotals(db::Pool& main, base::Log& log, const base::DownloadFolder& downloads,
+                                    const ExportKind& kind, const http::CallContext& ctx) {
+    std::string csv = base::csv::Begin(kind.english ? kHeaderEn : kHeaderZh);
     std::vector<std::string> record(3);
     try {
         auto rows = main.QueryAll(sql::kExportTotals);
-        const auto log_row = core::db::LogAndSkip(log, core::Log::Level::kInfo, "Query Error");
-        for (auto& total : core::db::ReadRows(rows, ExportedTotalFromRow, log_row)) {
+        const auto log_row = db::LogAndSkip(log, base::Log::Level::kInfo, "Query Error");
+        for (auto& total : db::ReadRows(rows, ExportedTotalFromRow, log_row)) {
             if (kind.warnings_only && !(total.used > kWarningHours)) continue;
             record[0] = std::move(total.series);
             record[1] = std::move(total.serial);
             char buf[64];
             std::snprintf(buf, sizeof buf, "%.2f", static_cast<double>(total.used));
             record[2] = buf;
-            core::csv::AppendRecord(csv, record);
+            base::csv::AppendRecord(csv, record);
         }
     } catch (const std::exception& e) {
         log.Info(std::string(kind.label) + " Query Error", e.what());
     }
 
     std::string error;
-    auto name = core::csv::WriteExport(downloads, ctx.start, csv, error);
-    return core::csv::FileAnswer<model::get_nb_csv_resp>(std::move(name), log, error);
+    auto name = base::csv::WriteExport(downloads, ctx.start, csv, error);
+    return base::csv::FileAnswer<model::get_nb_csv_resp>(std::move(name), log, error);
 }
 
 }  // namespace
 
-void RegisterBatteryCsvRoutes(core::http::Router& router, const Deps& d) {
+void RegisterBatteryCsvRoutes(http::Router& router, const Deps& d) {
     static constexpr ExportKind kKinds[] = {
         {"get_nb_csv", false, false},
         {"get_nb_csv_en", true, false},
@@ -73,10 +73,10 @@ void RegisterBatteryCsvRoutes(core::http::Router& router, const Deps& d) {
         {"get_nb_warning_csv_en", true, true},
     };
     for (const auto& kind : kKinds) {
-        router.Json<model::get_nb_csv_req>(
-            kind.label, [d, &kind](const model::get_nb_csv_req&, const core::http::CallContext& ctx) {
-                return ExportTotals(d.main.pool, d.log, d.downloads, kind, ctx);
-            });
+        router.Json<model::get_nb_csv_req>(kind.label,
+                                           [d, &kind](const model::get_nb_csv_req&, const http::CallContext& ctx) {
+                                               return ExportTotals(d.main.pool, d.log, d.downloads, kind, ctx);
+                                           });
     }
 }
 

@@ -18,23 +18,23 @@
 namespace vesk::batteries {
 
 struct Deps {
-    core::db::Db main;           ///< the main database with its dialect
-    core::db::WellOpener wells;  ///< opens a well's database (the run collector)
-    core::Log& log;
-    const core::Clock& clock;                 ///< the session checks of the write routes
-    core::Console& console;                   ///< the collector's begin and end lines
-    const core::Sessions& sessions;           ///< the session checks of the write routes
-    const core::UserLevels& user_levels;      ///< the writer rule
-    const core::SpeUsers& spe_user;           ///< restricted accounts and the cloud account each may see
-    const core::PageSettings& page_settings;  ///< the acting user's date form and report settings
-    const core::LookupTables& lookup;         ///< English month names of the user's date form
-    const core::DownloadFolder& downloads;    ///< where the CSV exports go
+    db::Db main;           ///< the main database with its dialect
+    db::WellOpener wells;  ///< opens a well's database (the run collector)
+    base::Log& log;
+    const base::Clock& clock;                   ///< the session checks of the write routes
+    base::Console& console;                     ///< the collector's begin and end lines
+    const shared::Sessions& sessions;           ///< the session checks of the write routes
+    const shared::UserLevels& user_levels;      ///< the writer rule
+    const shared::SpeUsers& spe_user;           ///< restricted accounts and the cloud account each may see
+    const shared::PageSettings& page_settings;  ///< the acting user's date form and report settings
+    const shared::LookupTables& lookup;         ///< English month names of the user's date form
+    const base::DownloadFolder& downloads;      ///< where the CSV exports go
     /// The surroundings of a PDF report as they stand when it is exported.
     std::function<UsageReportEnv()> report_env;
     /// Battery runs changed: a full pass of the collector, which every change waiting for it shares.
-    core::PendingPass& run_changes;
+    shared::PendingPass& run_changes;
     /// Rated lives changed (value 1): a roll-up of the per-battery totals.
-    core::BoundedQueue<int>& rated_life_changes;
+    shared::BoundedQueue<int>& rated_life_changes;
 };
 
 }  // namespace vesk::batteries

@@ -21,7 +21,7 @@
 namespace vesk::batteries {
 namespace {
 
-using core::http::Reply;
+using http::Reply;
 using model::CommonResp;
 
 /// Serialises the replacing writes of each table, so that two simultaneous adds for one key
@@ -34,8 +34,8 @@ struct TableLocks {
 /// "%" text "%", the text's own wildcards kept.
 std::string Contains(const std::string& text) { return "%" + text + "%"; }
 
-/// A row of sql::kListRatedLives. Throws core::db::Error when a column is NULL or unreadable.
-model::Battery_life RatedLifeFromRow(core::db::Rows& rows) {
+/// A row of sql::kListRatedLives. Throws db::Error when a column is NULL or unreadable.
+model::Battery_life RatedLifeFromRow(db::Rows& rows) {
     model::Battery_life row;
     row.id = rows.Int(0);
     row.b_code = rows.Text(1);
@@ -43,8 +43,8 @@ model::Battery_life RatedLifeFromRow(core::db::Rows& rows) {
     return row;
 }
 
-/// A row of sql::kListBatteryBase. Throws core::db::Error when a column is NULL or unreadable.
-model::Battery_base BatteryBaseFromRow(core::db::Rows& rows) {
+/// A row of sql::kListBatteryBase. Throws db::Error when a column is NULL or unreadable.
+model::Battery_base BatteryBaseFromRow(db::Rows& rows) {
     model::Battery_base row;
     row.id = rows.Int(0);
     row.b_id = rows.Text(1);
@@ -58,11 +58,11 @@ model::Battery_base BatteryBaseFromRow(core::db::Rows& rows) {
 /// first. A row that cannot be read is left out; `data` stays empty without rows; a failed
 /// statement answers the empty record.
 template <class Resp, class FromRow>
-Resp ListRows(core::db::Pool& main, const char* base,
+Resp ListRows(db::Pool& main, const char* base,
               std::initializer_list<std::pair<const char*, const std::string*>> filters, FromRow from_row) {
     Resp resp;
     std::string statement = base;
-    core::db::Params params;
+    db::Params params;
     for (const auto& [column, text] : filters) {
         if (text->empty()) continue;
         statement += params.empty() ? " where " : " and ";
@@ -73,7 +73,7 @@ Resp ListRows(core::db::Pool& main, const char* base,
     statement += sql::kByIdDesc;
     try {
         auto rows = main.QueryAll(statement, params);
-        for (auto& row : core::db::ReadRows(rows, from_row, core::db::kSkipQuietly)) {
+        for (auto& row : db::ReadRows(rows, from_row, db::kSkipQuietly)) {
             if (!resp.data) resp.data.emplace();
             resp.data->push_back(std::move(row));
         }
@@ -84,18 +84,18 @@ Resp ListRows(core::db::Pool& main, const char* base,
     return resp;
 }
 
-model::get_battery_life_resp GetBatteryLife(core::db::Pool& main, const model::get_battery_base_req& req) {
+model::get_battery_life_resp GetBatteryLife(db::Pool& main, const model::get_battery_base_req& req) {
     return ListRows<model::get_battery_life_resp>(main, sql::kListRatedLives, {{"[b_code]", &req.b_code}},
                                                   RatedLifeFromRow);
 }
 
-Reply<CommonResp> AddBatteryLife(core::db::Pool& main, core::Log& log, const core::UserLevels& levels,
-                                 core::BoundedQueue<int>& rated_life_changes, TableLocks& locks,
+Reply<CommonResp> AddBatteryLife(db::Pool& main, base::Log& log, const shared::UserLevels& levels,
+                                 shared::BoundedQueue<int>& rated_life_changes, TableLocks& locks,
                                  const model::add_battery_life_req& req) {
     if (const auto r = WriterRule(main, log, levels, req.opuser); r != 0) return Reply<CommonResp>::NoEndLine({r});
     try {
         std::lock_guard lock(locks.battery_life);
-        core::db::Transaction tx(main);
+        db::Transaction tx(main);
         tx.Exec(sql::kDeleteRatedLivesOf, {req.b_code});
         tx.Exec(sql::kInsertRatedLife, {req.b_code, req.b_life});
         tx.Commit();
@@ -107,8 +107,8 @@ Reply<CommonResp> AddBatteryLife(core::db::Pool& main, core::Log& log, const cor
     return Reply<CommonResp>::Ok({0});
 }
 
-Reply<CommonResp> RemoveBatteryLife(core::db::Pool& main, core::Log& log, const core::UserLevels& levels,
-                                    core::BoundedQueue<int>& rated_life_changes,
+Reply<CommonResp> RemoveBatteryLife(db::Pool& main, base::Log& log, const shared::UserLevels& levels,
+                                    shared::BoundedQueue<int>& rated_life_changes,
                                     const model::remove_battery_base_req& req) {
     if (const auto r = WriterRule(main, log, levels, req.opuser); r != 0) return Reply<CommonResp>::NoEndLine({r});
     try {
@@ -121,19 +121,19 @@ Reply<CommonResp> RemoveBatteryLife(core::db::Pool& main, core::Log& log, const 
     return Reply<CommonResp>::Ok({0});
 }
 
-model::get_battery_base_resp GetBatteryBase(core::db::Pool& main, const model::get_battery_base_req& req) {
+model::get_battery_base_resp GetBatteryBase(db::Pool& main, const model::get_battery_base_req& req) {
     return ListRows<model::get_battery_base_resp>(
         main, sql::kListBatteryBase,
         {{"[sid]", &req.sid}, {"[iid]", &req.iid}, {"[b_id]", &req.b_id}, {"[b_code]", &req.b_code}},
         BatteryBaseFromRow);
 }
 
-Reply<CommonResp> AddBatteryBase(core::db::Pool& main, core::Log& log, const core::UserLevels& levels,
-                                 TableLocks& locks, const model::add_battery_base_req& req) {
+Reply<CommonResp> AddBatteryBase(db::Pool& main, base::Log& log, const shared::UserLevels& levels, TableLocks& locks,
+                                 const model::add_battery_base_req& req) {
     if (const auto r = WriterRule(main, log, levels, req.opuser); r != 0) return Reply<CommonResp>::NoEndLine({r});
     try {
         std::lock_guard lock(locks.battery_base);
-        core::db::Transaction tx(main);
+        db::Transaction tx(main);
         tx.Exec(sql::kDeleteBatteryBaseOf, {req.b_id, req.b_code});
         tx.Exec(sql::kInsertBatteryBase, {req.b_id, req.b_code, req.sid, req.iid});
         tx.Commit();
@@ -144,7 +144,7 @@ Reply<CommonResp> AddBatteryBase(core::db::Pool& main, core::Log& log, const cor
     return Reply<CommonResp>::Ok({0});
 }
 
-Reply<CommonResp> RemoveBatteryBase(core::db::Pool& main, core::Log& log, const core::UserLevels& levels,
+Reply<CommonResp> RemoveBatteryBase(db::Pool& main, base::Log& log, const shared::UserLevels& levels,
                                     const model::remove_battery_base_req& req) {
     if (const auto r = WriterRule(main, log, levels, req.opuser); r != 0) return Reply<CommonResp>::NoEndLine({r});
     try {
@@ -158,7 +158,7 @@ Reply<CommonResp> RemoveBatteryBase(core::db::Pool& main, core::Log& log, const 
 
 /// The options of a write route whose log label is `label` (its handler bears another name).
 template <class Req>
-core::http::JsonOptions<Req> Labelled(const Deps& d, const char* label) {
+http::JsonOptions<Req> Labelled(const Deps& d, const char* label) {
     auto options = WriterSession<Req>(d.sessions, d.clock);
     options.label = label;
     return options;
@@ -166,9 +166,9 @@ core::http::JsonOptions<Req> Labelled(const Deps& d, const char* label) {
 
 }  // namespace
 
-void RegisterBatteryRecordRoutes(core::http::Router& router, const Deps& d) {
+void RegisterBatteryRecordRoutes(http::Router& router, const Deps& d) {
     auto locks = std::make_shared<TableLocks>();
-    core::http::JsonOptions<model::get_battery_base_req> read_lives;
+    http::JsonOptions<model::get_battery_base_req> read_lives;
     read_lives.label = "get_battery_life";
     router.Json<model::get_battery_base_req>(
         "get_b_life", [d](const auto& req) { return GetBatteryLife(d.main.pool, req); }, std::move(read_lives));

@@ -2,7 +2,7 @@
 // The records that maintenance staff keep: rated lives of battery codes (get_b_life, add_b_life,
 // remove_blife) and which battery belongs to which instrument (get_battery_base,
 // add_battery_base, remove_battery_base).
-namespace vesk::core::http {
+namespace vesk::http {
 class Router;
 }
 
@@ -10,6 +10,6 @@ namespace vesk::batteries {
 
 struct Deps;
 
-void RegisterBatteryRecordRoutes(core::http::Router& router, const Deps& d);
+void RegisterBatteryRecordRoutes(http::Router& router, const Deps& d);
 
 }  // namespace vesk::batteries

@@ -20,8 +20,8 @@
 namespace vesk::batteries {
 namespace {
 
-/// Reads a row of sql::kReportRunColumns. Throws core::db::Error when a column is NULL or unreadable.
-model::Well_battery_info ReportRunFromRow(core::db::Rows& rows) {
+/// Reads a row of sql::kReportRunColumns. Throws db::Error when a column is NULL or unreadable.
+model::Well_battery_info ReportRunFromRow(db::Rows& rows) {
     model::Well_battery_info run;
     run.wellname = rows.Text(0);
     run.sid = rows.Text(1);
@@ -37,22 +37,22 @@ model::Well_battery_info ReportRunFromRow(core::db::Rows& rows) {
 
 }  // namespace
 
-std::vector<model::Well_battery_info> UsageReportRuns(const core::SpeUsers& spe_user, core::db::Pool& main,
-                                                      core::Log& log, const std::string& user,
-                                                      const std::string& wellname, const std::string& bcode) {
+std::vector<model::Well_battery_info> UsageReportRuns(const shared::SpeUsers& spe_user, db::Pool& main, base::Log& log,
+                                                      const std::string& user, const std::string& wellname,
+                                                      const std::string& bcode) {
     // A restricted account sees the runs of the wells that the register gives its account; where
     // a name is registered twice the older registration (read later) counts. The run's own
     // account column plays no part.
     const auto account = spe_user.CloudAccount(user);
     std::map<std::string, std::string> well_map;
     if (account) {
-        for (auto& well : core::GetWellData(main, log, true).wells) {
+        for (auto& well : shared::GetWellData(main, log, true).wells) {
             well_map[well.wellNameSource] = std::move(well.Cloud_account);
         }
     }
     std::string query =
         std::string("select ") + sql::kReportRunColumns + " from " + sql::kRunTable + " where " + kLiveRun;
-    core::db::Params params;
+    db::Params params;
     if (!wellname.empty()) {
         query += " and [wellname]=?";
         params.emplace_back(wellname);
@@ -65,8 +65,7 @@ std::vector<model::Well_battery_info> UsageReportRuns(const core::SpeUsers& spe_
     std::vector<model::Well_battery_info> runs;
     try {
         auto rows = main.QueryAll(query, params);
-        for (auto& run :
-             core::db::ReadRows(rows, ReportRunFromRow, core::db::LogAndSkip(log, core::Log::Level::kError, "%s"))) {
+        for (auto& run : db::ReadRows(rows, ReportRunFromRow, db::LogAndSkip(log, base::Log::Level::kError, "%s"))) {
             if (account) {
                 const auto it = well_map.find(run.wellname);
                 if ((it == well_map.end() ? std::string() : it->second) != *account) continue;
@@ -81,10 +80,10 @@ std::vector<model::Well_battery_info> UsageReportRuns(const core::SpeUsers& spe_
 
 namespace {
 
-model::get_nbpdf_resp BatteryReport(const core::SpeUsers& spe_user, core::db::Pool& main, core::Log& log,
-                                    const core::PageSettings& page_settings,
+model::get_nbpdf_resp BatteryReport(const shared::SpeUsers& spe_user, db::Pool& main, base::Log& log,
+                                    const shared::PageSettings& page_settings,
                                     const std::function<UsageReportEnv()>& report_env, const model::get_nbpdf_req& req,
-                                    core::Lang lang, bool one_well) {
+                                    base::Lang lang, bool one_well) {
     UsageReportData data;
     data.runs = UsageReportRuns(spe_user, main, log, req.opuser, req.wellname, req.bcode);
     data.opuser = req.opuser;
@@ -95,17 +94,17 @@ model::get_nbpdf_resp BatteryReport(const core::SpeUsers& spe_user, core::db::Po
 
 }  // namespace
 
-void RegisterBatteryReportRoutes(core::http::Router& router, const Deps& d) {
+void RegisterBatteryReportRoutes(http::Router& router, const Deps& d) {
     struct Kind {
         const char* name;
-        core::Lang lang;
+        base::Lang lang;
         bool one_well;
     };
     static constexpr Kind kKinds[] = {
-        {"get_nb_pdf", core::Lang::kZh, false},
-        {"get_nb_pdf_en", core::Lang::kEn, false},
-        {"get_well_nb_pdf", core::Lang::kZh, true},
-        {"get_well_nb_pdf_en", core::Lang::kEn, true},
+        {"get_nb_pdf", base::Lang::kZh, false},
+        {"get_nb_pdf_en", base::Lang::kEn, false},
+        {"get_well_nb_pdf", base::Lang::kZh, true},
+        {"get_well_nb_pdf_en", base::Lang::kEn, true},
     };
     for (const Kind& kind : kKinds) {
         router.Json<model::get_nbpdf_req>(kind.name, [d, &kind](const model::get_nbpdf_req& req) {

@@ -29,20 +29,20 @@ struct Totals {
     RatedHours rated;
 };
 
-/// The code of a row of sql::RollupCodes, whose start must read too. Throws core::db::Error when
+/// The code of a row of sql::RollupCodes, whose start must read too. Throws db::Error when
 /// either is NULL or unreadable.
-std::string RollupCodeFromRow(core::db::Rows& rows) {
+std::string RollupCodeFromRow(db::Rows& rows) {
     std::string code = rows.Text(0);
     (void)rows.Text(1);
     return code;
 }
 
 /// The codes, ordered by their newest run start. A row that cannot be read is left out.
-std::vector<Totals> ReadCodes(core::db::Pool& main) {
+std::vector<Totals> ReadCodes(db::Pool& main) {
     std::vector<Totals> out;
     std::unordered_set<std::string> seen;
     auto rows = main.QueryAll(sql::RollupCodes());
-    for (auto& code : core::db::ReadRows(rows, RollupCodeFromRow, core::db::kSkipQuietly)) {
+    for (auto& code : db::ReadRows(rows, RollupCodeFromRow, db::kSkipQuietly)) {
         if (seen.insert(code).second) out.push_back(Totals{std::move(code), 0, {}});
     }
     return out;
@@ -55,14 +55,14 @@ struct RunSums {
 };
 
 /// A row of sql::RollupRuns: a run's code with its hours and rated life (nothing for a value that
-/// is NULL or cannot be read). Throws core::db::Error when the code cannot be read.
+/// is NULL or cannot be read). Throws db::Error when the code cannot be read.
 struct RollupRun {
     std::string code;
     std::optional<float> uset;
     std::optional<float> life;
 };
 
-RollupRun RollupRunFromRow(core::db::Rows& rows) {
+RollupRun RollupRunFromRow(db::Rows& rows) {
     RollupRun run;
     run.code = rows.Text(0);
     run.uset = Real32Of(rows, 1);
@@ -73,10 +73,10 @@ RollupRun RollupRunFromRow(core::db::Rows& rows) {
 /// The runs' sums by the key under which the database compares their codes (Dialect::NameKey), so
 /// that a code gets what a statement of its own would have matched. A row whose hours or rated
 /// life cannot be read adds nothing of it. Throws when the read fails.
-std::unordered_map<std::string, RunSums> ReadRuns(const core::db::Db& db) {
+std::unordered_map<std::string, RunSums> ReadRuns(const db::Db& db) {
     std::unordered_map<std::string, RunSums> sums;
     auto rows = db.pool.Query(sql::RollupRuns());
-    for (const auto& run : core::db::ReadRows(rows, RollupRunFromRow, core::db::kSkipQuietly)) {
+    for (const auto& run : db::ReadRows(rows, RollupRunFromRow, db::kSkipQuietly)) {
         RunSums& sum = sums[db.dialect.NameKey(run.code)];
         if (run.uset) sum.uset += *run.uset;
         if (run.life) sum.life = *run.life;
@@ -93,7 +93,7 @@ struct RatedLives {
 
 /// The rated-life records; nothing when the read fails (logged). A record whose code cannot be read
 /// is left out, while a rated life that cannot be read fails the read.
-std::optional<RatedLives> ReadRatedLives(const core::db::Db& db, core::Log& log) {
+std::optional<RatedLives> ReadRatedLives(const db::Db& db, base::Log& log) {
     RatedLives lives;
     try {
         auto rows = db.pool.Query(sql::kRatedLives);
@@ -101,7 +101,7 @@ std::optional<RatedLives> ReadRatedLives(const core::db::Db& db, core::Log& log)
             std::string code;
             try {
                 code = rows.Text(0);
-            } catch (const core::db::Error&) {
+            } catch (const db::Error&) {
                 continue;
             }
             lives.at[db.dialect.NameKey(code)].push_back(lives.texts.size());
@@ -116,8 +116,7 @@ std::optional<RatedLives> ReadRatedLives(const core::db::Db& db, core::Log& log)
 
 /// The sum of the rated lives of the records whose code equals one of the parts, each record
 /// counted once and added in the order the records were stored; a text that is no number counts 0.
-double PartsRatedLife(const core::db::Dialect& dialect, const RatedLives& lives,
-                      const std::vector<std::string>& parts) {
+double PartsRatedLife(const db::Dialect& dialect, const RatedLives& lives, const std::vector<std::string>& parts) {
     std::vector<std::string> keys;
     keys.reserve(parts.size());
     for (const auto& part : parts) keys.push_back(dialect.NameKey(part));
@@ -142,17 +141,17 @@ double PartsRatedLife(const core::db::Dialect& dialect, const RatedLives& lives,
 /// stored is logged and left out, and every other one is stored: an insert that the database
 /// undid alone is passed over; one whose failure rolled the transaction back, or left it able only
 /// to roll back, is left out of a new attempt.
-void Store(core::db::Pool& main, core::Log& log, const std::vector<Totals>& totals) {
+void Store(db::Pool& main, base::Log& log, const std::vector<Totals>& totals) {
     std::vector<bool> left_out(totals.size(), false);
     // Every new attempt leaves out one total more, so there are at most totals.size() + 1.
     for (;;) {
         const char* statement = "BEGIN TRANSACTION";
         try {
-            core::db::Transaction tx(main);
+            db::Transaction tx(main);
             statement = sql::kDeleteTotals;
             try {
                 tx.Exec(statement);
-            } catch (const core::db::Error&) {
+            } catch (const db::Error&) {
                 // The inserts follow all the same, as long as they would still replace the rows.
                 if (!tx.Committable()) throw;
             }
@@ -162,9 +161,9 @@ void Store(core::db::Pool& main, core::Log& log, const std::vector<Totals>& tota
                 if (left_out[i]) continue;
                 const Totals& t = totals[i];
                 try {
-                    tx.Exec(statement, {std::string(), t.code, core::ShortestF32Value(t.uset),
-                                        core::ShortestF32Value(t.rated.remaining_t), t.rated.b_life});
-                } catch (const core::db::Error& e) {
+                    tx.Exec(statement, {std::string(), t.code, base::ShortestF32Value(t.uset),
+                                        base::ShortestF32Value(t.rated.remaining_t), t.rated.b_life});
+                } catch (const db::Error& e) {
                     log.Error("%s err:%s", statement, e.what());
                     left_out[i] = true;
                     again = !tx.Committable();
@@ -210,7 +209,7 @@ RatedHours RateBattery(double records_sum, std::size_t parts, std::optional<floa
         rated = n * per_battery;
     }
     RatedHours out;
-    out.b_life = core::FixedNearestEven(rated, 2);
+    out.b_life = base::FixedNearestEven(rated, 2);
     if (rated > 0) {
         constexpr float kMax = std::numeric_limits<float>::max();
         const float rated32 = rated > kMax ? kMax : static_cast<float>(rated);
@@ -219,7 +218,7 @@ RatedHours RateBattery(double records_sum, std::size_t parts, std::optional<floa
     return out;
 }
 
-void RollUpTotals(const core::db::Db& db, core::Log& log) {
+void RollUpTotals(const db::Db& db, base::Log& log) {
     // The codes and the runs are read whole or not at all: without them no total can be told, so
     // a failed read ends the pass and the last totals stay.
     std::vector<Totals> totals;

@@ -9,9 +9,9 @@
 
 #include "db/dialect.hpp"
 
-namespace vesk::core {
+namespace vesk::base {
 class Log;
-}
+}  // namespace vesk::base
 
 namespace vesk::batteries {
 
@@ -40,6 +40,6 @@ RatedHours RateBattery(double records_sum, std::size_t parts, std::optional<floa
 /// The table is replaced in one transaction, so readers never see it empty or half
 /// filled; a total that cannot be stored is left out and the others are stored, while a failure
 /// that stops every write (the begin, the commit) keeps the last complete totals. Never throws.
-void RollUpTotals(const core::db::Db& db, core::Log& log);
+void RollUpTotals(const db::Db& db, base::Log& log);
 
 }  // namespace vesk::batteries

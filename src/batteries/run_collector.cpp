@@ -15,12 +15,12 @@
 
 namespace vesk::batteries {
 
-void CollectRunsOfChangedWells(const core::db::Db& main, const core::db::WellOpener& opener, core::Log& log,
+void CollectRunsOfChangedWells(const db::Db& main, const db::WellOpener& opener, base::Log& log,
                                const StoreHook& in_store) {
     using namespace run_pass;
     // The register, by the key under which the database compares the wells' names with those of
     // the change records (Dialect::NameKey). Without it no well can be judged, so nothing changes.
-    auto registered = core::GetWellData(main.pool, log, true);
+    auto registered = shared::GetWellData(main.pool, log, true);
     if (registered.error) return;
     std::unordered_map<std::string, model::wellData> well_map;
     for (auto& w : registered.wells) {

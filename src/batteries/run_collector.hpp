@@ -12,9 +12,9 @@
 #include "db/dialect.hpp"
 #include "db/main_pool.hpp"
 
-namespace vesk::core {
+namespace vesk::base {
 class Log;
-}
+}  // namespace vesk::base
 
 namespace vesk::batteries {
 
@@ -37,7 +37,7 @@ float RatedHoursByTools(std::string_view tools);
 /// UsableTimes, which gives the same texts; this plain form is the reference it is tested against.
 std::optional<std::string> UsableTime(std::string_view text);
 
-/// Usable times (UsableTime) with their seconds since 1970, as core::Convert2Time reads them in
+/// Usable times (UsableTime) with their seconds since 1970, as shared::Convert2Time reads them in
 /// local time, for the many stamps and construction-log rows of a pass: the local time library is
 /// asked once for each hour of the calendar, and a time within the hour is the hour's start plus
 /// its minutes and seconds, as long as the offset from UTC is the same at both ends of the hour
@@ -68,7 +68,7 @@ using StoreHook = std::function<void(const std::string& well)>;
 /// well, code and start stands. Wells and codes are matched as the database compares them
 /// (Dialect::NameKey) in the change records, the register, the stored rows and the marks alike.
 /// Users' own rows are never touched and suppress nothing.
-void CollectRunsOfChangedWells(const core::db::Db& main, const core::db::WellOpener& wells, core::Log& log,
+void CollectRunsOfChangedWells(const db::Db& main, const db::WellOpener& wells, base::Log& log,
                                const StoreHook& in_store = {});
 
 }  // namespace vesk::batteries

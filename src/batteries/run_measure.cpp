@@ -25,8 +25,8 @@
 namespace vesk::batteries {
 namespace {
 
-using core::db::Dialect;
-using core::db::Params;
+using db::Dialect;
+using db::Params;
 using model::Well_battery_info;
 
 constexpr std::string_view kNoTime = "1900-01-01 00:00:00";
@@ -39,7 +39,7 @@ constexpr std::size_t kWindowsPerStatement = 400;
 using Instant = UsableTimes::Instant;
 
 /// Seconds since 1970 of a time of the clock.
-std::int64_t SecondsOf(core::SysTime t) {
+std::int64_t SecondsOf(base::SysTime t) {
     return std::chrono::duration_cast<std::chrono::seconds>(t.time_since_epoch()).count();
 }
 
@@ -68,8 +68,8 @@ struct Window {
 /// `closed_tail` for the windows with an end, or `open_tail` (where the table has no [b]) for the
 /// others, so that each bound can use an index. Calls `each` with every row of the results, a
 /// window's rows in the statement's order.
-void OverWindows(core::db::Pool& well, std::string_view head, std::string_view closed_tail, std::string_view open_tail,
-                 const std::vector<Window>& windows, const std::function<void(const core::db::Rows&)>& each) {
+void OverWindows(db::Pool& well, std::string_view head, std::string_view closed_tail, std::string_view open_tail,
+                 const std::vector<Window>& windows, const std::function<void(const db::Rows&)>& each) {
     for (const bool closed : {true, false}) {
         std::vector<const Window*> group;
         for (const auto& w : windows) {
@@ -95,15 +95,15 @@ void OverWindows(core::db::Pool& well, std::string_view head, std::string_view c
 }
 
 /// The number of the window of the current row (its first column), below `count`.
-std::size_t WindowOf(const core::db::Rows& rows, std::size_t count) {
+std::size_t WindowOf(const db::Rows& rows, std::size_t count) {
     const auto i = rows.Int(0);
-    if (i < 0 || static_cast<std::uint64_t>(i) >= count) throw core::db::Error("window number out of range");
+    if (i < 0 || static_cast<std::uint64_t>(i) >= count) throw db::Error("window number out of range");
     return static_cast<std::size_t>(i);
 }
 
 /// The usable decoded stamps of each run between its start and its end (both exclusive), ascending.
 /// Throws when the read fails.
-std::vector<std::vector<Instant>> ReadStamps(const core::db::Db& well, UsableTimes& times,
+std::vector<std::vector<Instant>> ReadStamps(const db::Db& well, UsableTimes& times,
                                              const std::vector<Well_battery_info>& runs) {
     std::vector<Window> windows;
     windows.reserve(runs.size());
@@ -112,12 +112,12 @@ std::vector<std::vector<Instant>> ReadStamps(const core::db::Db& well, UsableTim
                                  run.et.empty() ? std::nullopt : std::optional(well.dialect.DateTimeParam(run.et))});
     }
     std::vector<std::vector<Instant>> stamps(runs.size());
-    const auto keep = [&](const core::db::Rows& rows) {
+    const auto keep = [&](const db::Rows& rows) {
         const std::size_t run = WindowOf(rows, runs.size());
         std::string text;
         try {
             text = rows.DateTime(1);
-        } catch (const core::db::Error&) {
+        } catch (const db::Error&) {
             return;  // a stamp that cannot be read does not count
         }
         if (auto stamp = times.Of(text)) stamps[run].push_back(std::move(*stamp));
@@ -165,12 +165,12 @@ TripWindows FindTrips(const std::vector<Well_battery_info>& runs, const std::vec
 /// construction log in the state "下钻" or "起钻" adds the seconds to the next usable row of its
 /// window to the window's run. A row that cannot be read is logged as "scan Error" and passed
 /// over. Throws when the read fails.
-void AddTripTimes(core::db::Pool& well, core::Log& log, UsableTimes& times, const TripWindows& trips,
+void AddTripTimes(db::Pool& well, base::Log& log, UsableTimes& times, const TripWindows& trips,
                   std::vector<Measured>& out) {
     std::size_t window = trips.windows.size();
     std::string old_state;
     std::int64_t old_epoch = 0;
-    const auto walk = [&](const core::db::Rows& rows) {
+    const auto walk = [&](const db::Rows& rows) {
         if (const std::size_t w = WindowOf(rows, trips.windows.size()); w != window) {
             window = w;
             old_state.clear();
@@ -179,7 +179,7 @@ void AddTripTimes(core::db::Pool& well, core::Log& log, UsableTimes& times, cons
         try {
             row_state = rows.Text(1);
             row_time = rows.DateTime(2);
-        } catch (const core::db::Error& e) {
+        } catch (const db::Error& e) {
             log.Info("scan Error", e.what());
             return;
         }
@@ -197,7 +197,7 @@ void AddTripTimes(core::db::Pool& well, core::Log& log, UsableTimes& times, cons
 
 /// The rated life of each run by the tool combination of the newest construction-log row before
 /// its last stamp; without a stamp, by the newest one. Throws when a read fails.
-void RateByTools(const core::db::Db& well, const std::vector<Well_battery_info>& runs,
+void RateByTools(const db::Db& well, const std::vector<Well_battery_info>& runs,
                  const std::vector<std::vector<Instant>>& stamps, std::vector<Measured>& out) {
     std::vector<Window> lasts;
     bool newest = false;
@@ -211,7 +211,7 @@ void RateByTools(const core::db::Db& well, const std::vector<Well_battery_info>&
     }
     const std::string tools_head =
         "select w.[i],(" + well.dialect.Select(1, "e.[5213]", sql::kToolsBeforeWindowRest) + ") from ";
-    OverWindows(well.pool, tools_head, {}, sql::kByWindow, lasts, [&](const core::db::Rows& rows) {
+    OverWindows(well.pool, tools_head, {}, sql::kByWindow, lasts, [&](const db::Rows& rows) {
         const std::size_t run = WindowOf(rows, runs.size());
         if (const auto text = TextOf(rows, 1)) out[run].b_life = RatedHoursByTools(*text);
     });
@@ -229,7 +229,7 @@ void RateByTools(const core::db::Db& well, const std::vector<Well_battery_info>&
 /// outside the stamps' coverage (FindTrips, AddTripTimes); and the tool combination (RateByTools).
 /// Nothing when a trip-time read failed (logged as "Query Error", a construction-log row that
 /// cannot be read as "scan Error"); throws when another read fails.
-std::optional<std::vector<Measured>> MeasureRuns(const core::db::Db& well, core::Log& log, UsableTimes& times,
+std::optional<std::vector<Measured>> MeasureRuns(const db::Db& well, base::Log& log, UsableTimes& times,
                                                  const std::vector<Well_battery_info>& runs) {
     const auto stamps = ReadStamps(well, times, runs);
 
@@ -258,20 +258,20 @@ float RatedHoursByTools(std::string_view tools) {
 
 std::optional<std::string> UsableTime(std::string_view text) {
     if (text.size() < 19) return std::nullopt;
-    std::string t = core::NormalizeTime(text);
-    if (t == kNoTime || core::Convert2Time(t) == core::kZeroTime) return std::nullopt;
+    std::string t = shared::NormalizeTime(text);
+    if (t == kNoTime || shared::Convert2Time(t) == shared::kZeroTime) return std::nullopt;
     return t;
 }
 
 std::optional<UsableTimes::Instant> UsableTimes::Of(std::string_view text) {
     if (text.size() < 19) return std::nullopt;
-    std::string t = core::NormalizeTime(text);
+    std::string t = shared::NormalizeTime(text);
     if (t == kNoTime) return std::nullopt;
     auto [hour, added] = hours_.try_emplace(t.substr(0, 13));
     if (added) {
-        const auto start = core::Convert2Time(hour->first + ":00:00");
-        const auto end = core::Convert2Time(hour->first + ":59:59");
-        if (start != core::kZeroTime && end - start == std::chrono::seconds(3599)) hour->second = SecondsOf(start);
+        const auto start = shared::Convert2Time(hour->first + ":00:00");
+        const auto end = shared::Convert2Time(hour->first + ":59:59");
+        if (start != shared::kZeroTime && end - start == std::chrono::seconds(3599)) hour->second = SecondsOf(start);
     }
     const int minute = TwoDigits(t, 14);
     const int second = TwoDigits(t, 17);
@@ -279,14 +279,14 @@ std::optional<UsableTimes::Instant> UsableTimes::Of(std::string_view text) {
         if (minute > 59 || second > 59) return std::nullopt;
         return Instant{std::move(t), *hour->second + minute * 60 + second};
     }
-    const auto at = core::Convert2Time(t);
-    if (at == core::kZeroTime) return std::nullopt;
+    const auto at = shared::Convert2Time(t);
+    if (at == shared::kZeroTime) return std::nullopt;
     return Instant{std::move(t), SecondsOf(at)};
 }
 
 namespace run_pass {
 
-void MeasureWell(const core::db::WellOpener& wells, core::Log& log, const Dialect& dialect, const model::wellData* data,
+void MeasureWell(const db::WellOpener& wells, base::Log& log, const Dialect& dialect, const model::wellData* data,
                  UsableTimes& times, WellRuns& well) {
     std::vector<std::string> formed;
     formed.reserve(well.runs.size());
@@ -301,17 +301,17 @@ void MeasureWell(const core::db::WellOpener& wells, core::Log& log, const Dialec
         each_run_with("no wellname:%s", well.name);
         return;
     }
-    std::unique_ptr<core::db::Pool> pool;
+    std::unique_ptr<db::Pool> pool;
     try {
         pool = wells.Open(data->wellName);
-    } catch (const core::db::Error& e) {
+    } catch (const db::Error& e) {
         each_run_with("collect_well_nb Connecting Error", e.what());
         well.failed = true;
         return;
     }
     std::optional<std::vector<Measured>> measured;
     try {
-        measured = MeasureRuns(core::db::Db{*pool, dialect}, log, times, well.runs);
+        measured = MeasureRuns(db::Db{*pool, dialect}, log, times, well.runs);
     } catch (const std::exception& e) {
         log.Error("collect_well_nb err:", e.what());
     }
@@ -321,7 +321,7 @@ void MeasureWell(const core::db::WellOpener& wells, core::Log& log, const Dialec
         auto& run = well.runs[i];
         run.b_life = (*measured)[i].b_life;
         run.uset = static_cast<float>((*measured)[i].seconds) / 3600.0f;
-        log.Info("wellname:%s ust %v", run.wellname, core::ShortestF32Value(run.uset));
+        log.Info("wellname:%s ust %v", run.wellname, base::ShortestF32Value(run.uset));
     }
     if (!measured) well.failed = true;
 }

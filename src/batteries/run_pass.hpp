@@ -10,9 +10,9 @@
 #include "db/main_pool.hpp"
 #include "model/battery.hpp"
 
-namespace vesk::core {
+namespace vesk::base {
 class Log;
-}
+}  // namespace vesk::base
 namespace vesk::model {
 struct wellData;
 }
@@ -32,13 +32,13 @@ struct WellRuns {
 /// of wells and codes. Wells and codes are matched as the database compares them
 /// (Dialect::NameKey): spellings that it takes for the same name are one well, or one run of a
 /// well, under the spelling read first. Throws when the read fails.
-std::vector<WellRuns> ReadScope(const core::db::Db& db, const std::string& cutoff);
+std::vector<WellRuns> ReadScope(const db::Db& db, const std::string& cutoff);
 
 /// Each run's start (with its instrument) and end, from one read of its well's change records,
 /// oldest first: the first put-in of the code that reads starts the run, and the last removal of
 /// it that is not before the start ends it. Wells and codes are matched as the database compares
 /// them (Dialect::NameKey). Throws when the read fails.
-void FindStartsAndEnds(const core::db::Db& db, const std::string& cutoff, std::vector<WellRuns>& wells);
+void FindStartsAndEnds(const db::Db& db, const std::string& cutoff, std::vector<WellRuns>& wells);
 
 // --- Windows and measuring (run_measure.cpp) ---
 
@@ -47,8 +47,8 @@ void FindStartsAndEnds(const core::db::Db& db, const std::string& cutoff, std::v
 /// null or names no database) keep 0 hours, each logged with "no wellname"; when the well's
 /// database cannot be opened, each run is logged with the error and the well fails. A failed read
 /// fails the well too; its lines come before the runs' lines.
-void MeasureWell(const core::db::WellOpener& wells, core::Log& log, const core::db::Dialect& dialect,
-                 const model::wellData* data, UsableTimes& times, WellRuns& well);
+void MeasureWell(const db::WellOpener& wells, base::Log& log, const db::Dialect& dialect, const model::wellData* data,
+                 UsableTimes& times, WellRuns& well);
 
 // --- Storing (run_store.cpp) ---
 
@@ -58,6 +58,6 @@ void MeasureWell(const core::db::WellOpener& wells, core::Log& log, const core::
 /// and start) is not stored. Rows and marks are the well's under every spelling the database
 /// takes for its name, and their codes match a run's as the database compares them. A failing
 /// statement is logged and leaves the well as it was.
-void StoreWell(const core::db::Db& main_db, core::Log& log, const WellRuns& well, const StoreHook& in_store);
+void StoreWell(const db::Db& main_db, base::Log& log, const WellRuns& well, const StoreHook& in_store);
 
 }  // namespace vesk::batteries::run_pass

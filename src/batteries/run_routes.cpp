@@ -30,7 +30,7 @@
 namespace vesk::batteries {
 namespace {
 
-using core::http::Reply;
+using http::Reply;
 using model::CommonResp;
 
 /// Dates as stored with every "/" written as "-".
@@ -52,9 +52,9 @@ struct FoundRun {
 /// took the run over between the read and the change (`change` answers false). The run as found,
 /// or nothing when there is none (a mark counts as none) and nothing was changed.
 template <class Change>
-std::optional<FoundRun> ChangeRun(core::db::Pool& main, std::int64_t id, Change&& change) {
+std::optional<FoundRun> ChangeRun(db::Pool& main, std::int64_t id, Change&& change) {
     for (;;) {
-        core::db::Transaction tx(main);
+        db::Transaction tx(main);
         auto rows = tx.QueryAll(sql::kRunToChange, {id});
         if (!rows.Next()) return std::nullopt;
         FoundRun run{rows.Int(0)};
@@ -65,12 +65,12 @@ std::optional<FoundRun> ChangeRun(core::db::Pool& main, std::int64_t id, Change&
     }
 }
 
-Reply<CommonResp> AddRun(core::db::Pool& main, core::Log& log, core::PendingPass& run_changes,
+Reply<CommonResp> AddRun(db::Pool& main, base::Log& log, shared::PendingPass& run_changes,
                          const model::add_nb_his_req& req) {
     if (const auto r = CheckChange(req.bt, req.et); r != 0) return Reply<CommonResp>::NoEndLine({r});
     try {
         main.Exec(sql::kInsertUserRun, {req.wellname, req.sid, req.iid, req.b_code, Dashed(req.bt), Dashed(req.et),
-                                        core::ShortestF32Value(req.uset)});
+                                        base::ShortestF32Value(req.uset)});
     } catch (const std::exception& e) {
         log.Error("add_nb_his exec Error", e.what());
         return Reply<CommonResp>::NoBodyNoEndLine();
@@ -81,16 +81,16 @@ Reply<CommonResp> AddRun(core::db::Pool& main, core::Log& log, core::PendingPass
 
 /// A collector run that a user changes leaves its mark beside the row that becomes the user's; a
 /// user run is just changed.
-Reply<CommonResp> UpdateRun(core::db::Pool& main, core::Log& log, core::PendingPass& run_changes,
+Reply<CommonResp> UpdateRun(db::Pool& main, base::Log& log, shared::PendingPass& run_changes,
                             const model::update_nb_his_req& req) {
     if (const auto r = CheckChange(req.bt, req.et); r != 0) return Reply<CommonResp>::NoEndLine({r});
     std::optional<FoundRun> changed;
     try {
-        changed = ChangeRun(main, req.id, [&](core::db::Transaction& tx, const FoundRun& run) {
+        changed = ChangeRun(main, req.id, [&](db::Transaction& tx, const FoundRun& run) {
             if (run.kind == 0 && tx.Exec(sql::kMarkChangedRun, {req.id}) == 0) return false;
             const auto rows =
                 tx.Exec(sql::kUpdateUserRun, {req.wellname, req.sid, req.iid, req.b_code, Dashed(req.bt),
-                                              Dashed(req.et), core::ShortestF32Value(req.uset), req.id, run.kind});
+                                              Dashed(req.et), base::ShortestF32Value(req.uset), req.id, run.kind});
             return rows > 0;
         });
     } catch (const std::exception& e) {
@@ -102,11 +102,11 @@ Reply<CommonResp> UpdateRun(core::db::Pool& main, core::Log& log, core::PendingP
 }
 
 /// A removed collector run stays as its mark; a removed user run is gone.
-Reply<CommonResp> RemoveRun(core::db::Pool& main, core::Log& log, core::PendingPass& run_changes,
+Reply<CommonResp> RemoveRun(db::Pool& main, base::Log& log, shared::PendingPass& run_changes,
                             const model::remove_nb_his_req& req) {
     std::optional<FoundRun> removed;
     try {
-        removed = ChangeRun(main, req.id, [&](core::db::Transaction& tx, const FoundRun& run) {
+        removed = ChangeRun(main, req.id, [&](db::Transaction& tx, const FoundRun& run) {
             return tx.Exec(run.kind == 0 ? sql::kMarkRunRemoved : sql::kDeleteUserRun, {req.id, run.kind}) > 0;
         });
     } catch (const std::exception& e) {
@@ -118,7 +118,7 @@ Reply<CommonResp> RemoveRun(core::db::Pool& main, core::Log& log, core::PendingP
 }
 
 /// A stored run as the lists show it, its dates in the user's date form.
-model::battery_his_info Listed(const core::LookupTables& lookup, StoredRun run, const model::page_setting_req& ps) {
+model::battery_his_info Listed(const shared::LookupTables& lookup, StoredRun run, const model::page_setting_req& ps) {
     model::battery_his_info info;
     info.id = run.id;
     info.wellname = std::move(run.wellname);
@@ -126,22 +126,22 @@ model::battery_his_info Listed(const core::LookupTables& lookup, StoredRun run, 
     info.iid = std::move(run.iid);
     info.b_code = std::move(run.b_code);
     info.uset = run.use_t;
-    info.bt = core::DoDateTimeByPs(lookup, run.bt, ps);
-    info.et = core::DoDateTimeByPs(lookup, run.et, ps);
+    info.bt = shared::DoDateTimeByPs(lookup, run.bt, ps);
+    info.et = shared::DoDateTimeByPs(lookup, run.et, ps);
     info.flag = run.op_flag;
     return info;
 }
 
-Reply<model::get_nb_his_resp> RunsOfBattery(const core::SpeUsers& spe_user, core::db::Pool& main, core::Log& log,
-                                            const core::PageSettings& page_settings, const core::LookupTables& lookup,
-                                            const model::get_nb_his_req& req) {
+Reply<model::get_nb_his_resp> RunsOfBattery(const shared::SpeUsers& spe_user, db::Pool& main, base::Log& log,
+                                            const shared::PageSettings& page_settings,
+                                            const shared::LookupTables& lookup, const model::get_nb_his_req& req) {
     using Resp = model::get_nb_his_resp;
     // A restricted account sees the runs of the wells that the register gives its account; where
     // a name is registered twice the older registration (read later) counts.
     const auto account = spe_user.CloudAccount(req.opuser);
     std::map<std::string, std::string> well_map;
     if (account) {
-        for (auto& well : core::GetWellData(main, log, true).wells) {
+        for (auto& well : shared::GetWellData(main, log, true).wells) {
             well_map[well.wellNameSource] = std::move(well.Cloud_account);
         }
     }
@@ -153,8 +153,7 @@ Reply<model::get_nb_his_resp> RunsOfBattery(const core::SpeUsers& spe_user, core
     Resp resp;
     try {
         auto rows = main.QueryAll(std::string("select ") + kRunColumns + sql::kRunsOfCodeTail, {req.b_code});
-        for (auto& run :
-             core::db::ReadRows(rows, RunFromRow, core::db::LogAndSkip(log, core::Log::Level::kError, "%s"))) {
+        for (auto& run : db::ReadRows(rows, RunFromRow, db::LogAndSkip(log, base::Log::Level::kError, "%s"))) {
             if (account) {
                 const auto it = well_map.find(run.wellname);
                 if ((it == well_map.end() ? std::string() : it->second) != *account) continue;
@@ -169,12 +168,12 @@ Reply<model::get_nb_his_resp> RunsOfBattery(const core::SpeUsers& spe_user, core
     return Reply<Resp>::Ok(std::move(resp));
 }
 
-Reply<model::get_nb_his_resp> RunsPage(const core::SpeUsers& spe_user, const core::db::Db& main, core::Log& log,
-                                       const core::PageSettings& page_settings, const core::LookupTables& lookup,
+Reply<model::get_nb_his_resp> RunsPage(const shared::SpeUsers& spe_user, const db::Db& main, base::Log& log,
+                                       const shared::PageSettings& page_settings, const shared::LookupTables& lookup,
                                        const model::get_nb_his_ex_req& req) {
     using Resp = model::get_nb_his_resp;
     const auto ps = page_settings.Get(req.opuser);
-    core::db::ExclusionPage page(main.dialect, sql::kRunTable, kRunColumns);
+    db::ExclusionPage page(main.dialect, sql::kRunTable, kRunColumns);
     for (auto& [condition, values] : RunScope(spe_user, req.opuser, req.wellname, req.checked)) {
         page.Where(std::move(condition), std::move(values));
     }
@@ -183,14 +182,13 @@ Reply<model::get_nb_his_resp> RunsPage(const core::SpeUsers& spe_user, const cor
     Resp resp;
     try {
         resp.total = page.Count(main.pool, log);
-    } catch (const core::db::Error& e) {
+    } catch (const db::Error& e) {
         log.Error("get_nb_his_ex count Query Error", e.what());
         return Reply<Resp>::NoBodyNoEndLine();
     }
     try {
         auto rows = page.Page(main.pool, req.index, req.count);
-        for (auto& run :
-             core::db::ReadRows(rows, RunFromRow, core::db::LogAndSkip(log, core::Log::Level::kError, "%s"))) {
+        for (auto& run : db::ReadRows(rows, RunFromRow, db::LogAndSkip(log, base::Log::Level::kError, "%s"))) {
             if (!resp.data) resp.data.emplace();
             resp.data->push_back(Listed(lookup, std::move(run), ps));
         }
@@ -203,7 +201,7 @@ Reply<model::get_nb_his_resp> RunsPage(const core::SpeUsers& spe_user, const cor
 
 }  // namespace
 
-void RegisterBatteryRunRoutes(core::http::Router& router, const Deps& d) {
+void RegisterBatteryRunRoutes(http::Router& router, const Deps& d) {
     router.Json<model::add_nb_his_req>(
         "add_nb_his", [d](const auto& req) { return AddRun(d.main.pool, d.log, d.run_changes, req); },
         WriterSession<model::add_nb_his_req>(d.sessions, d.clock));
@@ -220,7 +218,7 @@ void RegisterBatteryRunRoutes(core::http::Router& router, const Deps& d) {
         return RunsPage(d.spe_user, d.main, d.log, d.page_settings, d.lookup, req);
     });
     // Reads nothing, records nothing: status 200 with an empty body.
-    router.Add("/veskora/get_nb_his_en", [](const core::http::Request&, core::http::Response&) {});
+    router.Add("/veskora/get_nb_his_en", [](const http::Request&, http::Response&) {});
 }
 
 }  // namespace vesk::batteries

@@ -8,32 +8,37 @@
 
 #include "model/battery.hpp"
 
-namespace vesk::core {
+namespace vesk::base {
 class Log;
+}  // namespace vesk::base
+
+namespace vesk::shared {
 class SpeUsers;
-namespace db {
+}  // namespace vesk::shared
+
+namespace vesk::db {
 class Pool;
-}
-namespace http {
+}  // namespace vesk::db
+
+namespace vesk::http {
 class Router;
-}
-}  // namespace vesk::core
+}  // namespace vesk::http
 
 namespace vesk::batteries {
 
 struct Deps;
 
-void RegisterBatteryRunRoutes(core::http::Router& router, const Deps& d);
-void RegisterBatteryTotalRoutes(core::http::Router& router, const Deps& d);
-void RegisterBatteryCsvRoutes(core::http::Router& router, const Deps& d);
-void RegisterBatteryReportRoutes(core::http::Router& router, const Deps& d);
+void RegisterBatteryRunRoutes(http::Router& router, const Deps& d);
+void RegisterBatteryTotalRoutes(http::Router& router, const Deps& d);
+void RegisterBatteryCsvRoutes(http::Router& router, const Deps& d);
+void RegisterBatteryReportRoutes(http::Router& router, const Deps& d);
 
 /// The runs of the battery usage reports, newest start first, removal marks left out: those of
 /// `wellname` when it is given, else those whose code contains `bcode` when that is given, else
 /// all; for a restricted user only runs of wells the register gives its account. Unreadable rows
 /// are logged and skipped; a failing query is logged ("get_well_battery Query Error") and gives none.
-std::vector<model::Well_battery_info> UsageReportRuns(const core::SpeUsers& spe_user, core::db::Pool& main,
-                                                      core::Log& log, const std::string& user,
-                                                      const std::string& wellname, const std::string& bcode);
+std::vector<model::Well_battery_info> UsageReportRuns(const shared::SpeUsers& spe_user, db::Pool& main, base::Log& log,
+                                                      const std::string& user, const std::string& wellname,
+                                                      const std::string& bcode);
 
 }  // namespace vesk::batteries

@@ -26,7 +26,7 @@ struct ChangedCode {
     std::optional<std::string> code;
 };
 
-ChangedCode ChangedCodeFromRow(core::db::Rows& rows) {
+ChangedCode ChangedCodeFromRow(db::Rows& rows) {
     ChangedCode row;
     row.well = TextOf(rows, 0);
     if (row.well) row.code = TextOf(rows, 1);
@@ -35,12 +35,12 @@ ChangedCode ChangedCodeFromRow(core::db::Rows& rows) {
 
 }  // namespace
 
-std::vector<WellRuns> ReadScope(const core::db::Db& db, const std::string& cutoff) {
+std::vector<WellRuns> ReadScope(const db::Db& db, const std::string& cutoff) {
     auto rows = db.pool.QueryAll(sql::kChangedCodes, {cutoff});
     std::vector<WellRuns> wells;
     std::unordered_map<std::string, std::size_t> well_at;   // by key
     std::vector<std::unordered_set<std::string>> codes_of;  // the code keys of each well
-    for (auto& row : core::db::ReadRows(rows, ChangedCodeFromRow, core::db::kSkipQuietly)) {
+    for (auto& row : db::ReadRows(rows, ChangedCodeFromRow, db::kSkipQuietly)) {
         if (!row.well) continue;
         const auto [at, added] = well_at.try_emplace(db.dialect.NameKey(*row.well), wells.size());
         if (added) {
@@ -57,7 +57,7 @@ std::vector<WellRuns> ReadScope(const core::db::Db& db, const std::string& cutof
     return wells;
 }
 
-void FindStartsAndEnds(const core::db::Db& db, const std::string& cutoff, std::vector<WellRuns>& wells) {
+void FindStartsAndEnds(const db::Db& db, const std::string& cutoff, std::vector<WellRuns>& wells) {
     struct Found {
         Well_battery_info* run;
         bool started = false;
@@ -87,16 +87,16 @@ void FindStartsAndEnds(const core::db::Db& db, const std::string& cutoff, std::v
                 std::string iid = rows.Text(3);
                 in->run->sid = std::move(sid);
                 in->run->iid = std::move(iid);
-                if (time.size() >= 19) in->run->bt = core::NormalizeTime(time);
+                if (time.size() >= 19) in->run->bt = shared::NormalizeTime(time);
                 in->started = true;
-            } catch (const core::db::Error&) {
+            } catch (const db::Error&) {
                 // The next put-in that reads starts the run.
             }
         }
         if (Found* out = of_code(5)) {
             try {
                 out->removals.push_back(rows.DateTime(1));
-            } catch (const core::db::Error&) {
+            } catch (const db::Error&) {
                 // A removal without a time that reads ends nothing.
             }
         }
@@ -105,7 +105,7 @@ void FindStartsAndEnds(const core::db::Db& db, const std::string& cutoff, std::v
         for (auto& [code, found] : codes) {
             for (auto& time : found.removals) {
                 if (time.size() < 19) continue;
-                time = core::NormalizeTime(time);
+                time = shared::NormalizeTime(time);
                 if (!(time < found.run->bt)) found.run->et = std::move(time);
             }
         }

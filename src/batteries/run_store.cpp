@@ -19,7 +19,7 @@
 namespace vesk::batteries::run_pass {
 namespace {
 
-using core::db::Dialect;
+using db::Dialect;
 using model::Well_battery_info;
 
 /// What identifies a run of a well: the key of its code as the database compares codes
@@ -31,13 +31,13 @@ RunKey KeyOf(const Dialect& dialect, const Well_battery_info& run) { return {dia
 /// The run identity in columns `col` (code) and `col` + 1 (start) of the current row; nothing
 /// when one of them is NULL or cannot be read. A start stored as a date-time reads as the
 /// collector wrote it.
-std::optional<RunKey> KeyOf(const Dialect& dialect, const core::db::Rows& rows, int col) {
+std::optional<RunKey> KeyOf(const Dialect& dialect, const db::Rows& rows, int col) {
     try {
         if (rows.IsNull(col) || rows.IsNull(col + 1)) return std::nullopt;
         std::string start = rows.DateTime(col + 1);
-        if (start.size() >= 19) start = core::NormalizeTime(start);
+        if (start.size() >= 19) start = shared::NormalizeTime(start);
         return RunKey{dialect.NameKey(rows.Text(col)), std::move(start)};
-    } catch (const core::db::Error&) {
+    } catch (const db::Error&) {
         return std::nullopt;
     }
 }
@@ -58,7 +58,7 @@ struct StoredRow {
 };
 
 /// The stored row of kCollectorRowsOf's current row, whose ID is `id`.
-StoredRow ReadStoredRow(const core::db::Rows& rows, std::int64_t id) {
+StoredRow ReadStoredRow(const db::Rows& rows, std::int64_t id) {
     StoredRow row;
     row.id = id;
     row.sid = TextOf(rows, 3);
@@ -68,7 +68,7 @@ StoredRow ReadStoredRow(const core::db::Rows& rows, std::int64_t id) {
     row.account = TextOf(rows, 7);
     try {
         row.service_type = rows.IntOrNull(8);
-    } catch (const core::db::Error&) {
+    } catch (const db::Error&) {
     }
     row.b_life = Real32Of(rows, 9);
     return row;
@@ -76,11 +76,11 @@ StoredRow ReadStoredRow(const core::db::Rows& rows, std::int64_t id) {
 
 }  // namespace
 
-void StoreWell(const core::db::Db& main_db, core::Log& log, const WellRuns& well, const StoreHook& in_store) {
+void StoreWell(const db::Db& main_db, base::Log& log, const WellRuns& well, const StoreHook& in_store) {
     const Dialect& dialect = main_db.dialect;
     const char* statement = "BEGIN TRANSACTION";
     try {
-        core::db::Transaction tx(main_db.pool);
+        db::Transaction tx(main_db.pool);
         // The collector rows first, then the marks: a row that a user takes over in between is
         // then known by its mark, and every write below leaves a row alone once a user has it.
         statement = sql::kCollectorRowsOf;
@@ -105,8 +105,8 @@ void StoreWell(const core::db::Db& main_db, core::Log& log, const WellRuns& well
             if (!(run.uset >= kMinRunHours)) continue;
             const RunKey key = KeyOf(dialect, run);
             if (removed.contains(key)) continue;
-            const auto uset = core::ShortestF32Value(run.uset);
-            const auto b_life = core::ShortestF32Value(run.b_life);
+            const auto uset = base::ShortestF32Value(run.uset);
+            const auto b_life = base::ShortestF32Value(run.b_life);
             if (const auto row = stored.find(key); row != stored.end()) {
                 if (!row->second.Holds(run)) {
                     statement = sql::kUpdateCollectorRow;

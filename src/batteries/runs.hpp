@@ -34,8 +34,8 @@ struct StoredRun {
     std::int32_t op_flag = 0;
 };
 
-/// Reads a row of kRunColumns. Throws core::db::Error when a column is NULL or unreadable.
-inline StoredRun RunFromRow(const core::db::Rows& rows) {
+/// Reads a row of kRunColumns. Throws db::Error when a column is NULL or unreadable.
+inline StoredRun RunFromRow(const db::Rows& rows) {
     StoredRun run;
     run.id = rows.Int(0);
     run.wellname = rows.Text(1);
@@ -50,43 +50,43 @@ inline StoredRun RunFromRow(const core::db::Rows& rows) {
 }
 
 /// A text column of the current row, or nothing when it cannot be read (NULL).
-inline std::optional<std::string> TextOf(const core::db::Rows& rows, int col) {
+inline std::optional<std::string> TextOf(const db::Rows& rows, int col) {
     try {
         return rows.Text(col);
-    } catch (const core::db::Error&) {
+    } catch (const db::Error&) {
         return std::nullopt;
     }
 }
 
 /// A 32-bit float column of the current row, or nothing when it is NULL or cannot be read.
-inline std::optional<float> Real32Of(const core::db::Rows& rows, int col) {
+inline std::optional<float> Real32Of(const db::Rows& rows, int col) {
     try {
         if (!rows.IsNull(col)) return rows.Real32(col);
-    } catch (const core::db::Error&) {
+    } catch (const db::Error&) {
     }
     return std::nullopt;
 }
 
 /// One condition of a run filter with its bound values.
-using Condition = std::pair<std::string, core::db::Params>;
+using Condition = std::pair<std::string, db::Params>;
 
 /// The runs a user's list covers, all conditions joined by AND: never a removal mark; for a
 /// restricted account only runs whose own cloud account is its account; only runs of `wellname`
 /// when it is not empty; only runs of service type 1 when `checked`.
-inline std::vector<Condition> RunScope(const core::SpeUsers& spe_user, std::string_view opuser,
+inline std::vector<Condition> RunScope(const shared::SpeUsers& spe_user, std::string_view opuser,
                                        const std::string& wellname, bool checked) {
     std::vector<Condition> conditions;
-    conditions.emplace_back(kLiveRun, core::db::Params{});
+    conditions.emplace_back(kLiveRun, db::Params{});
     if (const auto account = spe_user.CloudAccount(opuser)) {
-        conditions.emplace_back("[ClOUDACCOUNT]=?", core::db::Params{*account});
+        conditions.emplace_back("[ClOUDACCOUNT]=?", db::Params{*account});
     }
-    if (!wellname.empty()) conditions.emplace_back("[wellname]=?", core::db::Params{wellname});
-    if (checked) conditions.emplace_back("[service_type]=1", core::db::Params{});
+    if (!wellname.empty()) conditions.emplace_back("[wellname]=?", db::Params{wellname});
+    if (checked) conditions.emplace_back("[service_type]=1", db::Params{});
     return conditions;
 }
 
 /// The conditions as a WHERE clause (" where a and b"), their values appended to `params`.
-inline std::string WhereClause(const std::vector<Condition>& conditions, core::db::Params& params) {
+inline std::string WhereClause(const std::vector<Condition>& conditions, db::Params& params) {
     std::string where;
     for (const auto& [condition, values] : conditions) {
         where += where.empty() ? " where " : " and ";

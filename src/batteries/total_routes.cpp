@@ -19,7 +19,7 @@
 namespace vesk::batteries {
 namespace {
 
-using core::http::Reply;
+using http::Reply;
 
 /// Hours of use above which a battery is due for replacement.
 constexpr double kReplaceAfterHours = 600;
@@ -33,8 +33,8 @@ std::string RemainingShare(float remaining_t, float uset) {
     return buf;
 }
 
-/// Reads a row of sql::kTotalColumns. Throws core::db::Error when a column is NULL or unreadable.
-model::battery_info TotalFromRow(core::db::Rows& rows) {
+/// Reads a row of sql::kTotalColumns. Throws db::Error when a column is NULL or unreadable.
+model::battery_info TotalFromRow(db::Rows& rows) {
     model::battery_info info;
     rows.Int(0);
     info.b_id = rows.Text(1);
@@ -45,9 +45,9 @@ model::battery_info TotalFromRow(core::db::Rows& rows) {
     return info;
 }
 
-Reply<model::get_nb_resp> Totals(const core::db::Db& db, core::Log& log, const model::get_nb_req& req) {
+Reply<model::get_nb_resp> Totals(const db::Db& db, base::Log& log, const model::get_nb_req& req) {
     using Resp = model::get_nb_resp;
-    core::db::ExclusionPage page(db.dialect, sql::kTotalsTable, sql::kTotalColumns);
+    db::ExclusionPage page(db.dialect, sql::kTotalsTable, sql::kTotalColumns);
     // The request's text stands in the pattern as given: its wildcards keep their meaning.
     if (!req.series_id.empty()) page.Where(sql::kSeriesLike, {"%" + req.series_id + "%"});
     if (!req.num.empty()) page.Where(sql::kCodeLike, {"%" + req.num + "%"});
@@ -56,14 +56,13 @@ Reply<model::get_nb_resp> Totals(const core::db::Db& db, core::Log& log, const m
     Resp resp;
     try {
         resp.total = page.Count(db.pool, log);
-    } catch (const core::db::Error& e) {
+    } catch (const db::Error& e) {
         log.Error("get_nb count Query Error", e.what());
         return Reply<Resp>::NoBodyNoEndLine();
     }
     try {
         auto rows = page.Page(db.pool, req.index, req.count);
-        for (auto& info :
-             core::db::ReadRows(rows, TotalFromRow, core::db::LogAndSkip(log, core::Log::Level::kError, "%s"))) {
+        for (auto& info : db::ReadRows(rows, TotalFromRow, db::LogAndSkip(log, base::Log::Level::kError, "%s"))) {
             if (info.b_life == "-0.00") {
                 info.b_life = "0.00";
             } else if (!info.b_life.empty() && info.remaining_t > 0.0f) {
@@ -85,15 +84,15 @@ struct CodeUse {
     std::optional<double> used;
 };
 
-Reply<model::get_nb_his_resp> ReplacementAdvice(const core::SpeUsers& spe_user, core::db::Pool& main, core::Log& log,
+Reply<model::get_nb_his_resp> ReplacementAdvice(const shared::SpeUsers& spe_user, db::Pool& main, base::Log& log,
                                                 const model::get_nb_his_ex_req& req) {
     using Resp = model::get_nb_his_resp;
-    core::db::Params params;
+    db::Params params;
     const std::string codes =
         sql::kDistinctRunCodes + WhereClause(RunScope(spe_user, req.opuser, req.wellname, req.checked), params);
     // The codes with their totals in one statement; when the totals cannot be read, the codes
     // alone, each listed with 0 hours and no advice.
-    std::optional<core::db::Rows> rows;
+    std::optional<db::Rows> rows;
     bool with_totals = true;
     try {
         rows.emplace(main.QueryAll(sql::kCodesWithUseHead + codes + sql::kCodesWithUseTail, params));
@@ -108,19 +107,19 @@ Reply<model::get_nb_his_resp> ReplacementAdvice(const core::SpeUsers& spe_user, 
     }
     // A code that cannot be read leaves its row out; hours that cannot be read (no totals row)
     // leave the hours alone.
-    const auto code_use = [with_totals](core::db::Rows& r) {
+    const auto code_use = [with_totals](db::Rows& r) {
         CodeUse row{r.Text(0), std::nullopt};
         if (!with_totals) return row;
         try {
             row.used = r.Real(1);
-        } catch (const core::db::Error&) {
+        } catch (const db::Error&) {
         }
         return row;
     };
 
     Resp resp;
     resp.data.emplace();
-    for (auto& row : core::db::ReadRows(*rows, code_use, core::db::LogAndSkip(log, core::Log::Level::kError, "%s"))) {
+    for (auto& row : db::ReadRows(*rows, code_use, db::LogAndSkip(log, base::Log::Level::kError, "%s"))) {
         // A code's rows follow one another; each later one replaces the hours, an advice stays.
         if (resp.data->empty() || resp.data->back().b_code != row.code) {
             resp.data->emplace_back().b_code = std::move(row.code);
@@ -135,7 +134,7 @@ Reply<model::get_nb_his_resp> ReplacementAdvice(const core::SpeUsers& spe_user, 
 
 }  // namespace
 
-void RegisterBatteryTotalRoutes(core::http::Router& router, const Deps& d) {
+void RegisterBatteryTotalRoutes(http::Router& router, const Deps& d) {
     router.Json<model::get_nb_req>("get_nb", [d](const auto& req) { return Totals(d.main, d.log, req); });
     router.Json<model::get_nb_his_ex_req>(
         "get_well_nb", [d](const auto& req) { return ReplacementAdvice(d.spe_user, d.main.pool, d.log, req); });

@@ -11,7 +11,7 @@
 namespace vesk::batteries {
 namespace {
 
-using core::Lang;
+using base::Lang;
 using pdf::Frame;
 using pdf::TableLayout;
 using pdf::TableRow;
@@ -57,7 +57,7 @@ class Builder {
     /// The head; `wellname` set draws the one-well report's number.
     void Head(const std::optional<std::string>& wellname) {
         const std::string time =
-            core::DoTimeByPs(*env_.tables, core::FormatLocalDateTime(env_.context.clock->Now()), data_.ps);
+            shared::DoTimeByPs(*env_.tables, base::FormatLocalDateTime(env_.context.clock->Now()), data_.ps);
         const std::string number = wellname ? *wellname + "+E0001" : std::string("E0001");
         f_.Head(Texts{"电池使用报告", "Battery Usage Report"}.In(lang_),
                 Texts{"报告时间：", "Report Time："}.In(lang_) + time,
@@ -71,8 +71,8 @@ class Builder {
             char hours[64];
             std::snprintf(hours, sizeof hours, "%0.2f", static_cast<double>(run.uset));
             rows.push_back({run.sid, run.iid, run.b_code,
-                            core::DoDateTimeByPs(*env_.tables, run.bt, data_.ps) + "～" +
-                                core::DoDateTimeByPs(*env_.tables, run.et, data_.ps),
+                            shared::DoDateTimeByPs(*env_.tables, run.bt, data_.ps) + "～" +
+                                shared::DoDateTimeByPs(*env_.tables, run.et, data_.ps),
                             hours});
         }
         DrawTable(f_, RunTable(lang_), rows);

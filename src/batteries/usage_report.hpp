@@ -29,13 +29,13 @@ struct UsageReportData {
 /// get_nb_pdf_pagecnt / get_nb_pdf_pagecnt_en: lays the list report of these runs out on a
 /// document that is never written and returns the number of pages; 0 (with the error logged)
 /// when the font cannot be loaded. The one-well report takes the same pages.
-int CountUsageReportPages(const UsageReportEnv& env, core::Lang lang, const UsageReportData& data);
+int CountUsageReportPages(const UsageReportEnv& env, base::Lang lang, const UsageReportData& data);
 
 /// export_nb_pdf / export_nb_pdf_en and, with a well name, export_well_nb_pdf /
 /// export_well_nb_pdf_en: prints the page total ("电池使用报告总页码： N"), draws the report
 /// with it and writes the file into the download folder. Returns the file name's digits; empty,
 /// with the error logged and no file left, when the font cannot be loaded or the file cannot be
 /// written completely.
-std::string ExportUsageReport(const UsageReportEnv& env, core::Lang lang, const UsageReportData& data);
+std::string ExportUsageReport(const UsageReportEnv& env, base::Lang lang, const UsageReportData& data);
 
 }  // namespace vesk::batteries

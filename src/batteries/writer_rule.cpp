@@ -5,7 +5,7 @@
 
 namespace vesk::batteries {
 
-std::int32_t WriterRule(core::db::Pool& main, core::Log& log, const core::UserLevels& levels, std::string_view opuser) {
+std::int32_t WriterRule(db::Pool& main, base::Log& log, const shared::UserLevels& levels, std::string_view opuser) {
     // The error is not looked at: whatever record came back decides.
     const auto info = users::GetUserInfo(main, log, opuser);
     if (levels.Level(info.data.userrole) != 0 && info.data.user_department != kMaintenanceDepartment) return 1;

@@ -8,13 +8,17 @@
 #include "model/common.hpp"
 #include "shared/session_guards.hpp"
 
-namespace vesk::core {
+namespace vesk::base {
 class Log;
+}  // namespace vesk::base
+
+namespace vesk::shared {
 class UserLevels;
-namespace db {
+}  // namespace vesk::shared
+
+namespace vesk::db {
 class Pool;
-}
-}  // namespace vesk::core
+}  // namespace vesk::db
 
 namespace vesk::batteries {
 
@@ -24,10 +28,10 @@ inline constexpr std::string_view kMaintenanceDepartment = "维保部";
 /// The session check of the battery write routes: without a live session of `opuser` with the
 /// token `opuser_uuid` the answer is {"r":-1} and no end line is written.
 template <class Req>
-core::http::JsonOptions<Req> WriterSession(const core::Sessions& sessions, const core::Clock& clock) {
-    core::http::JsonOptions<Req> options;
-    options.guard = core::GuardUserToken(sessions, clock, &Req::opuser, &Req::opuser_uuid);
-    options.refusal = core::http::Refusal::Record(model::CommonResp{-1}, false);
+http::JsonOptions<Req> WriterSession(const shared::Sessions& sessions, const base::Clock& clock) {
+    http::JsonOptions<Req> options;
+    options.guard = shared::GuardUserToken(sessions, clock, &Req::opuser, &Req::opuser_uuid);
+    options.refusal = http::Refusal::Record(model::CommonResp{-1}, false);
     return options;
 }
 
@@ -35,6 +39,6 @@ core::http::JsonOptions<Req> WriterSession(const core::Sessions& sessions, const
 /// refusal: 1 when the user's role level (from its userinfo row, read afresh) is not 0 and its
 /// department is not exactly "维保部" (a user without a row has level -1 and no department); 0 when
 /// the write may go ahead.
-std::int32_t WriterRule(core::db::Pool& main, core::Log& log, const core::UserLevels& levels, std::string_view opuser);
+std::int32_t WriterRule(db::Pool& main, base::Log& log, const shared::UserLevels& levels, std::string_view opuser);
 
 }  // namespace vesk::batteries

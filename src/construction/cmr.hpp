@@ -8,14 +8,18 @@
 #include "model/cmr.hpp"
 #include "model/settings.hpp"
 
-namespace vesk::core {
+namespace vesk::base {
 class Log;
+}  // namespace vesk::base
+
+namespace vesk::shared {
 class LookupTables;
 class PageSettings;
-namespace db {
+}  // namespace vesk::shared
+
+namespace vesk::db {
 class Pool;
-}
-}  // namespace vesk::core
+}  // namespace vesk::db
 
 namespace vesk::construction {
 
@@ -30,7 +34,7 @@ struct CmrRead {
 /// record, so later documents overwrite the members they carry and merge lists by position.
 /// Failures (the query, a row that cannot be read) are logged as `log_text` with the error.
 /// `after_row`, when given, sees the record after each row that was read.
-CmrRead ReadCmr(core::db::Pool& main, core::Log& log, std::string_view wellname, std::string_view log_text,
+CmrRead ReadCmr(db::Pool& main, base::Log& log, std::string_view wellname, std::string_view log_text,
                 const std::function<void(const model::Cmr&)>& after_row = {});
 
 /// The maximum temperature as answered: the widened value rounded to 2 decimals, in ℉ when r2
@@ -39,13 +43,13 @@ float ConvertMaxTemp(float celsius, std::string_view r2);
 
 /// The conversions of a merged record for one user: t1 to t4 longer than 18 characters in the
 /// user's date form, Max_temp as ConvertMaxTemp gives it.
-void ConvertCmr(const core::LookupTables& tables, const model::page_setting_req& ps, model::Cmr& cmr);
+void ConvertCmr(const shared::LookupTables& tables, const model::page_setting_req& ps, model::Cmr& cmr);
 
 /// get_cmr_data: the converted construction record of a well for the acting user. Never
 /// fails: a failed query gives the empty record with null lists, a well without rows the empty
 /// record with [] lists (neither converted).
-model::Cmr GetCmrData(core::db::Pool& main, core::Log& log, const core::LookupTables& lookup,
-                      const core::PageSettings& page_settings, std::string_view op_user, std::string_view wellname,
+model::Cmr GetCmrData(db::Pool& main, base::Log& log, const shared::LookupTables& lookup,
+                      const shared::PageSettings& page_settings, std::string_view op_user, std::string_view wellname,
                       std::string_view log_text = "get_cmr_data Query Error");
 
 }  // namespace vesk::construction

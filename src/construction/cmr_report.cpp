@@ -19,7 +19,7 @@ using pdf::Orientation;
 
 namespace {
 
-using core::Lang;
+using base::Lang;
 using pdf::Geometry;
 using pdf::Texts;
 
@@ -30,7 +30,7 @@ enum class Pass { kCount, kExport };
 /// echo of the depth rows' stored times is part of the route's output).
 class ConsoleLineBuf final : public std::streambuf {
   public:
-    explicit ConsoleLineBuf(core::Console* console) : console_(console) {}
+    explicit ConsoleLineBuf(base::Console* console) : console_(console) {}
     ~ConsoleLineBuf() override {
         if (!line_.empty() && console_) console_->Print(line_);
     }
@@ -48,7 +48,7 @@ class ConsoleLineBuf final : public std::streambuf {
     }
 
   private:
-    core::Console* console_;
+    base::Console* console_;
     std::string line_;
 };
 
@@ -61,7 +61,7 @@ class Builder {
     void Head() {
         const model::Cmr& c = cmr_;
         const std::string time =
-            core::DoTimeByPs(*env_.tables, core::FormatLocalDateTime(env_.context.clock->Now()), data_.ps);
+            shared::DoTimeByPs(*env_.tables, base::FormatLocalDateTime(env_.context.clock->Now()), data_.ps);
         if (zh()) {
             f_.Head("施工管理报告", "报告时间：" + time, "报告编号：" + c.wellname + "+A0001");
         } else {
@@ -211,7 +211,7 @@ class Builder {
 
     void WorkingCondition() {
         const model::Cmr& c = cmr_;
-        const auto time = [this](const std::string& t) { return core::DoTimeByPs(*env_.tables, t, data_.ps); };
+        const auto time = [this](const std::string& t) { return shared::DoTimeByPs(*env_.tables, t, data_.ps); };
         const std::string t1 = time(c.t1);
         const std::string t2 = time(c.t2);
         const std::string t3 = time(c.t3);

@@ -25,13 +25,13 @@ struct CmrReportData {
 
 /// get_cmr_pdf_page_cnt / get_cmr_pdf_page_cnt_en: draws the report into a throwaway document
 /// and returns the number of pages it took; 0 when the font cannot be loaded.
-int CountCmrReportPages(const CmrReportEnv& env, core::Lang lang, const CmrReportData& data);
+int CountCmrReportPages(const CmrReportEnv& env, base::Lang lang, const CmrReportData& data);
 
 /// export_pdf / export_pdf_en: draws the report with the dry run's page total in every footer,
 /// prints the total on standard output and writes the file into the download folder. Returns
 /// the file name's digits; empty when the font cannot be loaded or the file cannot be written
 /// (the download folder unknown included).
-std::string ExportCmrReport(const CmrReportEnv& env, core::Lang lang, const CmrReportData& data);
+std::string ExportCmrReport(const CmrReportEnv& env, base::Lang lang, const CmrReportData& data);
 
 /// A 32-bit value written in its shortest form: the fewest significant digits that read back as
 /// the same value, plain below 1e6 in magnitude (36.13, 100, 0), with a signed two-digit

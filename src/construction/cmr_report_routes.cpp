@@ -8,7 +8,7 @@
 
 namespace vesk::construction {
 
-model::get_cmr_pdf_resp GetCmrPdf(const Deps& d, const model::get_cmr_pdf_req& req, core::Lang lang) {
+model::get_cmr_pdf_resp GetCmrPdf(const Deps& d, const model::get_cmr_pdf_req& req, base::Lang lang) {
     model::get_cmr_pdf_resp resp;
     CmrRead read = ReadCmr(d.main.pool, d.log, req.wellname, "get_cmr_pdf Query Error");
     if (read.failed) return resp;
@@ -21,11 +21,11 @@ model::get_cmr_pdf_resp GetCmrPdf(const Deps& d, const model::get_cmr_pdf_req& r
     return pdf::ReportAnswer<model::get_cmr_pdf_resp>(ExportCmrReport(d.report, lang, data));
 }
 
-void RegisterCmrReportRoutes(core::http::Router& router, const Deps& d) {
+void RegisterCmrReportRoutes(http::Router& router, const Deps& d) {
     router.Json<model::get_cmr_pdf_req>(
-        "get_cmr_pdf", [d](const model::get_cmr_pdf_req& req) { return GetCmrPdf(d, req, core::Lang::kZh); });
+        "get_cmr_pdf", [d](const model::get_cmr_pdf_req& req) { return GetCmrPdf(d, req, base::Lang::kZh); });
     router.Json<model::get_cmr_pdf_req>(
-        "get_cmr_pdf_en", [d](const model::get_cmr_pdf_req& req) { return GetCmrPdf(d, req, core::Lang::kEn); });
+        "get_cmr_pdf_en", [d](const model::get_cmr_pdf_req& req) { return GetCmrPdf(d, req, base::Lang::kEn); });
 }
 
 }  // namespace vesk::construction

@@ -24,7 +24,7 @@ bool QualifyingRun(const model::Drilling& run) {
 }
 
 std::string RunDepth(const model::Drilling& run) {
-    return core::FixedNearestEven(ParseNumberOrZero(run.In_depth) + ParseNumberOrZero(run.Footage), 2);
+    return base::FixedNearestEven(ParseNumberOrZero(run.In_depth) + ParseNumberOrZero(run.Footage), 2);
 }
 
 void UpdateCurrentDepth(const model::Cmr& cmr, model::get_cur_well_dep_resp& resp) {
@@ -42,7 +42,7 @@ void UpdateCurrentDepth(const model::Cmr& cmr, model::get_cur_well_dep_resp& res
     }
 }
 
-model::get_cur_well_dep_resp GetWellCurData(core::db::Pool& main, core::Log& log, std::string_view wellname) {
+model::get_cur_well_dep_resp GetWellCurData(db::Pool& main, base::Log& log, std::string_view wellname) {
     model::get_cur_well_dep_resp resp;
     ReadCmr(main, log, wellname, "get_well_cur_data Query Error",
             [&resp](const model::Cmr& cmr) { UpdateCurrentDepth(cmr, resp); });

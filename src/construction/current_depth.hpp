@@ -6,12 +6,13 @@
 
 #include "model/cmr.hpp"
 
-namespace vesk::core {
+namespace vesk::base {
 class Log;
-namespace db {
+}  // namespace vesk::base
+
+namespace vesk::db {
 class Pool;
-}
-}  // namespace vesk::core
+}  // namespace vesk::db
 
 namespace vesk::construction {
 
@@ -27,6 +28,6 @@ std::string RunDepth(const model::Drilling& run);
 void UpdateCurrentDepth(const model::Cmr& cmr, model::get_cur_well_dep_resp& resp);
 
 /// get_well_cur_data: the answer for one well, refreshed after every stored document read.
-model::get_cur_well_dep_resp GetWellCurData(core::db::Pool& main, core::Log& log, std::string_view wellname);
+model::get_cur_well_dep_resp GetWellCurData(db::Pool& main, base::Log& log, std::string_view wellname);
 
 }  // namespace vesk::construction

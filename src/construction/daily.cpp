@@ -29,10 +29,10 @@ constexpr DailyLogTexts kReportTexts{
 };
 
 /// A mud value with two decimals, correctly rounded from its 32-bit value.
-std::string MudText(float v) { return core::FixedNearestEven(static_cast<double>(v), 2); }
+std::string MudText(float v) { return base::FixedNearestEven(static_cast<double>(v), 2); }
 
 /// The reader of sql::kDailyDepth and sql::kDailyDrilling rows: the time as read, then the values.
-Row TextRowFromRow(const core::db::Rows& rows) {
+Row TextRowFromRow(const db::Rows& rows) {
     return Row{rows.DateTime(0), rows.Text(1), rows.Text(2), rows.Text(3), rows.Text(4)};
 }
 
@@ -41,19 +41,19 @@ struct MudRow {
     std::array<float, 4> values;
     std::string time;
 };
-MudRow MudRowFromRow(const core::db::Rows& rows) {
+MudRow MudRowFromRow(const db::Rows& rows) {
     return MudRow{{rows.Real32(0), rows.Real32(1), rows.Real32(2), rows.Real32(3)}, rows.DateTime(4)};
 }
 
 /// The database name of the well from the register: the last row read gives it. A failed
 /// statement gives no name and is not logged; a row that cannot be read is.
-std::string WellDbName(core::db::Pool& main, core::Log& log, std::string_view wellname, std::string_view row_text) {
+std::string WellDbName(db::Pool& main, base::Log& log, std::string_view wellname, std::string_view row_text) {
     std::string name;
     try {
         auto rows = main.Query(sql::kWellDbName, {std::string(wellname)});
-        const auto skip_logged = core::db::LogAndSkip(log, core::Log::Level::kError, row_text);
-        for (std::string& read : core::db::ReadRows(rows, core::db::FirstText, skip_logged)) name = std::move(read);
-    } catch (const core::db::Error&) {
+        const auto skip_logged = db::LogAndSkip(log, base::Log::Level::kError, row_text);
+        for (std::string& read : db::ReadRows(rows, db::FirstText, skip_logged)) name = std::move(read);
+    } catch (const db::Error&) {
         return {};
     }
     return name;
@@ -61,19 +61,19 @@ std::string WellDbName(core::db::Pool& main, core::Log& log, std::string_view we
 
 /// Reads a list of text values (data1 or data2), keeping a row only when its values differ from
 /// the last kept row's. False when the statement fails, with the list left empty.
-bool ReadTextList(core::Log& log, core::db::Pool& pool, const char* statement, std::string_view query_text,
+bool ReadTextList(base::Log& log, db::Pool& pool, const char* statement, std::string_view query_text,
                   std::string_view row_text, std::vector<Row>& out) {
     try {
         auto rows = pool.Query(statement);
         std::array<std::string, 4> last{};
-        const auto skip_logged = core::db::LogAndSkip(log, core::Log::Level::kInfo, row_text);
-        for (Row& row : core::db::ReadRows(rows, TextRowFromRow, skip_logged)) {
-            row.time = core::NormalizeTime(row.time);
+        const auto skip_logged = db::LogAndSkip(log, base::Log::Level::kInfo, row_text);
+        for (Row& row : db::ReadRows(rows, TextRowFromRow, skip_logged)) {
+            row.time = shared::NormalizeTime(row.time);
             if (row.v1 == last[0] && row.v2 == last[1] && row.v3 == last[2] && row.v4 == last[3]) continue;
             last = {row.v1, row.v2, row.v3, row.v4};
             out.push_back(std::move(row));
         }
-    } catch (const core::db::Error& e) {
+    } catch (const db::Error& e) {
         log.Info(query_text, e);
         out.clear();
         return false;
@@ -83,21 +83,21 @@ bool ReadTextList(core::Log& log, core::db::Pool& pool, const char* statement, s
 
 /// Reads the mud list (data3): four 32-bit values and the time. Rows below the floor and rows
 /// equal to the last kept one are dropped. False when the statement fails, with the list empty.
-bool ReadMudList(core::Log& log, core::db::Pool& pool, std::string_view query_text, std::string_view row_text,
+bool ReadMudList(base::Log& log, db::Pool& pool, std::string_view query_text, std::string_view row_text,
                  std::vector<Row>& out) {
     try {
         auto rows = pool.Query(sql::kDailyMud);
         std::array<float, 4> last{};
-        const auto skip_logged = core::db::LogAndSkip(log, core::Log::Level::kInfo, row_text);
-        for (MudRow& mud : core::db::ReadRows(rows, MudRowFromRow, skip_logged)) {
+        const auto skip_logged = db::LogAndSkip(log, base::Log::Level::kInfo, row_text);
+        for (MudRow& mud : db::ReadRows(rows, MudRowFromRow, skip_logged)) {
             const std::array<float, 4>& v = mud.values;
             if (std::all_of(v.begin(), v.end(), [](float f) { return f < kMudFloor; })) continue;
             if (v == last) continue;
             last = v;
             out.push_back(
-                Row{core::NormalizeTime(mud.time), MudText(v[0]), MudText(v[1]), MudText(v[2]), MudText(v[3])});
+                Row{shared::NormalizeTime(mud.time), MudText(v[0]), MudText(v[1]), MudText(v[2]), MudText(v[3])});
         }
-    } catch (const core::db::Error& e) {
+    } catch (const db::Error& e) {
         log.Info(query_text, e);
         out.clear();
         return false;
@@ -112,15 +112,15 @@ void SortNewestFirst(std::vector<Row>& rows) {
 
 }  // namespace
 
-DailyRead ReadDailyLists(core::db::Pool& main, const core::db::WellOpener& wells, core::Log& log,
-                         std::string_view wellname, const DailyLogTexts& texts) {
+DailyRead ReadDailyLists(db::Pool& main, const db::WellOpener& wells, base::Log& log, std::string_view wellname,
+                         const DailyLogTexts& texts) {
     DailyRead out;
     const std::string name = WellDbName(main, log, wellname, texts.lookup_row);
     if (name.empty()) return out;
-    std::unique_ptr<core::db::Pool> pool;
+    std::unique_ptr<db::Pool> pool;
     try {
         pool = wells.Open(name);
-    } catch (const core::db::Error&) {
+    } catch (const db::Error&) {
         return out;
     }
     out.failed =
@@ -130,8 +130,7 @@ DailyRead ReadDailyLists(core::db::Pool& main, const core::db::WellOpener& wells
     return out;
 }
 
-DailyLists GetCmrRecordDataEx(core::db::Pool& main, const core::db::WellOpener& wells, core::Log& log,
-                              std::string_view wellname) {
+DailyLists GetCmrRecordDataEx(db::Pool& main, const db::WellOpener& wells, base::Log& log, std::string_view wellname) {
     auto read = ReadDailyLists(main, wells, log, wellname, kReportTexts);
     SortNewestFirst(read.lists.data1);
     SortNewestFirst(read.lists.data2);

@@ -11,13 +11,14 @@
 #include "model/cmr.hpp"
 #include "shared/lookup_tables.hpp"
 
-namespace vesk::core {
+namespace vesk::base {
 class Log;
-namespace db {
+}  // namespace vesk::base
+
+namespace vesk::db {
 class Pool;
 class WellOpener;
-}  // namespace db
-}  // namespace vesk::core
+}  // namespace vesk::db
 
 namespace vesk::construction {
 
@@ -47,17 +48,16 @@ struct DailyRead {
 
 /// Reads the three lists of a well named as users name it. An unknown well, a failed lookup
 /// or a well pool that cannot be made gives empty lists and opens nothing.
-DailyRead ReadDailyLists(core::db::Pool& main, const core::db::WellOpener& wells, core::Log& log,
-                         std::string_view wellname, const DailyLogTexts& texts);
+DailyRead ReadDailyLists(db::Pool& main, const db::WellOpener& wells, base::Log& log, std::string_view wellname,
+                         const DailyLogTexts& texts);
 
 /// get_cmr_record_data_ex: the three lists for the construction management report, each
 /// sorted newest first.
-DailyLists GetCmrRecordDataEx(core::db::Pool& main, const core::db::WellOpener& wells, core::Log& log,
-                              std::string_view wellname);
+DailyLists GetCmrRecordDataEx(db::Pool& main, const db::WellOpener& wells, base::Log& log, std::string_view wellname);
 
 /// get_cmr_record_data / get_cmr_record_data_en: every kept reading as one line in the user's
 /// date form and temperature unit, newest first (in the order read when a statement failed).
 std::vector<model::Cmr_input_record> GetCmrRecordData(const Deps& d, std::string_view user, std::string_view wellname,
-                                                      core::Lang lang);
+                                                      base::Lang lang);
 
 }  // namespace vesk::construction

@@ -74,21 +74,21 @@ struct KeyedLine {
 }  // namespace
 
 std::vector<model::Cmr_input_record> GetCmrRecordData(const Deps& d, std::string_view user, std::string_view wellname,
-                                                      core::Lang lang) {
+                                                      base::Lang lang) {
     const auto ps = d.page_settings.Get(user);
     const auto read = ReadDailyLists(d.main.pool, d.wells, d.log, wellname, kLineTexts);
-    const LineFormats& formats = lang == core::Lang::kEn ? kEn : kZh;
+    const LineFormats& formats = lang == base::Lang::kEn ? kEn : kZh;
     const bool fahrenheit = ps.r2 == "2";
 
     std::vector<KeyedLine> lines;
     const auto add = [&](const model::Cmr_input_record_ex& row, const char* format, std::string_view v4) {
-        std::string time = row.time.size() >= 19 ? core::DoTimeByPs(d.lookup, row.time, ps) : row.time;
+        std::string time = row.time.size() >= 19 ? shared::DoTimeByPs(d.lookup, row.time, ps) : row.time;
         std::string context = FormatLine(format, {time, row.v1, row.v2, row.v3, v4});
         lines.push_back(KeyedLine{row.time, model::Cmr_input_record{std::move(time), std::move(context)}});
     };
     for (const auto& row : read.lists.data1) {
         if (fahrenheit) {
-            const auto f = core::FixedNearestEven(core::CelsiusToFahrenheit(ParseNumberOrZero(row.v4)), 2);
+            const auto f = base::FixedNearestEven(shared::CelsiusToFahrenheit(ParseNumberOrZero(row.v4)), 2);
             add(row, formats.depth_fahrenheit, f);
         } else {
             add(row, formats.depth_celsius, row.v4);

@@ -15,7 +15,7 @@ using pdf::TableRow;
 namespace {
 
 using Row = model::Cmr_input_record_ex;
-using core::Lang;
+using base::Lang;
 
 constexpr double kZhRightEdge = 505;
 constexpr double kEnRightEdge = 520;
@@ -41,15 +41,15 @@ TableLayout OneLineLayout(Lang lang) {
 
 std::string TimeCell(const Row& row, const DailyTimeCells& cells, const model::page_setting_req& ps) {
     if (!cells.tables) return row.time;
-    return core::DoTimeByPs(*cells.tables, row.time, ps);
+    return shared::DoTimeByPs(*cells.tables, row.time, ps);
 }
 
 }  // namespace
 
 std::string DailyTemperatureCell(std::string_view stored, const model::page_setting_req& ps_info) {
-    double t = core::RoundHalfAway(ParseNumberOrZero(stored), 2);
-    if (Fahrenheit(ps_info)) t = core::RoundHalfAway(core::CelsiusToFahrenheit(t), 2);
-    return core::RoundHalfAwayFixed(t, 2);
+    double t = base::RoundHalfAway(ParseNumberOrZero(stored), 2);
+    if (Fahrenheit(ps_info)) t = base::RoundHalfAway(shared::CelsiusToFahrenheit(t), 2);
+    return base::RoundHalfAwayFixed(t, 2);
 }
 
 TableLayout DailyDepthTableLayout(Lang lang, const model::page_setting_req& ps_info) {

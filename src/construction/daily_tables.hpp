@@ -19,7 +19,7 @@ struct DailyTimeCells {
     /// The exporter: every time in the user's date form, with the month names of these tables
     /// (a time that cannot be read gives an empty cell). Null: the dry run, which writes the
     /// stored times; the cells keep their sizes, so the page count is the same.
-    const core::LookupTables* tables = nullptr;
+    const shared::LookupTables* tables = nullptr;
     /// Where the Chinese exporter writes each depth row's stored time, one line per row
     /// (standard output in the service). Not used by the English exporter or a dry run.
     std::ostream* time_echo = nullptr;
@@ -39,14 +39,14 @@ struct DailyTimeCells {
 /// rule; page breaks on the way have written their footers and raised current_page.
 void DrawDailyTables(pdf::Frame& frame, const std::vector<model::Cmr_input_record_ex>& data1,
                      const std::vector<model::Cmr_input_record_ex>& data2,
-                     const std::vector<model::Cmr_input_record_ex>& data3, core::Lang lang,
+                     const std::vector<model::Cmr_input_record_ex>& data3, base::Lang lang,
                      const model::page_setting_req& ps_info, const DailyTimeCells& time_cells = {});
 
 /// The layouts of the three daily tables (columns, right edge, header band, start test);
 /// the depth table's temperature header follows ps_info.r2.
-pdf::TableLayout DailyDepthTableLayout(core::Lang lang, const model::page_setting_req& ps_info);
-pdf::TableLayout DailyDrillingTableLayout(core::Lang lang);
-pdf::TableLayout DailyMudTableLayout(core::Lang lang);
+pdf::TableLayout DailyDepthTableLayout(base::Lang lang, const model::page_setting_req& ps_info);
+pdf::TableLayout DailyDrillingTableLayout(base::Lang lang);
+pdf::TableLayout DailyMudTableLayout(base::Lang lang);
 
 /// The temperature cell of the depth table: the stored ℃ text read as a number (0 when it is
 /// not one), rounded to two places by decimal rounding, converted to ℉ and rounded again when

@@ -1,7 +1,7 @@
 #pragma once
 #include "construction/deps.hpp"
 
-namespace vesk::core::http {
+namespace vesk::http {
 class Router;
 }
 
@@ -9,6 +9,6 @@ namespace vesk::construction {
 
 /// The construction management report's routes: the construction record, the daily
 /// measurement lines in both languages and the current depth.
-void RegisterRecordRoutes(core::http::Router& router, const Deps& d);
+void RegisterRecordRoutes(http::Router& router, const Deps& d);
 
 }  // namespace vesk::construction

@@ -3,7 +3,7 @@
 #include "db/odbc.hpp"
 #include "db/sqlite.hpp"
 
-namespace vesk::core::db {
+namespace vesk::db {
 
 std::unique_ptr<Connection> Connect(const ConnectionSpec& setup) {
     if (setup.sqlite) return sqlite::Open(setup);
@@ -19,4 +19,4 @@ bool IsAscii(std::string_view text) {
     return true;
 }
 
-}  // namespace vesk::core::db
+}  // namespace vesk::db

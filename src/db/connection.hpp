@@ -10,7 +10,7 @@
 
 #include "db/db.hpp"
 
-namespace vesk::core::db {
+namespace vesk::db {
 
 /// A date-time value as the database gives it; `fraction` in nanoseconds.
 struct Timestamp {
@@ -79,4 +79,4 @@ bool IsConnectionState(const std::string& sqlstate);
 /// True when the text holds only ASCII characters (statement texts must).
 bool IsAscii(std::string_view text);
 
-}  // namespace vesk::core::db
+}  // namespace vesk::db

@@ -4,9 +4,9 @@
 
 #include "base/log.hpp"
 
-namespace vesk::core::db {
+namespace vesk::db {
 
-std::int64_t GetRecordCount(Pool& pool, std::string_view sql, const Params& params, Log& log) {
+std::int64_t GetRecordCount(Pool& pool, std::string_view sql, const Params& params, base::Log& log) {
     std::optional<Rows> rows;
     try {
         rows.emplace(pool.Query(sql, params));
@@ -34,4 +34,4 @@ std::int64_t GetRecordCount(Pool& pool, std::string_view sql, const Params& para
     return count;
 }
 
-}  // namespace vesk::core::db
+}  // namespace vesk::db

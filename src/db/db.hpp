@@ -14,7 +14,7 @@
 #include <variant>
 #include <vector>
 
-namespace vesk::core::db {
+namespace vesk::db {
 
 /// A failed database call: the diagnostics with their SQLSTATE.
 class Error : public std::runtime_error {
@@ -152,4 +152,4 @@ class Transaction {
     std::unique_ptr<Impl> impl_;
 };
 
-}  // namespace vesk::core::db
+}  // namespace vesk::db

@@ -6,7 +6,7 @@
 #include "base/config.hpp"
 #include "db/db.hpp"
 
-namespace vesk::core::db {
+namespace vesk::db {
 namespace {
 
 constexpr std::string_view kRegisterDatabase = "WellNameInformation";
@@ -48,7 +48,7 @@ int DaysIn(int y, int m) {
 
 }  // namespace
 
-Dialect Dialect::From(const Settings& settings) {
+Dialect Dialect::From(const base::Settings& settings) {
     return Dialect(settings.backend == "sqlite" ? Backend::kSqlite : Backend::kSqlServer, settings.database);
 }
 
@@ -148,4 +148,4 @@ std::string Dialect::DateTimeValue(std::string_view text) const {
     return out;
 }
 
-}  // namespace vesk::core::db
+}  // namespace vesk::db

@@ -7,11 +7,11 @@
 
 #include "db/name_comparison.hpp"
 
-namespace vesk::core {
+namespace vesk::base {
 struct Settings;
-}
+}  // namespace vesk::base
 
-namespace vesk::core::db {
+namespace vesk::db {
 
 enum class Backend { kSqlServer, kSqlite };
 
@@ -25,7 +25,7 @@ class Dialect {
           database_(std::move(database)),
           names_(backend == Backend::kSqlite ? NameComparison() : NameComparison::ExactText()) {}
     /// From the settings: `backend` "sqlite" selects SQLite, anything else SQL Server.
-    static Dialect From(const Settings& settings);
+    static Dialect From(const base::Settings& settings);
 
     Backend backend() const { return backend_; }
 
@@ -93,4 +93,4 @@ struct Db {
     const Dialect& dialect;
 };
 
-}  // namespace vesk::core::db
+}  // namespace vesk::db

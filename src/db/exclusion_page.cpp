@@ -2,7 +2,7 @@
 
 #include <utility>
 
-namespace vesk::core::db {
+namespace vesk::db {
 
 ExclusionPage::ExclusionPage(const Dialect& dialect, std::string from, std::string columns)
     : dialect_(dialect), from_(std::move(from)), columns_(std::move(columns)) {}
@@ -59,10 +59,12 @@ Params ExclusionPage::PageParams() const {
     return out;
 }
 
-std::int64_t ExclusionPage::Count(Pool& pool, Log& log) const { return GetRecordCount(pool, CountSql(), values_, log); }
+std::int64_t ExclusionPage::Count(Pool& pool, base::Log& log) const {
+    return GetRecordCount(pool, CountSql(), values_, log);
+}
 
 Rows ExclusionPage::Page(Pool& pool, std::int32_t index, std::int32_t count) const {
     return pool.QueryAll(PageSql(index, count), PageParams());
 }
 
-}  // namespace vesk::core::db
+}  // namespace vesk::db

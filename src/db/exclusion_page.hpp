@@ -9,11 +9,11 @@
 #include "db/db.hpp"
 #include "db/dialect.hpp"
 
-namespace vesk::core {
+namespace vesk::base {
 class Log;
-}
+}  // namespace vesk::base
 
-namespace vesk::core::db {
+namespace vesk::db {
 
 /// One paged list: its table, filter and order. Build it once per request, then run the count
 /// and the page on the same pool.
@@ -41,7 +41,7 @@ class ExclusionPage {
 
     /// The number of rows under the filter, read with GetRecordCount (which throws Error when it
     /// cannot be read).
-    std::int64_t Count(Pool& pool, Log& log) const;
+    std::int64_t Count(Pool& pool, base::Log& log) const;
     /// The rows of one page, read into memory (the connection is free again). Throws Error when
     /// the page statement fails or is refused.
     Rows Page(Pool& pool, std::int32_t index, std::int32_t count) const;
@@ -59,4 +59,4 @@ class ExclusionPage {
     std::string id_ = "ID";
 };
 
-}  // namespace vesk::core::db
+}  // namespace vesk::db

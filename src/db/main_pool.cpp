@@ -8,7 +8,7 @@
 #include "base/config.hpp"
 #include "base/log.hpp"
 
-namespace vesk::core::db {
+namespace vesk::db {
 namespace {
 
 constexpr int kMainMaxOpen = 10;
@@ -47,7 +47,7 @@ void CheckFreeTdsValue(std::string_view name, std::string_view value) {
     }
 }
 
-ConnectionSpec SqlServerSpec(const Settings& st, const std::string& database, long long port) {
+ConnectionSpec SqlServerSpec(const base::Settings& st, const std::string& database, long long port) {
     const std::string driver = st.odbcdriver.empty() ? "FreeTDS" : st.odbcdriver;
     if (IsFreeTds(driver)) {
         CheckFreeTdsValue("server", st.server);
@@ -80,7 +80,7 @@ bool PlainFileName(const std::string& name) {
            name.find('\0') == std::string::npos;
 }
 
-ConnectionSpec SqliteSpec(const Settings& st, const std::string& database) {
+ConnectionSpec SqliteSpec(const base::Settings& st, const std::string& database) {
     ConnectionSpec setup;
     setup.sqlite = true;
     setup.database_name = database;
@@ -90,7 +90,7 @@ ConnectionSpec SqliteSpec(const Settings& st, const std::string& database) {
 
 // The configured port (0 is 1433). FreeTDS refuses a connection without one, so the wells'
 // databases use it too.
-long long ServerPort(const Settings& st) {
+long long ServerPort(const base::Settings& st) {
     if (st.port < 0 || st.port > 65535) {
         throw Error("invalid port " + std::to_string(st.port) + ": out of range 0 to 65535", "HY024");
     }
@@ -99,7 +99,7 @@ long long ServerPort(const Settings& st) {
 
 }  // namespace
 
-ConnectionSpec MainConnectionSpec(const Settings& st) {
+ConnectionSpec MainConnectionSpec(const base::Settings& st) {
     if (st.backend == "sqlite") {
         ConnectionSpec setup = SqliteSpec(st, st.database);
         const auto register_file = st.datadir / (std::string(kRegisterDatabase) + ".db");
@@ -112,12 +112,12 @@ ConnectionSpec MainConnectionSpec(const Settings& st) {
     return SqlServerSpec(st, st.database, ServerPort(st));
 }
 
-ConnectionSpec WellConnectionSpec(const Settings& st, const std::string& db) {
+ConnectionSpec WellConnectionSpec(const base::Settings& st, const std::string& db) {
     if (st.backend == "sqlite") return SqliteSpec(st, db);
     return SqlServerSpec(st, db, ServerPort(st));
 }
 
-void OpenMainPool(Pool& pool, const Settings& settings) {
+void OpenMainPool(Pool& pool, const base::Settings& settings) {
     pool.Configure(MainConnectionSpec(settings), kMainMaxOpen, kMainMaxIdle);
     pool.Ping();
 }
@@ -133,4 +133,4 @@ std::unique_ptr<Pool> WellOpener::Open(const std::string& db) const {
     }
 }
 
-}  // namespace vesk::core::db
+}  // namespace vesk::db

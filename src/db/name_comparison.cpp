@@ -15,7 +15,7 @@
 #include "db/db.hpp"
 #include "model/utf8.hpp"
 
-namespace vesk::core::db {
+namespace vesk::db {
 
 /// One collator for the comparison and idle clones of it: an ICU collator serves one thread at a
 /// time, so each key is made on a clone taken from the idle ones (or made afresh) and put back.
@@ -188,7 +188,7 @@ std::optional<std::string> ReadDatabaseCollation(Pool& pool) {
     return out;
 }
 
-NameComparison ReadNameComparison(Pool& pool, Log& log, std::string_view table, std::string_view column) {
+NameComparison ReadNameComparison(Pool& pool, base::Log& log, std::string_view table, std::string_view column) {
     std::optional<std::string> collation;
     const std::string what =
         table.empty() ? std::string("the database") : std::string(table) + "." + std::string(column);
@@ -218,4 +218,4 @@ NameComparison ReadNameComparison(Pool& pool, Log& log, std::string_view table, 
     return out;
 }
 
-}  // namespace vesk::core::db
+}  // namespace vesk::db

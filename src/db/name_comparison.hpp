@@ -6,11 +6,11 @@
 #include <string>
 #include <string_view>
 
-namespace vesk::core {
+namespace vesk::base {
 class Log;
-}
+}  // namespace vesk::base
 
-namespace vesk::core::db {
+namespace vesk::db {
 
 class Pool;
 
@@ -67,6 +67,7 @@ std::optional<std::string> ReadDatabaseCollation(Pool& pool);
 /// is named or that collation cannot be read, by the database's default collation; the log says
 /// which collation names compare by, and why a fallback was taken. When neither can be read, or
 /// the name is not understood, names compare by exact text (logged).
-NameComparison ReadNameComparison(Pool& pool, Log& log, std::string_view table = {}, std::string_view column = {});
+NameComparison ReadNameComparison(Pool& pool, base::Log& log, std::string_view table = {},
+                                  std::string_view column = {});
 
-}  // namespace vesk::core::db
+}  // namespace vesk::db

@@ -1,6 +1,6 @@
 #include "db/nested_top.hpp"
 
-namespace vesk::core::db {
+namespace vesk::db {
 
 NestedTopPage NestedTopCounts(std::int64_t index, std::int64_t count, std::int64_t total) {
     NestedTopPage p;
@@ -31,4 +31,4 @@ std::string NestedTopSql(const Dialect& dialect, const NestedTopQuery& q, const 
     return sql;
 }
 
-}  // namespace vesk::core::db
+}  // namespace vesk::db

@@ -7,7 +7,7 @@
 
 #include "db/dialect.hpp"
 
-namespace vesk::core::db {
+namespace vesk::db {
 
 /// The paging values of one request.
 struct NestedTopPage {
@@ -41,4 +41,4 @@ std::string OrderByClause(std::string_view order_column, std::string_view tie_br
 /// last, a negative count or index), as the database refuses a negative row limit.
 std::string NestedTopSql(const Dialect& dialect, const NestedTopQuery& q, const NestedTopPage& page);
 
-}  // namespace vesk::core::db
+}  // namespace vesk::db

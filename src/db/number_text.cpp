@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string_view>
 
-namespace vesk::core::db {
+namespace vesk::db {
 namespace {
 
 // Rewrites the shortest scientific form ("-1.2345e+06") as %g with the shortest precision:
@@ -56,4 +56,4 @@ std::string Format(T value) {
 std::string FormatReal(double value) { return Format(value); }
 std::string FormatReal32(float value) { return Format(value); }
 
-}  // namespace vesk::core::db
+}  // namespace vesk::db

@@ -9,7 +9,7 @@
 
 #include "model/utf8.hpp"
 
-namespace vesk::core::db::odbc {
+namespace vesk::db::odbc {
 namespace {
 
 // One environment for the process, made on first use and kept for its life.
@@ -370,4 +370,4 @@ TxState Connection::TransactionState() {
     return row[0].i == 1 ? TxState::kOpen : row[0].i == -1 ? TxState::kDoomed : TxState::kEnded;
 }
 
-}  // namespace vesk::core::db::odbc
+}  // namespace vesk::db::odbc

@@ -13,7 +13,7 @@
 #include "db/connection.hpp"
 #include "db/db.hpp"
 
-namespace vesk::core::db::odbc {
+namespace vesk::db::odbc {
 
 /// UTF-8 to UTF-16; each byte that begins no well-formed sequence becomes U+FFFD.
 std::u16string Utf8ToUtf16(std::string_view text);
@@ -65,4 +65,4 @@ class Statement {
     std::vector<SQLLEN> indicators_;
 };
 
-}  // namespace vesk::core::db::odbc
+}  // namespace vesk::db::odbc

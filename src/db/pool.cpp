@@ -3,7 +3,7 @@
 #include "db/db.hpp"
 #include "db/pool_impl.hpp"
 
-namespace vesk::core::db {
+namespace vesk::db {
 
 void PoolState::Release(std::unique_ptr<Connection> conn, bool broken) {
     if (!broken && conn->Dead()) broken = true;
@@ -231,4 +231,4 @@ void Transaction::Commit() {
     impl_->open = false;
 }
 
-}  // namespace vesk::core::db
+}  // namespace vesk::db

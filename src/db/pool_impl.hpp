@@ -11,7 +11,7 @@
 #include "db/connection.hpp"
 #include "db/db.hpp"
 
-namespace vesk::core::db {
+namespace vesk::db {
 
 /// The shared state of one pool; result sets keep it alive until their connection is back.
 struct PoolState {
@@ -74,4 +74,4 @@ struct Rows::Impl {
     void Buffer();
 };
 
-}  // namespace vesk::core::db
+}  // namespace vesk::db

@@ -14,7 +14,7 @@
 #include "base/log.hpp"
 #include "db/db.hpp"
 
-namespace vesk::core::db {
+namespace vesk::db {
 
 /// What to do with a row the reader cannot read, called with the reader's error: LogAndSkip(...)
 /// or kSkipQuietly below.
@@ -90,10 +90,10 @@ inline constexpr auto kSkipQuietly = [](const Error&) {};
 
 /// For rules that log an unreadable row and skip it: `text` with the row's error at `level`, the
 /// line marked with the place that asked for the rule.
-inline auto LogAndSkip(Log& log, Log::Level level, std::string_view text,
+inline auto LogAndSkip(base::Log& log, base::Log::Level level, std::string_view text,
                        std::source_location where = std::source_location::current()) {
     return
         [&log, level, text = std::string(text), where](const Error& e) { log.Write(level, text, {e.what()}, where); };
 }
 
-}  // namespace vesk::core::db
+}  // namespace vesk::db

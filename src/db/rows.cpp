@@ -8,7 +8,7 @@
 #include "db/number_text.hpp"
 #include "db/pool_impl.hpp"
 
-namespace vesk::core::db {
+namespace vesk::db {
 namespace {
 
 using Kind = Cell::Kind;
@@ -271,4 +271,4 @@ std::optional<std::string> Rows::TextOrNull(int col) const {
     return Text(col);
 }
 
-}  // namespace vesk::core::db
+}  // namespace vesk::db

@@ -10,7 +10,7 @@
 
 #include "model/utf8.hpp"
 
-namespace vesk::core::db::sqlite {
+namespace vesk::db::sqlite {
 namespace {
 
 using Kind = Cell::Kind;
@@ -344,4 +344,4 @@ bool ParseDateTime(std::string_view text, Timestamp& out) {
     return true;
 }
 
-}  // namespace vesk::core::db::sqlite
+}  // namespace vesk::db::sqlite

@@ -7,7 +7,7 @@
 #include "db/connection.hpp"
 #include "db/db.hpp"
 
-namespace vesk::core::db::sqlite {
+namespace vesk::db::sqlite {
 
 /// Sets SQLite's process-wide options before its first use: multi-thread mode (each connection is
 /// used by one thread at a time, so it needs no lock of its own) and no memory statistics, which
@@ -23,4 +23,4 @@ std::unique_ptr<Connection> Open(const ConnectionSpec& setup);
 /// "2024-03-07"); false when the text is not one.
 bool ParseDateTime(std::string_view text, Timestamp& out);
 
-}  // namespace vesk::core::db::sqlite
+}  // namespace vesk::db::sqlite

@@ -19,7 +19,7 @@
 namespace vesk::fieldservice {
 namespace {
 
-using core::http::Reply;
+using http::Reply;
 using model::get_up_off_well_info_req;
 using model::get_up_off_well_info_resp;
 using model::Up_off_well;
@@ -28,7 +28,7 @@ using model::Up_off_well;
 /// request as wildcards.
 struct Filter {
     std::string from;
-    core::db::Params params;
+    db::Params params;
 };
 
 Filter MakeFilter(const get_up_off_well_info_req& req) {
@@ -70,15 +70,14 @@ std::string OpTypeLabel(const std::string& code) {
 
 /// A stored time as shown: empty stays empty, a text starting with "-" is no time, a full
 /// date-time goes into the user's date form, anything shorter is kept as it is.
-std::string ShowTime(const core::LookupTables& lookup, const std::string& t, const model::page_setting_req& ps) {
+std::string ShowTime(const shared::LookupTables& lookup, const std::string& t, const model::page_setting_req& ps) {
     if (t.empty() || t[0] == '-') return {};
-    return core::ShownTime(lookup, t, ps);
+    return shared::ShownTime(lookup, t, ps);
 }
 
 /// Reads the first seven columns of a record (sql::kAttendanceExportColumns); throws
-/// core::db::Error when a value is absent.
-Up_off_well ScanRecord(const core::LookupTables& lookup, const core::db::Rows& rows,
-                       const model::page_setting_req& ps) {
+/// db::Error when a value is absent.
+Up_off_well ScanRecord(const shared::LookupTables& lookup, const db::Rows& rows, const model::page_setting_req& ps) {
     Up_off_well r;
     r.wellname = rows.Text(0);
     r.service_type = ServiceTypeLabel(rows.Int(1));
@@ -91,7 +90,7 @@ Up_off_well ScanRecord(const core::LookupTables& lookup, const core::db::Rows& r
 }
 
 /// A whole record of sql::kAttendanceColumns: the seven columns and the operation type.
-Up_off_well ScanPageRecord(const core::LookupTables& lookup, const core::db::Rows& rows,
+Up_off_well ScanPageRecord(const shared::LookupTables& lookup, const db::Rows& rows,
                            const model::page_setting_req& ps) {
     Up_off_well r = ScanRecord(lookup, rows, ps);
     r.op_type = OpTypeLabel(rows.Text(7));
@@ -101,8 +100,8 @@ Up_off_well ScanPageRecord(const core::LookupTables& lookup, const core::db::Row
 /// The page size: `count` while the matching records reach the page's end, else what is left of
 /// them on it, never below 0. A negative `count` stays as it is, so that the page statement fails
 /// on it as the database refuses a negative row limit.
-core::db::NestedTopPage PageCounts(std::int64_t index, std::int64_t count, std::int64_t total) {
-    auto page = core::db::NestedTopCounts(index, count, total);
+db::NestedTopPage PageCounts(std::int64_t index, std::int64_t count, std::int64_t total) {
+    auto page = db::NestedTopCounts(index, count, total);
     if (count >= 0 && page.cnt < 0) page.cnt = 0;
     return page;
 }
@@ -115,8 +114,8 @@ Reply<get_up_off_well_info_resp> AttendancePage(const Deps& d, const get_up_off_
                                   " FROM " + filter.from + ") AS counted";
     std::int64_t total = 0;
     try {
-        total = core::db::GetRecordCount(d.main.pool, count_sql, filter.params, d.log);
-    } catch (const core::db::Error& e) {
+        total = db::GetRecordCount(d.main.pool, count_sql, filter.params, d.log);
+    } catch (const db::Error& e) {
         d.log.Error("%s err:%v", count_sql, e.what());
         return Reply<get_up_off_well_info_resp>::NoBodyNoEndLine();
     }
@@ -124,16 +123,15 @@ Reply<get_up_off_well_info_resp> AttendancePage(const Deps& d, const get_up_off_
     std::vector<Up_off_well> data;
     try {
         const auto page = PageCounts(req.index, req.count, total);
-        const core::db::NestedTopQuery q{sql::kAttendanceColumns, filter.from, sql::kAttendanceOrder, false,
-                                         sql::kAttendanceTieBreak};
-        auto rows = d.main.pool.Query(core::db::NestedTopSql(d.main.dialect, q, page), filter.params);
-        const auto read = [&d, &ps](const core::db::Rows& r) { return ScanPageRecord(d.lookup, r, ps); };
-        for (auto& r : core::db::ReadRows(
-                 rows, read,
-                 core::db::LogAndSkip(d.log, core::Log::Level::kInfo, "get_up_off_well_info Query Error"))) {
+        const db::NestedTopQuery q{sql::kAttendanceColumns, filter.from, sql::kAttendanceOrder, false,
+                                   sql::kAttendanceTieBreak};
+        auto rows = d.main.pool.Query(db::NestedTopSql(d.main.dialect, q, page), filter.params);
+        const auto read = [&d, &ps](const db::Rows& r) { return ScanPageRecord(d.lookup, r, ps); };
+        for (auto& r : db::ReadRows(
+                 rows, read, db::LogAndSkip(d.log, base::Log::Level::kInfo, "get_up_off_well_info Query Error"))) {
             data.push_back(std::move(r));
         }
-    } catch (const core::db::Error& e) {
+    } catch (const db::Error& e) {
         d.log.Info("Query Error", e.what());
         return Reply<get_up_off_well_info_resp>::NoBodyNoEndLine();
     }
@@ -150,45 +148,43 @@ Reply<get_up_off_well_info_resp> AttendancePage(const Deps& d, const get_up_off_
 const std::vector<std::string> kExportHeader = {"井号",         "服务类别",     "上井人员",    "人员上井时间",
                                                 "仪器入井时间", "仪器出井时间", "人员离井时间"};
 
-model::get_csv_resp AttendanceExport(const Deps& d, const get_up_off_well_info_req& req,
-                                     const core::http::CallContext& ctx) {
+model::get_csv_resp AttendanceExport(const Deps& d, const get_up_off_well_info_req& req, const http::CallContext& ctx) {
     const auto ps = d.page_settings.Get(req.opuser);
     const Filter filter = MakeFilter(req);
-    std::string csv = core::csv::Begin(kExportHeader);
+    std::string csv = base::csv::Begin(kExportHeader);
     try {
         auto rows =
             d.main.pool.Query("SELECT DISTINCT " + std::string(sql::kAttendanceExportColumns) + " FROM " + filter.from +
-                                  core::db::OrderByClause(sql::kAttendanceOrder, sql::kAttendanceExportTieBreak, false),
+                                  db::OrderByClause(sql::kAttendanceOrder, sql::kAttendanceExportTieBreak, false),
                               filter.params);
-        const auto read = [&d, &ps](const core::db::Rows& r) { return ScanRecord(d.lookup, r, ps); };
-        for (auto& r : core::db::ReadRows(
-                 rows, read,
-                 core::db::LogAndSkip(d.log, core::Log::Level::kInfo, "get_get_up_off_well_csv Query Error"))) {
+        const auto read = [&d, &ps](const db::Rows& r) { return ScanRecord(d.lookup, r, ps); };
+        for (auto& r : db::ReadRows(
+                 rows, read, db::LogAndSkip(d.log, base::Log::Level::kInfo, "get_get_up_off_well_csv Query Error"))) {
             const std::vector<std::string> record = {std::move(r.wellname),     std::move(r.service_type),
                                                      std::move(r.user),         std::move(r.up_well_time),
                                                      std::move(r.entry_time),   std::move(r.out_time),
                                                      std::move(r.off_well_time)};
-            core::csv::AppendRecord(csv, record);
+            base::csv::AppendRecord(csv, record);
         }
-    } catch (const core::db::Error& e) {
+    } catch (const db::Error& e) {
         d.log.Info("Query Error", e.what());
     }
 
     std::string error;
-    auto name = core::csv::WriteExport(d.downloads, ctx.start, csv, error);
-    return core::csv::FileAnswer<model::get_csv_resp>(std::move(name), d.log, error);
+    auto name = base::csv::WriteExport(d.downloads, ctx.start, csv, error);
+    return base::csv::FileAnswer<model::get_csv_resp>(std::move(name), d.log, error);
 }
 
 }  // namespace
 
-void RegisterAttendanceRoutes(core::http::Router& router, const Deps& d) {
+void RegisterAttendanceRoutes(http::Router& router, const Deps& d) {
     router.Json<get_up_off_well_info_req>("get_up_off_well_info",
                                           [d](const get_up_off_well_info_req& req) { return AttendancePage(d, req); });
-    core::http::JsonOptions<get_up_off_well_info_req> csv;
+    http::JsonOptions<get_up_off_well_info_req> csv;
     csv.label = "get_get_up_off_well_csv";
     router.Json<get_up_off_well_info_req>(
         "get_up_off_well_csv",
-        [d](const get_up_off_well_info_req& req, const core::http::CallContext& ctx) {
+        [d](const get_up_off_well_info_req& req, const http::CallContext& ctx) {
             return AttendanceExport(d, req, ctx);
         },
         csv);

@@ -16,15 +16,15 @@
 namespace vesk::fieldservice {
 
 struct Deps {
-    core::db::Db main;           ///< the main database with its dialect
-    core::db::WellOpener wells;  ///< opens a well's database
-    core::Log& log;
-    core::Console& console;
-    const core::LookupTables& lookup;         ///< month names of the user's date form
-    const core::PageSettings& page_settings;  ///< the acting user's display settings
-    const core::SpeUsers& spe_user;           ///< restricted logins and their cloud accounts
-    const core::DownloadFolder& downloads;    ///< where the exports write their files
-    const std::string& ip_region;             ///< the IP-region file's bytes, read whole
+    db::Db main;           ///< the main database with its dialect
+    db::WellOpener wells;  ///< opens a well's database
+    base::Log& log;
+    base::Console& console;
+    const shared::LookupTables& lookup;         ///< month names of the user's date form
+    const shared::PageSettings& page_settings;  ///< the acting user's display settings
+    const shared::SpeUsers& spe_user;           ///< restricted logins and their cloud accounts
+    const base::DownloadFolder& downloads;      ///< where the exports write their files
+    const std::string& ip_region;               ///< the IP-region file's bytes, read whole
     /// The surroundings of an exported report (font, download folder, clock, log, tables,
     /// console) as they stand when the report is written.
     std::function<SrrReportEnv()> report_env;

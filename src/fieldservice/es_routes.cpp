@@ -20,7 +20,7 @@
 namespace vesk::fieldservice {
 namespace {
 
-using core::http::Reply;
+using http::Reply;
 
 /// The record of a well: every stored document merged onto one record in the database's order,
 /// later documents replacing what they carry. `read` tells whether any row's data was read.
@@ -32,10 +32,10 @@ struct MergedRecord {
 /// Reads and merges the documents of `wellname`; a row whose data cannot be read goes to
 /// `unreadable` and is passed over. Throws db::Error when the query fails.
 template <class OnUnreadable>
-MergedRecord ReadRecord(core::db::Pool& main, const std::string& wellname, OnUnreadable unreadable) {
+MergedRecord ReadRecord(db::Pool& main, const std::string& wellname, OnUnreadable unreadable) {
     MergedRecord out;
     auto rows = main.Query(sql::kEsDocuments, {wellname});
-    for (const std::string& data : core::db::ReadRows(rows, core::db::FirstText, std::move(unreadable))) {
+    for (const std::string& data : db::ReadRows(rows, db::FirstText, std::move(unreadable))) {
         out.read = true;
         model::DecodeInto(out.es, data);
     }
@@ -47,8 +47,8 @@ Reply<model::EngineeringServices> GetEs(const Deps& d, const model::getEsReq& re
     if (req.Wellname.empty()) return Reply<model::EngineeringServices>::NoBody();
     MergedRecord record;
     try {
-        record = ReadRecord(d.main.pool, req.Wellname, [&d](const core::db::Error& e) { d.console.Println(e.what()); });
-    } catch (const core::db::Error& e) {
+        record = ReadRecord(d.main.pool, req.Wellname, [&d](const db::Error& e) { d.console.Println(e.what()); });
+    } catch (const db::Error& e) {
         d.log.Error("getEs Query Error", e);
         return Reply<model::EngineeringServices>::NoBodyNoEndLine();
     }
@@ -60,18 +60,18 @@ Reply<model::EngineeringServices> GetEs(const Deps& d, const model::getEsReq& re
 /// Reads the coordinates last reported in the well's own database into the answer. Each pair
 /// stays empty when its row cannot be read or its query fails; a failed first query skips the
 /// second. The well's pool is closed before returning.
-void ReadCoordinates(const core::db::Db& main, const core::db::WellOpener& wells, core::Log& log,
-                     const std::string& wellname, model::wellWorkingCondition& out) {
+void ReadCoordinates(const db::Db& main, const db::WellOpener& wells, base::Log& log, const std::string& wellname,
+                     model::wellWorkingCondition& out) {
     const WellDbName name = GetWellDBName(main.pool, log, wellname);
     if (name.err || name.dbname.empty()) return;
-    std::unique_ptr<core::db::Pool> pool;
+    std::unique_ptr<db::Pool> pool;
     try {
         pool = wells.Open(name.dbname);
-    } catch (const core::db::Error&) {
+    } catch (const db::Error&) {
         return;
     }
     // A well's database is on the main database's server, so its statements take the same forms.
-    const core::db::Db well{*pool, main.dialect};
+    const db::Db well{*pool, main.dialect};
     try {
         auto rows = well.pool.Query(sql::LastBaseCoordinates(well.dialect));
         if (rows.Next()) {
@@ -82,11 +82,11 @@ void ReadCoordinates(const core::db::Db& main, const core::db::WellOpener& wells
                 std::string latitude = rows.Text(3);
                 out.report_longitude = std::move(longitude);
                 out.report_latitude = std::move(latitude);
-            } catch (const core::db::Error& e) {
+            } catch (const db::Error& e) {
                 log.Error(e.what());
             }
         }
-    } catch (const core::db::Error& e) {
+    } catch (const db::Error& e) {
         log.Error(e.what());
         return;
     }
@@ -98,11 +98,11 @@ void ReadCoordinates(const core::db::Db& main, const core::db::WellOpener& wells
                 std::string y = rows.Text(1);
                 out.report_longitude_x = std::move(x);
                 out.report_latitude_y = std::move(y);
-            } catch (const core::db::Error& e) {
+            } catch (const db::Error& e) {
                 log.Error(e.what());
             }
         }
-    } catch (const core::db::Error& e) {
+    } catch (const db::Error& e) {
         log.Error(e.what());
     }
 }
@@ -113,8 +113,8 @@ Reply<model::wellWorkingCondition> GetWellWorkingCondition(const Deps& d,
     MergedRecord record;
     try {
         record = ReadRecord(d.main.pool, req.wellname,
-                            core::db::LogAndSkip(d.log, core::Log::Level::kError, "getWellWorkingCondition err:"));
-    } catch (const core::db::Error& e) {
+                            db::LogAndSkip(d.log, base::Log::Level::kError, "getWellWorkingCondition err:"));
+    } catch (const db::Error& e) {
         d.console.Println(std::string("Query Error ") + e.what());
         d.log.Error("getWellWorkingCondition err:", e);
         return Reply<model::wellWorkingCondition>::NoBodyNoEndLine();
@@ -129,12 +129,12 @@ Reply<model::wellWorkingCondition> GetWellWorkingCondition(const Deps& d,
 
 }  // namespace
 
-void RegisterEsRoutes(core::http::Router& router, const Deps& d) {
-    core::http::JsonOptions<model::getEsReq> es;
-    es.lines = core::http::Lines::kStdout;
+void RegisterEsRoutes(http::Router& router, const Deps& d) {
+    http::JsonOptions<model::getEsReq> es;
+    es.lines = http::Lines::kStdout;
     router.Json<model::getEsReq>("getEs", [d](const model::getEsReq& req) { return GetEs(d, req); }, std::move(es));
-    core::http::JsonOptions<model::getWellWorkingConditionReq> wwc;
-    wwc.lines = core::http::Lines::kStdout;
+    http::JsonOptions<model::getWellWorkingConditionReq> wwc;
+    wwc.lines = http::Lines::kStdout;
     router.Json<model::getWellWorkingConditionReq>(
         "getWellWorkingCondition",
         [d](const model::getWellWorkingConditionReq& req) { return GetWellWorkingCondition(d, req); }, std::move(wwc));

@@ -37,8 +37,8 @@ bool IsDecimalForm(std::string_view t) {
 
 /// Rounds a stored 32-bit value, converts it when asked and rounds again, at 64 bits.
 float Shown(float stored, bool convert, double (*conversion)(double)) {
-    double v = core::RoundHalfAway(static_cast<double>(stored), 2);
-    if (convert) v = core::RoundHalfAway(conversion(v), 2);
+    double v = base::RoundHalfAway(static_cast<double>(stored), 2);
+    if (convert) v = base::RoundHalfAway(conversion(v), 2);
     return static_cast<float>(v);
 }
 
@@ -53,7 +53,7 @@ double EsNumber(std::string_view text) {
     return v;
 }
 
-std::string EsTwoDecimals(std::string_view text) { return core::RoundHalfAwayFixed(EsNumber(text), 2); }
+std::string EsTwoDecimals(std::string_view text) { return base::RoundHalfAwayFixed(EsNumber(text), 2); }
 
 void NormalizeEs(model::EngineeringServices& es, const model::page_setting_req& ps) {
     for (std::string* member :
@@ -61,8 +61,8 @@ void NormalizeEs(model::EngineeringServices& es, const model::page_setting_req& 
           &es.Instrument_angle_difference, &es.Angle_difference_of_drilling_tool}) {
         *member = EsTwoDecimals(*member);
     }
-    es.MaxPressure = Shown(es.MaxPressure, ps.r1 == "2", &core::MpaToPsi);
-    es.MaxTemp = Shown(es.MaxTemp, ps.r2 == "2", &core::CelsiusToFahrenheit);
+    es.MaxPressure = Shown(es.MaxPressure, ps.r1 == "2", &shared::MpaToPsi);
+    es.MaxTemp = Shown(es.MaxTemp, ps.r2 == "2", &shared::CelsiusToFahrenheit);
 }
 
 }  // namespace vesk::fieldservice

@@ -22,7 +22,7 @@
 namespace vesk::fieldservice {
 namespace {
 
-using core::http::Reply;
+using http::Reply;
 
 /// The texts in which the two routes differ.
 struct WorkbookTexts {
@@ -105,7 +105,7 @@ std::vector<std::string> Header(const WorkbookTexts& t, const model::page_settin
 }
 
 /// A 32-bit value with `places` decimals straight from its binary value.
-std::string Stored(float v, int places = 2) { return core::FixedNearestEven(static_cast<double>(v), places); }
+std::string Stored(float v, int places = 2) { return base::FixedNearestEven(static_cast<double>(v), places); }
 
 /// The 34 cells of a normalised record.
 std::vector<std::string> Cells(const model::EngineeringServices& e) {
@@ -150,21 +150,21 @@ struct StoredEs {
     std::string created;
     std::string data;
 };
-StoredEs StoredEsFromRow(const core::db::Rows& rows) { return {rows.DateTime(0), rows.Text(1)}; }
+StoredEs StoredEsFromRow(const db::Rows& rows) { return {rows.DateTime(0), rows.Text(1)}; }
 
 bool BothBounds(const model::getEsCsvReq& req) { return !req.BeginTime.empty() && !req.EndTime.empty(); }
 
-Reply<model::getExCsvResp> GetEsCsv(const Deps& d, const model::getEsCsvReq& req, core::SysTime start,
+Reply<model::getExCsvResp> GetEsCsv(const Deps& d, const model::getEsCsvReq& req, base::SysTime start,
                                     const WorkbookTexts& texts) {
     const model::page_setting_req ps = d.page_settings.Get(req.opuser);
     const std::vector<std::string> names = GetEsWellName(d.main, d.console, d.log, req);
     const std::unordered_set<std::string> wellname_map(names.begin(), names.end());
 
-    core::XlsxWriter book(core::XlsxAlign::kRightCentre);
+    base::XlsxWriter book(base::XlsxAlign::kRightCentre);
     book.AddRow(Header(texts, ps));
     try {
         std::string statement = sql::kEsRecords;
-        core::db::Params params;
+        db::Params params;
         if (!req.Wellname.empty()) {
             statement += sql::kEsRecordWellLike;
             params.emplace_back("%" + req.Wellname + "%");
@@ -180,9 +180,9 @@ Reply<model::getExCsvResp> GetEsCsv(const Deps& d, const model::getEsCsvReq& req
         }
         statement += sql::kEsRecordOrder;
         auto rows = d.main.pool.Query(statement, params);
-        for (auto& [created, data] : core::db::ReadRows(
-                 rows, StoredEsFromRow, core::db::LogAndSkip(d.log, core::Log::Level::kError, texts.scan_err))) {
-            created = core::ShownTime(d.lookup, created, ps);
+        for (auto& [created, data] :
+             db::ReadRows(rows, StoredEsFromRow, db::LogAndSkip(d.log, base::Log::Level::kError, texts.scan_err))) {
+            created = shared::ShownTime(d.lookup, created, ps);
             model::EngineeringServices es;
             if (!model::DecodeStrict(es, data)) continue;
             es.wellCreateTime = std::move(created);
@@ -190,47 +190,47 @@ Reply<model::getExCsvResp> GetEsCsv(const Deps& d, const model::getEsCsvReq& req
             NormalizeEs(es, ps);
             book.AddRow(Cells(es));
         }
-    } catch (const core::db::Error& e) {
+    } catch (const db::Error& e) {
         d.log.Error(texts.query_err, e);
         return Reply<model::getExCsvResp>::NoBodyNoEndLine();
     }
     model::getExCsvResp resp;
-    resp.fileId = core::ExportXlsx(d.downloads, d.log, start, texts.label, book);
+    resp.fileId = base::ExportXlsx(d.downloads, d.log, start, texts.label, book);
     return Reply<model::getExCsvResp>::Ok(std::move(resp));
 }
 
 }  // namespace
 
-std::vector<std::string> GetEsWellName(core::db::Db db, core::Console& console, core::Log& log,
+std::vector<std::string> GetEsWellName(db::Db db, base::Console& console, base::Log& log,
                                        const model::getEsCsvReq& req) {
     std::vector<std::string> out;
     try {
         std::string statement = sql::kEsWells;
-        core::db::Params params;
+        db::Params params;
         if (BothBounds(req)) {
             statement += sql::kEsWellsBetween;
             params.emplace_back(db.dialect.DateTimeParam(req.BeginTime));
             params.emplace_back(db.dialect.DateTimeParam(req.EndTime));
         }
         auto rows = db.pool.Query(statement, params);
-        for (auto& name : core::db::ReadRows(rows, core::db::FirstText,
-                                             [&console](const core::db::Error& e) { console.Println(e.what()); })) {
+        for (auto& name :
+             db::ReadRows(rows, db::FirstText, [&console](const db::Error& e) { console.Println(e.what()); })) {
             out.push_back(std::move(name));
         }
-    } catch (const core::db::Error& e) {
+    } catch (const db::Error& e) {
         log.Error(e.what());
         return {};
     }
     return out;
 }
 
-void RegisterEsWorkbookRoutes(core::http::Router& router, const Deps& d) {
+void RegisterEsWorkbookRoutes(http::Router& router, const Deps& d) {
     for (const auto& [name, texts] : {std::pair{"getEsCsv", &kZh}, std::pair{"getEsCsv_en", &kEn}}) {
-        core::http::JsonOptions<model::getEsCsvReq> options;
-        options.lines = core::http::Lines::kStdout;
+        http::JsonOptions<model::getEsCsvReq> options;
+        options.lines = http::Lines::kStdout;
         router.Json<model::getEsCsvReq>(
             name,
-            [d, texts](const model::getEsCsvReq& req, const core::http::CallContext& ctx) {
+            [d, texts](const model::getEsCsvReq& req, const http::CallContext& ctx) {
                 return GetEsCsv(d, req, ctx.start, *texts);
             },
             std::move(options));

@@ -12,7 +12,7 @@ inline constexpr const char* kWellDbName = "select WELLName from WellInformation
 
 /// The uploading site and the upload account of a well, NULL read as an empty text; the last row
 /// read gives them, so the rows come in ID order.
-inline std::string BaseInfo(const core::db::Dialect& d) {
+inline std::string BaseInfo(const db::Dialect& d) {
     return "select " + d.Coalesce("IPADDR", "''") + ", " + d.Coalesce("ClOUDACCOUNT", "''") +
            " from WellInformation where WELLNameSource = ? order by ID";
 }
@@ -35,13 +35,13 @@ inline constexpr const char* kEsDocuments =
     "select data from analysis_result_engineerin_service where wellname = ? order by ID";
 
 /// The newest base row that carries [1006]: the reported longitude [1008] and latitude [1009].
-inline std::string LastBaseCoordinates(const core::db::Dialect& d) {
+inline std::string LastBaseCoordinates(const db::Dialect& d) {
     return d.Select(1, "[1006], [1007], [1008], [1009]",
                     "from [WELLBASETABLE] where [1006] is not null order by ID desc");
 }
 
 /// The newest engineering-service row that carries [6756]: the reported coordinates [6756], [6757].
-inline std::string LastServiceCoordinates(const core::db::Dialect& d) {
+inline std::string LastServiceCoordinates(const db::Dialect& d) {
     return d.Select(1, "[6756], [6757]", "from [ENGINEERSERVICES] where [6756] is not null order by ID desc");
 }
 

@@ -9,13 +9,14 @@
 #include "model/srr.hpp"
 #include "shared/lookup_tables.hpp"
 
-namespace vesk::core {
+namespace vesk::base {
 class Console;
 class Log;
-namespace db {
+}  // namespace vesk::base
+
+namespace vesk::db {
 struct Db;
-}
-}  // namespace vesk::core
+}  // namespace vesk::db
 
 namespace vesk::fieldservice {
 
@@ -25,14 +26,14 @@ struct Deps;
 /// named `wellname`, and the region of the site's host (the part of IPADDR before its first
 /// ':', the whole text when it has none). `Wellname` is always the requested name. Never
 /// fails: what cannot be read stays empty; a NULL IPADDR makes no lookup.
-model::get_srr_base_resp GetSrrBaseinfo(const core::db::Db& main, core::Log& log, core::Console& console,
+model::get_srr_base_resp GetSrrBaseinfo(const db::Db& main, base::Log& log, base::Console& console,
                                         std::string_view ip_region, std::string_view wellname);
 
 /// get_location_fromip: the region text of a dotted IPv4 address in `ip_region` (the IP-region
 /// file's bytes loaded at start-up), unchanged; empty when no range holds it. A searcher is made for the call; when it
 /// cannot be made, or the address cannot be searched, the reason is printed on standard output
 /// ("failed to create searcher: ...", "failed to SearchIP(<ip>): ...") and the text is empty.
-std::string GetLocationFromip(std::string_view ip_region, core::Console& console, std::string_view ip);
+std::string GetLocationFromip(std::string_view ip_region, base::Console& console, std::string_view ip);
 
 /// get_srr_state_info: the crew's state periods of a well (one per crew member, work state and
 /// run number, from its first to its last record time), the latest period first, times in the
@@ -43,6 +44,6 @@ model::List<model::Srr_state> GetSrrStateInfo(const Deps& d, std::string_view us
 /// first, each with the time of the next newer event kept as its end. Null for an unknown
 /// well, on any failure, or when no row could be read.
 model::List<model::Srr_event> GetSrrEventInfo(const Deps& d, std::string_view user, std::string_view wellname,
-                                              core::Lang lang);
+                                              base::Lang lang);
 
 }  // namespace vesk::fieldservice

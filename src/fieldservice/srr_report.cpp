@@ -11,7 +11,7 @@
 namespace vesk::fieldservice {
 namespace {
 
-using core::Lang;
+using base::Lang;
 using pdf::DrawTable;
 using pdf::Frame;
 using pdf::TableColumn;
@@ -66,7 +66,7 @@ class Builder {
 
     void Head() {
         const std::string time =
-            core::DoTimeByPs(*env_.tables, core::FormatLocalDateTime(env_.context.clock->Now()), data_.ps);
+            shared::DoTimeByPs(*env_.tables, base::FormatLocalDateTime(env_.context.clock->Now()), data_.ps);
         const std::string& well = data_.base.Wellname;
         f_.Head(Texts{"现场人员记录报告", "On Site Personnel Record Report"}.In(lang_),
                 Texts{"报告时间：", "Report Time："}.In(lang_) + time,

@@ -28,13 +28,13 @@ struct SrrReportData {
 /// get_srr_pdf_page_cnt / get_srr_pdf_page_cnt_en: lays the report out on a document that is
 /// never written and returns the number of pages it took; 0 (with the error logged) when the
 /// font cannot be loaded.
-int GetSrrPdfPageCnt(const SrrReportEnv& env, core::Lang lang, const SrrReportData& data);
+int GetSrrPdfPageCnt(const SrrReportEnv& env, base::Lang lang, const SrrReportData& data);
 
 /// export_srr_pdf / export_srr_pdf_en: counts the pages first and prints the total
 /// ("现场人员记录报告： N", in both languages), then draws the report with that total in every
 /// footer and writes it into the download folder. Returns the file name's digits; empty, with
 /// the error logged and no file left, when the font cannot be loaded or the file cannot be
 /// written completely.
-std::string ExportSrrPdf(const SrrReportEnv& env, core::Lang lang, const SrrReportData& data);
+std::string ExportSrrPdf(const SrrReportEnv& env, base::Lang lang, const SrrReportData& data);
 
 }  // namespace vesk::fieldservice

@@ -11,8 +11,8 @@
 
 namespace vesk::fieldservice {
 
-model::get_cmr_pdf_resp GetSrrPdf(const Deps& d, const model::get_cmr_pdf_req& req, core::Lang lang) {
-    const bool zh = lang == core::Lang::kZh;
+model::get_cmr_pdf_resp GetSrrPdf(const Deps& d, const model::get_cmr_pdf_req& req, base::Lang lang) {
+    const bool zh = lang == base::Lang::kZh;
     SrrReportData data;
     data.opuser = req.opuser;
     data.ps = d.page_settings.Get(req.opuser);
@@ -27,15 +27,15 @@ model::get_cmr_pdf_resp GetSrrPdf(const Deps& d, const model::get_cmr_pdf_req& r
     return pdf::ReportAnswer<model::get_cmr_pdf_resp>(name);
 }
 
-void RegisterSrrReportRoutes(core::http::Router& router, const Deps& d) {
+void RegisterSrrReportRoutes(http::Router& router, const Deps& d) {
     // The Chinese route announces the export on standard output before its begin line.
-    core::http::JsonOptions<model::get_cmr_pdf_req> zh;
+    http::JsonOptions<model::get_cmr_pdf_req> zh;
     zh.announce = "开始导出--------------";
     router.Json<model::get_cmr_pdf_req>(
-        "get_srr_pdf", [d](const model::get_cmr_pdf_req& req) { return GetSrrPdf(d, req, core::Lang::kZh); },
+        "get_srr_pdf", [d](const model::get_cmr_pdf_req& req) { return GetSrrPdf(d, req, base::Lang::kZh); },
         std::move(zh));
     router.Json<model::get_cmr_pdf_req>(
-        "get_srr_pdf_en", [d](const model::get_cmr_pdf_req& req) { return GetSrrPdf(d, req, core::Lang::kEn); });
+        "get_srr_pdf_en", [d](const model::get_cmr_pdf_req& req) { return GetSrrPdf(d, req, base::Lang::kEn); });
 }
 
 }  // namespace vesk::fieldservice

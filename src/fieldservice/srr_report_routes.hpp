@@ -2,7 +2,7 @@
 #include "model/cmr_report.hpp"
 #include "shared/lookup_tables.hpp"
 
-namespace vesk::core::http {
+namespace vesk::http {
 class Router;
 }
 
@@ -14,9 +14,9 @@ struct Deps;
 /// events and writes its on-site personnel record report into the download folder. The answer
 /// names the file; it is empty when no file could be written (font missing, write failed).
 /// The Chinese route prints its progress lines on standard output.
-model::get_cmr_pdf_resp GetSrrPdf(const Deps& d, const model::get_cmr_pdf_req& req, core::Lang lang);
+model::get_cmr_pdf_resp GetSrrPdf(const Deps& d, const model::get_cmr_pdf_req& req, base::Lang lang);
 
 /// The two report routes, Chinese and English.
-void RegisterSrrReportRoutes(core::http::Router& router, const Deps& d);
+void RegisterSrrReportRoutes(http::Router& router, const Deps& d);
 
 }  // namespace vesk::fieldservice

@@ -7,8 +7,8 @@
 
 namespace vesk::fieldservice {
 
-void RegisterSrrRoutes(core::http::Router& router, const Deps& d) {
-    core::http::JsonOptions<model::get_srr_base_req> base;
+void RegisterSrrRoutes(http::Router& router, const Deps& d) {
+    http::JsonOptions<model::get_srr_base_req> base;
     base.label = "get_srr_baseinfo";
     router.Json<model::get_srr_base_req>(
         "get_srr_base",
@@ -20,10 +20,10 @@ void RegisterSrrRoutes(core::http::Router& router, const Deps& d) {
         return model::get_srr_state_resp{GetSrrStateInfo(d, req.opuser, req.wellname)};
     });
     router.Json<model::get_srr_event_req>("get_srr_event", [d](const model::get_srr_event_req& req) {
-        return model::get_srr_event_resp{GetSrrEventInfo(d, req.opuser, req.wellname, core::Lang::kZh)};
+        return model::get_srr_event_resp{GetSrrEventInfo(d, req.opuser, req.wellname, base::Lang::kZh)};
     });
     router.Json<model::get_srr_event_req>("get_srr_event_en", [d](const model::get_srr_event_req& req) {
-        return model::get_srr_event_resp{GetSrrEventInfo(d, req.opuser, req.wellname, core::Lang::kEn)};
+        return model::get_srr_event_resp{GetSrrEventInfo(d, req.opuser, req.wellname, base::Lang::kEn)};
     });
 }
 

@@ -6,16 +6,15 @@
 
 namespace vesk::fieldservice {
 
-WellDbName GetWellDBName(core::db::Pool& main, core::Log& log, std::string_view wellname) {
+WellDbName GetWellDBName(db::Pool& main, base::Log& log, std::string_view wellname) {
     WellDbName out;
     try {
         auto rows = main.Query(sql::kWellDbName, {std::string(wellname)});
-        for (auto& dbname :
-             core::db::ReadRows(rows, core::db::FirstText,
-                                core::db::LogAndSkip(log, core::Log::Level::kInfo, "getWellDBName scan Error"))) {
+        for (auto& dbname : db::ReadRows(rows, db::FirstText,
+                                         db::LogAndSkip(log, base::Log::Level::kInfo, "getWellDBName scan Error"))) {
             out.dbname = std::move(dbname);
         }
-    } catch (const core::db::Error& e) {
+    } catch (const db::Error& e) {
         log.Info("getWellDBName Query Error", e);
         return WellDbName{{}, std::string(e.what())};
     }

@@ -4,12 +4,13 @@
 #include <string>
 #include <string_view>
 
-namespace vesk::core {
+namespace vesk::base {
 class Log;
-namespace db {
+}  // namespace vesk::base
+
+namespace vesk::db {
 class Pool;
-}
-}  // namespace vesk::core
+}  // namespace vesk::db
 
 namespace vesk::fieldservice {
 
@@ -23,6 +24,6 @@ struct WellDbName {
 /// afresh on every call, never from the in-memory well-name table. A failed query logs
 /// "getWellDBName Query Error <message>" and gives its message in `err`; a row whose name
 /// cannot be read logs "getWellDBName scan Error <message>" and is passed over.
-WellDbName GetWellDBName(core::db::Pool& main, core::Log& log, std::string_view wellname);
+WellDbName GetWellDBName(db::Pool& main, base::Log& log, std::string_view wellname);
 
 }  // namespace vesk::fieldservice

@@ -20,18 +20,18 @@ namespace vesk::fieldservice {
 namespace {
 
 /// A registered file (sql::kWellFiles).
-model::Well_file WellFileFromRow(const core::db::Rows& rows) { return {rows.Int(0), rows.Text(1)}; }
+model::Well_file WellFileFromRow(const db::Rows& rows) { return {rows.Int(0), rows.Text(1)}; }
 
-model::get_well_files_resp WellFiles(core::db::Pool& main, core::Log& log, const model::get_well_files_req& req) {
+model::get_well_files_resp WellFiles(db::Pool& main, base::Log& log, const model::get_well_files_req& req) {
     model::get_well_files_resp resp;
     try {
         auto rows = main.Query(sql::kWellFiles, {req.wellname});
-        for (auto& file : core::db::ReadRows(
-                 rows, WellFileFromRow,
-                 core::db::LogAndSkip(log, core::Log::Level::kError, "get_well_files scan database err:"))) {
+        for (auto& file :
+             db::ReadRows(rows, WellFileFromRow,
+                          db::LogAndSkip(log, base::Log::Level::kError, "get_well_files scan database err:"))) {
             resp.data.push_back(std::move(file));
         }
-    } catch (const core::db::Error&) {
+    } catch (const db::Error&) {
         // A failed statement answers the files read so far, without a log line.
     }
     return resp;
@@ -58,16 +58,16 @@ std::optional<std::int64_t> WholeNumber(std::string_view text) {
 }
 
 /// The stored path of a record, the last matching row's; empty when there is none.
-std::string StoredPath(core::db::Pool& main, core::Log& log, std::int64_t id) {
+std::string StoredPath(db::Pool& main, base::Log& log, std::int64_t id) {
     std::string path;
     try {
         auto rows = main.Query(sql::kUploadedFilePath, {id});
-        for (auto& stored : core::db::ReadRows(
-                 rows, core::db::FirstText,
-                 core::db::LogAndSkip(log, core::Log::Level::kError, "download_file scan database err:"))) {
+        for (auto& stored :
+             db::ReadRows(rows, db::FirstText,
+                          db::LogAndSkip(log, base::Log::Level::kError, "download_file scan database err:"))) {
             path = std::move(stored);
         }
-    } catch (const core::db::Error&) {
+    } catch (const db::Error&) {
         // A failed statement finds no file, without a log line.
     }
     return path;
@@ -77,24 +77,23 @@ std::string StoredPath(core::db::Pool& main, core::Log& log, std::int64_t id) {
 /// the upload system's register, never from the request, and is opened as it stands. Every answer
 /// has status 200: an empty one without a content type when no file is registered, an empty
 /// octet stream when the registered file cannot be opened.
-void DownloadFile(core::db::Pool& main, core::Log& log, const core::http::Request& req, core::http::Response& resp) {
-    const auto value = core::http::FormValue(req, "id");
+void DownloadFile(db::Pool& main, base::Log& log, const http::Request& req, http::Response& resp) {
+    const auto value = http::FormValue(req, "id");
     const auto id = value ? WholeNumber(*value) : std::nullopt;
     if (!id) return;
     const std::string path = StoredPath(main, log, *id);
     if (path.empty()) return;
     resp.headers.emplace_back("Content-Type", "application/octet-stream");
-    resp.file = core::http::BodyFile::Open(path);
+    resp.file = http::BodyFile::Open(path);
 }
 
 }  // namespace
 
-void RegisterWellFileRoutes(core::http::Router& router, const Deps& d) {
+void RegisterWellFileRoutes(http::Router& router, const Deps& d) {
     router.Json<model::get_well_files_req>(
         "get_well_files", [d](const model::get_well_files_req& req) { return WellFiles(d.main.pool, d.log, req); });
-    router.Add("/veskora/download_file", [d](const core::http::Request& req, core::http::Response& resp) {
-        DownloadFile(d.main.pool, d.log, req, resp);
-    });
+    router.Add("/veskora/download_file",
+               [d](const http::Request& req, http::Response& resp) { DownloadFile(d.main.pool, d.log, req, resp); });
 }
 
 }  // namespace vesk::fieldservice

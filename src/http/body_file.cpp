@@ -4,7 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace vesk::core::http {
+namespace vesk::http {
 
 std::optional<BodyFile> BodyFile::Open(const std::string& path) {
     if (path.empty() || path.find('\0') != std::string::npos) return std::nullopt;
@@ -21,4 +21,4 @@ std::optional<BodyFile> BodyFile::Open(const std::string& path) {
     return BodyFile(std::move(owned), static_cast<std::uint64_t>(st.st_size));
 }
 
-}  // namespace vesk::core::http
+}  // namespace vesk::http

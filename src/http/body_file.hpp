@@ -5,7 +5,7 @@
 #include <string>
 #include <utility>
 
-namespace vesk::core::http {
+namespace vesk::http {
 
 /// A file whose bytes the server sends as a response body, reading them in chunks while it writes
 /// them, so that a large file is never held in memory whole. Copies share the open file; the last
@@ -28,4 +28,4 @@ class BodyFile {
     std::uint64_t size_ = 0;
 };
 
-}  // namespace vesk::core::http
+}  // namespace vesk::http

@@ -22,7 +22,7 @@
 #include "http/path.hpp"
 #include "http/upgrade.hpp"
 
-namespace vesk::core::http {
+namespace vesk::http {
 
 namespace asio = boost::asio;
 namespace beast = boost::beast;
@@ -471,4 +471,4 @@ bool Connection::WriteNow(const char* data, std::size_t size) {
     return true;
 }
 
-}  // namespace vesk::core::http
+}  // namespace vesk::http

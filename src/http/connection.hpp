@@ -19,14 +19,14 @@
 #include "http/router.hpp"
 #include "http/types.hpp"
 
-namespace vesk::core::http {
+namespace vesk::http {
 
 class HandlerThreads;
 
 /// What the connections of one listener share; it outlives them.
 struct Serving {
     const Router& router;
-    const HttpLimits& limits;
+    const base::HttpLimits& limits;
     HandlerThreads& handlers;
 };
 
@@ -127,4 +127,4 @@ class Connection : public std::enable_shared_from_this<Connection> {
     bool closed_ = false;
 };
 
-}  // namespace vesk::core::http
+}  // namespace vesk::http

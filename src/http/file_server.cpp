@@ -14,7 +14,7 @@
 #include "http/path.hpp"
 #include "http/router.hpp"
 
-namespace vesk::core::http {
+namespace vesk::http {
 
 namespace fs = std::filesystem;
 
@@ -95,7 +95,7 @@ void ListFolder(const fs::path& folder, Response& resp) {
     std::vector<std::string> names;
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
         std::string name = it->path().filename().string();
-        if (IsExportTemporary(name)) continue;  // an export being written
+        if (base::IsExportTemporary(name)) continue;  // an export being written
         std::error_code type_ec;
         if (it->is_directory(type_ec)) name += '/';
         names.push_back(std::move(name));
@@ -173,7 +173,7 @@ std::string_view ContentTypeOf(std::string_view file_name) {
     return "application/octet-stream";
 }
 
-void ServeDownload(const DownloadFolder& folder, std::string_view name, const Request& req, Response& resp) {
+void ServeDownload(const base::DownloadFolder& folder, std::string_view name, const Request& req, Response& resp) {
     const auto path = folder.Resolve(name);
     struct stat st{};
     if (!path || ::stat(path->c_str(), &st) != 0) {
@@ -196,10 +196,10 @@ void ServeDownload(const DownloadFolder& folder, std::string_view name, const Re
     SendFile(*path, st, req, resp);
 }
 
-void RegisterFileServer(Router& router, const DownloadFolder& folder) {
+void RegisterFileServer(Router& router, const base::DownloadFolder& folder) {
     router.Add(std::string(kPrefix), [&folder](const Request& req, Response& resp) {
         ServeDownload(folder, std::string_view(req.path).substr(kPrefix.size()), req, resp);
     });
 }
 
-}  // namespace vesk::core::http
+}  // namespace vesk::http

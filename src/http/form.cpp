@@ -3,7 +3,7 @@
 #include "http/path.hpp"
 #include "http/types.hpp"
 
-namespace vesk::core::http {
+namespace vesk::http {
 
 namespace {
 
@@ -62,4 +62,4 @@ std::optional<std::string> FormValue(const Request& req, std::string_view name) 
     return std::nullopt;
 }
 
-}  // namespace vesk::core::http
+}  // namespace vesk::http

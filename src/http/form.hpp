@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-namespace vesk::core::http {
+namespace vesk::http {
 
 struct Request;
 
@@ -19,4 +19,4 @@ std::vector<std::pair<std::string, std::string>> ParseForm(std::string_view text
 /// nullopt when neither holds the name.
 std::optional<std::string> FormValue(const Request& req, std::string_view name);
 
-}  // namespace vesk::core::http
+}  // namespace vesk::http

@@ -4,7 +4,7 @@
 #include <system_error>
 #include <utility>
 
-namespace vesk::core::http {
+namespace vesk::http {
 
 bool HandlerThreads::Submit(std::function<void()> task) {
     std::unique_lock lock(mu_);
@@ -83,4 +83,4 @@ void HandlerThreads::ReapLocked() {
     ended_.clear();
 }
 
-}  // namespace vesk::core::http
+}  // namespace vesk::http

@@ -9,7 +9,7 @@
 #include <mutex>
 #include <thread>
 
-namespace vesk::core::http {
+namespace vesk::http {
 
 /// Threads that run handlers: a task goes to an idle thread when there is one, else to a new
 /// thread; a thread that stays idle for a while ends. Long tasks (WebSocket sessions) never keep
@@ -54,4 +54,4 @@ class HandlerThreads {
     bool stopping_ = false;
 };
 
-}  // namespace vesk::core::http
+}  // namespace vesk::http

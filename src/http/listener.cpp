@@ -25,7 +25,7 @@
 #include "http/handler_threads.hpp"
 #include "http/router.hpp"
 
-namespace vesk::core::http {
+namespace vesk::http {
 
 namespace asio = boost::asio;
 using tcp = asio::ip::tcp;
@@ -72,7 +72,7 @@ unsigned ServingThreads() {
 
 /// How often each serving thread looks for connections past their time limit: a quarter of the
 /// shortest limit, within 5 to 250 ms.
-std::chrono::milliseconds SweepInterval(const HttpLimits& limits) {
+std::chrono::milliseconds SweepInterval(const base::HttpLimits& limits) {
     const auto shortest = std::min({limits.header_timeout, limits.body_timeout, limits.keepalive_timeout});
     return std::clamp(shortest / 4, std::chrono::milliseconds(5), std::chrono::milliseconds(250));
 }
@@ -98,7 +98,7 @@ struct Listener::Impl {
         std::unordered_map<Connection*, std::weak_ptr<Connection>> conns;
     };
 
-    Impl(const Router& r, const HttpLimits& l)
+    Impl(const Router& r, const base::HttpLimits& l)
         : router(r), limits(l), sweep_interval(SweepInterval(l)), serving{router, limits, handlers} {
         for (unsigned i = 0; i < ServingThreads(); ++i) workers.push_back(std::make_unique<Worker>());
     }
@@ -114,7 +114,7 @@ struct Listener::Impl {
     std::vector<std::shared_ptr<Connection>> OpenConns();
 
     const Router& router;
-    const HttpLimits limits;
+    const base::HttpLimits limits;
     const std::chrono::milliseconds sweep_interval;
     std::vector<std::unique_ptr<Worker>> workers;  ///< the first is run by Run's own thread
     std::string address;
@@ -229,7 +229,8 @@ void Listener::Impl::NoteRefusedConnection(std::size_t open_now) {
     refused_since = 0;
 }
 
-Listener::Listener(const Router& router, const HttpLimits& limits) : impl_(std::make_unique<Impl>(router, limits)) {}
+Listener::Listener(const Router& router, const base::HttpLimits& limits)
+    : impl_(std::make_unique<Impl>(router, limits)) {}
 
 Listener::~Listener() { Stop(); }
 
@@ -366,4 +367,4 @@ void Listener::Stop() {
     }
 }
 
-}  // namespace vesk::core::http
+}  // namespace vesk::http

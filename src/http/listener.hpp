@@ -5,7 +5,7 @@
 
 #include "base/config.hpp"
 
-namespace vesk::core::http {
+namespace vesk::http {
 
 class Router;
 
@@ -16,7 +16,7 @@ class Router;
 /// connection is closed at once.
 class Listener {
   public:
-    explicit Listener(const Router& router, const HttpLimits& limits = {});
+    explicit Listener(const Router& router, const base::HttpLimits& limits = {});
     /// Stops and joins everything still running.
     ~Listener();
     Listener(const Listener&) = delete;
@@ -41,4 +41,4 @@ class Listener {
     std::unique_ptr<Impl> impl_;
 };
 
-}  // namespace vesk::core::http
+}  // namespace vesk::http

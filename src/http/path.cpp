@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-namespace vesk::core::http {
+namespace vesk::http {
 
 std::string CleanPath(std::string_view path) {
     std::string p = path.empty() || path.front() != '/' ? "/" + std::string(path) : std::string(path);
@@ -118,4 +118,4 @@ std::string HtmlEscape(std::string_view text) {
     return out;
 }
 
-}  // namespace vesk::core::http
+}  // namespace vesk::http

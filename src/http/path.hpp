@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace vesk::core::http {
+namespace vesk::http {
 
 /// The canonical form of a URL path: a leading "/", no empty, "." or ".." elements, and a
 /// trailing "/" kept when the path had one (a path that differs from its cleaned form is
@@ -26,4 +26,4 @@ std::optional<std::time_t> ParseHttpDate(std::string_view text);
 /// Escapes "&", "<", ">", '"' and "'" for HTML text and attribute values.
 std::string HtmlEscape(std::string_view text);
 
-}  // namespace vesk::core::http
+}  // namespace vesk::http

@@ -11,9 +11,9 @@
 #include "base/console.hpp"
 #include "http/router.hpp"
 
-namespace vesk::core::http {
+namespace vesk::http {
 
-void RegisterTestRoute(Router& router, Console& console) {
+void RegisterTestRoute(Router& router, base::Console& console) {
     router.AddQuick("/test", [&console](const Request&, Response& resp) {
         console.Println("recv test req");
         resp.status = 200;
@@ -61,4 +61,4 @@ void RegisterMetricsRoute(Router& router, std::vector<std::string> cmdline) {
     });
 }
 
-}  // namespace vesk::core::http
+}  // namespace vesk::http

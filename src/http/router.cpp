@@ -7,7 +7,7 @@
 #include "base/log.hpp"
 #include "http/path.hpp"
 
-namespace vesk::core::http {
+namespace vesk::http {
 
 std::string_view Request::Header(std::string_view name) const {
     for (const auto& [k, v] : headers) {
@@ -42,7 +42,7 @@ bool IsCleanPath(std::string_view path) {
 
 }  // namespace
 
-Router::Router(Log& log, Console& console, const Clock& clock)
+Router::Router(base::Log& log, base::Console& console, const base::Clock& clock)
     : log_(log), console_(console), clock_(clock), version_(++table_versions) {}
 
 template <class Change>
@@ -130,7 +130,7 @@ Match Router::Route(std::string_view path) const {
 }
 
 namespace {
-void Record(Lines lines, Log& log, Console& console, const std::string& text) {
+void Record(Lines lines, base::Log& log, base::Console& console, const std::string& text) {
     if (lines == Lines::kLog) {
         log.Info(text);
     } else if (lines == Lines::kStdout) {
@@ -142,7 +142,7 @@ void Record(Lines lines, Log& log, Console& console, const std::string& text) {
 void Router::BeginLine(Lines lines, std::string_view label, std::string_view announce) const {
     if (!announce.empty()) console_.Println(announce);
     if (lines == Lines::kNone) return;
-    Record(lines, log_, console_, std::string(label) + " recv req begin " + FormatLocalDateTime(clock_.Now()));
+    Record(lines, log_, console_, std::string(label) + " recv req begin " + base::FormatLocalDateTime(clock_.Now()));
 }
 
 void Router::EndLine(Lines lines, std::string_view label, std::chrono::steady_clock::time_point start) const {
@@ -151,4 +151,4 @@ void Router::EndLine(Lines lines, std::string_view label, std::chrono::steady_cl
     Record(lines, log_, console_, std::string(label) + " recv req end, use time: " + std::to_string(ms) + " ms");
 }
 
-}  // namespace vesk::core::http
+}  // namespace vesk::http

@@ -17,12 +17,12 @@
 #include "http/types.hpp"
 #include "model/json.hpp"
 
-namespace vesk::core {
+namespace vesk::base {
 class Log;
 class Console;
-}  // namespace vesk::core
+}  // namespace vesk::base
 
-namespace vesk::core::http {
+namespace vesk::http {
 
 using Handler = std::function<void(const Request&, Response&)>;
 
@@ -46,8 +46,8 @@ enum class Lines { kLog, kStdout, kNone };
 
 /// What a JSON handler sees besides its request record.
 struct CallContext {
-    SysTime start;       ///< when the request arrived (export file names use it)
-    std::string client;  ///< the address of the peer that sent the request, without the port
+    base::SysTime start;  ///< when the request arrived (export file names use it)
+    std::string client;   ///< the address of the peer that sent the request, without the port
 };
 
 /// The answer of a JSON handler whose route, on some failures, writes no body (status 200 and
@@ -138,10 +138,10 @@ struct JsonOptions {
 /// in "/" (only `/file/`).
 class Router {
   public:
-    Router(Log& log, Console& console, const Clock& clock);
+    Router(base::Log& log, base::Console& console, const base::Clock& clock);
 
     /// The process log (the listeners record refused requests and connections there).
-    Log& log() const { return log_; }
+    base::Log& log() const { return log_; }
 
     void Add(std::string path, Handler handler);
     /// Registers a handler that never blocks and returns at once (the probe route): the server may
@@ -166,9 +166,9 @@ class Router {
     void BeginLine(Lines lines, std::string_view label, std::string_view announce) const;
     void EndLine(Lines lines, std::string_view label, std::chrono::steady_clock::time_point start) const;
 
-    Log& log_;
-    Console& console_;
-    const Clock& clock_;
+    base::Log& log_;
+    base::Console& console_;
+    const base::Clock& clock_;
 
     struct TextHash {
         using is_transparent = void;
@@ -236,4 +236,4 @@ void Router::Json(const std::string& name, Fn fn, JsonOptions<Req> options) {
         });
 }
 
-}  // namespace vesk::core::http
+}  // namespace vesk::http

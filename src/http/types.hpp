@@ -7,7 +7,7 @@
 
 #include "http/body_file.hpp"
 
-namespace vesk::core::http {
+namespace vesk::http {
 
 /// A request as handlers see it (no Beast types outside http/).
 struct Request {
@@ -36,4 +36,4 @@ struct Response {
     bool close_without_answer = false;
 };
 
-}  // namespace vesk::core::http
+}  // namespace vesk::http

@@ -9,7 +9,7 @@
 
 #include "http/router.hpp"
 
-namespace vesk::core::http {
+namespace vesk::http {
 
 struct UpgradeContext {
     boost::asio::ip::tcp::socket& socket;
@@ -21,4 +21,4 @@ struct UpgradeContext {
     std::chrono::milliseconds first_message_timeout;
 };
 
-}  // namespace vesk::core::http
+}  // namespace vesk::http

@@ -14,12 +14,12 @@
 namespace vesk::instruments {
 namespace {
 
-using core::http::Reply;
+using http::Reply;
 
 enum class Advice { kUpgrade, kMaintenance };
 
 /// A maintenance result of sql::kAdvisoryRows, without its advice.
-model::GetMssRespData ResultFromRow(const core::db::Rows& rows) {
+model::GetMssRespData ResultFromRow(const db::Rows& rows) {
     model::GetMssRespData d;
     d.series = rows.Text(0);
     d.instrument_id = rows.Text(1);
@@ -40,7 +40,7 @@ std::string AdviceText(Advice advice, const model::GetMssRespData& d, bool engli
 
 Reply<model::GetMssResp> Advise(const Deps& d, const char* route, Advice advice, const model::GetMssReq& req) {
     std::string statement = sql::kAdvisoryRows;
-    core::db::Params params;
+    db::Params params;
     const auto where = [&](const char* condition) {
         statement += " AND ";
         statement += condition;
@@ -69,11 +69,11 @@ Reply<model::GetMssResp> Advise(const Deps& d, const char* route, Advice advice,
         d.console.RouteLine(statement);
         auto rows = d.main.pool.Query(statement, params);
         // A row with a NULL is left out, silently.
-        for (auto& result : core::db::ReadRows(rows, ResultFromRow, core::db::kSkipQuietly)) {
+        for (auto& result : db::ReadRows(rows, ResultFromRow, db::kSkipQuietly)) {
             result.warn_type = AdviceText(advice, result, req.if_en);
             data.push_back(std::move(result));
         }
-    } catch (const core::db::Error& e) {
+    } catch (const db::Error& e) {
         d.log.Error(std::string(route) + " db query err:", e.what());
         return Reply<model::GetMssResp>::NoEndLine({});
     }
@@ -84,9 +84,9 @@ Reply<model::GetMssResp> Advise(const Deps& d, const char* route, Advice advice,
 
 }  // namespace
 
-void RegisterAdvisoryRoutes(core::http::Router& router, const Deps& d) {
-    core::http::JsonOptions<model::GetMssReq> options;
-    options.lines = core::http::Lines::kStdout;
+void RegisterAdvisoryRoutes(http::Router& router, const Deps& d) {
+    http::JsonOptions<model::GetMssReq> options;
+    options.lines = http::Lines::kStdout;
     router.Json<model::GetMssReq>(
         "get_well_ver_timeout",
         [d](const model::GetMssReq& req) { return Advise(d, "get_well_ver_timeout", Advice::kUpgrade, req); }, options);

@@ -23,7 +23,7 @@ namespace vesk::instruments {
 namespace {
 
 /// A record of sql::kAssetList as stored: dates unconverted, no well name.
-model::Dev_manage AssetFromRow(const core::db::Rows& rows) {
+model::Dev_manage AssetFromRow(const db::Rows& rows) {
     model::Dev_manage d;
     d.id = rows.Int(0);
     d.sid = rows.Text(1);
@@ -50,16 +50,16 @@ std::vector<model::Dev_manage> GetDevManageInfo(const Deps& d, const std::string
     std::set<std::pair<std::string, std::string>> seen;
     try {
         auto rows = d.main.pool.Query(sql::kAssetList, {wellname});
-        for (auto& asset : core::db::ReadRows(
-                 rows, AssetFromRow,
-                 core::db::LogAndSkip(d.log, core::Log::Level::kError, "get_dev_manage_info scan upload err:%s"))) {
-            asset.p_date = core::DoDateTimeByPs(d.lookup, asset.p_date, ps);
-            asset.cal_date = core::DoDateTimeByPs(d.lookup, asset.cal_date, ps);
+        for (auto& asset :
+             db::ReadRows(rows, AssetFromRow,
+                          db::LogAndSkip(d.log, base::Log::Level::kError, "get_dev_manage_info scan upload err:%s"))) {
+            asset.p_date = shared::DoDateTimeByPs(d.lookup, asset.p_date, ps);
+            asset.cal_date = shared::DoDateTimeByPs(d.lookup, asset.cal_date, ps);
             asset.wellname = wellname;
             if (!seen.emplace(asset.sid, asset.iid).second) continue;
             list.push_back(std::move(asset));
         }
-    } catch (const core::db::Error&) {
+    } catch (const db::Error&) {
         // A failed query lists nothing, silently; the rows read so far are kept.
     }
     return list;
@@ -67,17 +67,17 @@ std::vector<model::Dev_manage> GetDevManageInfo(const Deps& d, const std::string
 
 namespace {
 
-using core::http::Reply;
+using http::Reply;
 using model::CommonResp;
 
 /// The values a change sets, in the order of the statement's columns [6803] to [6813].
-core::db::Params AssetValues(const model::Dev_manage& d) {
+db::Params AssetValues(const model::Dev_manage& d) {
     return {d.sid,    d.iid,        d.ver,    d.p_date,   d.cal_date,   d.total_wt,
             d.cur_wt, d.repair_cnt, d.region, d.location, d.responsible};
 }
 
 /// The change statement with its values and the ID, as standard output shows it.
-std::string StatementLine(const char* statement, const core::db::Params& params) {
+std::string StatementLine(const char* statement, const db::Params& params) {
     std::string line = statement;
     for (const auto& p : params) {
         line += ' ';
@@ -92,12 +92,12 @@ std::string StatementLine(const char* statement, const core::db::Params& params)
 
 /// The shared path of the three writers once the session passed: one statement, {"r":0}; a
 /// failed statement answers no body and records no end line.
-Reply<CommonResp> WriteAsset(core::db::Pool& main, core::Console& console, core::Log& log, const char* route,
-                             const char* statement, const core::db::Params& params, bool print) {
+Reply<CommonResp> WriteAsset(db::Pool& main, base::Console& console, base::Log& log, const char* route,
+                             const char* statement, const db::Params& params, bool print) {
     try {
         if (print) console.RouteLine(StatementLine(statement, params));
         main.Exec(statement, params);
-    } catch (const core::db::Error& e) {
+    } catch (const db::Error& e) {
         log.Error(std::string(route) + " exec Error", e.what());
         return Reply<CommonResp>::NoBodyNoEndLine();
     }
@@ -105,13 +105,13 @@ Reply<CommonResp> WriteAsset(core::db::Pool& main, core::Console& console, core:
 }
 
 Reply<CommonResp> AddDevManage(const Deps& d, const model::add_dev_manage_req& req) {
-    core::db::Params params = AssetValues(req.data);
+    db::Params params = AssetValues(req.data);
     params.insert(params.begin(), req.data.wellname);
     return WriteAsset(d.main.pool, d.console, d.log, "add_dev_manage", sql::kAssetInsert, params, false);
 }
 
 Reply<CommonResp> UpdateDevManage(const Deps& d, const model::add_dev_manage_req& req) {
-    core::db::Params params = AssetValues(req.data);
+    db::Params params = AssetValues(req.data);
     params.emplace_back(req.data.id);
     return WriteAsset(d.main.pool, d.console, d.log, "update_dev_manage", sql::kAssetUpdate, params, true);
 }
@@ -122,16 +122,16 @@ Reply<CommonResp> RemoveDevManage(const Deps& d, const model::add_dev_manage_req
 
 }  // namespace
 
-void RegisterAssetRoutes(core::http::Router& router, const Deps& d) {
+void RegisterAssetRoutes(http::Router& router, const Deps& d) {
     router.Json<model::get_dev_manage_req>("get_dev_manage", [d](const model::get_dev_manage_req& req) {
         return model::get_dev_manage_resp{GetDevManageInfo(d, req.opuser, req.wellname)};
     });
     // The writers need a live session with its token; a refusal answers {"r":-1} with no end line.
     const auto writer = [&d] {
-        core::http::JsonOptions<model::add_dev_manage_req> options;
-        options.guard = core::GuardUserToken(d.sessions, d.clock, &model::add_dev_manage_req::opuser,
-                                             &model::add_dev_manage_req::opuser_uuid);
-        options.refusal = core::http::Refusal::Defaults(false);
+        http::JsonOptions<model::add_dev_manage_req> options;
+        options.guard = shared::GuardUserToken(d.sessions, d.clock, &model::add_dev_manage_req::opuser,
+                                               &model::add_dev_manage_req::opuser_uuid);
+        options.refusal = http::Refusal::Defaults(false);
         return options;
     };
     router.Json<model::add_dev_manage_req>(

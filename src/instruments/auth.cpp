@@ -29,7 +29,7 @@ namespace vesk::instruments {
 namespace {
 
 namespace sql = auth_sql;
-using core::http::Reply;
+using http::Reply;
 using model::CommonResp;
 using model::PostAuthReq;
 
@@ -73,7 +73,7 @@ std::int64_t NextCount(const std::string& count) {
 
 /// The columns of a record; the two times in whole seconds, in the form the database's date-time
 /// columns read alike under every language.
-core::db::Params RecordParams(const core::db::Dialect& dialect, const PostAuthReq& r) {
+db::Params RecordParams(const db::Dialect& dialect, const PostAuthReq& r) {
     return {r.series,
             r.instrument_id,
             dialect.DateTimeValue(r.auth_date),
@@ -89,7 +89,7 @@ core::db::Params RecordParams(const core::db::Dialect& dialect, const PostAuthRe
             r.note};
 }
 
-void MirrorPost(core::db::Db db, core::Log& log, AuthLocks& locks, const MirrorChange& change) {
+void MirrorPost(db::Db db, base::Log& log, AuthLocks& locks, const MirrorChange& change) {
     const PostAuthReq& r = change.req;
     const std::int64_t mark = WholeOrZero(r.auth_mark);
     if (r.oper_type == kAdd) {
@@ -98,8 +98,8 @@ void MirrorPost(core::db::Db db, core::Log& log, AuthLocks& locks, const MirrorC
             db.dialect.Select(1, "[ID]", std::string("FROM ") + sql::kMirrorTable + " ORDER BY [ID] DESC");
         std::int64_t largest = 0;
         try {
-            largest = core::db::GetRecordCount(db.pool, top, {}, log);
-        } catch (const core::db::Error& e) {
+            largest = db::GetRecordCount(db.pool, top, {}, log);
+        } catch (const db::Error& e) {
             log.Error("getRecordCount %s err %s", top, e.what());
             return;
         }
@@ -128,7 +128,7 @@ void MirrorPost(core::db::Db db, core::Log& log, AuthLocks& locks, const MirrorC
     }
 }
 
-void MirrorRenewal(core::db::Db db, core::Log& log, const model::batchAuthReq& r) {
+void MirrorRenewal(db::Db db, base::Log& log, const model::batchAuthReq& r) {
     for (const auto& d : r.auth_data) {
         try {
             db.pool.Exec(sql::kMirrorRenew,
@@ -142,17 +142,17 @@ void MirrorRenewal(core::db::Db db, core::Log& log, const model::batchAuthReq& r
 
 /// The uniqueness test and the write of one postAuth request, under the postAuth lock. Completes
 /// `done` (the mirror's copy) and `history`; answers 0, 1 or -1.
-std::int32_t WriteRecord(core::db::Db db, core::Log& log, const core::Clock& clock, AuthLocks& locks, std::int64_t id,
+std::int32_t WriteRecord(db::Db db, base::Log& log, const base::Clock& clock, AuthLocks& locks, std::int64_t id,
                          const PostAuthReq& req, MirrorChange& done, std::string& history) {
     std::lock_guard lock(locks.post);
     if (req.oper_type == kAdd || req.oper_type == kUpdate) {
         const bool add = req.oper_type == kAdd;
         const char* statement = add ? sql::kPairCount : sql::kOtherPairCount;
-        core::db::Params params{req.series, req.instrument_id};
+        db::Params params{req.series, req.instrument_id};
         if (!add) params.emplace_back(id);
         try {
-            if (core::db::GetRecordCount(db.pool, statement, params, log) > 0) return 1;
-        } catch (const core::db::Error& e) {
+            if (db::GetRecordCount(db.pool, statement, params, log) > 0) return 1;
+        } catch (const db::Error& e) {
             log.Error("%s err:%v", statement, e.what());
             return -1;
         }
@@ -161,11 +161,11 @@ std::int32_t WriteRecord(core::db::Db db, core::Log& log, const core::Clock& clo
     PostAuthReq& r = done.req;
     try {
         if (req.oper_type == kAdd) {
-            r.expire_date = core::FormatLocalDateTime(clock.Now() + kAuthSpan);
+            r.expire_date = base::FormatLocalDateTime(clock.Now() + kAuthSpan);
             db.pool.Exec(sql::kInsert, RecordParams(db.dialect, r));
             history = HistoryText(kAdd, r.series, r.instrument_id, r.expire_date);
         } else if (req.oper_type == kUpdate) {
-            r.expire_date = core::db::Dialect::DateTimeBound(req.expire_date);
+            r.expire_date = db::Dialect::DateTimeBound(req.expire_date);
             auto params = RecordParams(db.dialect, r);
             params.emplace_back(id);
             db.pool.Exec(sql::kUpdate, params);
@@ -177,7 +177,7 @@ std::int32_t WriteRecord(core::db::Db db, core::Log& log, const core::Clock& clo
             if (done.found) {
                 r.series = rows.TextOrNull(0).value_or("");
                 r.instrument_id = rows.TextOrNull(1).value_or("");
-                r.expire_date = core::NormalizeTime(rows.TextOrNull(2).value_or(""));
+                r.expire_date = shared::NormalizeTime(rows.TextOrNull(2).value_or(""));
             }
             db.pool.Exec(sql::kDelete, {id});
             history = HistoryText(kDelete, r.series, r.instrument_id, r.expire_date);
@@ -208,7 +208,7 @@ Reply<CommonResp> PostAuth(const Deps& d, const std::shared_ptr<AuthLocks>& lock
     for (std::string* value : {&r.area_code, &r.longitude, &r.latitude, &r.auth_mark}) {
         if (value->empty()) *value = "0";
     }
-    r.auth_date = core::FormatLocalDateTime(d.clock.Now());
+    r.auth_date = base::FormatLocalDateTime(d.clock.Now());
 
     std::string history;
     resp.r = WriteRecord(d.main, d.log, d.clock, *locks, id, req, done, history);
@@ -216,7 +216,7 @@ Reply<CommonResp> PostAuth(const Deps& d, const std::shared_ptr<AuthLocks>& lock
 
     try {
         d.main.pool.Exec(sql::kInsertHistory,
-                         {req.opuser, core::FormatLocalDateTime(d.clock.Now()), kHistoryAuth, history});
+                         {req.opuser, base::FormatLocalDateTime(d.clock.Now()), kHistoryAuth, history});
     } catch (const std::exception& e) {
         d.log.Error("postAuth insert user_op_history err:", e.what());
     }
@@ -230,8 +230,8 @@ Reply<CommonResp> BatchAuth(const Deps& d, const model::batchAuthReq& req) {
     model::batchAuthReq done = req;
     try {
         for (const auto& item : req.auth_data) {
-            done.Auth_date = core::FormatLocalDateTime(d.clock.Now());
-            done.expire_date = core::db::Dialect::DateTimeBound(req.expire_date);
+            done.Auth_date = base::FormatLocalDateTime(d.clock.Now());
+            done.expire_date = db::Dialect::DateTimeBound(req.expire_date);
             d.main.pool.Exec(sql::kRenew, {d.main.dialect.DateTimeValue(done.Auth_date),
                                            d.main.dialect.DateTimeValue(done.expire_date), NextCount(item.auth_count),
                                            req.authorizer, req.applicanter, req.note, item.series, item.instrument_id});
@@ -256,7 +256,7 @@ Reply<CommonResp> BatchAuth(const Deps& d, const model::batchAuthReq& req) {
 
 /// A record of sql::kColumns: every column as text, NULL refused (throws db::Error); the two
 /// dates normalised, an area code or coordinate of "0" shown empty.
-model::GetAuthRespData AuthFromRow(const core::db::Rows& rows) {
+model::GetAuthRespData AuthFromRow(const db::Rows& rows) {
     std::string cells[14];
     for (int i = 0; i < 14; ++i) cells[i] = rows.Text(i);
     const auto blank_zero = [](std::string& v) {
@@ -265,8 +265,8 @@ model::GetAuthRespData AuthFromRow(const core::db::Rows& rows) {
     model::GetAuthRespData d{cells[0],
                              cells[1],
                              cells[2],
-                             core::NormalizeTime(cells[3]),
-                             core::NormalizeTime(cells[4]),
+                             shared::NormalizeTime(cells[3]),
+                             shared::NormalizeTime(cells[4]),
                              cells[5],
                              cells[6],
                              cells[7],
@@ -282,8 +282,8 @@ model::GetAuthRespData AuthFromRow(const core::db::Rows& rows) {
     return d;
 }
 
-Reply<model::GetAuthResp> GetAuth(const core::db::Db& main, core::Log& log, const model::getAuthReq& req) {
-    core::db::ExclusionPage page(main.dialect, sql::kAuthTable, sql::kColumns);
+Reply<model::GetAuthResp> GetAuth(const db::Db& main, base::Log& log, const model::getAuthReq& req) {
+    db::ExclusionPage page(main.dialect, sql::kAuthTable, sql::kColumns);
     if (!req.id.empty()) page.Where(sql::kSeriesLike, {Contains(req.id)});
     if (!req.iid.empty()) page.Where(sql::kInstrumentLike, {Contains(req.iid)});
     page.OrderBy("[6502]", true).IdColumn("[ID]");
@@ -291,18 +291,17 @@ Reply<model::GetAuthResp> GetAuth(const core::db::Db& main, core::Log& log, cons
     std::int64_t total = 0;
     try {
         total = page.Count(main.pool, log);
-    } catch (const core::db::Error& e) {
+    } catch (const db::Error& e) {
         log.Error("getAuth count err:", e.what());
         return Reply<model::GetAuthResp>::NoBodyNoEndLine();
     }
     std::vector<model::GetAuthRespData> data;
     try {
         auto rows = page.Page(main.pool, req.index, req.count);
-        for (auto& d :
-             core::db::ReadRows(rows, AuthFromRow, core::db::LogAndSkip(log, core::Log::Level::kInfo, "Query Error"))) {
+        for (auto& d : db::ReadRows(rows, AuthFromRow, db::LogAndSkip(log, base::Log::Level::kInfo, "Query Error"))) {
             data.push_back(std::move(d));
         }
-    } catch (const core::db::Error& e) {
+    } catch (const db::Error& e) {
         log.Info("Query Error", e.what());
         return Reply<model::GetAuthResp>::NoBodyNoEndLine();
     }
@@ -315,25 +314,25 @@ Reply<model::GetAuthResp> GetAuth(const core::db::Db& main, core::Log& log, cons
 /// Options of a route for authorization administrators: a live session of one with the
 /// request's token; a refusal answers the defaults with no end line. Lines go to standard output.
 template <class Req>
-core::http::JsonOptions<Req> AuthAdminOnly(const core::Sessions& sessions, const core::Clock& clock) {
-    core::http::JsonOptions<Req> options;
-    options.lines = core::http::Lines::kStdout;
-    options.guard = core::GuardAuthAdmin(sessions, clock, &Req::opuser, &Req::opuser_uuid);
-    options.refusal = core::http::Refusal::Defaults(false);
+http::JsonOptions<Req> AuthAdminOnly(const shared::Sessions& sessions, const base::Clock& clock) {
+    http::JsonOptions<Req> options;
+    options.lines = http::Lines::kStdout;
+    options.guard = shared::GuardAuthAdmin(sessions, clock, &Req::opuser, &Req::opuser_uuid);
+    options.refusal = http::Refusal::Defaults(false);
     return options;
 }
 
 }  // namespace
 
-void RegisterAuthRoutes(core::http::Router& router, const Deps& d) {
+void RegisterAuthRoutes(http::Router& router, const Deps& d) {
     auto locks = std::make_shared<AuthLocks>();
-    core::http::JsonOptions<PostAuthReq> post = AuthAdminOnly<PostAuthReq>(d.sessions, d.clock);
+    http::JsonOptions<PostAuthReq> post = AuthAdminOnly<PostAuthReq>(d.sessions, d.clock);
     router.Json<PostAuthReq>(
         "postAuth", [d, locks](const PostAuthReq& req) { return PostAuth(d, locks, req); }, std::move(post));
-    core::http::JsonOptions<model::batchAuthReq> batch = AuthAdminOnly<model::batchAuthReq>(d.sessions, d.clock);
+    http::JsonOptions<model::batchAuthReq> batch = AuthAdminOnly<model::batchAuthReq>(d.sessions, d.clock);
     router.Json<model::batchAuthReq>(
         "batchAuth", [d](const model::batchAuthReq& req) { return BatchAuth(d, req); }, std::move(batch));
-    core::http::JsonOptions<model::getAuthReq> list = AuthAdminOnly<model::getAuthReq>(d.sessions, d.clock);
+    http::JsonOptions<model::getAuthReq> list = AuthAdminOnly<model::getAuthReq>(d.sessions, d.clock);
     router.Json<model::getAuthReq>(
         "getAuth", [main = d.main, &log = d.log](const model::getAuthReq& req) { return GetAuth(main, log, req); },
         std::move(list));

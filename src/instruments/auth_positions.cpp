@@ -22,12 +22,12 @@ namespace vesk::instruments {
 namespace {
 
 namespace sql = auth_sql;
-using core::http::Reply;
+using http::Reply;
 
 /// The filter of both routes: parts of the series number and of the instrument id.
 struct PositionFilter {
     std::vector<std::string> conditions;
-    core::db::Params values;
+    db::Params values;
 };
 
 PositionFilter MakeFilter(const std::string& sid, const std::string& iid) {
@@ -45,7 +45,7 @@ PositionFilter MakeFilter(const std::string& sid, const std::string& iid) {
 
 /// One row read from the position columns after [ID]: every column as text, NULL refused (throws
 /// db::Error); the four place-of-use numbers in their two-decimal form.
-model::getAuthHisPosRespD ScanPosition(const core::db::Rows& rows, int first) {
+model::getAuthHisPosRespD ScanPosition(const db::Rows& rows, int first) {
     model::getAuthHisPosRespD d;
     d.series = rows.Text(first);
     d.instrument_id = rows.Text(first + 1);
@@ -64,14 +64,13 @@ model::getAuthHisPosRespD ScanPosition(const core::db::Rows& rows, int first) {
 }
 
 /// A record of sql::kPositionColumns: [ID], then the position columns.
-model::getAuthHisPosRespD PositionFromRow(const core::db::Rows& rows) {
+model::getAuthHisPosRespD PositionFromRow(const db::Rows& rows) {
     rows.Int(0);
     return ScanPosition(rows, 1);
 }
 
-Reply<model::getAuthHisPosResp> GetAuthHisPos(const core::db::Db& main, core::Log& log,
-                                              const model::getAuthHisPosReq& req) {
-    core::db::ExclusionPage page(main.dialect, sql::kMirrorTable, sql::kPositionColumns);
+Reply<model::getAuthHisPosResp> GetAuthHisPos(const db::Db& main, base::Log& log, const model::getAuthHisPosReq& req) {
+    db::ExclusionPage page(main.dialect, sql::kMirrorTable, sql::kPositionColumns);
     const PositionFilter filter = MakeFilter(req.sid, req.iid);
     for (std::size_t i = 0; i < filter.conditions.size(); ++i) page.Where(filter.conditions[i], {filter.values[i]});
     page.OrderBy("[auth_date]", true).IdColumn("[ID]");
@@ -80,7 +79,7 @@ Reply<model::getAuthHisPosResp> GetAuthHisPos(const core::db::Db& main, core::Lo
     model::getAuthHisPosResp resp;
     try {
         resp.total = page.Count(main.pool, log);
-    } catch (const core::db::Error&) {
+    } catch (const db::Error&) {
     }
 
     // The page holds `count` rows, or the rows left from its start when fewer remain.
@@ -94,12 +93,11 @@ Reply<model::getAuthHisPosResp> GetAuthHisPos(const core::db::Db& main, core::Lo
     try {
         // Fewer than `count` rows remain when the page is short, so the page's own limit reads them all.
         auto rows = page.Page(main.pool, req.index, req.count);
-        for (auto& d :
-             core::db::ReadRows(rows, PositionFromRow,
-                                core::db::LogAndSkip(log, core::Log::Level::kError, "getAuthHisPos scan err:"))) {
+        for (auto& d : db::ReadRows(rows, PositionFromRow,
+                                    db::LogAndSkip(log, base::Log::Level::kError, "getAuthHisPos scan err:"))) {
             data.push_back(std::move(d));
         }
-    } catch (const core::db::Error& e) {
+    } catch (const db::Error& e) {
         log.Error("getAuthHisPos query err:", e.what());
         return Reply<model::getAuthHisPosResp>::NoBodyNoEndLine();
     }
@@ -107,9 +105,9 @@ Reply<model::getAuthHisPosResp> GetAuthHisPos(const core::db::Db& main, core::Lo
     return Reply<model::getAuthHisPosResp>::Ok(std::move(resp));
 }
 
-Reply<model::GetAuthPosCsvResp> GetAuthorizePosCsv(core::db::Pool& main, core::Log& log,
-                                                   const core::DownloadFolder& downloads,
-                                                   const model::getAuthorizePosCsvReq& req, core::SysTime start) {
+Reply<model::GetAuthPosCsvResp> GetAuthorizePosCsv(db::Pool& main, base::Log& log,
+                                                   const base::DownloadFolder& downloads,
+                                                   const model::getAuthorizePosCsvReq& req, base::SysTime start) {
     const PositionFilter filter = MakeFilter(req.sid, req.iid);
     std::string statement = std::string("SELECT ") + sql::kPositionColumns + " FROM " + sql::kMirrorTable;
     for (std::size_t i = 0; i < filter.conditions.size(); ++i) {
@@ -117,47 +115,47 @@ Reply<model::GetAuthPosCsvResp> GetAuthorizePosCsv(core::db::Pool& main, core::L
     }
     statement += " ORDER BY [ID] DESC";
 
-    core::XlsxTable table;
+    base::XlsxTable table;
     table.header = {"仪器系列号", "仪器编码", "授权时间",  "到期时间",  "授权经度", "授权纬度", "使用经度",
                     "使用纬度",   "井名",     "大地坐标X", "大地坐标Y", "工作字",   "授权人"};
-    table.align = core::XlsxAlign::kCentreCentre;
+    table.align = base::XlsxAlign::kCentreCentre;
     try {
         auto rows = main.QueryAll(statement, filter.values);
-        const auto read = [](const core::db::Rows& r) { return ScanPosition(r, 1); };
-        for (const auto& d : core::db::ReadRows(
-                 rows, read, core::db::LogAndSkip(log, core::Log::Level::kError, "getAuthorizePosCsv scan err:"))) {
+        const auto read = [](const db::Rows& r) { return ScanPosition(r, 1); };
+        for (const auto& d :
+             db::ReadRows(rows, read, db::LogAndSkip(log, base::Log::Level::kError, "getAuthorizePosCsv scan err:"))) {
             table.rows.push_back({d.series, d.instrument_id, d.auth_date, d.expire_date, d.longitude, d.latitude,
                                   d.report_longitude, d.report_latitude, d.wellname, d.ReportLongitudeX,
                                   d.ReportLatitudeY, d.auth_mark, d.authorizer});
         }
-    } catch (const core::db::Error& e) {
+    } catch (const db::Error& e) {
         log.Error("getAuthorizePosCsv query err:", e.what());
         return Reply<model::GetAuthPosCsvResp>::NoBodyNoEndLine();
     }
     model::GetAuthPosCsvResp resp;
-    resp.fileId = core::ExportXlsx(downloads, log, start, "getAuthorizePosCsv", table);
+    resp.fileId = base::ExportXlsx(downloads, log, start, "getAuthorizePosCsv", table);
     return Reply<model::GetAuthPosCsvResp>::Ok(std::move(resp));
 }
 
 }  // namespace
 
-void RegisterAuthPositionRoutes(core::http::Router& router, const Deps& d) {
+void RegisterAuthPositionRoutes(http::Router& router, const Deps& d) {
     // Authorization administrators only; a refusal answers no body and no end line.
-    core::http::JsonOptions<model::getAuthHisPosReq> list;
-    list.lines = core::http::Lines::kStdout;
-    list.guard = core::GuardAuthAdmin(d.sessions, d.clock, &model::getAuthHisPosReq::opuser,
-                                      &model::getAuthHisPosReq::opuser_uuid);
-    list.refusal = core::http::Refusal::NoBody(false);
+    http::JsonOptions<model::getAuthHisPosReq> list;
+    list.lines = http::Lines::kStdout;
+    list.guard = shared::GuardAuthAdmin(d.sessions, d.clock, &model::getAuthHisPosReq::opuser,
+                                        &model::getAuthHisPosReq::opuser_uuid);
+    list.refusal = http::Refusal::NoBody(false);
     router.Json<model::getAuthHisPosReq>(
         "getAuthHisPos",
         [main = d.main, &log = d.log](const model::getAuthHisPosReq& req) { return GetAuthHisPos(main, log, req); },
         std::move(list));
-    core::http::JsonOptions<model::getAuthorizePosCsvReq> xlsx;
-    xlsx.lines = core::http::Lines::kStdout;
+    http::JsonOptions<model::getAuthorizePosCsvReq> xlsx;
+    xlsx.lines = http::Lines::kStdout;
     router.Json<model::getAuthorizePosCsvReq>(
         "getAuthorizePosCsv",
         [&main = d.main.pool, &log = d.log, &downloads = d.downloads](const model::getAuthorizePosCsvReq& req,
-                                                                      const core::http::CallContext& ctx) {
+                                                                      const http::CallContext& ctx) {
             return GetAuthorizePosCsv(main, log, downloads, req, ctx.start);
         },
         std::move(xlsx));

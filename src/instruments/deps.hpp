@@ -20,16 +20,16 @@
 namespace vesk::instruments {
 
 struct Deps {
-    core::db::Db main;  ///< the main database with its dialect
-    core::Log& log;
-    core::Console& console;
-    const core::Clock& clock;
-    const core::Sessions& sessions;           ///< the session guards of the writers and the register
-    const core::PageSettings& page_settings;  ///< the acting user's date form and units
-    const core::LookupTables& lookup;
-    const core::SpeUsers& spe_user;         ///< the cloud account a restricted login sees (advisories)
-    const core::DownloadFolder& downloads;  ///< where the position workbook is written
-    core::BackgroundTasks& tasks;           ///< the mirror and version warning tasks after a write
+    db::Db main;  ///< the main database with its dialect
+    base::Log& log;
+    base::Console& console;
+    const base::Clock& clock;
+    const shared::Sessions& sessions;           ///< the session guards of the writers and the register
+    const shared::PageSettings& page_settings;  ///< the acting user's date form and units
+    const shared::LookupTables& lookup;
+    const shared::SpeUsers& spe_user;       ///< the cloud account a restricted login sees (advisories)
+    const base::DownloadFolder& downloads;  ///< where the position workbook is written
+    base::BackgroundTasks& tasks;           ///< the mirror and version warning tasks after a write
     /// The converted construction record of a well for the acting user (its runs' service personnel).
     std::function<model::Cmr(std::string_view op_user, std::string_view wellname)> cmr;
     /// The field-service base information of a well: its name and upload account, for the report head.

@@ -24,7 +24,7 @@ namespace vesk::instruments {
 namespace {
 
 namespace sql = lcm_sql;
-using core::http::Reply;
+using http::Reply;
 using model::CommonResp;
 
 /// One register's route name and write statements.
@@ -43,11 +43,11 @@ constexpr WriteStatements kNoteWrites{"postLcm_ex", sql::kNoteCheck, sql::kNoteI
 
 /// The shared write rules of both registers. `values` gives the columns an add or update sets, in
 /// the order of the insert, for the record time given (as the dialect writes date-time columns);
-/// it may throw core::db::Error (a number the column cannot hold), which fails the write as the
+/// it may throw db::Error (a number the column cannot hold), which fails the write as the
 /// database would.
 template <class Req>
 Reply<CommonResp> PostRecord(const Deps& d, const WriteStatements& w, const Req& req,
-                             const std::function<core::db::Params(const std::string& time)>& values) {
+                             const std::function<db::Params(const std::string& time)>& values) {
     CommonResp resp;
     const std::int64_t id = WholeOrZero(req.id);
     if ((req.oper_type == kUpdate || req.oper_type == kDelete) && id == 0) {
@@ -63,8 +63,8 @@ Reply<CommonResp> PostRecord(const Deps& d, const WriteStatements& w, const Req&
         d.console.RouteLine(w.check);
         std::int64_t count = 0;
         try {
-            count = core::db::GetRecordCount(d.main.pool, w.check, {req.series, req.instrument_id, id}, d.log);
-        } catch (const core::db::Error& e) {
+            count = db::GetRecordCount(d.main.pool, w.check, {req.series, req.instrument_id, id}, d.log);
+        } catch (const db::Error& e) {
             d.log.Error("%s err:%v", w.check, e.what());
             return Reply<CommonResp>::Ok(resp);
         }
@@ -74,9 +74,9 @@ Reply<CommonResp> PostRecord(const Deps& d, const WriteStatements& w, const Req&
         }
     }
     try {
-        const std::string time = d.main.dialect.DateTimeValue(core::FormatLocalDateTime(d.clock.Now()));
+        const std::string time = d.main.dialect.DateTimeValue(base::FormatLocalDateTime(d.clock.Now()));
         const char* statement = nullptr;
-        core::db::Params params;
+        db::Params params;
         if (req.oper_type == kAdd) {
             statement = w.insert;
             params = values(time);
@@ -102,19 +102,19 @@ Reply<CommonResp> PostRecord(const Deps& d, const WriteStatements& w, const Req&
 
 Reply<CommonResp> PostLcm(const Deps& d, const model::postLcmReq& req) {
     return PostRecord(d, kRepairWrites, req, [&req](const std::string& time) {
-        return core::db::Params{req.series,
-                                req.instrument_id,
-                                std::int64_t{SqlInt(WholeOrZero(req.repair_cnt))},
-                                std::int64_t{SqlInt(WholeOrZero(req.repair_level))},
-                                req.note,
-                                time,
-                                req.applicanter};
+        return db::Params{req.series,
+                          req.instrument_id,
+                          std::int64_t{SqlInt(WholeOrZero(req.repair_cnt))},
+                          std::int64_t{SqlInt(WholeOrZero(req.repair_level))},
+                          req.note,
+                          time,
+                          req.applicanter};
     });
 }
 
 Reply<CommonResp> PostLcmEx(const Deps& d, const model::postLcmReq_ex& req) {
     return PostRecord(d, kNoteWrites, req, [&req](const std::string& time) {
-        return core::db::Params{req.series, req.instrument_id, req.note, time, req.op_user};
+        return db::Params{req.series, req.instrument_id, req.note, time, req.op_user};
     });
 }
 
@@ -125,16 +125,16 @@ constexpr RegisterList kNoteList{"getLcm_ex",     sql::kNoteTable,  sql::kNoteCo
                                  sql::kTimeAfter, sql::kTimeBefore, "[time]"};
 
 Reply<model::GetLcmResp> GetLcm(const Deps& d, const model::getLcmReq& req) {
-    const core::SysTime now = d.clock.Now();
-    const auto read = [&d, now](const core::db::Rows& rows, const model::page_setting_req& ps) {
+    const base::SysTime now = d.clock.Now();
+    const auto read = [&d, now](const db::Rows& rows, const model::page_setting_req& ps) {
         return ReadRepairRecord(rows, d.lookup, ps, now);
     };
     return ListRecords<model::GetLcmResp>(d, kRepairList, req, read);
 }
 
 Reply<model::GetLcmResp_ex> GetLcmEx(const Deps& d, const model::getLcmReq& req) {
-    const core::SysTime now = d.clock.Now();
-    const auto read = [&d, now](const core::db::Rows& rows, const model::page_setting_req& ps) {
+    const base::SysTime now = d.clock.Now();
+    const auto read = [&d, now](const db::Rows& rows, const model::page_setting_req& ps) {
         model::GetLcmRespData_ex record;
         record.id = std::to_string(rows.Int(0));
         record.series = rows.Text(1);
@@ -151,24 +151,24 @@ Reply<model::GetLcmResp_ex> GetLcmEx(const Deps& d, const model::getLcmReq& req)
 }
 
 template <class Req>
-core::http::JsonOptions<Req> OnStdout() {
-    core::http::JsonOptions<Req> options;
-    options.lines = core::http::Lines::kStdout;
+http::JsonOptions<Req> OnStdout() {
+    http::JsonOptions<Req> options;
+    options.lines = http::Lines::kStdout;
     return options;
 }
 
 /// A writer: a live session with its token; a refusal answers the defaults with no end line.
 template <class Req>
-core::http::JsonOptions<Req> Writer(const core::Sessions& sessions, const core::Clock& clock) {
+http::JsonOptions<Req> Writer(const shared::Sessions& sessions, const base::Clock& clock) {
     auto options = OnStdout<Req>();
-    options.guard = core::GuardUserToken(sessions, clock, &Req::opuser, &Req::opuser_uuid);
-    options.refusal = core::http::Refusal::Defaults(false);
+    options.guard = shared::GuardUserToken(sessions, clock, &Req::opuser, &Req::opuser_uuid);
+    options.refusal = http::Refusal::Defaults(false);
     return options;
 }
 
 }  // namespace
 
-void RegisterLcmRoutes(core::http::Router& router, const Deps& d) {
+void RegisterLcmRoutes(http::Router& router, const Deps& d) {
     router.Json<model::postLcmReq>(
         "postLcm", [d](const model::postLcmReq& req) { return PostLcm(d, req); },
         Writer<model::postLcmReq>(d.sessions, d.clock));

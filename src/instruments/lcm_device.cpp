@@ -25,7 +25,7 @@ namespace vesk::instruments {
 namespace {
 
 namespace sql = lcm_sql;
-using core::http::Reply;
+using http::Reply;
 using model::CommonResp;
 
 /// Working hours above which a maintenance result raises the version warning.
@@ -39,13 +39,13 @@ struct DeviceLock {
 
 /// The version warning check of one pair: raises if_warning on the pair's records when a
 /// maintenance result of the pair ran more than 1000 hours. Never lowers it; reports nothing.
-void CheckVersionWarning(core::db::Db db, core::Console& console, core::Log& log, const std::string& series,
+void CheckVersionWarning(db::Db db, base::Console& console, base::Log& log, const std::string& series,
                          const std::string& instrument_id) {
     try {
         const std::string statement =
             std::string(sql::kMssLongRunsCount) + db.dialect.NumberAbove("[workTime]", kWarningHours);
         console.RouteLine(statement);
-        if (core::db::GetRecordCount(db.pool, statement, {series, instrument_id}, log) == 0) return;
+        if (db::GetRecordCount(db.pool, statement, {series, instrument_id}, log) == 0) return;
         db.pool.Exec(sql::kDeviceRaiseWarning, {series, instrument_id});
     } catch (...) {
         // The task's outcome is nobody's concern; it must only never escape.
@@ -72,13 +72,13 @@ Reply<CommonResp> PostLcmDevice(const Deps& d, DeviceLock& lock, const model::po
         if (req.oper_type != kDelete) {
             const bool add = req.oper_type == kAdd;
             const char* statement = add ? sql::kDevicePairCount : sql::kDeviceOtherPairCount;
-            core::db::Params params{req.series, req.instrument_id};
+            db::Params params{req.series, req.instrument_id};
             if (!add) params.emplace_back(id);
             d.console.RouteLine(statement);
             std::int64_t count = 0;
             try {
-                count = core::db::GetRecordCount(d.main.pool, statement, params, d.log);
-            } catch (const core::db::Error& e) {
+                count = db::GetRecordCount(d.main.pool, statement, params, d.log);
+            } catch (const db::Error& e) {
                 d.log.Error("%s err:%v", statement, e.what());
                 return Reply<CommonResp>::Ok(resp);
             }
@@ -87,10 +87,10 @@ Reply<CommonResp> PostLcmDevice(const Deps& d, DeviceLock& lock, const model::po
                 return Reply<CommonResp>::Ok(resp);
             }
         }
-        done.op_time = core::FormatLocalDateTime(d.clock.Now());
+        done.op_time = base::FormatLocalDateTime(d.clock.Now());
         try {
             const char* statement = sql::kDeviceDelete;
-            core::db::Params params{id};
+            db::Params params{id};
             if (req.oper_type != kDelete) {
                 statement = req.oper_type == kAdd ? sql::kDeviceInsert : sql::kDeviceUpdate;
                 params = {done.series, done.instrument_id, done.ver, done.op_user,
@@ -114,7 +114,7 @@ Reply<CommonResp> PostLcmDevice(const Deps& d, DeviceLock& lock, const model::po
 }
 
 /// A record of sql::kDeviceColumns, its time as stored.
-model::GetLcmDeviceRespData DeviceFromRow(const core::db::Rows& rows) {
+model::GetLcmDeviceRespData DeviceFromRow(const db::Rows& rows) {
     model::GetLcmDeviceRespData d;
     d.id = std::to_string(rows.Int(0));
     d.series = rows.Text(1);
@@ -131,9 +131,9 @@ constexpr RegisterList kDeviceList{"getLcmDevice",        sql::kDeviceTable,    
                                    sql::kDeviceTimeAfter, sql::kDeviceTimeBefore, "[op_time]"};
 
 Reply<model::GetLcmDeviceResp> GetLcmDevice(const Deps& d, const model::getLcmDeviceReq& req) {
-    const auto read = [&d](const core::db::Rows& rows, const model::page_setting_req& ps) {
+    const auto read = [&d](const db::Rows& rows, const model::page_setting_req& ps) {
         model::GetLcmDeviceRespData record = DeviceFromRow(rows);
-        record.op_time = core::ShownTime(d.lookup, record.op_time, ps);
+        record.op_time = shared::ShownTime(d.lookup, record.op_time, ps);
         return record;
     };
     return ListRecords<model::GetLcmDeviceResp>(d, kDeviceList, req, read);
@@ -141,19 +141,19 @@ Reply<model::GetLcmDeviceResp> GetLcmDevice(const Deps& d, const model::getLcmDe
 
 }  // namespace
 
-void RegisterLcmDeviceRoutes(core::http::Router& router, const Deps& d) {
+void RegisterLcmDeviceRoutes(http::Router& router, const Deps& d) {
     auto lock = std::make_shared<DeviceLock>();
     // A writer: a live session with its token; a refusal answers the defaults with no end line.
-    core::http::JsonOptions<model::postLcmDeviceReq> post;
-    post.lines = core::http::Lines::kStdout;
-    post.guard = core::GuardUserToken(d.sessions, d.clock, &model::postLcmDeviceReq::opuser,
-                                      &model::postLcmDeviceReq::opuser_uuid);
-    post.refusal = core::http::Refusal::Defaults(false);
+    http::JsonOptions<model::postLcmDeviceReq> post;
+    post.lines = http::Lines::kStdout;
+    post.guard = shared::GuardUserToken(d.sessions, d.clock, &model::postLcmDeviceReq::opuser,
+                                        &model::postLcmDeviceReq::opuser_uuid);
+    post.refusal = http::Refusal::Defaults(false);
     router.Json<model::postLcmDeviceReq>(
         "postLcmDevice", [d, lock](const model::postLcmDeviceReq& req) { return PostLcmDevice(d, *lock, req); },
         std::move(post));
-    core::http::JsonOptions<model::getLcmDeviceReq> list;
-    list.lines = core::http::Lines::kStdout;
+    http::JsonOptions<model::getLcmDeviceReq> list;
+    list.lines = http::Lines::kStdout;
     router.Json<model::getLcmDeviceReq>(
         "getLcmDevice", [d](const model::getLcmDeviceReq& req) { return GetLcmDevice(d, req); }, std::move(list));
 }

@@ -29,8 +29,8 @@ struct RegisterList {
 
 /// The page of one list: the filter of the request, the time column descending.
 template <class Req>
-core::db::ExclusionPage ListPage(const core::db::Dialect& dialect, const RegisterList& list, const Req& req) {
-    core::db::ExclusionPage page(dialect, list.table, list.columns);
+db::ExclusionPage ListPage(const db::Dialect& dialect, const RegisterList& list, const Req& req) {
+    db::ExclusionPage page(dialect, list.table, list.columns);
     // A bound that is no date-time throws here, inside the caller's count, as the database would refuse it.
     if (!req.beginTime.empty()) page.Where(list.time_after, {dialect.DateTimeParam(req.beginTime)});
     if (!req.endTime.empty()) page.Where(list.time_before, {dialect.DateTimeParam(req.endTime)});
@@ -41,20 +41,20 @@ core::db::ExclusionPage ListPage(const core::db::Dialect& dialect, const Registe
 }
 
 /// The shared list rules; `read(rows, ps)` makes one record of a row in the acting user's display
-/// settings (throws core::db::Error when it cannot).
+/// settings (throws db::Error when it cannot).
 template <class Resp, class Req, class Read>
-core::http::Reply<Resp> ListRecords(const Deps& d, const RegisterList& list, const Req& req, const Read& read) {
+http::Reply<Resp> ListRecords(const Deps& d, const RegisterList& list, const Req& req, const Read& read) {
     using Data =
-        std::remove_cvref_t<std::invoke_result_t<const Read&, const core::db::Rows&, const model::page_setting_req&>>;
-    using core::http::Reply;
+        std::remove_cvref_t<std::invoke_result_t<const Read&, const db::Rows&, const model::page_setting_req&>>;
+    using http::Reply;
     const std::string route = list.route;
     const model::page_setting_req ps = d.page_settings.Get(req.opuser);
-    std::optional<core::db::ExclusionPage> page;
+    std::optional<db::ExclusionPage> page;
     std::int64_t total = 0;
     try {
         page.emplace(ListPage(d.main.dialect, list, req));
         total = page->Count(d.main.pool, d.log);
-    } catch (const core::db::Error& e) {
+    } catch (const db::Error& e) {
         d.log.Error(route + " count Query Error", e.what());
         return Reply<Resp>::NoBodyNoEndLine();
     }
@@ -63,12 +63,12 @@ core::http::Reply<Resp> ListRecords(const Deps& d, const RegisterList& list, con
         const std::string statement = page->PageSql(req.index, req.count);
         d.console.RouteLine(statement);
         auto rows = d.main.pool.QueryAll(statement, page->PageParams());
-        const auto read_row = [&read, &ps](const core::db::Rows& r) { return read(r, ps); };
-        for (auto& record : core::db::ReadRows(
-                 rows, read_row, core::db::LogAndSkip(d.log, core::Log::Level::kError, route + " scan Error"))) {
+        const auto read_row = [&read, &ps](const db::Rows& r) { return read(r, ps); };
+        for (auto& record :
+             db::ReadRows(rows, read_row, db::LogAndSkip(d.log, base::Log::Level::kError, route + " scan Error"))) {
             data.push_back(std::move(record));
         }
-    } catch (const core::db::Error& e) {
+    } catch (const db::Error& e) {
         d.log.Error(route + " Query Error", e.what());
         return Reply<Resp>::NoBodyNoEndLine();
     }

@@ -22,26 +22,26 @@ namespace vesk::instruments {
 namespace {
 
 namespace sql = lcm_sql;
-using core::http::Reply;
+using http::Reply;
 
 /// A maintenance result of sql::kMssColumns, without its service personnel.
-model::GetLcmMssRespData MssFromRow(const core::db::Rows& rows) {
+model::GetLcmMssRespData MssFromRow(const db::Rows& rows) {
     rows.Int(0);
     model::GetLcmMssRespData d;
     d.wellname = rows.Text(1);
     d.workTime = rows.Text(2);
     d.totalWorkTime = rows.Text(3);
-    d.totalFootage = static_cast<float>(core::RoundHalfAway(core::ShortestF32Value(rows.Real32(4)), 2));
+    d.totalFootage = static_cast<float>(base::RoundHalfAway(base::ShortestF32Value(rows.Real32(4)), 2));
     return d;
 }
 
 Reply<model::GetLcmMssResp> GetLcmMss(const Deps& d, const model::GetLcmMssReq& req) {
     // Well name to operator; of two wells with one name the older (later in this order) wins.
     std::map<std::string, std::string> operators;
-    for (const auto& w : core::GetWellData(d.main.pool, d.log, true).wells)
+    for (const auto& w : shared::GetWellData(d.main.pool, d.log, true).wells)
         operators[w.wellNameSource] = w.welloperator;
 
-    core::db::ExclusionPage page(d.main.dialect, sql::kMssTable, sql::kMssColumns);
+    db::ExclusionPage page(d.main.dialect, sql::kMssTable, sql::kMssColumns);
     page.Where(sql::kMssAvailable);
     if (!req.sid.empty()) page.Where(sql::kMssSeries, {req.sid});
     if (!req.iid.empty()) page.Where(sql::kMssInstrument, {req.iid});
@@ -50,7 +50,7 @@ Reply<model::GetLcmMssResp> GetLcmMss(const Deps& d, const model::GetLcmMssReq& 
     std::int64_t total = 0;
     try {
         total = page.Count(d.main.pool, d.log);
-    } catch (const core::db::Error& e) {
+    } catch (const db::Error& e) {
         d.log.Error("%s err:%v", page.CountSql(), e.what());
         return Reply<model::GetLcmMssResp>::NoEndLine({});
     }
@@ -71,11 +71,11 @@ Reply<model::GetLcmMssResp> GetLcmMss(const Deps& d, const model::GetLcmMssReq& 
         for (std::int64_t taken = 0; taken < size && rows.Next(); ++taken) {
             try {
                 data.push_back(MssFromRow(rows));
-            } catch (const core::db::Error&) {
+            } catch (const db::Error&) {
                 // An unreadable row is left out; the total still counts it.
             }
         }
-    } catch (const core::db::Error& e) {
+    } catch (const db::Error& e) {
         d.log.Error("getLcmMss db query err:%s", e.what());
         return Reply<model::GetLcmMssResp>::NoEndLine({});
     }
@@ -97,9 +97,9 @@ Reply<model::GetLcmMssResp> GetLcmMss(const Deps& d, const model::GetLcmMssReq& 
 
 }  // namespace
 
-void RegisterLcmMssRoutes(core::http::Router& router, const Deps& d) {
-    core::http::JsonOptions<model::GetLcmMssReq> options;
-    options.lines = core::http::Lines::kStdout;
+void RegisterLcmMssRoutes(http::Router& router, const Deps& d) {
+    http::JsonOptions<model::GetLcmMssReq> options;
+    options.lines = http::Lines::kStdout;
     router.Json<model::GetLcmMssReq>(
         "getLcmMss", [d](const model::GetLcmMssReq& req) { return GetLcmMss(d, req); }, std::move(options));
 }

@@ -11,9 +11,9 @@ namespace {
 constexpr double kEditHours = 12;
 }  // namespace
 
-bool EditFlag(std::string_view stored, core::SysTime now) {
-    const core::SysTime t = core::Convert2Time(stored);
-    if (t == core::kZeroTime) return false;
+bool EditFlag(std::string_view stored, base::SysTime now) {
+    const base::SysTime t = shared::Convert2Time(stored);
+    if (t == shared::kZeroTime) return false;
     // In floating point, so that no difference between two clamped extremes can overflow.
     using Hours = std::chrono::duration<double, std::ratio<3600>>;
     const double hours = std::chrono::duration_cast<Hours>(now.time_since_epoch()).count() -
@@ -21,15 +21,15 @@ bool EditFlag(std::string_view stored, core::SysTime now) {
     return hours < kEditHours;
 }
 
-ShownRecordTime ShowRecordTime(const core::LookupTables& tables, const std::string& stored,
-                               const model::page_setting_req& ps, core::SysTime now) {
+ShownRecordTime ShowRecordTime(const shared::LookupTables& tables, const std::string& stored,
+                               const model::page_setting_req& ps, base::SysTime now) {
     if (stored.size() <= 18) return {stored, EditFlag(stored, now)};
-    const std::string normalised = core::NormalizeTime(stored);
-    return {core::DoTimeByPs(tables, normalised, ps), EditFlag(normalised, now)};
+    const std::string normalised = shared::NormalizeTime(stored);
+    return {shared::DoTimeByPs(tables, normalised, ps), EditFlag(normalised, now)};
 }
 
-model::GetLcmRespData ReadRepairRecord(const core::db::Rows& rows, const core::LookupTables& tables,
-                                       const model::page_setting_req& ps, core::SysTime now) {
+model::GetLcmRespData ReadRepairRecord(const db::Rows& rows, const shared::LookupTables& tables,
+                                       const model::page_setting_req& ps, base::SysTime now) {
     model::GetLcmRespData d;
     d.id = std::to_string(rows.Int(0));
     d.series = rows.Text(1);

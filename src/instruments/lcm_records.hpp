@@ -17,7 +17,7 @@ namespace vesk::instruments {
 
 /// if_show_op: the stored time, read as a local "YYYY-MM-DD hh:mm:ss", lies less than 12 hours
 /// (fractional) before `now`; a time after `now` counts too. A text of another form gives false.
-bool EditFlag(std::string_view stored, core::SysTime now);
+bool EditFlag(std::string_view stored, base::SysTime now);
 
 /// A record time as answered, with its edit flag.
 struct ShownRecordTime {
@@ -27,13 +27,13 @@ struct ShownRecordTime {
 
 /// A stored record time of more than 18 characters is normalised, flagged and written in the
 /// user's date form; a shorter one is kept as read and flagged as it is.
-ShownRecordTime ShowRecordTime(const core::LookupTables& tables, const std::string& stored,
-                               const model::page_setting_req& ps, core::SysTime now);
+ShownRecordTime ShowRecordTime(const shared::LookupTables& tables, const std::string& stored,
+                               const model::page_setting_req& ps, base::SysTime now);
 
-/// One repair record from a row of lcm_sql::kRepairColumns. Throws core::db::Error when a column
+/// One repair record from a row of lcm_sql::kRepairColumns. Throws db::Error when a column
 /// is NULL or not of its kind.
-model::GetLcmRespData ReadRepairRecord(const core::db::Rows& rows, const core::LookupTables& tables,
-                                       const model::page_setting_req& ps, core::SysTime now);
+model::GetLcmRespData ReadRepairRecord(const db::Rows& rows, const shared::LookupTables& tables,
+                                       const model::page_setting_req& ps, base::SysTime now);
 
 /// The service personnel of a well's runs: the Servicer of the first run whose number (a whole
 /// decimal number, any other text counting 0) is the largest; nullopt when there is no run.

@@ -23,7 +23,7 @@ std::int64_t WholeOrZero(std::string_view text) {
 
 std::int32_t SqlInt(std::string_view text) {
     const auto refuse = [&] {
-        return core::db::Error(
+        return db::Error(
             "Conversion failed when converting the nvarchar value '" + std::string(text) + "' to data type int.",
             "22018");
     };
@@ -40,7 +40,7 @@ std::int32_t SqlInt(std::string_view text) {
         if (c < '0' || c > '9') throw refuse();
         v = v * 10 + (c - '0');
         if (v > std::int64_t{std::numeric_limits<std::int32_t>::max()} + 1) {
-            throw core::db::Error(
+            throw db::Error(
                 "The conversion of the nvarchar value '" + std::string(text) + "' overflowed an int column.", "22003");
         }
     }
@@ -49,7 +49,7 @@ std::int32_t SqlInt(std::string_view text) {
 
 std::int32_t SqlInt(std::int64_t value) {
     if (value < std::numeric_limits<std::int32_t>::min() || value > std::numeric_limits<std::int32_t>::max()) {
-        throw core::db::Error("Arithmetic overflow error converting expression to data type int.", "22003");
+        throw db::Error("Arithmetic overflow error converting expression to data type int.", "22003");
     }
     return static_cast<std::int32_t>(value);
 }
@@ -63,7 +63,7 @@ std::string PlaceNumber(std::string_view text) {
     double v = 0;
     const auto r = std::from_chars(text.data(), text.data() + text.size(), v);
     if (text.empty() || r.ec != std::errc() || r.ptr != text.data() + text.size() || !std::isfinite(v)) v = 0;
-    return core::RoundHalfAwayFixed(v, 2);
+    return base::RoundHalfAwayFixed(v, 2);
 }
 
 }  // namespace vesk::instruments

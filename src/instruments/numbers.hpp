@@ -11,11 +11,11 @@ namespace vesk::instruments {
 std::int64_t WholeOrZero(std::string_view text);
 
 /// The integer that SQL Server makes of a text stored into an int column: blanks around an
-/// optional sign and digits (blanks or a sign alone give 0). Throws core::db::Error, as the
+/// optional sign and digits (blanks or a sign alone give 0). Throws db::Error, as the
 /// database refuses the write, for any other text or a value outside the int range.
 std::int32_t SqlInt(std::string_view text);
 
-/// An integer computed for an int column; throws core::db::Error outside the int range.
+/// An integer computed for an int column; throws db::Error outside the int range.
 std::int32_t SqlInt(std::int64_t value);
 
 /// A place-of-use number: the whole text as a double (one that is not a finite number counts 0),

@@ -10,7 +10,7 @@
 namespace vesk::instruments {
 namespace {
 
-using core::Lang;
+using base::Lang;
 
 InstrumentReportHead ReportHead(const Deps& d, const model::get_cmr_pdf_req& req) {
     InstrumentReportHead head;
@@ -39,7 +39,7 @@ model::get_cmr_pdf_resp GetToolWarningPdf(const Deps& d, const model::get_cmr_pd
 
 }  // namespace
 
-void RegisterInstrumentReportRoutes(core::http::Router& router, const Deps& d) {
+void RegisterInstrumentReportRoutes(http::Router& router, const Deps& d) {
     router.Json<model::get_cmr_pdf_req>(
         "get_dev_manage_pdf", [d](const model::get_cmr_pdf_req& req) { return GetDevManagePdf(d, req, Lang::kZh); });
     router.Json<model::get_cmr_pdf_req>(

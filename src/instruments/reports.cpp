@@ -11,7 +11,7 @@
 namespace vesk::instruments {
 namespace {
 
-using core::Lang;
+using base::Lang;
 using pdf::Frame;
 using pdf::Texts;
 
@@ -35,8 +35,8 @@ std::unique_ptr<Frame> OpenWithHead(const InstrumentReportEnv& env, Lang lang, c
     auto frame =
         Frame::Open(env.context, Frame::Output::kPdf, pdf::Orientation::kPortrait, pdf::Continuation::kCarryOver);
     if (!frame) return nullptr;
-    std::string time = core::FormatLocalDateTime(env.context.clock->Now());
-    if (env.tables) time = core::DoTimeByPs(*env.tables, time, head.ps);
+    std::string time = base::FormatLocalDateTime(env.context.clock->Now());
+    if (env.tables) time = shared::DoTimeByPs(*env.tables, time, head.ps);
     frame->Head(title.In(lang), Texts{"报告时间：", "Report Time："}.In(lang) + time,
                 Texts{"报告编号：", "Report NO.："}.In(lang) + head.base.Wellname + "+" + letter + "0001");
     return frame;

@@ -29,12 +29,12 @@ struct InstrumentReportHead {
 /// below it, then the instrument count and the accounts. Returns the file name's digits; empty,
 /// with the error logged and no file left, when the font cannot be loaded or the file cannot be
 /// written completely.
-std::string ExportDevManagePdf(const InstrumentReportEnv& env, core::Lang lang, const InstrumentReportHead& head,
+std::string ExportDevManagePdf(const InstrumentReportEnv& env, base::Lang lang, const InstrumentReportHead& head,
                                const std::vector<model::Dev_manage>& data);
 
 /// export_tool_warning_pdf / export_tool_warning_pdf_en: the warnings, a rule, the repair records,
 /// and the close block. Returns as ExportDevManagePdf.
-std::string ExportToolWarningPdf(const InstrumentReportEnv& env, core::Lang lang, const InstrumentReportHead& head,
+std::string ExportToolWarningPdf(const InstrumentReportEnv& env, base::Lang lang, const InstrumentReportHead& head,
                                  const std::vector<model::Tool_warning>& warnings,
                                  const std::vector<model::GetLcmRespData>& lcm);
 

@@ -6,22 +6,22 @@
 namespace vesk::instruments {
 
 /// postAuth, batchAuth, getAuth: the authorization register with its mirror tasks.
-void RegisterAuthRoutes(core::http::Router& router, const Deps& d);
+void RegisterAuthRoutes(http::Router& router, const Deps& d);
 /// getAuthHisPos, getAuthorizePosCsv: the authorizations with their places of use.
-void RegisterAuthPositionRoutes(core::http::Router& router, const Deps& d);
+void RegisterAuthPositionRoutes(http::Router& router, const Deps& d);
 /// postLcm, getLcm, postLcm_ex, getLcm_ex: the repair and note records of the life-cycle view.
-void RegisterLcmRoutes(core::http::Router& router, const Deps& d);
+void RegisterLcmRoutes(http::Router& router, const Deps& d);
 /// postLcmDevice, getLcmDevice: the firmware-version records with their version warning check.
-void RegisterLcmDeviceRoutes(core::http::Router& router, const Deps& d);
+void RegisterLcmDeviceRoutes(http::Router& router, const Deps& d);
 /// getLcmMss: the wells an instrument served.
-void RegisterLcmMssRoutes(core::http::Router& router, const Deps& d);
+void RegisterLcmMssRoutes(http::Router& router, const Deps& d);
 /// get_dev_manage, add_dev_manage, update_dev_manage, remove_dev_manage: a well's equipment assets.
-void RegisterAssetRoutes(core::http::Router& router, const Deps& d);
+void RegisterAssetRoutes(http::Router& router, const Deps& d);
 /// get_tool_warning, get_tool_warning_en: a well's instrument warnings in the user's units.
-void RegisterToolWarningRoutes(core::http::Router& router, const Deps& d);
+void RegisterToolWarningRoutes(http::Router& router, const Deps& d);
 /// get_well_ver_timeout, get_well_instrument_timeout: the firmware-upgrade and maintenance advice.
-void RegisterAdvisoryRoutes(core::http::Router& router, const Deps& d);
+void RegisterAdvisoryRoutes(http::Router& router, const Deps& d);
 /// get_dev_manage_pdf(_en), get_tool_warning_pdf(_en): the equipment asset and instrument status reports.
-void RegisterInstrumentReportRoutes(core::http::Router& router, const Deps& d);
+void RegisterInstrumentReportRoutes(http::Router& router, const Deps& d);
 
 }  // namespace vesk::instruments

@@ -18,7 +18,7 @@ namespace vesk::instruments {
 namespace {
 
 /// A warning of sql::kToolWarnings or sql::kToolWarningsEn as stored.
-model::Tool_warning WarningFromRow(const core::db::Rows& rows) {
+model::Tool_warning WarningFromRow(const db::Rows& rows) {
     model::Tool_warning w;
     w.Time = rows.DateTime(0);
     w.Err_level = rows.Text(1);
@@ -32,14 +32,14 @@ std::vector<model::Tool_warning> ReadWarnings(const Deps& d, const char* reader,
     std::vector<model::Tool_warning> list;
     try {
         auto rows = d.main.pool.Query(statement, {wellname});
-        for (auto& w : core::db::ReadRows(
+        for (auto& w : db::ReadRows(
                  rows, WarningFromRow,
-                 core::db::LogAndSkip(d.log, core::Log::Level::kError, std::string(reader) + " scan upload err:%s"))) {
-            w.Time = core::ShownTime(d.lookup, w.Time, ps);
+                 db::LogAndSkip(d.log, base::Log::Level::kError, std::string(reader) + " scan upload err:%s"))) {
+            w.Time = shared::ShownTime(d.lookup, w.Time, ps);
             w.Context = ShowWarningText(std::move(w.Context), ps);
             list.push_back(std::move(w));
         }
-    } catch (const core::db::Error&) {
+    } catch (const db::Error&) {
         // A failed query answers no warning, silently.
     }
     return list;
@@ -60,26 +60,25 @@ std::vector<model::Tool_warning> GetToolWarningInfoEn(const Deps& d, const std::
 std::vector<model::GetLcmRespData> GetToolLcmFromWell(const Deps& d, const std::string& opuser,
                                                       const std::string& wellname) {
     const model::page_setting_req ps = d.page_settings.Get(opuser);
-    const core::SysTime now = d.clock.Now();
+    const base::SysTime now = d.clock.Now();
     std::vector<model::GetLcmRespData> records;
     try {
         auto rows = d.main.pool.Query(sql::kWellInstrumentRepairs, {wellname});
-        const auto read = [&d, &ps, now](const core::db::Rows& r) { return ReadRepairRecord(r, d.lookup, ps, now); };
-        for (auto& record : core::db::ReadRows(
-                 rows, read,
-                 core::db::LogAndSkip(d.log, core::Log::Level::kError, "get_tool_lcm_from_well scan Error"))) {
+        const auto read = [&d, &ps, now](const db::Rows& r) { return ReadRepairRecord(r, d.lookup, ps, now); };
+        for (auto& record : db::ReadRows(
+                 rows, read, db::LogAndSkip(d.log, base::Log::Level::kError, "get_tool_lcm_from_well scan Error"))) {
             record.id.clear();
             record.series.clear();
             record.instrument_id.clear();
             records.push_back(std::move(record));
         }
-    } catch (const core::db::Error&) {
+    } catch (const db::Error&) {
         return {};  // no instrument can be told: no records, silently
     }
     return records;
 }
 
-void RegisterToolWarningRoutes(core::http::Router& router, const Deps& d) {
+void RegisterToolWarningRoutes(http::Router& router, const Deps& d) {
     router.Json<model::get_tool_warning_req>("get_tool_warning", [d](const model::get_tool_warning_req& req) {
         return model::get_tool_warning_resp{GetToolWarningInfo(d, req.OpUser, req.Wellname)};
     });

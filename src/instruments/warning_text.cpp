@@ -55,7 +55,7 @@ bool Convert(std::string& text, double (*convert)(double), std::string_view from
     const std::size_t open = text.find('(');
     if (eq == std::string::npos || open == std::string::npos || open < eq) return false;
     const double v = DecimalOrZero(std::string_view(text).substr(eq + 1, open - eq - 1));
-    text = text.substr(0, eq + 1) + core::RoundHalfAwayFixed(convert(v), 2) + text.substr(open);
+    text = text.substr(0, eq + 1) + base::RoundHalfAwayFixed(convert(v), 2) + text.substr(open);
     ReplaceAll(text, from, to);
     return true;
 }
@@ -66,8 +66,8 @@ std::string ShowWarningText(std::string text, const model::page_setting_req& ps)
     const bool pressure = ps.r1 == "2" && text.find(kMpa) != std::string::npos;
     const bool temperature = ps.r2 == "2" && text.find(kCelsius) != std::string::npos;
     if (pressure && temperature) return text;
-    if (pressure) Convert(text, core::MpaToPsi, kMpa, kPsi);
-    if (temperature) Convert(text, core::CelsiusToFahrenheit, kCelsius, kFahrenheit);
+    if (pressure) Convert(text, shared::MpaToPsi, kMpa, kPsi);
+    if (temperature) Convert(text, shared::CelsiusToFahrenheit, kCelsius, kFahrenheit);
     return text;
 }
 

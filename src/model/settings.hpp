@@ -8,7 +8,7 @@ namespace vesk::model {
 
 /// One user's display settings, also the request of the save route. Members start empty, as a
 /// decoded document leaves them; the defaults of a user without settings are given by
-/// core::DefaultPageSetting.
+/// shared::DefaultPageSetting.
 struct page_setting_req {
     std::string opuser;       ///< login name, the key the settings are kept under
     std::string opuser_uuid;  ///< the request's session token; always empty in a kept record

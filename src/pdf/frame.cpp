@@ -173,20 +173,20 @@ bool WriteAll(int fd, std::string_view bytes) {
 
 }  // namespace
 
-std::string WriteNewReportFile(const std::filesystem::path& folder, const core::Clock& clock, std::string_view bytes,
+std::string WriteNewReportFile(const std::filesystem::path& folder, const base::Clock& clock, std::string_view bytes,
                                std::string& error) {
     std::string why;
-    auto file = core::CreateExportFileIn(folder, ".pdf", clock.Now(), &why);
+    auto file = base::CreateExportFileIn(folder, ".pdf", clock.Now(), &why);
     if (!file) {
         error = "write report " + why;
         return {};
     }
     if (!WriteAll(::fileno(file->file.get()), bytes)) {
         error = "write report " + file->final_path.string() + ": " + std::strerror(errno);
-        core::DiscardExportFile(*file);
+        base::DiscardExportFile(*file);
         return {};
     }
-    if (!core::CommitExportFile(*file, &why)) {
+    if (!base::CommitExportFile(*file, &why)) {
         error = "write report " + why;
         return {};
     }

@@ -12,9 +12,9 @@
 #include "base/clock.hpp"
 #include "pdf/canvas.hpp"
 
-namespace vesk::core {
+namespace vesk::base {
 class Log;
-}  // namespace vesk::core
+}  // namespace vesk::base
 
 namespace vesk::pdf {
 
@@ -44,8 +44,8 @@ struct Geometry {
 struct ReportContext {
     std::filesystem::path font_file = "./simsun.ttf";      ///< the report font, in the working directory
     std::filesystem::path download_folder = "./authfile";  ///< where finished reports go
-    const core::Clock* clock = &core::RealClock();         ///< names the written file
-    core::Log* log = nullptr;                              ///< font and write errors; none when null
+    const base::Clock* clock = &base::RealClock();         ///< names the written file
+    base::Log* log = nullptr;                              ///< font and write errors; none when null
     /// Tests: wraps every back end a report opens (e.g. in a RecordingCanvas).
     std::function<std::unique_ptr<Canvas>(std::unique_ptr<Canvas>)> wrap_canvas;
 };
@@ -127,7 +127,7 @@ class Frame {
 /// Creates a new file in folder named "<n>.pdf" for the clock's current nanoseconds n (n + 1,
 /// n + 2 ... while the name exists) and writes bytes into it. Returns the digits of n, or
 /// empty with error set (and no file left behind) when the bytes could not all be written.
-std::string WriteNewReportFile(const std::filesystem::path& folder, const core::Clock& clock, std::string_view bytes,
+std::string WriteNewReportFile(const std::filesystem::path& folder, const base::Clock& clock, std::string_view bytes,
                                std::string& error);
 
 }  // namespace vesk::pdf

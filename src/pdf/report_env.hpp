@@ -4,18 +4,21 @@
 
 #include "pdf/frame.hpp"
 
-namespace vesk::core {
+namespace vesk::base {
 class Console;
+}  // namespace vesk::base
+
+namespace vesk::shared {
 class LookupTables;
-}  // namespace vesk::core
+}  // namespace vesk::shared
 
 namespace vesk::pdf {
 
 /// What a report's exporter needs from its surroundings besides its data.
 struct ReportEnv {
-    ReportContext context;                       ///< font, download folder, clock (report time, file name), log
-    const core::LookupTables* tables = nullptr;  ///< English month names of the user's date form
-    core::Console* console = nullptr;            ///< the exporter's standard output lines; none when null
+    ReportContext context;                         ///< font, download folder, clock (report time, file name), log
+    const shared::LookupTables* tables = nullptr;  ///< English month names of the user's date form
+    base::Console* console = nullptr;              ///< the exporter's standard output lines; none when null
 };
 
 /// A report route's answer to the name Frame::Write gave: fileId "<digits>.pdf"; the answer's

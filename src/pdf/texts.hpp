@@ -9,7 +9,7 @@ namespace vesk::pdf {
 struct Texts {
     const char* zh;
     const char* en;
-    std::string In(core::Lang lang) const { return lang == core::Lang::kEn ? en : zh; }
+    std::string In(base::Lang lang) const { return lang == base::Lang::kEn ? en : zh; }
 };
 
 }  // namespace vesk::pdf

@@ -4,9 +4,9 @@
 #include "base/config.hpp"
 #include "shared/display.hpp"
 
-namespace vesk::core {
+namespace vesk::shared {
 
-SpeUsers SpeUsers::FromSettings(const Settings& settings) {
+SpeUsers SpeUsers::FromSettings(const base::Settings& settings) {
     SpeUsers t;
     t.cloud_ = {
         {"320009", settings.cloud_320009},
@@ -35,9 +35,9 @@ std::optional<std::string> OverdueAccounts::ExpiresAt(std::string_view login) co
     return it->second;
 }
 
-bool OverdueAccounts::Expired(std::string_view login, const Clock& clock) const {
+bool OverdueAccounts::Expired(std::string_view login, const base::Clock& clock) const {
     const auto expiry = ExpiresAt(login);
     return expiry && clock.Now() > Convert2Time(*expiry);
 }
 
-}  // namespace vesk::core
+}  // namespace vesk::shared

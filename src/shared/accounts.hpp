@@ -5,17 +5,19 @@
 #include <string>
 #include <string_view>
 
-namespace vesk::core {
-
+namespace vesk::base {
 class Clock;
 struct Settings;
+}  // namespace vesk::base
+
+namespace vesk::shared {
 
 /// spe_user: restricted login names and the one cloud account whose wells and records each of
 /// them may see. A user who is not here is not restricted.
 class SpeUsers {
   public:
     /// The built-in table; the cloud accounts of "320009" and "198688" come from the settings.
-    static SpeUsers FromSettings(const Settings& settings);
+    static SpeUsers FromSettings(const base::Settings& settings);
 
     /// The cloud account that limits what `login` sees, or nothing for an unrestricted user.
     std::optional<std::string> CloudAccount(std::string_view login) const;
@@ -35,10 +37,10 @@ class OverdueAccounts {
 
     /// True when `login` expires and the clock's present time lies after its expiry date-time;
     /// the clock is read only for an account that expires.
-    bool Expired(std::string_view login, const Clock& clock) const;
+    bool Expired(std::string_view login, const base::Clock& clock) const;
 
   private:
     std::map<std::string, std::string, std::less<>> expiry_;
 };
 
-}  // namespace vesk::core
+}  // namespace vesk::shared

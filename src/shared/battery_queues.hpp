@@ -6,7 +6,7 @@
 #include <optional>
 #include <utility>
 
-namespace vesk::core {
+namespace vesk::shared {
 
 /// A queue of bounded room shared by senders and one receiver; the receiver polls without
 /// waiting. A sender never waits: a message that finds the queue full is merged into those already
@@ -73,4 +73,4 @@ class PendingPass {
     std::atomic<bool> waiting_{false};
 };
 
-}  // namespace vesk::core
+}  // namespace vesk::shared

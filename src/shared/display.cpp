@@ -8,7 +8,7 @@
 
 #include "base/decimal.hpp"
 
-namespace vesk::core {
+namespace vesk::shared {
 namespace {
 
 constexpr std::size_t kDateLen = 10;
@@ -108,7 +108,7 @@ std::string ShownTime(const LookupTables& tables, const std::string& t, const mo
     return DoTimeByPs(tables, NormalizeTime(t), ps);
 }
 
-SysTime Convert2Time(std::string_view s) {
+base::SysTime Convert2Time(std::string_view s) {
     int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
     if (s.size() != kDateTimeLen || s[4] != '-' || s[7] != '-' || s[10] != ' ' || s[13] != ':' || s[16] != ':' ||
         !Digits(s, 0, 4, year) || !Digits(s, 5, 2, month) || !Digits(s, 8, 2, day) || !Digits(s, 11, 2, hour) ||
@@ -119,14 +119,14 @@ SysTime Convert2Time(std::string_view s) {
                                           std::chrono::day(static_cast<unsigned>(day))};
     if (!ymd.ok() || hour > 23 || minute > 59 || second > 59) return kZeroTime;
 
-    const std::time_t secs = LocalSeconds(year, month, day, hour, minute, second);  // years 0 to 9999 fit
+    const std::time_t secs = base::LocalSeconds(year, month, day, hour, minute, second);  // years 0 to 9999 fit
     using std::chrono::seconds;
-    constexpr auto kMinSecs = std::chrono::duration_cast<seconds>(SysTime::duration::min()).count() + 1;
-    constexpr auto kMaxSecs = std::chrono::duration_cast<seconds>(SysTime::duration::max()).count() - 1;
+    constexpr auto kMinSecs = std::chrono::duration_cast<seconds>(base::SysTime::duration::min()).count() + 1;
+    constexpr auto kMaxSecs = std::chrono::duration_cast<seconds>(base::SysTime::duration::max()).count() - 1;
     const auto count = static_cast<long long>(secs);
-    if (count < kMinSecs) return SysTime::min();
-    if (count > kMaxSecs) return SysTime::max();
-    return SysTime(std::chrono::duration_cast<SysTime::duration>(seconds(count)));
+    if (count < kMinSecs) return base::SysTime::min();
+    if (count > kMaxSecs) return base::SysTime::max();
+    return base::SysTime(std::chrono::duration_cast<base::SysTime::duration>(seconds(count)));
 }
 
 double MpaToPsi(double mpa) { return mpa * 145.038; }
@@ -134,9 +134,9 @@ double MpaToPsi(double mpa) { return mpa * 145.038; }
 double CelsiusToFahrenheit(double celsius) { return celsius * 1.8 + 32; }
 
 std::optional<ShownValue> ConvertUnit(double v, std::string_view unit, const model::page_setting_req& ps) {
-    if (unit == "MPa" && ps.r1 == "2") return ShownValue{RoundHalfAwayFixed(MpaToPsi(v), 2), "psi"};
-    if (unit == "℃" && ps.r2 == "2") return ShownValue{RoundHalfAwayFixed(CelsiusToFahrenheit(v), 2), "℉"};
+    if (unit == "MPa" && ps.r1 == "2") return ShownValue{base::RoundHalfAwayFixed(MpaToPsi(v), 2), "psi"};
+    if (unit == "℃" && ps.r2 == "2") return ShownValue{base::RoundHalfAwayFixed(CelsiusToFahrenheit(v), 2), "℉"};
     return std::nullopt;
 }
 
-}  // namespace vesk::core
+}  // namespace vesk::shared

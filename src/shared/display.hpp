@@ -11,7 +11,7 @@
 #include "model/settings.hpp"
 #include "shared/lookup_tables.hpp"
 
-namespace vesk::core {
+namespace vesk::shared {
 
 /// The settings of a user who has none: "1", "1", "1", false, empty r5 (and empty opuser,
 /// opuser_uuid).
@@ -52,11 +52,11 @@ std::string NormalizeTime(std::string_view t);
 std::string ShownTime(const LookupTables& tables, const std::string& t, const model::page_setting_req& ps);
 
 /// The zero time of convert_2_time: earlier than every real time.
-inline constexpr SysTime kZeroTime = SysTime::min();
+inline constexpr base::SysTime kZeroTime = base::SysTime::min();
 
 /// convert_2_time: "YYYY-MM-DD hh:mm:ss" read as local time of this machine; kZeroTime when the
 /// text has another form or names no real date. Times beyond the clock's range are clamped to it.
-SysTime Convert2Time(std::string_view time_str);
+base::SysTime Convert2Time(std::string_view time_str);
 
 /// A value shown in the user's unit.
 struct ShownValue {
@@ -73,4 +73,4 @@ double CelsiusToFahrenheit(double celsius);
 /// value and its unit stay as they are.
 std::optional<ShownValue> ConvertUnit(double v, std::string_view unit, const model::page_setting_req& ps);
 
-}  // namespace vesk::core
+}  // namespace vesk::shared

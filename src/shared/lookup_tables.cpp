@@ -3,7 +3,7 @@
 #include <array>
 #include <iterator>
 
-namespace vesk::core {
+namespace vesk::shared {
 namespace {
 
 // One parameter: its code (or, in the steering block, its offset from kQkStart), the Chinese and
@@ -234,16 +234,20 @@ void LookupTables::FillMonthEnName() {
     for (const auto& [number, name] : kMonths) month_en_.emplace(number, name);
 }
 
-const std::string* LookupTables::FindParaName(std::int32_t code, Lang lang) const { return Find(Names(lang), code); }
+const std::string* LookupTables::FindParaName(std::int32_t code, base::Lang lang) const {
+    return Find(Names(lang), code);
+}
 
-const std::string* LookupTables::FindParaUnit(std::int32_t code, Lang lang) const { return Find(Units(lang), code); }
+const std::string* LookupTables::FindParaUnit(std::int32_t code, base::Lang lang) const {
+    return Find(Units(lang), code);
+}
 
-std::string LookupTables::ParaName(std::int32_t code, Lang lang) const {
+std::string LookupTables::ParaName(std::int32_t code, base::Lang lang) const {
     const auto* name = FindParaName(code, lang);
     return name ? *name : std::to_string(code);
 }
 
-std::string LookupTables::ParaUnit(std::int32_t code, Lang lang) const {
+std::string LookupTables::ParaUnit(std::int32_t code, base::Lang lang) const {
     const auto* unit = FindParaUnit(code, lang);
     return unit ? *unit : std::string();
 }
@@ -254,4 +258,4 @@ std::optional<std::string_view> LookupTables::MonthEnName(std::string_view month
     return std::string_view(it->second);
 }
 
-}  // namespace vesk::core
+}  // namespace vesk::shared

@@ -10,7 +10,7 @@
 
 #include "base/lang.hpp"
 
-namespace vesk::core {
+namespace vesk::shared {
 
 /// The first parameter code of the steering tool's block of 40 codes.
 inline constexpr std::int32_t kQkStart = 212;
@@ -29,13 +29,13 @@ class LookupTables {
     void FillMonthEnName();
 
     /// The display name of a parameter; a code without an entry is named by its decimal number.
-    std::string ParaName(std::int32_t code, Lang lang) const;
+    std::string ParaName(std::int32_t code, base::Lang lang) const;
     /// The unit of a parameter (possibly empty); a code without an entry has the empty unit.
-    std::string ParaUnit(std::int32_t code, Lang lang) const;
+    std::string ParaUnit(std::int32_t code, base::Lang lang) const;
 
     /// The table entries themselves: nullptr for a code without an entry.
-    const std::string* FindParaName(std::int32_t code, Lang lang) const;
-    const std::string* FindParaUnit(std::int32_t code, Lang lang) const;
+    const std::string* FindParaName(std::int32_t code, base::Lang lang) const;
+    const std::string* FindParaUnit(std::int32_t code, base::Lang lang) const;
 
     /// month_en_name: "01".."12" to "Jan".."Dec" ("June", "July" in full); no entry for any
     /// other text, in which case dates keep the month as written.
@@ -43,8 +43,8 @@ class LookupTables {
 
   private:
     using CodeMap = std::unordered_map<std::int32_t, std::string>;
-    const CodeMap& Names(Lang lang) const { return lang == Lang::kEn ? name_en_ : name_zh_; }
-    const CodeMap& Units(Lang lang) const { return lang == Lang::kEn ? unit_en_ : unit_zh_; }
+    const CodeMap& Names(base::Lang lang) const { return lang == base::Lang::kEn ? name_en_ : name_zh_; }
+    const CodeMap& Units(base::Lang lang) const { return lang == base::Lang::kEn ? unit_en_ : unit_zh_; }
 
     CodeMap name_zh_;                                        // wellParaNameMap
     CodeMap unit_zh_;                                        // wellParaUnitMap
@@ -53,4 +53,4 @@ class LookupTables {
     std::unordered_map<std::string, std::string> month_en_;  // month_en_name
 };
 
-}  // namespace vesk::core
+}  // namespace vesk::shared

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-namespace vesk::core {
+namespace vesk::shared {
 
 /// The parameter sets of the stored password hashes other than those of new hashes, each as the
 /// part of a hash before its salt ("$argon2id$v=19$m=65536,t=2,p=1$"). Every password check
@@ -35,4 +35,4 @@ class PasswordParameters {
     std::vector<std::string> sets_;
 };
 
-}  // namespace vesk::core
+}  // namespace vesk::shared

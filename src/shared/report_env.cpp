@@ -2,7 +2,7 @@
 
 #include "shared/services.hpp"
 
-namespace vesk::core {
+namespace vesk::shared {
 
 pdf::ReportEnv ServiceReportEnv(Services& s) {
     pdf::ReportEnv env;
@@ -15,4 +15,4 @@ pdf::ReportEnv ServiceReportEnv(Services& s) {
     return env;
 }
 
-}  // namespace vesk::core
+}  // namespace vesk::shared

@@ -2,7 +2,7 @@
 // The surroundings of a report exported by the running service.
 #include "pdf/report_env.hpp"
 
-namespace vesk::core {
+namespace vesk::shared {
 
 struct Services;
 
@@ -10,4 +10,4 @@ struct Services;
 /// and the service's clock, log, lookup tables and console.
 pdf::ReportEnv ServiceReportEnv(Services& s);
 
-}  // namespace vesk::core
+}  // namespace vesk::shared

@@ -4,7 +4,7 @@
 
 #include "db/main_pool.hpp"
 
-namespace vesk::core {
+namespace vesk::shared {
 
 bool InitSqlPool(Services& s) {
     s.dialect = db::Dialect::From(s.settings);
@@ -19,4 +19,4 @@ bool InitSqlPool(Services& s) {
     return true;
 }
 
-}  // namespace vesk::core
+}  // namespace vesk::shared

@@ -24,17 +24,17 @@
 #include "shared/subscriptions.hpp"
 #include "shared/well_names.hpp"
 
-namespace vesk::core {
+namespace vesk::shared {
 
 struct Services {
-    explicit Services(const Clock& c = RealClock()) : clock(c) {}
+    explicit Services(const base::Clock& c = base::RealClock()) : clock(c) {}
     Services(const Services&) = delete;
     Services& operator=(const Services&) = delete;
 
-    const Clock& clock;
-    Console console;
-    Settings settings;
-    Log log;
+    const base::Clock& clock;
+    base::Console console;
+    base::Settings settings;
+    base::Log log;
     std::filesystem::path exe_folder;  ///< the executable's folder; empty when unknown
     std::vector<std::string> cmdline;
     std::string ip_region;                ///< the IP-region file's bytes, read whole
@@ -60,11 +60,11 @@ struct Services {
     /// Rated lives changed (value 1): the collector recomputes the per-battery totals. Senders
     /// never wait: a message that finds the queue full merges into the roll-ups already waiting.
     BoundedQueue<int> ch_battery_notify{kBatteryQueueCapacity};
-    DownloadFolder downloads;                  ///< authfile in the executable's folder, set at start-up
+    base::DownloadFolder downloads;            ///< authfile in the executable's folder, set at start-up
     http::Router router{log, console, clock};  ///< the one route table of both listeners
     Subscriptions ws_subscriptions;            ///< the live WebSocket subscriptions and their timings
     /// Short tasks that handlers start after a write (declared last: destroyed first, waiting for them).
-    BackgroundTasks tasks;
+    base::BackgroundTasks tasks;
 };
 
 /// Opens the main database at start-up (initSqlPool): sets `s.dialect` from the settings, then
@@ -72,4 +72,4 @@ struct Services {
 /// caller ends the process).
 bool InitSqlPool(Services& s);
 
-}  // namespace vesk::core
+}  // namespace vesk::shared

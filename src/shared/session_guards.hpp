@@ -13,18 +13,18 @@
 #include "base/clock.hpp"
 #include "shared/sessions.hpp"
 
-namespace vesk::core {
+namespace vesk::shared {
 
 /// The acting user has a live session (checkUserIfOnline); the token is not looked at.
 template <class Req>
-std::function<bool(const Req&)> GuardUser(const Sessions& sessions, const Clock& clock, std::string Req::* user) {
+std::function<bool(const Req&)> GuardUser(const Sessions& sessions, const base::Clock& clock, std::string Req::* user) {
     return [&sessions, &clock, user](const Req& req) { return sessions.UserIfOnline(req.*user, clock.Now()); };
 }
 
 /// The acting user has a live session whose token is the request's (checkUserTokenOnline).
 template <class Req>
-std::function<bool(const Req&)> GuardUserToken(const Sessions& sessions, const Clock& clock, std::string Req::* user,
-                                               std::string Req::* uuid) {
+std::function<bool(const Req&)> GuardUserToken(const Sessions& sessions, const base::Clock& clock,
+                                               std::string Req::* user, std::string Req::* uuid) {
     return [&sessions, &clock, user, uuid](const Req& req) {
         return sessions.UserTokenOnline(req.*user, req.*uuid, clock.Now());
     };
@@ -32,8 +32,8 @@ std::function<bool(const Req&)> GuardUserToken(const Sessions& sessions, const C
 
 /// A live session of a system administrator with the request's token (checkIsSysUserOnline).
 template <class Req>
-std::function<bool(const Req&)> GuardSysAdmin(const Sessions& sessions, const Clock& clock, std::string Req::* user,
-                                              std::string Req::* uuid) {
+std::function<bool(const Req&)> GuardSysAdmin(const Sessions& sessions, const base::Clock& clock,
+                                              std::string Req::* user, std::string Req::* uuid) {
     return [&sessions, &clock, user, uuid](const Req& req) {
         return sessions.SysUserOnline(req.*user, req.*uuid, clock.Now());
     };
@@ -42,11 +42,11 @@ std::function<bool(const Req&)> GuardSysAdmin(const Sessions& sessions, const Cl
 /// A live session of a system or authorization administrator with the request's token
 /// (checkIsAuthUserOnline).
 template <class Req>
-std::function<bool(const Req&)> GuardAuthAdmin(const Sessions& sessions, const Clock& clock, std::string Req::* user,
-                                               std::string Req::* uuid) {
+std::function<bool(const Req&)> GuardAuthAdmin(const Sessions& sessions, const base::Clock& clock,
+                                               std::string Req::* user, std::string Req::* uuid) {
     return [&sessions, &clock, user, uuid](const Req& req) {
         return sessions.AuthUserOnline(req.*user, req.*uuid, clock.Now());
     };
 }
 
-}  // namespace vesk::core
+}  // namespace vesk::shared

@@ -6,7 +6,7 @@
 #include <mutex>
 #include <stdexcept>
 
-namespace vesk::core {
+namespace vesk::shared {
 
 void EnsureSodium() {
     static const bool ready = sodium_init() >= 0;
@@ -44,7 +44,7 @@ void Sessions::Reset(db::NameComparison names) {
     names_ = std::move(names);
 }
 
-std::optional<std::string> Sessions::LiveToken(std::string_view username, SysTime now) const {
+std::optional<std::string> Sessions::LiveToken(std::string_view username, base::SysTime now) const {
     const auto stat = Find(username);
     if (!stat) return std::nullopt;
     std::shared_lock lock(stat->lck_);
@@ -52,7 +52,7 @@ std::optional<std::string> Sessions::LiveToken(std::string_view username, SysTim
     return stat->Uuid;
 }
 
-bool Sessions::Refresh(std::string_view username, std::string_view uuid, SysTime now) const {
+bool Sessions::Refresh(std::string_view username, std::string_view uuid, base::SysTime now) const {
     const auto stat = Find(username);
     if (!stat) return false;
     std::unique_lock lock(stat->lck_);
@@ -63,7 +63,7 @@ bool Sessions::Refresh(std::string_view username, std::string_view uuid, SysTime
     return true;
 }
 
-bool Sessions::OnlineSnapshot(std::string_view username, SysTime now, Snapshot& out) const {
+bool Sessions::OnlineSnapshot(std::string_view username, base::SysTime now, Snapshot& out) const {
     const auto stat = Find(username);
     if (!stat) return false;
     {
@@ -75,22 +75,22 @@ bool Sessions::OnlineSnapshot(std::string_view username, SysTime now, Snapshot& 
     return WholeSecondsSince(out.refresh, now) <= refresh_span_ + 1;
 }
 
-bool Sessions::UserIfOnline(std::string_view username, SysTime now) const {
+bool Sessions::UserIfOnline(std::string_view username, base::SysTime now) const {
     Snapshot snap;
     return OnlineSnapshot(username, now, snap);
 }
 
-bool Sessions::UserTokenOnline(std::string_view username, std::string_view uuid, SysTime now) const {
+bool Sessions::UserTokenOnline(std::string_view username, std::string_view uuid, base::SysTime now) const {
     Snapshot snap;
     return OnlineSnapshot(username, now, snap) && SecretEquals(snap.uuid, uuid);
 }
 
-bool Sessions::SysUserOnline(std::string_view username, std::string_view uuid, SysTime now) const {
+bool Sessions::SysUserOnline(std::string_view username, std::string_view uuid, base::SysTime now) const {
     Snapshot snap;
     return OnlineSnapshot(username, now, snap) && snap.role == kRoleSysAdmin && SecretEquals(snap.uuid, uuid);
 }
 
-bool Sessions::AuthUserOnline(std::string_view username, std::string_view uuid, SysTime now) const {
+bool Sessions::AuthUserOnline(std::string_view username, std::string_view uuid, base::SysTime now) const {
     Snapshot snap;
     return OnlineSnapshot(username, now, snap) && (snap.role == kRoleSysAdmin || snap.role == kRoleAuthAdmin) &&
            SecretEquals(snap.uuid, uuid);
@@ -108,7 +108,7 @@ int UserLevels::Level(std::string_view role) const {
     return it == levels_.end() ? -1 : it->second;
 }
 
-long long WholeSecondsSince(SysTime from, SysTime now) {
+long long WholeSecondsSince(base::SysTime from, base::SysTime now) {
     return std::chrono::duration_cast<std::chrono::seconds>(now - from).count();
 }
 
@@ -138,4 +138,4 @@ std::string GetUuid() {
     return out;
 }
 
-}  // namespace vesk::core
+}  // namespace vesk::shared

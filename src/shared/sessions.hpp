@@ -12,7 +12,7 @@
 #include "base/clock.hpp"
 #include "db/name_comparison.hpp"
 
-namespace vesk::core {
+namespace vesk::shared {
 
 /// One live session. Only ever kept in memory; each record carries its own lock, which only
 /// Sessions takes: a record is filled completely before Put and read through Sessions after.
@@ -20,9 +20,9 @@ struct VeskUserStat {
     std::string Uuid;      ///< the session token, a version-4 UUID in its 36-character form
     std::string Username;  ///< the user name exactly as the login request gave it
     std::int32_t State = 0;
-    SysTime RefreshTime;   ///< the login or the last renewal
-    SysTime ExpireTime;    ///< RefreshTime plus the expiry span
-    std::string UserRole;  ///< the account's role name at login
+    base::SysTime RefreshTime;  ///< the login or the last renewal
+    base::SysTime ExpireTime;   ///< RefreshTime plus the expiry span
+    std::string UserRole;       ///< the account's role name at login
 
   private:
     friend class Sessions;
@@ -59,27 +59,27 @@ class Sessions {
     void Put(std::shared_ptr<VeskUserStat> stat, std::string_view login_name = {});
     /// The token of the session of `username` when login finds it live at `now`: not expired, and
     /// at most RefreshSpan() whole seconds passed since its refresh. Nothing otherwise.
-    std::optional<std::string> LiveToken(std::string_view username, SysTime now) const;
+    std::optional<std::string> LiveToken(std::string_view username, base::SysTime now) const;
     /// Renews the session of `username` when `uuid` is its token and it has not expired.
-    bool Refresh(std::string_view username, std::string_view uuid, SysTime now) const;
+    bool Refresh(std::string_view username, std::string_view uuid, base::SysTime now) const;
 
     /// checkUserIfOnline: a session exists and at most 6 whole seconds passed since its refresh.
-    bool UserIfOnline(std::string_view username, SysTime now) const;
+    bool UserIfOnline(std::string_view username, base::SysTime now) const;
     /// checkUserTokenOnline: as UserIfOnline, and `uuid` is the session's token.
-    bool UserTokenOnline(std::string_view username, std::string_view uuid, SysTime now) const;
+    bool UserTokenOnline(std::string_view username, std::string_view uuid, base::SysTime now) const;
     /// checkIsSysUserOnline: online, token matches, role is the system administrator.
-    bool SysUserOnline(std::string_view username, std::string_view uuid, SysTime now) const;
+    bool SysUserOnline(std::string_view username, std::string_view uuid, base::SysTime now) const;
     /// checkIsAuthUserOnline: as SysUserOnline, or the role is the authorization administrator.
-    bool AuthUserOnline(std::string_view username, std::string_view uuid, SysTime now) const;
+    bool AuthUserOnline(std::string_view username, std::string_view uuid, base::SysTime now) const;
 
   private:
     struct Snapshot {
-        SysTime refresh;
+        base::SysTime refresh;
         std::string uuid;
         std::string role;
     };
     /// A copy of the record's fields when the user has a session seen online at `now`.
-    bool OnlineSnapshot(std::string_view username, SysTime now, Snapshot& out) const;
+    bool OnlineSnapshot(std::string_view username, base::SysTime now, Snapshot& out) const;
 
     int refresh_span_ = 5;
     std::chrono::seconds expire_time_span_{25};
@@ -107,7 +107,7 @@ inline constexpr std::string_view kRoleAuthAdmin = "授权管理员";
 inline constexpr std::string_view kRoleVisitor = "访客";
 
 /// Whole seconds from `from` to `now`, the fraction cut off.
-long long WholeSecondsSince(SysTime from, SysTime now);
+long long WholeSecondsSince(base::SysTime from, base::SysTime now);
 
 /// Equality of two secrets in time that does not depend on where they differ.
 bool SecretEquals(std::string_view a, std::string_view b);
@@ -118,4 +118,4 @@ void EnsureSodium();
 /// getUuid: a new version-4 UUID from a cryptographically secure source, lowercase 8-4-4-4-12.
 std::string GetUuid();
 
-}  // namespace vesk::core
+}  // namespace vesk::shared

@@ -1,6 +1,6 @@
 #pragma once
 // Statements of the shared readers.
-namespace vesk::core::sql {
+namespace vesk::shared::sql {
 
 /// getWellData, newest registration first (of equal time the last registered first).
 inline constexpr const char* kWellDataDesc =
@@ -13,4 +13,4 @@ inline constexpr const char* kWellDataAsc =
     "COALESCE([Operator],''),COALESCE([ClOUDACCOUNT],''),[service_type] from [WellInformation] "
     "order by [CreateTableTime] asc,[ID] asc";
 
-}  // namespace vesk::core::sql
+}  // namespace vesk::shared::sql

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-namespace vesk::core {
+namespace vesk::shared {
 
 Subscriptions::Timing Subscriptions::timing() const {
     std::lock_guard lock(mu_);
@@ -55,4 +55,4 @@ void Subscriptions::EndAll() {
     for (const auto& sub : Snapshot()) sub->End();
 }
 
-}  // namespace vesk::core
+}  // namespace vesk::shared

@@ -9,7 +9,7 @@
 #include <mutex>
 #include <vector>
 
-namespace vesk::core {
+namespace vesk::shared {
 
 /// One running subscription as the registry sees it.
 class LiveSubscription {
@@ -66,4 +66,4 @@ class Subscriptions {
     std::vector<std::pair<std::uint64_t, std::weak_ptr<LiveSubscription>>> live_;
 };
 
-}  // namespace vesk::core
+}  // namespace vesk::shared

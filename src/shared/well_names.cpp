@@ -7,7 +7,7 @@
 #include "db/read_rows.hpp"
 #include "shared/services.hpp"
 
-namespace vesk::core {
+namespace vesk::shared {
 
 std::optional<std::string> WellNames::DbName(std::string_view name) const {
     std::shared_lock lock(mu_);
@@ -31,12 +31,12 @@ std::size_t WellNames::Size() const {
     return names_.size();
 }
 
-SysTime WellNames::LastUpdate() const {
+base::SysTime WellNames::LastUpdate() const {
     std::shared_lock lock(update_mu_);
     return last_update_;
 }
 
-void WellNames::SetLastUpdate(SysTime t) {
+void WellNames::SetLastUpdate(base::SysTime t) {
     std::unique_lock lock(update_mu_);
     last_update_ = t;
 }
@@ -48,7 +48,7 @@ std::pair<std::string, std::string> EntryFromRow(const db::Rows& rows) { return 
 
 }  // namespace
 
-std::optional<std::string> InitWellnamesMap(const db::Db& main, Log& log, WellNames& names) {
+std::optional<std::string> InitWellnamesMap(const db::Db& main, base::Log& log, WellNames& names) {
     const std::string sql = "select WELLNameSource,WELLName from " + main.dialect.RegisterTable() + " order by ID";
     std::vector<std::pair<std::string, std::string>> entries;
     std::optional<std::string> error;
@@ -71,4 +71,4 @@ std::optional<std::string> InitWellnamesMap(const db::Db& main, Log& log, WellNa
 
 std::optional<std::string> InitWellnamesMap(Services& s) { return InitWellnamesMap(s.main_db(), s.log, s.well_names); }
 
-}  // namespace vesk::core
+}  // namespace vesk::shared

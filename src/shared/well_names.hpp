@@ -10,12 +10,16 @@
 
 #include "base/clock.hpp"
 
-namespace vesk::core {
+namespace vesk::base {
 class Log;
-struct Services;
-namespace db {
+}  // namespace vesk::base
+
+namespace vesk::db {
 struct Db;
-}
+}  // namespace vesk::db
+
+namespace vesk::shared {
+struct Services;
 
 /// wellNamemap: user-facing well name (WELLNameSource) to its database name (WELLName), with
 /// rwLocker; entries are added or replaced, never removed. lastUpdateTime has its own lock.
@@ -30,21 +34,21 @@ class WellNames {
     /// The number of entries (a picker refreshes an empty table at once).
     std::size_t Size() const;
 
-    SysTime LastUpdate() const;
-    void SetLastUpdate(SysTime t);
+    base::SysTime LastUpdate() const;
+    void SetLastUpdate(base::SysTime t);
 
   private:
     mutable std::shared_mutex mu_;  // rwLocker
     std::map<std::string, std::string, std::less<>> names_;
     mutable std::shared_mutex update_mu_;  // updateWellNameLocker
-    SysTime last_update_{};
+    base::SysTime last_update_{};
 };
 
 /// initWellnamesMap: loads the table from the well register, rows in ID order. A row with a NULL
 /// name is logged ("Query Error") and skipped. Returns the error text when the query fails
 /// (logged as "initWellnamesMap Query Error"; the table is not touched), or nothing.
-std::optional<std::string> InitWellnamesMap(const db::Db& main, Log& log, WellNames& names);
+std::optional<std::string> InitWellnamesMap(const db::Db& main, base::Log& log, WellNames& names);
 /// InitWellnamesMap on the services' main database, log and well-name table.
 std::optional<std::string> InitWellnamesMap(Services& s);
 
-}  // namespace vesk::core
+}  // namespace vesk::shared

@@ -8,7 +8,7 @@
 #include "shared/display.hpp"
 #include "shared/sql.hpp"
 
-namespace vesk::core {
+namespace vesk::shared {
 namespace {
 
 /// A register time that stands for "no time".
@@ -34,7 +34,7 @@ model::wellData ReadWell(const db::Rows& rows) {
 
 }  // namespace
 
-WellDataResult GetWellData(db::Pool& main, Log& log, bool if_desc) {
+WellDataResult GetWellData(db::Pool& main, base::Log& log, bool if_desc) {
     WellDataResult result;
     std::optional<db::Rows> rows;
     try {
@@ -45,7 +45,7 @@ WellDataResult GetWellData(db::Pool& main, Log& log, bool if_desc) {
         return result;
     }
     try {
-        const auto skip_logged = db::LogAndSkip(log, Log::Level::kInfo, "getWellData Query Error");
+        const auto skip_logged = db::LogAndSkip(log, base::Log::Level::kInfo, "getWellData Query Error");
         for (model::wellData& w : db::ReadRows(*rows, ReadWell, skip_logged)) result.wells.push_back(std::move(w));
     } catch (const db::Error& e) {
         // A fetch that fails ends the walk; the wells read so far stand.
@@ -54,4 +54,4 @@ WellDataResult GetWellData(db::Pool& main, Log& log, bool if_desc) {
     return result;
 }
 
-}  // namespace vesk::core
+}  // namespace vesk::shared

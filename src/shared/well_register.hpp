@@ -6,11 +6,15 @@
 
 #include "model/well_register.hpp"
 
-namespace vesk::core {
+namespace vesk::base {
 class Log;
-namespace db {
+}  // namespace vesk::base
+
+namespace vesk::db {
 class Pool;
-}
+}  // namespace vesk::db
+
+namespace vesk::shared {
 
 /// What getWellData read: the wells in order, or the failure of the register statement.
 struct WellDataResult {
@@ -21,6 +25,6 @@ struct WellDataResult {
 /// getWellData: every well of the register as wellData rows, newest registration first when
 /// `if_desc`, else oldest first. No restricted account scope applies; callers filter for
 /// themselves (by Cloud_account). Rows with a NULL in a column it needs are logged and left out.
-WellDataResult GetWellData(db::Pool& main, Log& log, bool if_desc);
+WellDataResult GetWellData(db::Pool& main, base::Log& log, bool if_desc);
 
-}  // namespace vesk::core
+}  // namespace vesk::shared

@@ -28,7 +28,7 @@ constexpr std::int64_t kHistoryRemove = 10003;
 std::mutex account_names;
 
 /// Whether another account (any but `except_id`, when given) has the name. Throws db::Error.
-bool NameTaken(core::db::Pool& main, const std::string& name, std::optional<std::int64_t> except_id) {
+bool NameTaken(db::Pool& main, const std::string& name, std::optional<std::int64_t> except_id) {
     auto rows =
         except_id ? main.Query(sql::kOtherUserIdsByName, {name, *except_id}) : main.Query(sql::kUserIdsByName, {name});
     return rows.Next();
@@ -36,18 +36,18 @@ bool NameTaken(core::db::Pool& main, const std::string& name, std::optional<std:
 
 /// The name test and the insert of a visitor account, as one step. `label` names the route in
 /// its log lines. Answers 0 created, 1 taken, -1 failed.
-std::int32_t AddVisitor(core::db::Pool& main, core::Log& log, const model::PostUserReq& req, const std::string& label,
+std::int32_t AddVisitor(db::Pool& main, base::Log& log, const model::PostUserReq& req, const std::string& label,
                         std::string_view client) {
     std::lock_guard lock(account_names);
     try {
         if (NameTaken(main, req.username, std::nullopt)) return 1;
-    } catch (const core::db::Error& e) {
+    } catch (const db::Error& e) {
         log.Error(label + " get user cnt err:%v", e.what());
         return -1;
     }
     try {
-        main.Exec(sql::kInsertUser,
-                  {req.username, HashPassword(req.password, client), std::string(core::kRoleVisitor), req.department});
+        main.Exec(sql::kInsertUser, {req.username, HashPassword(req.password, client),
+                                     std::string(shared::kRoleVisitor), req.department});
     } catch (const std::exception& e) {
         log.Info(label + " Exec Error:", e.what());
         return -1;
@@ -61,14 +61,14 @@ struct HistoryEntry {
 };
 
 /// The account change of `req`: the answer and, on success, what the history records.
-std::int32_t ChangeAccount(core::db::Pool& main, core::Log& log, const model::PostUserReq& req, std::string_view client,
+std::int32_t ChangeAccount(db::Pool& main, base::Log& log, const model::PostUserReq& req, std::string_view client,
                            HistoryEntry& history) {
     std::lock_guard lock(account_names);
     const bool add = req.oper_type == 1;
     if (add || req.oper_type == 2) {
         try {
             if (NameTaken(main, req.username, add ? std::nullopt : std::optional<std::int64_t>(req.id))) return 1;
-        } catch (const core::db::Error& e) {
+        } catch (const db::Error& e) {
             log.Error("postUser get user cnt err:%v", e.what());
             return -1;
         }
@@ -104,14 +104,14 @@ std::int32_t ChangeAccount(core::db::Pool& main, core::Log& log, const model::Po
 
 }  // namespace
 
-core::http::Reply<model::CommonResp> RegisterUser(core::db::Pool& main, core::Log& log, const model::PostUserReq& req,
-                                                  std::string_view client) {
-    using Reply = core::http::Reply<model::CommonResp>;
+http::Reply<model::CommonResp> RegisterUser(db::Pool& main, base::Log& log, const model::PostUserReq& req,
+                                            std::string_view client) {
+    using Reply = http::Reply<model::CommonResp>;
     if (req.username.empty() || req.password.empty()) return Reply::NoEndLine({-1});
     return Reply::Ok({AddVisitor(main, log, req, "registerUser", client)});
 }
 
-model::addUserByVeskResp AddUserByVesk(core::db::Pool& main, core::Log& log, const model::PostUserReq& req,
+model::addUserByVeskResp AddUserByVesk(db::Pool& main, base::Log& log, const model::PostUserReq& req,
                                        std::string_view client) {
     model::addUserByVeskResp resp;
     if (req.username.empty() || req.password.empty()) return resp;
@@ -119,8 +119,8 @@ model::addUserByVeskResp AddUserByVesk(core::db::Pool& main, core::Log& log, con
     return resp;
 }
 
-model::PostUserResp PostUser(core::db::Pool& main, core::Log& log, const core::Clock& clock,
-                             core::PasswordParameters& password_parameters, const model::PostUserReq& req,
+model::PostUserResp PostUser(db::Pool& main, base::Log& log, const base::Clock& clock,
+                             shared::PasswordParameters& password_parameters, const model::PostUserReq& req,
                              std::string_view client) {
     model::PostUserResp resp;
     if ((req.oper_type == 2 || req.oper_type == 3) && req.id == 0) {
@@ -136,16 +136,16 @@ model::PostUserResp PostUser(core::db::Pool& main, core::Log& log, const core::C
     if (resp.r != 0 || history.type == 0) return resp;
     try {
         main.Exec(sql::kInsertHistory,
-                  {req.opuser, core::FormatLocalDateTime(clock.Now()), history.type, history.text});
-    } catch (const core::db::Error& e) {
+                  {req.opuser, base::FormatLocalDateTime(clock.Now()), history.type, history.text});
+    } catch (const db::Error& e) {
         log.Error("postUser insert user_op_history err:", e.what());
     }
     return resp;
 }
 
-model::addUserByVeskResp UserAuth(core::db::Pool& main, core::Log& log, const core::Clock& clock,
-                                  const core::OverdueAccounts& overdue_accounts,
-                                  const core::PasswordParameters& password_parameters, const model::PostUserReq& req,
+model::addUserByVeskResp UserAuth(db::Pool& main, base::Log& log, const base::Clock& clock,
+                                  const shared::OverdueAccounts& overdue_accounts,
+                                  const shared::PasswordParameters& password_parameters, const model::PostUserReq& req,
                                   std::string_view client) {
     model::addUserByVeskResp resp;
     if (req.username.empty() || req.password.empty()) return resp;
@@ -165,54 +165,54 @@ model::addUserByVeskResp UserAuth(core::db::Pool& main, core::Log& log, const co
     return resp;
 }
 
-void RegisterAccountAdminRoutes(core::http::Router& router, const Deps& d) {
-    core::http::JsonOptions<model::getUsersReq> list;
-    list.lines = core::http::Lines::kStdout;
+void RegisterAccountAdminRoutes(http::Router& router, const Deps& d) {
+    http::JsonOptions<model::getUsersReq> list;
+    list.lines = http::Lines::kStdout;
     list.guard =
-        core::GuardSysAdmin(d.sessions, d.clock, &model::getUsersReq::opuser, &model::getUsersReq::opuser_uuid);
+        shared::GuardSysAdmin(d.sessions, d.clock, &model::getUsersReq::opuser, &model::getUsersReq::opuser_uuid);
     router.Json<model::getUsersReq>(
         "getUsers", [d](const model::getUsersReq& req) { return GetUsers(d.main, d.log, req); }, std::move(list));
 
-    core::http::JsonOptions<model::PostUserReq> change;
-    change.lines = core::http::Lines::kStdout;
+    http::JsonOptions<model::PostUserReq> change;
+    change.lines = http::Lines::kStdout;
     change.guard =
-        core::GuardSysAdmin(d.sessions, d.clock, &model::PostUserReq::opuser, &model::PostUserReq::opuser_uuid);
+        shared::GuardSysAdmin(d.sessions, d.clock, &model::PostUserReq::opuser, &model::PostUserReq::opuser_uuid);
     router.Json<model::PostUserReq>(
         "postUser",
-        [d](const model::PostUserReq& req, const core::http::CallContext& ctx) {
+        [d](const model::PostUserReq& req, const http::CallContext& ctx) {
             return PostUser(d.main.pool, d.log, d.clock, d.password_parameters, req, ctx.client);
         },
         std::move(change));
 }
 
-void RegisterVisitorAccountRoutes(core::http::Router& router, const Deps& d) {
-    core::http::JsonOptions<model::PostUserReq> vesk;
-    vesk.lines = core::http::Lines::kStdout;
+void RegisterVisitorAccountRoutes(http::Router& router, const Deps& d) {
+    http::JsonOptions<model::PostUserReq> vesk;
+    vesk.lines = http::Lines::kStdout;
     vesk.label = "addUserByVesk";
     router.Json<model::PostUserReq>(
         "veskAddUser",
-        [d](const model::PostUserReq& req, const core::http::CallContext& ctx) {
+        [d](const model::PostUserReq& req, const http::CallContext& ctx) {
             return AddUserByVesk(d.main.pool, d.log, req, ctx.client);
         },
         std::move(vesk));
 
-    core::http::JsonOptions<model::PostUserReq> visitor;
-    visitor.lines = core::http::Lines::kStdout;
+    http::JsonOptions<model::PostUserReq> visitor;
+    visitor.lines = http::Lines::kStdout;
     router.Json<model::PostUserReq>(
         "registerUser",
-        [d](const model::PostUserReq& req, const core::http::CallContext& ctx) {
+        [d](const model::PostUserReq& req, const http::CallContext& ctx) {
             return RegisterUser(d.main.pool, d.log, req, ctx.client);
         },
         std::move(visitor));
 }
 
-void RegisterUserAuthRoute(core::http::Router& router, const Deps& d) {
-    core::http::JsonOptions<model::PostUserReq> auth;
-    auth.lines = core::http::Lines::kStdout;
+void RegisterUserAuthRoute(http::Router& router, const Deps& d) {
+    http::JsonOptions<model::PostUserReq> auth;
+    auth.lines = http::Lines::kStdout;
     auth.label = "userAuth";
     router.Json<model::PostUserReq>(
         "veskUserAuth",
-        [d](const model::PostUserReq& req, const core::http::CallContext& ctx) {
+        [d](const model::PostUserReq& req, const http::CallContext& ctx) {
             return UserAuth(d.main.pool, d.log, d.clock, d.overdue_accounts, d.password_parameters, req, ctx.client);
         },
         std::move(auth));

@@ -27,7 +27,7 @@ inline constexpr const char* kInsertHistory =
 inline constexpr const char* kUserColumns = "[ID],[username],[password],[role],[department],[cnt],[login_time]";
 /// An account of the list. A NULL department, count or login time reads as empty text or 0; a
 /// NULL elsewhere, the password included (never answered), fails the row.
-inline model::GetUsersRespdata UserFromRow(const core::db::Rows& rows) {
+inline model::GetUsersRespdata UserFromRow(const db::Rows& rows) {
     model::GetUsersRespdata d;
     d.userid = rows.Int(0);
     d.username = rows.Text(1);
@@ -41,7 +41,7 @@ inline model::GetUsersRespdata UserFromRow(const core::db::Rows& rows) {
 
 /// The history list's columns.
 inline constexpr const char* kHistoryColumns = "[username],[time],[op_text]";
-inline model::getUserOpHistoryRespData HistoryFromRow(const core::db::Rows& rows) {
+inline model::getUserOpHistoryRespData HistoryFromRow(const db::Rows& rows) {
     model::getUserOpHistoryRespData d;
     d.username = rows.Text(0);
     d.time = rows.Text(1);

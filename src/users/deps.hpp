@@ -13,17 +13,17 @@
 namespace vesk::users {
 
 struct Deps {
-    core::db::Db main;  ///< the main database with its dialect
-    core::Log& log;
-    const core::Clock& clock;
-    const core::Settings& settings;                 ///< the users who are notified of everything
-    core::Sessions& sessions;                       ///< login opens sessions; the guards read them
-    const core::UserLevels& user_levels;            ///< role levels of login and the menus
-    const core::SpeUsers& spe_user;                 ///< restricted logins (the menus)
-    const core::OverdueAccounts& overdue_accounts;  ///< logins refused after their expiry
-    core::PasswordParameters& password_parameters;  ///< read again after a password may have gone
-    core::PageSettings& page_settings;              ///< kept display settings, changed by a save
-    const core::DownloadFolder& downloads;          ///< where the login-count workbooks go
+    db::Db main;  ///< the main database with its dialect
+    base::Log& log;
+    const base::Clock& clock;
+    const base::Settings& settings;                   ///< the users who are notified of everything
+    shared::Sessions& sessions;                       ///< login opens sessions; the guards read them
+    const shared::UserLevels& user_levels;            ///< role levels of login and the menus
+    const shared::SpeUsers& spe_user;                 ///< restricted logins (the menus)
+    const shared::OverdueAccounts& overdue_accounts;  ///< logins refused after their expiry
+    shared::PasswordParameters& password_parameters;  ///< read again after a password may have gone
+    shared::PageSettings& page_settings;              ///< kept display settings, changed by a save
+    const base::DownloadFolder& downloads;            ///< where the login-count workbooks go
 };
 
 }  // namespace vesk::users

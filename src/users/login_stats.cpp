@@ -24,9 +24,9 @@ struct LoginFilter {
 };
 
 /// The login rows' user names under the filter, names descending. Throws db::Error.
-core::db::Rows QueryLogins(core::db::Pool& main, const LoginFilter& f) {
+db::Rows QueryLogins(db::Pool& main, const LoginFilter& f) {
     std::string statement = sql::kLoginNames;
-    core::db::Params params;
+    db::Params params;
     if (!f.user.empty()) {
         statement += std::string(" AND ") + sql::kNameLike;
         params.emplace_back("%" + f.user + "%");
@@ -41,20 +41,20 @@ core::db::Rows QueryLogins(core::db::Pool& main, const LoginFilter& f) {
 }
 
 /// Logs an unreadable login row under the route's label; the row is skipped.
-auto LogScanError(core::Log& log, const char* label) {
-    return core::db::LogAndSkip(log, core::Log::Level::kError, std::string(label) + " scan err:");
+auto LogScanError(base::Log& log, const char* label) {
+    return db::LogAndSkip(log, base::Log::Level::kError, std::string(label) + " scan err:");
 }
 
 }  // namespace
 
-core::http::Reply<model::getUserLoginCntResp> GetUserLoginCnt(core::db::Pool& main, core::Log& log,
-                                                              const model::getUserLoginCntReq& req) {
-    using Reply = core::http::Reply<model::getUserLoginCntResp>;
+http::Reply<model::getUserLoginCntResp> GetUserLoginCnt(db::Pool& main, base::Log& log,
+                                                        const model::getUserLoginCntReq& req) {
+    using Reply = http::Reply<model::getUserLoginCntResp>;
     std::vector<model::getUserLoginCntRespD> list;
     try {
         auto rows = QueryLogins(main, {req.user, req.b_time, req.e_time});
         std::unordered_map<std::string, std::size_t> position;
-        for (auto& name : core::db::ReadRows(rows, core::db::FirstText, LogScanError(log, "getUserLoginCnt"))) {
+        for (auto& name : db::ReadRows(rows, db::FirstText, LogScanError(log, "getUserLoginCnt"))) {
             if (const auto it = position.find(name); it != position.end()) {
                 ++list[it->second].login_cnt;
             } else {
@@ -62,7 +62,7 @@ core::http::Reply<model::getUserLoginCntResp> GetUserLoginCnt(core::db::Pool& ma
                 list.push_back({name, 1, kLoginText});
             }
         }
-    } catch (const core::db::Error& e) {
+    } catch (const db::Error& e) {
         log.Error("getUserLoginCnt query err:", e.what());
         return Reply::NoBodyNoEndLine();
     }
@@ -78,43 +78,42 @@ core::http::Reply<model::getUserLoginCntResp> GetUserLoginCnt(core::db::Pool& ma
     return Reply::Ok(std::move(resp));
 }
 
-core::http::Reply<model::getUserLoginCntCsvResp> GetUserLoginCntCsv(core::db::Pool& main, core::Log& log,
-                                                                    const core::DownloadFolder& downloads,
-                                                                    const model::getUserLoginCntCsvReq& req,
-                                                                    core::SysTime start) {
-    using Reply = core::http::Reply<model::getUserLoginCntCsvResp>;
+http::Reply<model::getUserLoginCntCsvResp> GetUserLoginCntCsv(db::Pool& main, base::Log& log,
+                                                              const base::DownloadFolder& downloads,
+                                                              const model::getUserLoginCntCsvReq& req,
+                                                              base::SysTime start) {
+    using Reply = http::Reply<model::getUserLoginCntCsvResp>;
     std::unordered_map<std::string, std::int64_t> counts;
     try {
         auto rows = QueryLogins(main, {req.user, req.b_time, req.e_time});
-        for (const auto& name :
-             core::db::ReadRows(rows, core::db::FirstText, LogScanError(log, "getUserLoginCntCsv"))) {
+        for (const auto& name : db::ReadRows(rows, db::FirstText, LogScanError(log, "getUserLoginCntCsv"))) {
             ++counts[name];
         }
-    } catch (const core::db::Error& e) {
+    } catch (const db::Error& e) {
         log.Error("getUserLoginCntCsv query err:", e.what());
         return Reply::NoBodyNoEndLine();
     }
 
-    core::XlsxTable table;
+    base::XlsxTable table;
     table.header = {"用户名", "登录次数"};
-    table.align = core::XlsxAlign::kCentreCentre;
+    table.align = base::XlsxAlign::kCentreCentre;
     for (const auto& [name, count] : counts) table.rows.push_back({name, std::to_string(count)});
     model::getUserLoginCntCsvResp resp;
-    resp.fileId = core::ExportXlsx(downloads, log, start, "getUserLoginCntCsv", table);
+    resp.fileId = base::ExportXlsx(downloads, log, start, "getUserLoginCntCsv", table);
     return Reply::Ok(std::move(resp));
 }
 
-void RegisterLoginStatsRoutes(core::http::Router& router, const Deps& d) {
-    core::http::JsonOptions<model::getUserLoginCntCsvReq> workbook;
-    workbook.lines = core::http::Lines::kStdout;
+void RegisterLoginStatsRoutes(http::Router& router, const Deps& d) {
+    http::JsonOptions<model::getUserLoginCntCsvReq> workbook;
+    workbook.lines = http::Lines::kStdout;
     router.Json<model::getUserLoginCntCsvReq>(
         "getUserLoginCntCsv",
-        [d](const model::getUserLoginCntCsvReq& req, const core::http::CallContext& ctx) {
+        [d](const model::getUserLoginCntCsvReq& req, const http::CallContext& ctx) {
             return GetUserLoginCntCsv(d.main.pool, d.log, d.downloads, req, ctx.start);
         },
         std::move(workbook));
-    core::http::JsonOptions<model::getUserLoginCntReq> page;
-    page.lines = core::http::Lines::kStdout;
+    http::JsonOptions<model::getUserLoginCntReq> page;
+    page.lines = http::Lines::kStdout;
     router.Json<model::getUserLoginCntReq>(
         "getUserLoginCnt",
         [d](const model::getUserLoginCntReq& req) { return GetUserLoginCnt(d.main.pool, d.log, req); },

@@ -9,17 +9,17 @@ namespace vesk::users {
 
 /// getUserLoginCnt: user names descending with their login counts, paged in memory after
 /// counting. A failed query answers no body and records no end line.
-core::http::Reply<model::getUserLoginCntResp> GetUserLoginCnt(core::db::Pool& main, core::Log& log,
-                                                              const model::getUserLoginCntReq& req);
+http::Reply<model::getUserLoginCntResp> GetUserLoginCnt(db::Pool& main, base::Log& log,
+                                                        const model::getUserLoginCntReq& req);
 
 /// getUserLoginCntCsv: every count in a workbook named by the request's start time. A failed query
 /// answers no body; a workbook that cannot be saved answers an empty `fileId`.
-core::http::Reply<model::getUserLoginCntCsvResp> GetUserLoginCntCsv(core::db::Pool& main, core::Log& log,
-                                                                    const core::DownloadFolder& downloads,
-                                                                    const model::getUserLoginCntCsvReq& req,
-                                                                    core::SysTime start);
+http::Reply<model::getUserLoginCntCsvResp> GetUserLoginCntCsv(db::Pool& main, base::Log& log,
+                                                              const base::DownloadFolder& downloads,
+                                                              const model::getUserLoginCntCsvReq& req,
+                                                              base::SysTime start);
 
 /// getUserLoginCntCsv and getUserLoginCnt (adjacent in the route table).
-void RegisterLoginStatsRoutes(core::http::Router& router, const Deps& d);
+void RegisterLoginStatsRoutes(http::Router& router, const Deps& d);
 
 }  // namespace vesk::users

@@ -131,8 +131,8 @@ std::vector<model::GetMenuRespData> EnglishMenu(int level, const std::string& de
 
 }  // namespace
 
-model::GetMenuResp GetMenu(core::db::Pool& main, core::Log& log, const core::UserLevels& user_levels,
-                           const core::SpeUsers& spe_user, const model::GetMenuReq& req, MenuLang lang) {
+model::GetMenuResp GetMenu(db::Pool& main, base::Log& log, const shared::UserLevels& user_levels,
+                           const shared::SpeUsers& spe_user, const model::GetMenuReq& req, MenuLang lang) {
     model::GetMenuResp resp;
     const UserInfo info = GetUserInfo(main, log, req.username);
     if (info.error) return resp;
@@ -144,10 +144,10 @@ model::GetMenuResp GetMenu(core::db::Pool& main, core::Log& log, const core::Use
     return resp;
 }
 
-void RegisterMenuRoutes(core::http::Router& router, const Deps& d) {
-    core::http::JsonOptions<model::GetMenuReq> zh;
+void RegisterMenuRoutes(http::Router& router, const Deps& d) {
+    http::JsonOptions<model::GetMenuReq> zh;
     zh.label = "getMenu";
-    zh.guard = core::GuardUser(d.sessions, d.clock, &model::GetMenuReq::username);
+    zh.guard = shared::GuardUser(d.sessions, d.clock, &model::GetMenuReq::username);
     router.Json<model::GetMenuReq>(
         "getMenu",
         [d](const model::GetMenuReq& req) {
@@ -155,10 +155,10 @@ void RegisterMenuRoutes(core::http::Router& router, const Deps& d) {
         },
         std::move(zh));
 
-    core::http::JsonOptions<model::GetMenuReq> en;
-    en.lines = core::http::Lines::kStdout;
+    http::JsonOptions<model::GetMenuReq> en;
+    en.lines = http::Lines::kStdout;
     en.label = "getMenu";
-    en.guard = core::GuardUser(d.sessions, d.clock, &model::GetMenuReq::username);
+    en.guard = shared::GuardUser(d.sessions, d.clock, &model::GetMenuReq::username);
     router.Json<model::GetMenuReq>(
         "getMenu_en",
         [d](const model::GetMenuReq& req) {

@@ -9,14 +9,14 @@ namespace vesk::users {
 
 namespace sql = accounts_sql;
 
-core::http::Reply<model::getNotifyResp> GetNotify(core::db::Pool& main, core::Log& log, const core::Settings& settings,
-                                                  const model::getNotifyReq& req, bool english) {
-    using Reply = core::http::Reply<model::getNotifyResp>;
+http::Reply<model::getNotifyResp> GetNotify(db::Pool& main, base::Log& log, const base::Settings& settings,
+                                            const model::getNotifyReq& req, bool english) {
+    using Reply = http::Reply<model::getNotifyResp>;
     model::getNotifyResp resp;
     const std::string& name = req.username;
     const bool everything = name.empty() || name == settings.notify_all_user1 || name == settings.notify_all_user2;
     std::string statement = english ? sql::kNotifyEn : sql::kNotify;
-    core::db::Params params;
+    db::Params params;
     if (!everything) {
         statement += sql::kNotifyFilter;
         const std::string pattern = "%" + name + "%";
@@ -27,14 +27,14 @@ core::http::Reply<model::getNotifyResp> GetNotify(core::db::Pool& main, core::Lo
         while (rows.Next()) {
             if (auto text = rows.TextOrNull(0)) resp.data += *text + "  ";
         }
-    } catch (const core::db::Error& e) {
+    } catch (const db::Error& e) {
         log.Error(english ? "getNotify_en db query err:%s" : "getNotify db query err:%s", e.what());
         return Reply::NoEndLine({});  // an empty text
     }
     return Reply::Ok(std::move(resp));
 }
 
-void RegisterNotifyRoutes(core::http::Router& router, const Deps& d) {
+void RegisterNotifyRoutes(http::Router& router, const Deps& d) {
     router.Json<model::getNotifyReq>("getNotify", [d](const model::getNotifyReq& req) {
         return GetNotify(d.main.pool, d.log, d.settings, req, false);
     });

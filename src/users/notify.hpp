@@ -10,10 +10,10 @@ namespace vesk::users {
 /// `username` or `uppername`, each followed by two blanks; every text for an empty name or an
 /// all-notification user (named in the settings). A failed query answers an empty text without an
 /// end line.
-core::http::Reply<model::getNotifyResp> GetNotify(core::db::Pool& main, core::Log& log, const core::Settings& settings,
-                                                  const model::getNotifyReq& req, bool english);
+http::Reply<model::getNotifyResp> GetNotify(db::Pool& main, base::Log& log, const base::Settings& settings,
+                                            const model::getNotifyReq& req, bool english);
 
 /// getNotify and getNotify_en.
-void RegisterNotifyRoutes(core::http::Router& router, const Deps& d);
+void RegisterNotifyRoutes(http::Router& router, const Deps& d);
 
 }  // namespace vesk::users

@@ -20,11 +20,11 @@ constexpr const char* kUpdate = "UPDATE [page_setting] SET [data]=? WHERE [user]
 constexpr const char* kInsert = "INSERT INTO [page_setting]([user],[data]) VALUES(?,?)";
 
 model::get_page_setting_resp DefaultSettingResp() {
-    const auto d = core::DefaultPageSetting();
+    const auto d = shared::DefaultPageSetting();
     return model::get_page_setting_resp{d.r1, d.r2, d.r3, d.r4, d.r5};
 }
 
-model::get_page_setting_resp GetPageSetting(core::db::Pool& main, const model::get_page_setting_req& req) {
+model::get_page_setting_resp GetPageSetting(db::Pool& main, const model::get_page_setting_req& req) {
     auto resp = GetPageSettingData(main, req.opuser);
     if (resp.r5.empty()) resp.r5.push_back('1');
     return resp;
@@ -35,7 +35,7 @@ model::get_page_setting_resp GetPageSetting(core::db::Pool& main, const model::g
 /// the table does not hold.
 std::mutex save_mu;
 
-model::CommonResp PageSetting(core::db::Pool& main, core::Log& log, core::PageSettings& page_settings,
+model::CommonResp PageSetting(db::Pool& main, base::Log& log, shared::PageSettings& page_settings,
                               model::page_setting_req req) {
     std::lock_guard lock(save_mu);
     model::CommonResp resp;
@@ -45,7 +45,7 @@ model::CommonResp PageSetting(core::db::Pool& main, core::Log& log, core::PageSe
     try {
         auto rows = main.Query(kSelectId, {req.opuser});
         while (rows.Next()) id = rows.IntOrNull(0).value_or(0);
-    } catch (const core::db::Error&) {
+    } catch (const db::Error&) {
         // A failed look-up counts as no row: an insert is tried.
     }
     try {
@@ -54,7 +54,7 @@ model::CommonResp PageSetting(core::db::Pool& main, core::Log& log, core::PageSe
         } else {
             main.Exec(kInsert, {req.opuser, doc});
         }
-    } catch (const core::db::Error& e) {
+    } catch (const db::Error& e) {
         log.Info("page_setting exec Error", e.what());
         return resp;
     }
@@ -66,7 +66,7 @@ model::CommonResp PageSetting(core::db::Pool& main, core::Log& log, core::PageSe
 
 }  // namespace
 
-void SyncPageSetting(core::db::Pool& main, core::PageSettings& page_settings) {
+void SyncPageSetting(db::Pool& main, shared::PageSettings& page_settings) {
     try {
         auto rows = main.Query(kSelectAll);
         while (rows.Next()) {
@@ -77,28 +77,28 @@ void SyncPageSetting(core::db::Pool& main, core::PageSettings& page_settings) {
             rec.opuser_uuid.clear();
             page_settings.Set(*user, std::move(rec));
         }
-    } catch (const core::db::Error&) {
+    } catch (const db::Error&) {
         // The process serves with the settings loaded so far.
     }
 }
 
-model::get_page_setting_resp GetPageSettingData(core::db::Pool& main, std::string_view user) {
+model::get_page_setting_resp GetPageSettingData(db::Pool& main, std::string_view user) {
     auto resp = DefaultSettingResp();
     try {
         auto rows = main.Query(kSelectData, {std::string(user)});
         while (rows.Next()) {
             if (const auto data = rows.TextOrNull(0)) model::DecodeInto(resp, *data);
         }
-    } catch (const core::db::Error&) {
+    } catch (const db::Error&) {
         // Errors give what was read so far over the defaults.
     }
     return resp;
 }
 
-void RegisterPageSettingRoutes(core::http::Router& router, const Deps& d) {
-    core::http::JsonOptions<model::page_setting_req> save;
-    save.guard = core::GuardUserToken(d.sessions, d.clock, &model::page_setting_req::opuser,
-                                      &model::page_setting_req::opuser_uuid);
+void RegisterPageSettingRoutes(http::Router& router, const Deps& d) {
+    http::JsonOptions<model::page_setting_req> save;
+    save.guard = shared::GuardUserToken(d.sessions, d.clock, &model::page_setting_req::opuser,
+                                        &model::page_setting_req::opuser_uuid);
     router.Json<model::page_setting_req>(
         "page_setting",
         [d](const model::page_setting_req& req) { return PageSetting(d.main.pool, d.log, d.page_settings, req); },

@@ -5,7 +5,7 @@
 #include "model/settings.hpp"
 #include "users/deps.hpp"
 
-namespace vesk::core::http {
+namespace vesk::http {
 class Router;
 }
 
@@ -13,14 +13,14 @@ namespace vesk::users {
 
 /// sync_page_setting: fills the in-memory table from `page_setting` (start-up). A failed query
 /// leaves it as it was; unreadable rows are skipped.
-void SyncPageSetting(core::db::Pool& main, core::PageSettings& page_settings);
+void SyncPageSetting(db::Pool& main, shared::PageSettings& page_settings);
 
 /// get_page_setting_data: the user's settings read fresh from the table over the defaults, each
 /// stored document laid over the result in turn. Errors are ignored.
-model::get_page_setting_resp GetPageSettingData(core::db::Pool& main, std::string_view user);
+model::get_page_setting_resp GetPageSettingData(db::Pool& main, std::string_view user);
 
 /// Registers page_setting (saves only for the session named by opuser/opuser_uuid) and
 /// get_page_setting.
-void RegisterPageSettingRoutes(core::http::Router& router, const Deps& d);
+void RegisterPageSettingRoutes(http::Router& router, const Deps& d);
 
 }  // namespace vesk::users

@@ -33,7 +33,7 @@ const std::string& CurrentParameters() {
 }
 
 std::string HashWithSlot(std::string_view password, std::string_view client) {
-    core::EnsureSodium();
+    shared::EnsureSodium();
     char out[crypto_pwhash_STRBYTES];
     int rc = 0;
     {
@@ -69,9 +69,9 @@ namespace {
 /// Compares the typed password with a stored value; the caller holds the hashing slots it needs.
 PasswordMatch Compare(std::string_view typed, std::string_view stored) {
     if (!IsPasswordHash(stored)) {
-        return core::SecretEquals(typed, stored) ? PasswordMatch::kClear : PasswordMatch::kWrong;
+        return shared::SecretEquals(typed, stored) ? PasswordMatch::kClear : PasswordMatch::kWrong;
     }
-    core::EnsureSodium();
+    shared::EnsureSodium();
     const std::string hash(stored);
     if (crypto_pwhash_str_verify(hash.c_str(), typed.data(), typed.size()) != 0) return PasswordMatch::kWrong;
     return crypto_pwhash_str_needs_rehash(hash.c_str(), kHashPasses, kHashMemoryBytes) == 0 ? PasswordMatch::kHashed
@@ -100,7 +100,7 @@ PasswordMatch VerifyPassword(std::string_view typed, std::string_view stored) {
 
 std::optional<std::string> HashParameters(std::string_view stored) {
     if (!IsPasswordHash(stored)) return std::nullopt;
-    core::EnsureSodium();
+    shared::EnsureSodium();
     const std::string hash(stored);
     if (crypto_pwhash_str_needs_rehash(hash.c_str(), kHashPasses, kHashMemoryBytes) == -1) return std::nullopt;
     // What libsodium reads has the form $<algorithm>$v=<n>$m=<n>,t=<n>,p=<n>$<salt>$<digest>.

@@ -25,24 +25,24 @@ bool IsMaintenanceDepartment(std::string_view department) {
 }
 
 /// Counts a login in `userinfo` and records it in the history; failures are logged only.
-void RecordLogin(core::db::Pool& main, core::Log& log, const model::GetUsersRespdata& account, core::SysTime now) {
-    const std::string login_time = core::FormatLocalDateTime(now);
+void RecordLogin(db::Pool& main, base::Log& log, const model::GetUsersRespdata& account, base::SysTime now) {
+    const std::string login_time = base::FormatLocalDateTime(now);
     try {
         main.Exec(sql::kCountLogin, {login_time, account.username});
-    } catch (const core::db::Error& e) {
+    } catch (const db::Error& e) {
         log.Error("update userinfo cnt err:", e.what());
         return;
     }
     try {
         main.Exec(sql::kInsertHistory, {account.username, login_time, std::int64_t{1}, std::string(kLoginHistoryText)});
-    } catch (const core::db::Error& e) {
+    } catch (const db::Error& e) {
         log.Error("insert user_op_history err:", e.what());
     }
 }
 
 /// Replaces a legacy clear-text password, or a hash of older parameters, with a new hash, unless
 /// the row changed meanwhile; the parameter sets that checks pay for are read again after it.
-void RehashPassword(core::db::Pool& main, core::Log& log, core::PasswordParameters& params,
+void RehashPassword(db::Pool& main, base::Log& log, shared::PasswordParameters& params,
                     const model::GetUsersRespdata& account, std::string_view typed, std::string_view client) {
     try {
         if (main.Exec(sql::kRehashPassword, {HashPassword(typed, client), account.userid, account.password}) == 0) {
@@ -57,8 +57,8 @@ void RehashPassword(core::db::Pool& main, core::Log& log, core::PasswordParamete
 
 }  // namespace
 
-core::http::Reply<model::LoginResp> Login(const Deps& d, const model::LoginReq& req, std::string_view client) {
-    using Reply = core::http::Reply<model::LoginResp>;
+http::Reply<model::LoginResp> Login(const Deps& d, const model::LoginReq& req, std::string_view client) {
+    using Reply = http::Reply<model::LoginResp>;
     model::LoginResp resp;
     if (req.username.empty() || req.password.empty()) {
         resp.r = -1;
@@ -88,9 +88,9 @@ core::http::Reply<model::LoginResp> Login(const Deps& d, const model::LoginReq& 
         // Sessions are kept under the account's name as stored, and found under the name as typed too.
         std::string token;
         bool already_online = false;
-        const core::SysTime now = d.clock.Now();
+        const base::SysTime now = d.clock.Now();
         if (auto live = d.sessions.LiveToken(account.username, now)) {
-            if (account.userrole == core::kRoleVisitor) {
+            if (account.userrole == shared::kRoleVisitor) {
                 token = std::move(*live);
             } else {
                 already_online = true;
@@ -103,11 +103,11 @@ core::http::Reply<model::LoginResp> Login(const Deps& d, const model::LoginReq& 
         } else if (already_online) {
             resp.r = 1;
         } else {
-            if (token.empty()) token = core::GetUuid();
-            const core::SysTime login_time = d.clock.Now();  // the password check takes a while
+            if (token.empty()) token = shared::GetUuid();
+            const base::SysTime login_time = d.clock.Now();  // the password check takes a while
             resp.level = d.user_levels.Level(account.userrole);
             resp.did = IsMaintenanceDepartment(account.user_department) ? 1 : 0;
-            auto stat = std::make_shared<core::VeskUserStat>();
+            auto stat = std::make_shared<shared::VeskUserStat>();
             stat->Uuid = token;
             stat->Username = account.username;
             stat->RefreshTime = login_time;
@@ -117,30 +117,29 @@ core::http::Reply<model::LoginResp> Login(const Deps& d, const model::LoginReq& 
             resp.uuid = token;
             if (NeedsRewrite(match))
                 RehashPassword(d.main.pool, d.log, d.password_parameters, account, req.password, client);
-            if (account.userrole != core::kRoleVisitor) RecordLogin(d.main.pool, d.log, account, login_time);
+            if (account.userrole != shared::kRoleVisitor) RecordLogin(d.main.pool, d.log, account, login_time);
         }
     }
     resp.url = kMainPage;
     return Reply::Ok(std::move(resp));
 }
 
-model::CommonResp RefreshUser(const core::Sessions& sessions, const core::Clock& clock,
+model::CommonResp RefreshUser(const shared::Sessions& sessions, const base::Clock& clock,
                               const model::RefreshUserReq& req) {
     model::CommonResp resp;
     resp.r = sessions.Refresh(req.username, req.uuid, clock.Now()) ? 0 : -1;
     return resp;
 }
 
-void RegisterSessionRoutes(core::http::Router& router, const Deps& d) {
-    core::http::JsonOptions<model::LoginReq> login;
+void RegisterSessionRoutes(http::Router& router, const Deps& d) {
+    http::JsonOptions<model::LoginReq> login;
     login.label = "Login";
     login.announce = "登录接口----------------";
     router.Json<model::LoginReq>(
-        "login",
-        [d](const model::LoginReq& req, const core::http::CallContext& ctx) { return Login(d, req, ctx.client); },
+        "login", [d](const model::LoginReq& req, const http::CallContext& ctx) { return Login(d, req, ctx.client); },
         std::move(login));
-    core::http::JsonOptions<model::LoginOutReq> logout;
-    logout.lines = core::http::Lines::kStdout;
+    http::JsonOptions<model::LoginOutReq> logout;
+    logout.lines = http::Lines::kStdout;
     logout.label = "LoginOut";
     router.Json<model::LoginOutReq>(
         "loginOut", [](const model::LoginOutReq&) { return model::CommonResp{0}; }, std::move(logout));

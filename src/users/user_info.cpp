@@ -8,11 +8,11 @@
 
 namespace vesk::users {
 
-UserInfo GetUserInfo(core::db::Pool& main, core::Log& log, std::string_view username) {
-    std::optional<core::db::Rows> rows;
+UserInfo GetUserInfo(db::Pool& main, base::Log& log, std::string_view username) {
+    std::optional<db::Rows> rows;
     try {
         rows.emplace(main.Query(sql::kUserInfo, {std::string(username)}));
-    } catch (const core::db::Error& e) {
+    } catch (const db::Error& e) {
         log.Info("getUserInfo Query Error", e.what());
         return UserInfo{{}, std::string(e.what())};
     }
@@ -29,19 +29,19 @@ UserInfo GetUserInfo(core::db::Pool& main, core::Log& log, std::string_view user
                 d.user_department = rows->TextOrNull(4).value_or("");
                 d.cnt = rows->IntOrNull(5).value_or(0);
                 d.loginTime = rows->TextOrNull(6).value_or("");
-            } catch (const core::db::Error& e) {
+            } catch (const db::Error& e) {
                 log.Info("Query Error", e.what());
                 out.error = e.what();
             }
         }
-    } catch (const core::db::Error& e) {
+    } catch (const db::Error& e) {
         log.Info("Query Error", e.what());
         out.error = e.what();
     }
     return out;
 }
 
-void ReadPasswordParameters(core::PasswordParameters& params, core::db::Pool& main, core::Log& log) {
+void ReadPasswordParameters(shared::PasswordParameters& params, db::Pool& main, base::Log& log) {
     try {
         params.Refresh([&main] {
             std::vector<std::string> stored;
@@ -51,7 +51,7 @@ void ReadPasswordParameters(core::PasswordParameters& params, core::db::Pool& ma
             }
             return OtherHashParameters(stored);
         });
-    } catch (const core::db::Error& e) {
+    } catch (const db::Error& e) {
         log.Error("read userinfo password parameters err:", e.what());
     }
 }

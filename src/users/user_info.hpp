@@ -5,13 +5,17 @@
 
 #include "model/users.hpp"
 
-namespace vesk::core {
+namespace vesk::base {
 class Log;
+}  // namespace vesk::base
+
+namespace vesk::shared {
 class PasswordParameters;
-namespace db {
+}  // namespace vesk::shared
+
+namespace vesk::db {
 class Pool;
-}
-}  // namespace vesk::core
+}  // namespace vesk::db
 
 namespace vesk::users {
 
@@ -23,11 +27,11 @@ struct UserInfo {
 
 /// getUserInfo: the `userinfo` row of a user name (the last one the database gives). A NULL
 /// department, count or login time reads as empty text or 0; a NULL elsewhere fails that row.
-UserInfo GetUserInfo(core::db::Pool& main, core::Log& log, std::string_view username);
+UserInfo GetUserInfo(db::Pool& main, base::Log& log, std::string_view username);
 
 /// Reads the parameter sets of the stored password hashes other than new hashes' ones into
 /// `params`: at start-up, and after a stored password was rewritten or changed or an account
 /// removed. A failed read is logged and keeps the sets read before.
-void ReadPasswordParameters(core::PasswordParameters& params, core::db::Pool& main, core::Log& log);
+void ReadPasswordParameters(shared::PasswordParameters& params, db::Pool& main, base::Log& log);
 
 }  // namespace vesk::users

@@ -15,17 +15,17 @@
 namespace vesk::wells {
 
 struct Deps {
-    core::db::Db main;           ///< the main database with its dialect
-    core::db::WellOpener wells;  ///< opens a well's database
-    core::Log& log;
-    core::Console& console;
-    const core::Clock& clock;
-    const core::LookupTables& lookup;         ///< parameter names and units, month names
-    const core::PageSettings& page_settings;  ///< the acting user's display settings
-    const core::SpeUsers& spe_user;           ///< restricted logins and their cloud accounts
-    core::WellNames& well_names;              ///< read by the measurement routes, refreshed by the picker and the push
-    const core::DownloadFolder& downloads;    ///< where the history export writes its file
-    core::Subscriptions& ws_subscriptions;    ///< the live push's subscriptions and their timings
+    db::Db main;           ///< the main database with its dialect
+    db::WellOpener wells;  ///< opens a well's database
+    base::Log& log;
+    base::Console& console;
+    const base::Clock& clock;
+    const shared::LookupTables& lookup;         ///< parameter names and units, month names
+    const shared::PageSettings& page_settings;  ///< the acting user's display settings
+    const shared::SpeUsers& spe_user;           ///< restricted logins and their cloud accounts
+    shared::WellNames& well_names;            ///< read by the measurement routes, refreshed by the picker and the push
+    const base::DownloadFolder& downloads;    ///< where the history export writes its file
+    shared::Subscriptions& ws_subscriptions;  ///< the live push's subscriptions and their timings
 };
 
 }  // namespace vesk::wells

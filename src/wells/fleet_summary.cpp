@@ -42,19 +42,17 @@ void JoinBlank(std::string& text, const std::string& piece) {
 }
 
 /// The rule for a row that cannot be read: "<label> scan Error" in the log, the row skipped.
-auto LogScanError(core::Log& log) {
-    return core::db::LogAndSkip(log, core::Log::Level::kError, std::string(kLabel) + " scan Error");
+auto LogScanError(base::Log& log) {
+    return db::LogAndSkip(log, base::Log::Level::kError, std::string(kLabel) + " scan Error");
 }
 
 /// Counts each test-type record of a well once, under the first of its bits 16, 8, 4, 2, 1.
-void CountTestTypes(core::db::Pool& main, core::Log& log, const std::string& well,
-                    model::getWellAnalysisResultResp& resp) {
+void CountTestTypes(db::Pool& main, base::Log& log, const std::string& well, model::getWellAnalysisResultResp& resp) {
     std::vector<std::int64_t> masks;
     try {
         auto rows = main.Query(sql::kWellTypes, {well});
-        for (const std::int64_t mask : core::db::ReadRows(rows, core::db::FirstInt, LogScanError(log)))
-            masks.push_back(mask);
-    } catch (const core::db::Error&) {
+        for (const std::int64_t mask : db::ReadRows(rows, db::FirstInt, LogScanError(log))) masks.push_back(mask);
+    } catch (const db::Error&) {
         // A failed statement leaves the well's test types out, without a log line.
     }
     for (const auto mask : masks) {
@@ -73,35 +71,35 @@ void CountTestTypes(core::db::Pool& main, core::Log& log, const std::string& wel
 }
 
 /// The battery entries of one well: each code that served it with every total row it has.
-std::string BatteryEntries(core::db::Pool& main, const std::string& well, const BatteryWords& words) {
+std::string BatteryEntries(db::Pool& main, const std::string& well, const BatteryWords& words) {
     std::vector<std::string> codes;
     try {
         auto rows = main.Query(sql::kWellBatteries, {well});
         while (rows.Next()) {
             if (auto code = rows.TextOrNull(0)) codes.push_back(std::move(*code));
         }
-    } catch (const core::db::Error&) {
+    } catch (const db::Error&) {
         return {};
     }
     std::string entries;
     for (const auto& code : codes) {
         try {
             auto rows = main.Query(sql::kBatteryUse, {code});
-            for (const std::string& hours : core::db::ReadRows(rows, core::db::FirstText, core::db::kSkipQuietly)) {
+            for (const std::string& hours : db::ReadRows(rows, db::FirstText, db::kSkipQuietly)) {
                 JoinBlank(entries, Fill(words.entry, code, hours));
             }
-        } catch (const core::db::Error&) {
+        } catch (const db::Error&) {
         }
     }
     return entries;
 }
 
-std::optional<model::getWellAnalysisResultResp> FleetSummary(core::db::Pool& main, core::Log& log,
+std::optional<model::getWellAnalysisResultResp> FleetSummary(db::Pool& main, base::Log& log,
                                                              const BatteryWords& words) {
     model::getWellAnalysisResultResp resp;
     try {
-        resp.well_offline = core::db::GetRecordCount(main, sql::kCountOffline, {}, log);
-    } catch (const core::db::Error& e) {
+        resp.well_offline = db::GetRecordCount(main, sql::kCountOffline, {}, log);
+    } catch (const db::Error& e) {
         log.Error(std::string(kLabel) + " count Query Error", e.what());
         return std::nullopt;
     }
@@ -113,12 +111,12 @@ std::optional<model::getWellAnalysisResultResp> FleetSummary(core::db::Pool& mai
         auto rows = main.QueryAll(sql::kOnlineNames);
         const auto log_scan_error = LogScanError(log);
         try {
-            for (std::string& name : core::db::ReadRows(rows, core::db::FirstText, log_scan_error))
+            for (std::string& name : db::ReadRows(rows, db::FirstText, log_scan_error))
                 online.push_back(std::move(name));
-        } catch (const core::db::Error& e) {
+        } catch (const db::Error& e) {
             log_scan_error(e);
         }
-    } catch (const core::db::Error& e) {
+    } catch (const db::Error& e) {
         log.Error(std::string(kLabel) + " Query Error", e);
         return std::nullopt;
     }
@@ -134,15 +132,15 @@ std::optional<model::getWellAnalysisResultResp> FleetSummary(core::db::Pool& mai
 
 }  // namespace
 
-void RegisterFleetSummaryRoutes(core::http::Router& router, const Deps& d) {
+void RegisterFleetSummaryRoutes(http::Router& router, const Deps& d) {
     router.Json<model::getSeriesWarningCsv_req>(
         "getWellAnalysisResult",
         [d](const auto&) { return detail::ListReply(FleetSummary(d.main.pool, d.log, kZhWords)); },
-        {core::http::Lines::kLog, kLabel, {}});
+        {http::Lines::kLog, kLabel, {}});
     router.Json<model::getSeriesWarningCsv_req>(
         "getWellAnalysisResult_en",
         [d](const auto&) { return detail::ListReply(FleetSummary(d.main.pool, d.log, kEnWords)); },
-        {core::http::Lines::kLog, kLabel, {}});
+        {http::Lines::kLog, kLabel, {}});
 }
 
 }  // namespace vesk::wells

@@ -17,58 +17,58 @@
 namespace vesk::wells {
 namespace {
 
-using core::http::Reply;
+using http::Reply;
 using model::GetHisWellReq;
 using model::GetHisWellResp;
 
-Reply<GetHisWellResp> WellHistory(const Deps& d, const GetHisWellReq& req, core::Lang lang) {
-    const std::string label = lang == core::Lang::kEn ? "getWellHistory_en" : "getWellHistory";
+Reply<GetHisWellResp> WellHistory(const Deps& d, const GetHisWellReq& req, base::Lang lang) {
+    const std::string label = lang == base::Lang::kEn ? "getWellHistory_en" : "getWellHistory";
     const RowStyle style = MakeRowStyle(d.lookup, d.page_settings, req.opuser, lang);
     const auto db_name = d.well_names.DbName(req.id);
     if (!db_name) {
         d.log.Info("wellsourcename: %s not exist!", req.id);
         return Reply<GetHisWellResp>::NoEndLine({});  // an empty page
     }
-    std::unique_ptr<core::db::Pool> pool;
+    std::unique_ptr<db::Pool> pool;
     try {
         pool = d.wells.Open(*db_name);
-    } catch (const core::db::Error&) {
+    } catch (const db::Error&) {
         d.log.Info(label + " Connecting Error", "sql open failed");
         return Reply<GetHisWellResp>::NoEndLine({});
     }
     // A well's database is on the main database's server, so its statements take the same forms.
-    const core::db::Db well{*pool, d.main.dialect};
+    const db::Db well{*pool, d.main.dialect};
 
     std::string count_sql = "SELECT COUNT(*) FROM (SELECT DISTINCT " + std::string(sql::kDecodeColumns) + " FROM ";
     DecodeWindow window;
     std::int64_t total = 0;
     try {
         window = MakeDecodeWindow(well.dialect, req.beginTime, req.endTime);
-    } catch (const core::db::Error& e) {
+    } catch (const db::Error& e) {
         d.log.Error("%s err:%v", count_sql + "DECODETABLE) AS counted", e.what());
         return Reply<GetHisWellResp>::NoBodyNoEndLine();
     }
     count_sql += window.from + ") AS counted";
     try {
-        total = core::db::GetRecordCount(well.pool, count_sql, window.params, d.log);
-    } catch (const core::db::Error& e) {
+        total = db::GetRecordCount(well.pool, count_sql, window.params, d.log);
+    } catch (const db::Error& e) {
         d.log.Error("%s err:%v", count_sql, e.what());
         return Reply<GetHisWellResp>::NoBodyNoEndLine();
     }
 
-    const auto page = core::db::NestedTopCounts(req.index, req.count, total);
+    const auto page = db::NestedTopCounts(req.index, req.count, total);
     std::vector<model::GetHisWellRespdata> data;
     std::string first_time;  // normalised time of the page's first row in the route's order
     try {
-        const core::db::NestedTopQuery q{sql::kDecodeColumns, window.from, sql::kTimeColumn, req.if_asc,
-                                         sql::kDecodeTieBreak};
-        auto rows = well.pool.Query(core::db::NestedTopSql(well.dialect, q, page), window.params);
-        const auto skip_logged = core::db::LogAndSkip(d.log, core::Log::Level::kInfo, "Query Error");
-        for (const DecodedRow& row : core::db::ReadRows(rows, PageRowFromRow, skip_logged)) {
-            first_time = core::NormalizeTime(row.time);  // rows arrive reversed: the last one read leads
+        const db::NestedTopQuery q{sql::kDecodeColumns, window.from, sql::kTimeColumn, req.if_asc,
+                                   sql::kDecodeTieBreak};
+        auto rows = well.pool.Query(db::NestedTopSql(well.dialect, q, page), window.params);
+        const auto skip_logged = db::LogAndSkip(d.log, base::Log::Level::kInfo, "Query Error");
+        for (const DecodedRow& row : db::ReadRows(rows, PageRowFromRow, skip_logged)) {
+            first_time = shared::NormalizeTime(row.time);  // rows arrive reversed: the last one read leads
             data.push_back(FormatRow(row, req.id, style));
         }
-    } catch (const core::db::Error& e) {
+    } catch (const db::Error& e) {
         d.log.Info("Query Error", e.what());
         return Reply<GetHisWellResp>::NoBodyNoEndLine();
     }
@@ -85,12 +85,12 @@ Reply<GetHisWellResp> WellHistory(const Deps& d, const GetHisWellReq& req, core:
 
 }  // namespace
 
-void RegisterHistoryRoutes(core::http::Router& router, const Deps& d) {
-    const core::http::JsonOptions<GetHisWellReq> stdout_lines{core::http::Lines::kStdout, {}, {}};
+void RegisterHistoryRoutes(http::Router& router, const Deps& d) {
+    const http::JsonOptions<GetHisWellReq> stdout_lines{http::Lines::kStdout, {}, {}};
     router.Json<GetHisWellReq>(
-        "getWellHistory", [d](const GetHisWellReq& req) { return WellHistory(d, req, core::Lang::kZh); }, stdout_lines);
+        "getWellHistory", [d](const GetHisWellReq& req) { return WellHistory(d, req, base::Lang::kZh); }, stdout_lines);
     router.Json<GetHisWellReq>(
-        "getWellHistory_en", [d](const GetHisWellReq& req) { return WellHistory(d, req, core::Lang::kEn); },
+        "getWellHistory_en", [d](const GetHisWellReq& req) { return WellHistory(d, req, base::Lang::kEn); },
         stdout_lines);
 }
 

@@ -37,8 +37,8 @@ void Fixed(std::string& out, double v, int decimals) {
 /// The well's pool and its rows of the window in the requested order. Failures are logged with the
 /// route's label and leave `rows` empty (an export without rows).
 struct Source {
-    std::unique_ptr<core::db::Pool> pool;
-    std::optional<core::db::Rows> rows;
+    std::unique_ptr<db::Pool> pool;
+    std::optional<db::Rows> rows;
 };
 
 Source OpenRows(const Deps& d, const GetHisWellReq& req, bool en, const std::string& label) {
@@ -50,20 +50,20 @@ Source OpenRows(const Deps& d, const GetHisWellReq& req, bool en, const std::str
     }
     try {
         src.pool = d.wells.Open(*db_name);
-    } catch (const core::db::Error&) {
+    } catch (const db::Error&) {
         d.log.Info(label + " Connecting Error", "sql open failed");
         return src;
     }
     // A well's database is on the main database's server, so its statements take the same forms.
-    const core::db::Db well{*src.pool, d.main.dialect};
+    const db::Db well{*src.pool, d.main.dialect};
     try {
         const DecodeWindow window = MakeDecodeWindow(well.dialect, req.beginTime, req.endTime);
         std::string statement = "SELECT DISTINCT ";
         statement.append(en ? sql::kDecodeColumnsNoFlag : sql::kDecodeColumns).append(" FROM ").append(window.from);
-        statement += core::db::OrderByClause(sql::kTimeColumn, en ? sql::kDecodeTieBreakNoFlag : sql::kDecodeTieBreak,
-                                             req.if_asc);
+        statement +=
+            db::OrderByClause(sql::kTimeColumn, en ? sql::kDecodeTieBreakNoFlag : sql::kDecodeTieBreak, req.if_asc);
         src.rows.emplace(well.pool.Query(statement, window.params));
-    } catch (const core::db::Error& e) {
+    } catch (const db::Error& e) {
         d.log.Info(label + " Query Error", e.what());
     }
     return src;
@@ -71,17 +71,17 @@ Source OpenRows(const Deps& d, const GetHisWellReq& req, bool en, const std::str
 
 /// Writes a record for each row as it is read, so the export's memory does not grow with its
 /// rows. A failed read is logged with the route's label and leaves the records written so far.
-void WriteRows(core::Log& log, const RowStyle& style, const std::string& label, core::db::Rows& rows,
-               core::csv::ExportWriter& out) {
-    const bool en = style.lang == core::Lang::kEn;
+void WriteRows(base::Log& log, const RowStyle& style, const std::string& label, db::Rows& rows,
+               base::csv::ExportWriter& out) {
+    const bool en = style.lang == base::Lang::kEn;
     std::vector<std::string> record(en ? kHeaderEn.size() : kHeaderZh.size());
     const Scan scan = en ? Scan::kExportEn64 : Scan::kExport64;
-    const auto row_from = [scan](const core::db::Rows& r) { return ScanDecodedRow(r, scan); };
-    const auto skip_logged = core::db::LogAndSkip(log, core::Log::Level::kInfo, "Query Error");
+    const auto row_from = [scan](const db::Rows& r) { return ScanDecodedRow(r, scan); };
+    const auto skip_logged = db::LogAndSkip(log, base::Log::Level::kInfo, "Query Error");
     try {
-        for (const DecodedRow& row : core::db::ReadRows(rows, row_from, skip_logged)) {
+        for (const DecodedRow& row : db::ReadRows(rows, row_from, skip_logged)) {
             FormattedValue f = FormatValue(row.code, row.value, style);
-            record[0] = core::DoTimeByPs(*style.tables, core::NormalizeTime(row.time), style.ps);
+            record[0] = shared::DoTimeByPs(*style.tables, shared::NormalizeTime(row.time), style.ps);
             Fixed(record[1], row.welldepth, 3);
             record[2] = std::move(f.name);
             record[3] = std::move(f.value);
@@ -90,44 +90,44 @@ void WriteRows(core::Log& log, const RowStyle& style, const std::string& label, 
             if (!en) record[6] = row.if_warning == 1 ? "误码" : "";
             out.Record(record);
         }
-    } catch (const core::db::Error& e) {
+    } catch (const db::Error& e) {
         log.Info(label + " Query Error", e.what());
     }
 }
 
-exportWellHisResp ExportHistory(const Deps& d, const GetHisWellReq& req, const core::http::CallContext& ctx,
-                                core::Lang lang) {
-    const bool en = lang == core::Lang::kEn;
+exportWellHisResp ExportHistory(const Deps& d, const GetHisWellReq& req, const http::CallContext& ctx,
+                                base::Lang lang) {
+    const bool en = lang == base::Lang::kEn;
     const std::string label = en ? "exportWellHistory_en" : "exportWellHistory";
     // The query runs first; the file is made once its rows can be read, and each row goes to it
     // as it comes.
     Source src = OpenRows(d, req, en, label);
     exportWellHisResp resp;
     std::string error;
-    auto out = core::csv::ExportWriter::Create(d.downloads, ctx.start, en ? kHeaderEn : kHeaderZh, error);
+    auto out = base::csv::ExportWriter::Create(d.downloads, ctx.start, en ? kHeaderEn : kHeaderZh, error);
     if (!out) {
         d.log.Error(error);
         return resp;
     }
     if (src.rows) WriteRows(d.log, MakeRowStyle(d.lookup, d.page_settings, req.opuser, lang), label, *src.rows, *out);
     auto name = out->Finish(error);
-    return core::csv::FileAnswer<exportWellHisResp>(std::move(name), d.log, error);
+    return base::csv::FileAnswer<exportWellHisResp>(std::move(name), d.log, error);
 }
 
 }  // namespace
 
-void RegisterHistoryExportRoutes(core::http::Router& router, const Deps& d) {
-    const core::http::JsonOptions<GetHisWellReq> stdout_lines{core::http::Lines::kStdout, {}, {}};
+void RegisterHistoryExportRoutes(http::Router& router, const Deps& d) {
+    const http::JsonOptions<GetHisWellReq> stdout_lines{http::Lines::kStdout, {}, {}};
     router.Json<GetHisWellReq>(
         "exportWellHistory",
-        [d](const GetHisWellReq& req, const core::http::CallContext& ctx) {
-            return ExportHistory(d, req, ctx, core::Lang::kZh);
+        [d](const GetHisWellReq& req, const http::CallContext& ctx) {
+            return ExportHistory(d, req, ctx, base::Lang::kZh);
         },
         stdout_lines);
     router.Json<GetHisWellReq>(
         "exportWellHistory_en",
-        [d](const GetHisWellReq& req, const core::http::CallContext& ctx) {
-            return ExportHistory(d, req, ctx, core::Lang::kEn);
+        [d](const GetHisWellReq& req, const http::CallContext& ctx) {
+            return ExportHistory(d, req, ctx, base::Lang::kEn);
         },
         stdout_lines);
 }

@@ -10,25 +10,25 @@
 namespace vesk::wells {
 namespace {
 
-std::int32_t Int32(const core::db::Rows& rows, int col) {
+std::int32_t Int32(const db::Rows& rows, int col) {
     const std::int64_t v = rows.Int(col);
     if (v < std::numeric_limits<std::int32_t>::min() || v > std::numeric_limits<std::int32_t>::max()) {
-        throw core::db::Error("converting column " + std::to_string(col + 1) + ": value " + std::to_string(v) +
-                              " out of range for int32");
+        throw db::Error("converting column " + std::to_string(col + 1) + ": value " + std::to_string(v) +
+                        " out of range for int32");
     }
     return static_cast<std::int32_t>(v);
 }
 
 /// A converted value: the nearest two-decimal text of its binary value, "-0.00" shown as "0.00".
 std::string Converted(double v) {
-    std::string text = core::FixedNearestEven(v, 2);
+    std::string text = base::FixedNearestEven(v, 2);
     if (text == "-0.00") text.erase(0, 1);
     return text;
 }
 
 }  // namespace
 
-DecodedRow ScanDecodedRow(const core::db::Rows& rows, Scan scan) {
+DecodedRow ScanDecodedRow(const db::Rows& rows, Scan scan) {
     DecodedRow r;
     r.wellnum = rows.Text(0);
     r.welldepth = scan == Scan::kPage32 ? rows.Real32(1) : rows.Real(1);
@@ -40,8 +40,8 @@ DecodedRow ScanDecodedRow(const core::db::Rows& rows, Scan scan) {
     return r;
 }
 
-RowStyle MakeRowStyle(const core::LookupTables& tables, const core::PageSettings& settings, std::string_view opuser,
-                      core::Lang lang) {
+RowStyle MakeRowStyle(const shared::LookupTables& tables, const shared::PageSettings& settings, std::string_view opuser,
+                      base::Lang lang) {
     return RowStyle{&tables, lang, settings.Get(opuser)};
 }
 
@@ -49,18 +49,18 @@ int DecimalPlaces(std::int32_t code) { return code == 5 || code == 6 || (code >=
 
 FormattedValue FormatValue(std::int32_t code, double raw, const RowStyle& style) {
     FormattedValue f;
-    f.value = core::RoundHalfAwayFixed(raw, DecimalPlaces(code));
+    f.value = base::RoundHalfAwayFixed(raw, DecimalPlaces(code));
     const std::string* name = style.tables->FindParaName(code, style.lang);
     f.name = name ? *name : std::to_string(code);
     const std::string* unit = style.tables->FindParaUnit(code, style.lang);
     if (!unit) return f;
     f.unit = *unit;
-    const double rounded = core::RoundHalfAway(raw, DecimalPlaces(code));
+    const double rounded = base::RoundHalfAway(raw, DecimalPlaces(code));
     if (f.unit == "MPa" && style.ps.r1 == "2") {
-        f.value = Converted(core::MpaToPsi(rounded));
+        f.value = Converted(shared::MpaToPsi(rounded));
         f.unit = "psi";
     } else if (f.unit == "℃" && style.ps.r2 == "2") {
-        f.value = Converted(core::CelsiusToFahrenheit(rounded));
+        f.value = Converted(shared::CelsiusToFahrenheit(rounded));
         f.unit = "℉";
     }
     return f;
@@ -69,7 +69,7 @@ FormattedValue FormatValue(std::int32_t code, double raw, const RowStyle& style)
 model::GetHisWellRespdata FormatRow(const DecodedRow& row, const std::string& wellname, const RowStyle& style) {
     model::GetHisWellRespdata d;
     FormattedValue f = FormatValue(row.code, row.value, style);
-    d.time = core::DoTimeByPs(*style.tables, core::NormalizeTime(row.time), style.ps);
+    d.time = shared::DoTimeByPs(*style.tables, shared::NormalizeTime(row.time), style.ps);
     d.welldepth = static_cast<float>(row.welldepth);
     d.paraname = std::move(f.name);
     d.decodevalue = std::move(f.value);
@@ -81,14 +81,13 @@ model::GetHisWellRespdata FormatRow(const DecodedRow& row, const std::string& we
     return d;
 }
 
-std::int32_t TimeWarn(std::string_view normalised_time, core::SysTime now) {
-    const core::SysTime when = core::Convert2Time(normalised_time);
-    if (when == core::kZeroTime) return 0;
+std::int32_t TimeWarn(std::string_view normalised_time, base::SysTime now) {
+    const base::SysTime when = shared::Convert2Time(normalised_time);
+    if (when == shared::kZeroTime) return 0;
     return when > now + std::chrono::seconds(3600) ? 1 : 0;
 }
 
-DecodeWindow MakeDecodeWindow(const core::db::Dialect& dialect, std::string_view begin_time,
-                              std::string_view end_time) {
+DecodeWindow MakeDecodeWindow(const db::Dialect& dialect, std::string_view begin_time, std::string_view end_time) {
     DecodeWindow w{std::string(sql::kDecodeTable), {}};
     const char* joint = " WHERE ";
     if (!begin_time.empty()) {

@@ -13,9 +13,9 @@
 #include "model/wells.hpp"
 #include "shared/lookup_tables.hpp"
 
-namespace vesk::core {
+namespace vesk::shared {
 class PageSettings;
-}
+}  // namespace vesk::shared
 
 namespace vesk::wells {
 
@@ -38,22 +38,22 @@ enum class Scan {
     kExportEn64,  ///< six columns (no bit-error flag), 64-bit floats
 };
 
-/// Reads the current row; throws core::db::Error when a column is NULL or not of its type.
-DecodedRow ScanDecodedRow(const core::db::Rows& rows, Scan scan);
+/// Reads the current row; throws db::Error when a column is NULL or not of its type.
+DecodedRow ScanDecodedRow(const db::Rows& rows, Scan scan);
 /// The reader of the page routes' rows (Scan::kPage32), for db::ReadRows.
-inline DecodedRow PageRowFromRow(const core::db::Rows& rows) { return ScanDecodedRow(rows, Scan::kPage32); }
+inline DecodedRow PageRowFromRow(const db::Rows& rows) { return ScanDecodedRow(rows, Scan::kPage32); }
 
 /// What shapes a row for the acting user: the parameter tables of the route's face and the
 /// user's display settings (units, date order, month names).
 struct RowStyle {
-    const core::LookupTables* tables = nullptr;
-    core::Lang lang = core::Lang::kZh;
+    const shared::LookupTables* tables = nullptr;
+    base::Lang lang = base::Lang::kZh;
     model::page_setting_req ps;
 };
 
 /// The style of a route's rows for the acting user (get_ps_info: a copy of the kept settings).
-RowStyle MakeRowStyle(const core::LookupTables& tables, const core::PageSettings& settings, std::string_view opuser,
-                      core::Lang lang);
+RowStyle MakeRowStyle(const shared::LookupTables& tables, const shared::PageSettings& settings, std::string_view opuser,
+                      base::Lang lang);
 
 /// Decimal places of a code's decoded value: 4 for the gravity, field-strength and raw
 /// sensor codes (5, 6, 39 to 44), 2 for every other code.
@@ -72,17 +72,17 @@ model::GetHisWellRespdata FormatRow(const DecodedRow& row, const std::string& we
 
 /// 1 when the normalised time, read as a local "YYYY-MM-DD hh:mm:ss", lies more than an hour
 /// after `now`; 0 otherwise and when it does not read in that form.
-std::int32_t TimeWarn(std::string_view normalised_time, core::SysTime now);
+std::int32_t TimeWarn(std::string_view normalised_time, base::SysTime now);
 
 /// DECODETABLE within a time window: the table with its filter and the bound values.
 struct DecodeWindow {
     std::string from;  ///< "DECODETABLE" or "DECODETABLE WHERE ..."
-    core::db::Params params;
+    db::Params params;
 };
 /// Both bounds exclusive, each only when given; bounds are canonical date-times in the form of
-/// `dialect`'s backend. Throws core::db::Error when a bound is not a date-time, as the database
+/// `dialect`'s backend. Throws db::Error when a bound is not a date-time, as the database
 /// refuses to compare it.
-DecodeWindow MakeDecodeWindow(const core::db::Dialect& dialect, std::string_view begin_time, std::string_view end_time);
+DecodeWindow MakeDecodeWindow(const db::Dialect& dialect, std::string_view begin_time, std::string_view end_time);
 
 /// The time of day of a stored time (its characters 12 to 19), or "00:00:00" when the text
 /// has fewer than 19 characters.

@@ -20,7 +20,7 @@
 namespace vesk::wells {
 namespace {
 
-using core::Lang;
+using base::Lang;
 
 /// The one member of an engineering-service record this page reads: its service personnel.
 struct ServicePersonnel {
@@ -29,11 +29,11 @@ struct ServicePersonnel {
 };
 
 /// get_rt_flag: the well's own database already holds decoded measurements.
-bool LiveDataFlag(const core::db::WellOpener& wells, const model::wellData& row) {
-    std::unique_ptr<core::db::Pool> pool;
+bool LiveDataFlag(const db::WellOpener& wells, const model::wellData& row) {
+    std::unique_ptr<db::Pool> pool;
     try {
         pool = wells.Open(row.wellName);
-    } catch (const core::db::Error&) {
+    } catch (const db::Error&) {
         return false;
     }
     bool found = false;
@@ -42,23 +42,23 @@ bool LiveDataFlag(const core::db::WellOpener& wells, const model::wellData& row)
         while (rows.Next()) {
             try {
                 if (rows.Int(0) > 0) found = true;
-            } catch (const core::db::Error&) {
+            } catch (const db::Error&) {
             }
         }
-    } catch (const core::db::Error&) {
+    } catch (const db::Error&) {
     }
     return found;
 }
 
 /// get_es_flag: an engineering-service record of the well names its service personnel.
-bool ServiceFlag(core::db::Pool& main, const model::wellData& row) {
+bool ServiceFlag(db::Pool& main, const model::wellData& row) {
     std::vector<std::string> documents;
     try {
         auto rows = main.Query(sql::kServiceRecords, {row.wellNameSource});
         while (rows.Next()) {
             if (auto data = rows.TextOrNull(0)) documents.push_back(std::move(*data));
         }
-    } catch (const core::db::Error&) {
+    } catch (const db::Error&) {
     }
     bool served = false;
     for (const auto& doc : documents) {
@@ -80,7 +80,7 @@ struct OnlineRow {
 /// The register columns of the online wells and their reader.
 constexpr const char* kOnlineColumns =
     "[ID],[WELLNameSource],[WELLName],[stats],[CreateTableTime],COALESCE([IPADDR],''),COALESCE([Operator],'')";
-OnlineRow OnlineRowFromRow(const core::db::Rows& rows) {
+OnlineRow OnlineRowFromRow(const db::Rows& rows) {
     OnlineRow r;
     r.id = rows.Int(0);
     r.name_source = rows.Text(1);
@@ -97,7 +97,7 @@ std::optional<model::GetWellDataResp> OnlineWells(const Deps& d, const model::Ge
 
     std::string sql =
         std::string("select ") + kOnlineColumns + " from " + d.main.dialect.RegisterTable() + " where [stats]=1";
-    core::db::Params params;
+    db::Params params;
     if (!req.id.empty()) {
         sql += " and [WELLNameSource] like ?";
         params.emplace_back("%" + req.id + "%");
@@ -114,12 +114,12 @@ std::optional<model::GetWellDataResp> OnlineWells(const Deps& d, const model::Ge
     try {
         auto rows = d.main.pool.QueryAll(sql, params);
         try {
-            const auto skip_printed = [&d](const core::db::Error& e) { d.console.Println(e.what()); };
-            for (OnlineRow& r : core::db::ReadRows(rows, OnlineRowFromRow, skip_printed)) read.push_back(std::move(r));
-        } catch (const core::db::Error& e) {
+            const auto skip_printed = [&d](const db::Error& e) { d.console.Println(e.what()); };
+            for (OnlineRow& r : db::ReadRows(rows, OnlineRowFromRow, skip_printed)) read.push_back(std::move(r));
+        } catch (const db::Error& e) {
             d.console.Println(e.what());
         }
-    } catch (const core::db::Error& e) {
+    } catch (const db::Error& e) {
         d.console.Println(std::string("Query Error ") + e.what());
         return std::nullopt;
     }
@@ -132,7 +132,7 @@ std::optional<model::GetWellDataResp> OnlineWells(const Deps& d, const model::Ge
         if (n < first || n >= end) continue;
         const auto& r = read[static_cast<std::size_t>(n)];
         model::wellData w;
-        w.welltime = core::DoTimeByPs(d.lookup, core::NormalizeTime(r.created), ps);
+        w.welltime = shared::DoTimeByPs(d.lookup, shared::NormalizeTime(r.created), ps);
         w.wellstate = lang == Lang::kEn ? "online" : "在线";
         w.welloperator = detail::TrimBlanks(r.op);
         w.wellID = r.id;
@@ -149,7 +149,7 @@ std::optional<model::GetWellDataResp> OnlineWells(const Deps& d, const model::Ge
 
 }  // namespace
 
-void RegisterOnlineWellRoutes(core::http::Router& router, const Deps& d) {
+void RegisterOnlineWellRoutes(http::Router& router, const Deps& d) {
     router.Json<model::GetWellData>("getWell",
                                     [d](const auto& req) { return detail::ListReply(OnlineWells(d, req, Lang::kZh)); });
     router.Json<model::GetWellData>("getWell_en",

@@ -17,12 +17,12 @@
 namespace vesk::wells {
 namespace {
 
-using core::http::Reply;
+using http::Reply;
 using model::getWellRealTimeData_req;
 using model::getWellRealTimeDataResp;
 
 /// The newest reading of one statement; empty texts when it fails or finds no row.
-model::jx Reading(const core::db::Db& well, std::string_view from) {
+model::jx Reading(const db::Db& well, std::string_view from) {
     model::jx reading{"", ""};
     try {
         std::string statement = "SELECT DISTINCT " + well.dialect.Top(1);
@@ -31,46 +31,46 @@ model::jx Reading(const core::db::Db& well, std::string_view from) {
         if (rows.Next()) {
             const std::string time = rows.DateTime(0);
             const float value = rows.Real32(1);
-            reading.value = core::FixedNearestEven(value, 2);
+            reading.value = base::FixedNearestEven(value, 2);
             reading.time = TimeOfDay(time);
         }
-    } catch (const core::db::Error&) {
+    } catch (const db::Error&) {
         return {"", ""};
     }
     return reading;
 }
 
-Reply<getWellRealTimeDataResp> RealTimeData(const Deps& d, const getWellRealTimeData_req& req, core::Lang lang) {
+Reply<getWellRealTimeDataResp> RealTimeData(const Deps& d, const getWellRealTimeData_req& req, base::Lang lang) {
     const auto db_name = d.well_names.DbName(req.id);
     if (!db_name) {
         d.log.Info("wellsourcename: %s not exist!", req.id);
         return Reply<getWellRealTimeDataResp>::NoEndLine({});  // the defaults: readings "0" at "00:00:00"
     }
-    std::unique_ptr<core::db::Pool> pool;
+    std::unique_ptr<db::Pool> pool;
     try {
         pool = d.wells.Open(*db_name);
-    } catch (const core::db::Error&) {
+    } catch (const db::Error&) {
         d.log.Info("Connecting Error", "sql open failed");
         return Reply<getWellRealTimeDataResp>::NoEndLine({});
     }
     // A well's database is on the main database's server, so its statements take the same forms.
-    const core::db::Db well{*pool, d.main.dialect};
+    const db::Db well{*pool, d.main.dialect};
 
     std::vector<model::GetHisWellRespdata> data;
     std::string newest_time;
     try {
         std::string statement = "SELECT DISTINCT " + well.dialect.Top(req.count);
         statement.append(sql::kDecodeColumns).append(" FROM ").append(sql::kDecodeTable);
-        statement += core::db::OrderByClause(sql::kTimeColumn, sql::kDecodeTieBreak, false);
+        statement += db::OrderByClause(sql::kTimeColumn, sql::kDecodeTieBreak, false);
         statement += well.dialect.Limit(req.count);
         auto rows = well.pool.Query(statement);
         const RowStyle style = MakeRowStyle(d.lookup, d.page_settings, req.opuser, lang);
-        const auto skip_logged = core::db::LogAndSkip(d.log, core::Log::Level::kInfo, "Query Error");
-        for (const DecodedRow& row : core::db::ReadRows(rows, PageRowFromRow, skip_logged)) {
-            if (data.empty()) newest_time = core::NormalizeTime(row.time);
+        const auto skip_logged = db::LogAndSkip(d.log, base::Log::Level::kInfo, "Query Error");
+        for (const DecodedRow& row : db::ReadRows(rows, PageRowFromRow, skip_logged)) {
+            if (data.empty()) newest_time = shared::NormalizeTime(row.time);
             data.push_back(FormatRow(row, req.id, style));
         }
-    } catch (const core::db::Error& e) {
+    } catch (const db::Error& e) {
         d.log.Info("Query Error", e.what());
         return Reply<getWellRealTimeDataResp>::NoEndLine({});
     }
@@ -88,16 +88,15 @@ Reply<getWellRealTimeDataResp> RealTimeData(const Deps& d, const getWellRealTime
 
 }  // namespace
 
-void RegisterRealDataRoutes(core::http::Router& router, const Deps& d) {
-    const core::http::JsonOptions<getWellRealTimeData_req> stdout_lines{
-        core::http::Lines::kStdout, "getWellRealTimeData", {}};
+void RegisterRealDataRoutes(http::Router& router, const Deps& d) {
+    const http::JsonOptions<getWellRealTimeData_req> stdout_lines{http::Lines::kStdout, "getWellRealTimeData", {}};
     router.Json<getWellRealTimeData_req>(
-        "getWellRealData", [d](const getWellRealTimeData_req& req) { return RealTimeData(d, req, core::Lang::kZh); },
+        "getWellRealData", [d](const getWellRealTimeData_req& req) { return RealTimeData(d, req, base::Lang::kZh); },
         stdout_lines);
     auto en_lines = stdout_lines;
     en_lines.label = "getWellRealTimeData_en";
     router.Json<getWellRealTimeData_req>(
-        "getWellRealData_en", [d](const getWellRealTimeData_req& req) { return RealTimeData(d, req, core::Lang::kEn); },
+        "getWellRealData_en", [d](const getWellRealTimeData_req& req) { return RealTimeData(d, req, base::Lang::kEn); },
         en_lines);
 }
 

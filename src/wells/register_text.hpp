@@ -19,9 +19,9 @@ inline std::string TrimBlanks(std::string_view text) {
 
 /// A list answer, or no body and no end line when a statement failed (nullopt).
 template <class Resp>
-core::http::Reply<Resp> ListReply(std::optional<Resp> answer) {
-    if (!answer) return core::http::Reply<Resp>::NoBodyNoEndLine();
-    return core::http::Reply<Resp>::Ok(std::move(*answer));
+http::Reply<Resp> ListReply(std::optional<Resp> answer) {
+    if (!answer) return http::Reply<Resp>::NoBodyNoEndLine();
+    return http::Reply<Resp>::Ok(std::move(*answer));
 }
 
 }  // namespace vesk::wells::detail

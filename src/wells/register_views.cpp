@@ -17,8 +17,8 @@
 namespace vesk::wells {
 namespace {
 
-using core::Lang;
-using core::http::Lines;
+using base::Lang;
+using http::Lines;
 
 /// The two request families of the views.
 enum class Family {
@@ -77,8 +77,8 @@ struct Query {
 
 /// Adds the well filter (whereSql) to the page, its parts in their fixed order. Throws Error for
 /// a time bound the database could not read as a date-time.
-void AddFilter(const core::db::Dialect& dialect, const core::SpeUsers& spe_user, const View& view, const Query& q,
-               core::db::ExclusionPage& page) {
+void AddFilter(const db::Dialect& dialect, const shared::SpeUsers& spe_user, const View& view, const Query& q,
+               db::ExclusionPage& page) {
     if (!q.Wellname.empty()) page.Where("[WELLNameSource] like ?", {"%" + q.Wellname + "%"});
     if (view.family == Family::kEx1) {
         if (!q.BeginTime.empty()) page.Where("[CreateTableTime] > ?", {dialect.DateTimeParam(q.BeginTime)});
@@ -94,7 +94,7 @@ void AddFilter(const core::db::Dialect& dialect, const core::SpeUsers& spe_user,
 }
 
 /// The reader of the view's columns (kExColumns, kEx1ZhColumns or kEx1EnColumns).
-model::wellExData ReadRow(const core::LookupTables& tables, const View& view, const core::db::Rows& rows,
+model::wellExData ReadRow(const shared::LookupTables& tables, const View& view, const db::Rows& rows,
                           const model::page_setting_req& ps) {
     model::wellExData row;
     rows.Int(0);  // read, so that a NULL ID leaves the row out
@@ -112,7 +112,7 @@ model::wellExData ReadRow(const core::LookupTables& tables, const View& view, co
             row.tsw = rows.Int(7) == 1;
         }
     }
-    row.welltime = time.size() > 18 ? core::DoTimeByPs(tables, core::NormalizeTime(time), ps) : time;
+    row.welltime = time.size() > 18 ? shared::DoTimeByPs(tables, shared::NormalizeTime(time), ps) : time;
     if (view.lang == Lang::kEn) {
         row.wellstate = online ? "online" : "offline";
     } else {
@@ -125,16 +125,16 @@ std::optional<model::GetWellExResp> WellView(const Deps& d, const View& view, co
     const auto ps = d.page_settings.Get(q.opuser);
     const char* columns =
         view.family == Family::kEx ? kExColumns : (view.lang == Lang::kZh ? kEx1ZhColumns : kEx1EnColumns);
-    core::db::ExclusionPage page(d.main.dialect, "[WellInformation]", columns);
+    db::ExclusionPage page(d.main.dialect, "[WellInformation]", columns);
     page.IdColumn("[ID]").OrderBy("[CreateTableTime]", true);
 
-    const auto count_failed = [&](const core::db::Error& e) {
+    const auto count_failed = [&](const db::Error& e) {
         d.log.Error(std::string(view.label) + " count Query Error", e.what());
         return std::nullopt;
     };
     try {
         AddFilter(d.main.dialect, d.spe_user, view, q, page);
-    } catch (const core::db::Error& e) {
+    } catch (const db::Error& e) {
         // A bound the database cannot read fails the count statement itself.
         d.log.Info("getRecordCount Query Error", e.what());
         return count_failed(e);
@@ -142,22 +142,22 @@ std::optional<model::GetWellExResp> WellView(const Deps& d, const View& view, co
     model::GetWellExResp resp;
     try {
         resp.total = page.Count(d.main.pool, d.log);
-    } catch (const core::db::Error& e) {
+    } catch (const db::Error& e) {
         return count_failed(e);
     }
     try {
         auto rows = page.Page(d.main.pool, q.index, q.count);
-        const auto row_from = [&](const core::db::Rows& r) { return ReadRow(d.lookup, view, r, ps); };
-        const auto print = [&d](const core::db::Error& e) { d.console.Println(e.what()); };
+        const auto row_from = [&](const db::Rows& r) { return ReadRow(d.lookup, view, r, ps); };
+        const auto print = [&d](const db::Error& e) { d.console.Println(e.what()); };
         try {
-            for (auto& row : core::db::ReadRows(rows, row_from, print)) {
+            for (auto& row : db::ReadRows(rows, row_from, print)) {
                 if (!resp.data) resp.data.emplace();
                 resp.data->push_back(std::move(row));
             }
-        } catch (const core::db::Error& e) {
+        } catch (const db::Error& e) {
             print(e);  // a fetch that fails ends the page like its last row
         }
-    } catch (const core::db::Error& e) {
+    } catch (const db::Error& e) {
         d.log.Error(std::string(view.label) + " Query Error", e.what());
         return std::nullopt;
     }
@@ -173,7 +173,7 @@ Query FromRequest(const model::get_well_ex1_req& r) {
 }
 
 template <class Req>
-void RegisterView(core::http::Router& router, const Deps& d, const View& view) {
+void RegisterView(http::Router& router, const Deps& d, const View& view) {
     router.Json<Req>(view.route,
                      [d, &view](const Req& req) { return detail::ListReply(WellView(d, view, FromRequest(req))); },
                      {view.lines, view.label, {}});
@@ -181,14 +181,14 @@ void RegisterView(core::http::Router& router, const Deps& d, const View& view) {
 
 }  // namespace
 
-void RegisterWellListRoutes(core::http::Router& router, const Deps& d) {
+void RegisterWellListRoutes(http::Router& router, const Deps& d) {
     RegisterOnlineWellRoutes(router, d);
     RegisterWellPickerRoutes(router, d);
     RegisterWellViewRoutes(router, d);
     RegisterFleetSummaryRoutes(router, d);
 }
 
-void RegisterWellViewRoutes(core::http::Router& router, const Deps& d) {
+void RegisterWellViewRoutes(http::Router& router, const Deps& d) {
     for (const auto& view : kViews) {
         if (view.family == Family::kEx) {
             RegisterView<model::GetWellExReq>(router, d, view);

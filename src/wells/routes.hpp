@@ -1,7 +1,7 @@
 #pragma once
 // Route registration of the well monitoring subsystem, one function per route family.
 
-namespace vesk::core::http {
+namespace vesk::http {
 class Router;
 }
 
@@ -10,10 +10,10 @@ namespace vesk::wells {
 struct Deps;
 
 /// getWellHistory, getWellHistory_en: one page of a well's decoded measurements.
-void RegisterHistoryRoutes(core::http::Router& router, const Deps& d);
+void RegisterHistoryRoutes(http::Router& router, const Deps& d);
 /// exportWellHistory, exportWellHistory_en: every decoded measurement of a window as a CSV file.
-void RegisterHistoryExportRoutes(core::http::Router& router, const Deps& d);
+void RegisterHistoryExportRoutes(http::Router& router, const Deps& d);
 /// getWellRealData, getWellRealData_en: the newest rows with the newest inclination and azimuth.
-void RegisterRealDataRoutes(core::http::Router& router, const Deps& d);
+void RegisterRealDataRoutes(http::Router& router, const Deps& d);
 
 }  // namespace vesk::wells

@@ -20,13 +20,13 @@ namespace {
 /// The well-name table is refreshed by a picker request when it was last refreshed longer ago.
 constexpr std::chrono::seconds kRefreshInterval{30};
 
-std::int64_t WholeSeconds(core::SysTime t) {
+std::int64_t WholeSeconds(base::SysTime t) {
     return std::chrono::duration_cast<std::chrono::seconds>(t.time_since_epoch()).count();
 }
 
 /// getWellNames: the wells the acting user may pick; refreshes the well-name table when due.
 model::List<model::GetWellNamesResp> WellNames(const Deps& d, const model::getSeriesWarningCsv_req& req) {
-    const auto wells = core::GetWellData(d.main.pool, d.log, true).wells;
+    const auto wells = shared::GetWellData(d.main.pool, d.log, true).wells;
 
     auto& table = d.well_names;
     const auto now = d.clock.Now();
@@ -51,10 +51,10 @@ model::List<model::GetWellNamesResp> WellNames(const Deps& d, const model::getSe
 
 }  // namespace
 
-void RegisterWellPickerRoutes(core::http::Router& router, const Deps& d) {
+void RegisterWellPickerRoutes(http::Router& router, const Deps& d) {
     router.Json<model::getSeriesWarningCsv_req>(
         "getWellNames", [d](const model::getSeriesWarningCsv_req& req) { return WellNames(d, req); },
-        {core::http::Lines::kStdout, {}, {}});
+        {http::Lines::kStdout, {}, {}});
 }
 
 }  // namespace vesk::wells

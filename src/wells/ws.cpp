@@ -176,8 +176,8 @@ void HandleSubscribe(const Deps& d, WsStream& ws) {
     d.log.Info("receive cmd :", "{" + cmd->ID + " " + cmd->User + " " + cmd->Lang + "}");
 
     auto sub = std::make_shared<Subscription>(timing.heartbeat, timing.poll);
-    core::Subscriptions::Registration registration(d.ws_subscriptions, sub);
-    const core::Lang lang = cmd->Lang == "en" ? core::Lang::kEn : core::Lang::kZh;
+    shared::Subscriptions::Registration registration(d.ws_subscriptions, sub);
+    const base::Lang lang = cmd->Lang == "en" ? base::Lang::kEn : base::Lang::kZh;
     std::thread producer([&d, id = cmd->ID, lang, sub] { RunProducer(d, id, lang, *sub); });
     // Whatever ends the sender, the producer sees the stop signal and is joined before the
     // subscription stops counting as live.
@@ -216,7 +216,7 @@ void HandleSubscribe(const Deps& d, WsStream& ws) {
     ws.next_layer().socket().shutdown(tcp::socket::shutdown_both, ignored);
 }
 
-void ServeWs(const Deps& d, const core::http::Request& req, core::http::UpgradeContext& ctx) {
+void ServeWs(const Deps& d, const http::Request& req, http::UpgradeContext& ctx) {
     if (const auto refusal = CheckHandshake(req)) {
         const std::string bytes = RefusalBytes(*refusal);
         error_code ignored;
@@ -245,9 +245,8 @@ void ServeWs(const Deps& d, const core::http::Request& req, core::http::UpgradeC
 
 }  // namespace
 
-void RegisterWsRoute(core::http::Router& router, const Deps& d) {
-    router.AddUpgrade("/ws",
-                      [d](const core::http::Request& req, core::http::UpgradeContext& ctx) { ServeWs(d, req, ctx); });
+void RegisterWsRoute(http::Router& router, const Deps& d) {
+    router.AddUpgrade("/ws", [d](const http::Request& req, http::UpgradeContext& ctx) { ServeWs(d, req, ctx); });
 }
 
 }  // namespace vesk::wells

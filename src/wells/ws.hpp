@@ -1,7 +1,7 @@
 #pragma once
 // The WebSocket at /ws: live push of a well's new decoded measurements.
 
-namespace vesk::core::http {
+namespace vesk::http {
 class Router;
 }
 
@@ -11,6 +11,6 @@ struct Deps;
 
 /// Registers /ws on the shared route table: the opening handshake, then one subscription per
 /// connection (HandleSubscribe).
-void RegisterWsRoute(core::http::Router& router, const Deps& d);
+void RegisterWsRoute(http::Router& router, const Deps& d);
 
 }  // namespace vesk::wells

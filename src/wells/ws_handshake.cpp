@@ -22,7 +22,7 @@ std::string_view Trim(std::string_view s) {
 }
 
 /// Every value of a header (without regard to case), joined by commas as one list.
-std::string JoinedHeader(const core::http::Request& req, std::string_view name, bool& present) {
+std::string JoinedHeader(const http::Request& req, std::string_view name, bool& present) {
     std::string joined;
     present = false;
     for (const auto& [n, v] : req.headers) {
@@ -45,7 +45,7 @@ void ForEachItem(std::string_view list, Fn fn) {
     }
 }
 
-bool HasToken(const core::http::Request& req, std::string_view header, std::string_view token) {
+bool HasToken(const http::Request& req, std::string_view header, std::string_view token) {
     bool present = false;
     const std::string list = JoinedHeader(req, header, present);
     bool found = false;
@@ -133,7 +133,7 @@ bool IsAbsoluteUriOrPath(std::string_view text) {
     return false;
 }
 
-std::optional<HandshakeRefusal> CheckHandshake(const core::http::Request& req) {
+std::optional<HandshakeRefusal> CheckHandshake(const http::Request& req) {
     if (req.method != "GET") return HandshakeRefusal{405, {}, "bad method"};
     if (!IEquals(req.Header("Upgrade"), "websocket") || !HasToken(req, "Connection", "upgrade")) {
         return HandshakeRefusal{400, {}, "not websocket protocol"};
@@ -176,7 +176,7 @@ std::string RefusalBytes(const HandshakeRefusal& refusal) {
     return out + "\r\n" + refusal.text;
 }
 
-std::string OfferedSubprotocol(const core::http::Request& req) {
+std::string OfferedSubprotocol(const http::Request& req) {
     bool present = false;
     const std::string protocols = JoinedHeader(req, "Sec-WebSocket-Protocol", present);
     return std::string(Trim(protocols));

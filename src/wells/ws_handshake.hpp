@@ -19,13 +19,13 @@ struct HandshakeRefusal {
 /// Checks the method, the upgrade headers, the key, the version, the URI that the host and the
 /// target form, the Origin (present, and an absolute URI or absolute path; never compared with
 /// the host) and that at most one sub-protocol is offered. Nothing when the handshake may proceed.
-std::optional<HandshakeRefusal> CheckHandshake(const core::http::Request& req);
+std::optional<HandshakeRefusal> CheckHandshake(const http::Request& req);
 
 /// The bytes of a refusal: the status line, the header when any, an empty line and the text.
 std::string RefusalBytes(const HandshakeRefusal& refusal);
 
 /// The sub-protocol the client offered (trimmed), or empty.
-std::string OfferedSubprotocol(const core::http::Request& req);
+std::string OfferedSubprotocol(const http::Request& req);
 
 /// Why `ws://<host><target>` is not a valid URI, or nothing when it is (exposed for tests).
 std::optional<std::string> CheckWsUri(std::string_view host, std::string_view target);

@@ -23,71 +23,70 @@ constexpr auto kRefreshAge = std::chrono::seconds(60);
 void RefreshWellNames(const Deps& d) {
     using std::chrono::floor;
     using std::chrono::seconds;
-    const core::SysTime now = d.clock.Now();
+    const base::SysTime now = d.clock.Now();
     if (floor<seconds>(now) - floor<seconds>(d.well_names.LastUpdate()) <= kRefreshAge) return;
     d.well_names.SetLastUpdate(now);
-    core::InitWellnamesMap(d.main, d.log, d.well_names);  // a failed load keeps the table and logs its own line
+    shared::InitWellnamesMap(d.main, d.log, d.well_names);  // a failed load keeps the table and logs its own line
 }
 
 /// The normalised time of the newest stored row, or the current local time.
-std::string NewestTime(const core::db::Db& well, const core::Clock& clock, core::Log& log) {
+std::string NewestTime(const db::Db& well, const base::Clock& clock, base::Log& log) {
     const std::string statement =
         "SELECT DISTINCT " + well.dialect.Top(1) + std::string(sql::kDecodeColumnsNoFlag) + " FROM DECODETABLE" +
-        core::db::OrderByClause(sql::kTimeColumn, sql::kDecodeTieBreakNoFlag, false) + well.dialect.Limit(1);
+        db::OrderByClause(sql::kTimeColumn, sql::kDecodeTieBreakNoFlag, false) + well.dialect.Limit(1);
     try {
-        core::db::Rows rows = well.pool.QueryAll(statement);
-        if (!rows.Next()) return core::FormatLocalDateTime(clock.Now());
+        db::Rows rows = well.pool.QueryAll(statement);
+        if (!rows.Next()) return base::FormatLocalDateTime(clock.Now());
         try {
             return ScanNewestTime(rows);
-        } catch (const core::db::Error& e) {
+        } catch (const db::Error& e) {
             log.Error("wsGetWellRealTimeData scan %s err:%s", statement, e.what());
         }
-    } catch (const core::db::Error& e) {
+    } catch (const db::Error& e) {
         log.Error("wsGetWellRealTimeData query %s err:%s", statement, e.what());
     }
-    return core::FormatLocalDateTime(clock.Now());
+    return base::FormatLocalDateTime(clock.Now());
 }
 
 /// One poll: the rows stored after `begin_time`, oldest first; moves `begin_time` to the last one.
 /// Nothing when the statement fails.
-std::optional<LiveBatch> Poll(const core::db::Db& well, const core::LookupTables& tables, core::Log& log,
-                              const std::string& id, core::Lang lang, std::string& begin_time) {
+std::optional<LiveBatch> Poll(const db::Db& well, const shared::LookupTables& tables, base::Log& log,
+                              const std::string& id, base::Lang lang, std::string& begin_time) {
     LiveBatch batch;
     try {
         const std::string statement = "SELECT DISTINCT " + std::string(sql::kDecodeColumns) +
                                       " FROM DECODETABLE WHERE [4304] > ?" +
-                                      core::db::OrderByClause(sql::kTimeColumn, sql::kDecodeTieBreak, true);
-        core::db::Rows rows = well.pool.QueryAll(statement, {well.dialect.DateTimeParam(begin_time)});
-        const auto skip_logged =
-            core::db::LogAndSkip(log, core::Log::Level::kInfo, "wsGetWellRealTimeData Query Error");
-        for (DecodedRow& row : core::db::ReadRows(rows, PageRowFromRow, skip_logged)) {
+                                      db::OrderByClause(sql::kTimeColumn, sql::kDecodeTieBreak, true);
+        db::Rows rows = well.pool.QueryAll(statement, {well.dialect.DateTimeParam(begin_time)});
+        const auto skip_logged = db::LogAndSkip(log, base::Log::Level::kInfo, "wsGetWellRealTimeData Query Error");
+        for (DecodedRow& row : db::ReadRows(rows, PageRowFromRow, skip_logged)) {
             batch.push_back(ToLiveRow(row, id, tables, lang));
             begin_time = std::move(row.time);  // as stored, with its milliseconds
         }
-    } catch (const core::db::Error& e) {
+    } catch (const db::Error& e) {
         log.Info("wsGetWellRealTimeData Query Error", e.what());
         return std::nullopt;
     }
     return batch;
 }
 
-void Produce(const Deps& d, const std::string& id, core::Lang lang, Subscription& sub) {
+void Produce(const Deps& d, const std::string& id, base::Lang lang, Subscription& sub) {
     RefreshWellNames(d);
     const auto db_name = d.well_names.DbName(id);
     if (!db_name) {
         d.log.Info("wsGetWellRealTimeData wellsourcename: %s not exist!", id);
         return;
     }
-    std::unique_ptr<core::db::Pool> pool;
+    std::unique_ptr<db::Pool> pool;
     try {
         pool = d.wells.Open(*db_name);
-    } catch (const core::db::Error& e) {
+    } catch (const db::Error& e) {
         d.log.Error("wsGetWellRealTimeData sql open db err:", e.what());
         d.console.Println(std::string("wsGetWellRealTimeData sql open db err: ") + e.what());
         return;
     }
     // A well's database is on the main database's server, so its statements take the same forms.
-    const core::db::Db well{*pool, d.main.dialect};
+    const db::Db well{*pool, d.main.dialect};
     std::string begin_time = NewestTime(well, d.clock, d.log);
     while (sub.WaitPoll()) {
         auto batch = Poll(well, d.lookup, d.log, id, lang, begin_time);
@@ -97,7 +96,7 @@ void Produce(const Deps& d, const std::string& id, core::Lang lang, Subscription
 
 }  // namespace
 
-void RunProducer(const Deps& d, const std::string& id, core::Lang lang, Subscription& sub) {
+void RunProducer(const Deps& d, const std::string& id, base::Lang lang, Subscription& sub) {
     try {
         Produce(d, id, lang, sub);
     } catch (const std::exception& e) {

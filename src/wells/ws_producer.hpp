@@ -14,6 +14,6 @@ class Subscription;
 /// resolves `id`, opens the well pool, takes the newest stored time and then, at every poll beat
 /// until the stop signal, queues the rows stored after it, oldest first. Closes the pool and then
 /// the queue on every path.
-void RunProducer(const Deps& d, const std::string& id, core::Lang lang, Subscription& sub);
+void RunProducer(const Deps& d, const std::string& id, base::Lang lang, Subscription& sub);
 
 }  // namespace vesk::wells

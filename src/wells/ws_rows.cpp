@@ -25,13 +25,13 @@ std::string ShortFloat(float v) {
 
 }  // namespace
 
-LiveRow ToLiveRow(const DecodedRow& row, const std::string& wellname, const core::LookupTables& tables,
-                  core::Lang lang) {
+LiveRow ToLiveRow(const DecodedRow& row, const std::string& wellname, const shared::LookupTables& tables,
+                  base::Lang lang) {
     LiveRow r;
-    r.time = core::NormalizeTime(row.time);
+    r.time = shared::NormalizeTime(row.time);
     r.welldepth = static_cast<float>(row.welldepth);
     r.paraname = tables.ParaName(row.code, lang);
-    r.decodevalue = core::RoundHalfAwayFixed(row.value, DecimalPlaces(row.code));
+    r.decodevalue = base::RoundHalfAwayFixed(row.value, DecimalPlaces(row.code));
     r.precision = static_cast<float>(row.precision);
     r.wellname = wellname;
     r.wellnum = row.wellnum;
@@ -40,7 +40,7 @@ LiveRow ToLiveRow(const DecodedRow& row, const std::string& wellname, const core
     return r;
 }
 
-std::string ScanNewestTime(const core::db::Rows& rows) {
+std::string ScanNewestTime(const db::Rows& rows) {
     ScanDecodedRow(rows, Scan::kExportEn64);
     return rows.DateTime(2);
 }

@@ -21,13 +21,13 @@ using LiveBatch = std::vector<LiveRow>;
 /// A DECODETABLE row read by PageRowFromRow, shaped: rounded value, name and unit of `lang` (a
 /// code without a name is named by its number, without a unit has none), time through the
 /// normalisation alone.
-LiveRow ToLiveRow(const DecodedRow& row, const std::string& wellname, const core::LookupTables& tables,
-                  core::Lang lang);
+LiveRow ToLiveRow(const DecodedRow& row, const std::string& wellname, const shared::LookupTables& tables,
+                  base::Lang lang);
 
 /// The time of the current row's [4304] column (third column) as read, milliseconds kept, after
-/// scanning the first six columns as a decoded row; throws core::db::Error when a column is NULL
+/// scanning the first six columns as a decoded row; throws db::Error when a column is NULL
 /// or does not convert.
-std::string ScanNewestTime(const core::db::Rows& rows);
+std::string ScanNewestTime(const db::Rows& rows);
 
 /// The rows as a log shows them: "[{v1 v2 ...} {...}]", field values in declaration order
 /// separated by blanks; "[]" for none.

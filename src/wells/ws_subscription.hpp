@@ -16,7 +16,7 @@ namespace vesk::wells {
 
 inline constexpr std::size_t kRowQueueCapacity = 1000;
 
-class Subscription final : public core::LiveSubscription {
+class Subscription final : public shared::LiveSubscription {
   public:
     using Steady = std::chrono::steady_clock;
 

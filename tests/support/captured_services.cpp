@@ -4,7 +4,7 @@
 
 namespace vesk::test {
 
-CapturedServices::CapturedServices(core::Settings settings) : s_(std::make_unique<core::Services>()) {
+CapturedServices::CapturedServices(base::Settings settings) : s_(std::make_unique<shared::Services>()) {
     UseProjectOdbcDrivers();
     s_->settings = std::move(settings);
     output_.Capture(s_->console, s_->log);

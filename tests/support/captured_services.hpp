@@ -12,15 +12,15 @@ namespace vesk::test {
 /// Services whose console (and log, which records to the console) are captured in memory.
 class CapturedServices {
   public:
-    explicit CapturedServices(core::Settings settings);
-    core::Services& operator*() { return *s_; }
-    core::Services* operator->() { return s_.get(); }
+    explicit CapturedServices(base::Settings settings);
+    shared::Services& operator*() { return *s_; }
+    shared::Services* operator->() { return s_.get(); }
     /// Everything printed so far.
     std::string Output() const { return output_.Text(); }
 
   private:
     CapturedOutput output_;
-    std::unique_ptr<core::Services> s_;
+    std::unique_ptr<shared::Services> s_;
 };
 
 }  // namespace vesk::test

@@ -41,10 +41,10 @@ class ReportFixture {
     const std::vector<CanvasOp>& LastRecording() const { return *recordings_.back(); }
 
     TempDir folder_;
-    vesk::test::FakeClock clock_{core::SysTime(std::chrono::seconds(1709802301))};
-    core::LookupTables tables_;
-    core::Log log_;
-    core::Console console_;
+    vesk::test::FakeClock clock_{base::SysTime(std::chrono::seconds(1709802301))};
+    shared::LookupTables tables_;
+    base::Log log_;
+    base::Console console_;
     std::string printed_;
     ReportEnv env_;
     std::vector<std::shared_ptr<const std::vector<CanvasOp>>> recordings_;

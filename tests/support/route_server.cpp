@@ -25,8 +25,8 @@ std::vector<std::vector<std::string>> RouteServer::Rows(const std::string& sql) 
 }
 
 std::string RouteServer::Session(const std::string& user, const std::string& role) {
-    auto stat = std::make_shared<core::VeskUserStat>();
-    stat->Uuid = core::GetUuid();
+    auto stat = std::make_shared<shared::VeskUserStat>();
+    stat->Uuid = shared::GetUuid();
     stat->Username = user;
     stat->RefreshTime = clock().Now();
     stat->ExpireTime = stat->RefreshTime + services().sessions.ExpireTimeSpan();

@@ -22,7 +22,7 @@ class RouteServer {
     explicit RouteServer(std::string_view seed = {});
 
     TestServer& server() { return server_; }
-    core::Services& services() { return server_.services(); }
+    shared::Services& services() { return server_.services(); }
     FakeClock& clock() { return server_.clock(); }
 
     /// Runs SQL on the main database file.

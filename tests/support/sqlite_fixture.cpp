@@ -42,7 +42,7 @@ void MakeTdsDatabase(const std::filesystem::path& file) {
 
 std::vector<std::vector<std::string>> QueryRows(const std::filesystem::path& file, const std::string& sql) {
     if (tds::Enabled()) return tds::Connection(file.stem().string()).Rows(sql);
-    core::db::sqlite::Configure();  // the server's options hold only when set before any use
+    db::sqlite::Configure();  // the server's options hold only when set before any use
     sqlite3* db = nullptr;
     if (sqlite3_open(file.c_str(), &db) != SQLITE_OK) {
         sqlite3_close(db);
@@ -98,7 +98,7 @@ void ExecSqlite(const std::filesystem::path& file, const std::string& sql) {
         tds::ExecPortable(file.stem().string(), sql);
         return;
     }
-    core::db::sqlite::Configure();  // the server's options hold only when set before any use
+    db::sqlite::Configure();  // the server's options hold only when set before any use
     sqlite3* db = nullptr;
     if (sqlite3_open(file.c_str(), &db) != SQLITE_OK) {
         const std::string msg = db ? sqlite3_errmsg(db) : "out of memory";
@@ -152,8 +152,8 @@ std::filesystem::path SqliteFolder::CreateWell(const std::string& name, std::str
     return Create(name, "tests/schema/well.sql", seed);
 }
 
-core::Settings SqliteFolder::Settings(const std::string& database) const {
-    core::Settings s;
+base::Settings SqliteFolder::Settings(const std::string& database) const {
+    base::Settings s;
     s.config_found = true;
     if (tds::Enabled()) {
         const auto& server = tds::Current();
@@ -174,7 +174,7 @@ core::Settings SqliteFolder::Settings(const std::string& database) const {
 
 void UseProjectOdbcDrivers() { setenv("ODBCSYSINI", VESK_ODBCSYSINI, 0); }
 
-void CapturedOutput::Capture(core::Console& console, core::Log& log) {
+void CapturedOutput::Capture(base::Console& console, base::Log& log) {
     console.SetSink([this](std::string_view text) {
         std::lock_guard lock(mu_);
         text_ += text;
@@ -187,10 +187,10 @@ std::string CapturedOutput::Text() const {
     return text_;
 }
 
-CapturedDb::CapturedDb(core::Settings st) : settings(std::move(st)), dialect(core::db::Dialect::From(settings)) {
+CapturedDb::CapturedDb(base::Settings st) : settings(std::move(st)), dialect(db::Dialect::From(settings)) {
     UseProjectOdbcDrivers();
     output.Capture(console, log);
-    core::db::OpenMainPool(main, settings);
+    db::OpenMainPool(main, settings);
 }
 
 }  // namespace vesk::test

@@ -58,7 +58,7 @@ class SqliteFolder {
 
     /// Settings of the sqlite backend on this folder with the given main database (on the T-SQL
     /// test backend: backend sqlserver on the test server).
-    core::Settings Settings(const std::string& database = "WellNameInformation") const;
+    base::Settings Settings(const std::string& database = "WellNameInformation") const;
 
   private:
     std::filesystem::path Create(const std::string& name, std::string_view schema, std::string_view seed);
@@ -73,7 +73,7 @@ void UseProjectOdbcDrivers();
 class CapturedOutput {
   public:
     /// Captures what `console` prints from now on, and lets `log` record to that console.
-    void Capture(core::Console& console, core::Log& log);
+    void Capture(base::Console& console, base::Log& log);
     /// Everything printed so far.
     std::string Text() const;
 
@@ -85,17 +85,17 @@ class CapturedOutput {
 /// The database layer's share of the services over a fixture folder: its settings, the dialect
 /// they give, the main pool opened as start-up opens it, and a log whose lines are captured.
 struct CapturedDb {
-    /// Opens the main pool; throws core::db::Error when it cannot connect.
-    explicit CapturedDb(core::Settings st);
+    /// Opens the main pool; throws db::Error when it cannot connect.
+    explicit CapturedDb(base::Settings st);
     /// Everything printed so far.
     std::string Output() const { return output.Text(); }
 
     CapturedOutput output;  // first: it outlives the console and the log that print into it
-    core::Console console;
-    core::Log log;
-    core::Settings settings;
-    core::db::Dialect dialect;
-    core::db::Pool main;
+    base::Console console;
+    base::Log log;
+    base::Settings settings;
+    db::Dialect dialect;
+    db::Pool main;
 };
 
 }  // namespace vesk::test

@@ -24,7 +24,7 @@ TestServer::TestServer(const std::function<void(SqliteFolder&)>& prepare) {
 
 void TestServer::Serve() {
     app::RegisterRoutes(services_->router, *services_);
-    core::http::RegisterFileServer(services_->router, services_->downloads);
+    http::RegisterFileServer(services_->router, services_->downloads);
     StartListeners();
 }
 
@@ -35,7 +35,7 @@ void TestServer::StartUp(const std::function<void(SqliteFolder&)>& prepare) {
     fs::create_directories(folder() / "conf");
     {
         std::ofstream conf(folder() / "conf" / "app.conf");
-        const core::Settings st = db_->Settings();
+        const base::Settings st = db_->Settings();
         conf << "[prod]\nbackend = " << st.backend
              << "\ndatabase = WellNameInformation\ndatadir = " << db_->dir().string() << "\n";
         if (st.backend == "sqlserver") {
@@ -71,11 +71,11 @@ TestServer::~TestServer() {
 }
 
 void TestServer::MakeServices() {
-    services_ = std::make_unique<core::Services>(clock_);
+    services_ = std::make_unique<shared::Services>(clock_);
     services_->console.SetSink([this](std::string_view text) { Printed(text); });
     services_->exe_folder = folder();
     services_->cmdline = {"veskora", "-test"};
-    core::Log::Options log_options;
+    base::Log::Options log_options;
     log_options.folder = folder() / "logs";
     log_options.clock = &clock_;
     log_options.midnight_task = false;
@@ -84,8 +84,8 @@ void TestServer::MakeServices() {
 }
 
 void TestServer::StartListeners() {
-    api_ = std::make_unique<core::http::Listener>(services_->router, services_->settings.http);
-    download_ = std::make_unique<core::http::Listener>(services_->router, services_->settings.http);
+    api_ = std::make_unique<http::Listener>(services_->router, services_->settings.http);
+    download_ = std::make_unique<http::Listener>(services_->router, services_->settings.http);
     for (auto* listener : {api_.get(), download_.get()}) {
         if (const auto error = listener->Listen("127.0.0.1", 0); !error.empty()) throw std::runtime_error(error);
     }

@@ -34,7 +34,7 @@ class TestServer {
     TestServer(const TestServer&) = delete;
     TestServer& operator=(const TestServer&) = delete;
 
-    core::Services& services() { return *services_; }
+    shared::Services& services() { return *services_; }
     FakeClock& clock() { return clock_; }
     const std::filesystem::path& folder() const { return folder_.path(); }
     /// The database folder (only with the embedded database).
@@ -69,12 +69,12 @@ class TestServer {
     TempDir folder_;
     FakeClock clock_;
     std::unique_ptr<SqliteFolder> db_;
-    std::unique_ptr<core::Services> services_;
+    std::unique_ptr<shared::Services> services_;
     mutable std::mutex console_mu_;
     std::string console_text_;
     std::map<std::string, std::optional<std::string>, std::less<>> log_when_printed_;
-    std::unique_ptr<core::http::Listener> api_;
-    std::unique_ptr<core::http::Listener> download_;
+    std::unique_ptr<http::Listener> api_;
+    std::unique_ptr<http::Listener> download_;
     std::thread api_thread_;
     std::thread download_thread_;
     std::uint16_t api_port_ = 0;

@@ -53,7 +53,7 @@ class ConstructionLog : public AnalyticsTest {
 };
 
 TEST_F(ConstructionLog, PageInTheUsersForm) {
-    model::page_setting_req ps = core::DefaultPageSetting();
+    model::page_setting_req ps = shared::DefaultPageSetting();
     ps.r3 = "3";
     srv_.services().page_settings.Set("u", ps);
     EXPECT_EQ(Raw("getMhS", {{"opuser", "u"}, {"id", "顺北1"}, {"index", 1}, {"count", 2}}),
@@ -112,7 +112,7 @@ TEST_F(ConstructionLog, UnknownWellAndFailures) {
 }
 
 TEST_F(ConstructionLog, Exports) {
-    model::page_setting_req ps = core::DefaultPageSetting();
+    model::page_setting_req ps = shared::DefaultPageSetting();
     ps.r3 = "2";
     srv_.services().page_settings.Set("u", ps);
     const std::string rows =

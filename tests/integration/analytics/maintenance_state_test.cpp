@@ -20,7 +20,7 @@ class MaintenanceState : public AnalyticsTest {
   protected:
     MaintenanceState() { srv_.clock().Set(now_); }
     /// The stored form of a time `hours` before now.
-    std::string Ago(std::chrono::seconds d) const { return core::FormatLocalDateTime(now_ - d); }
+    std::string Ago(std::chrono::seconds d) const { return base::FormatLocalDateTime(now_ - d); }
     void AddRow(const std::string& well, const std::string& series, const std::string& id, const std::string& saved,
                 const std::string& work, const std::string& ver, const std::string& last_ver,
                 const std::string& extra = "'3000', '在线', '1', 0, 1, 'c1'") {
@@ -46,7 +46,7 @@ class MaintenanceState : public AnalyticsTest {
         return rows;
     }
 
-    const core::SysTime now_ = LocalTime(2024, 6, 1, 12);
+    const base::SysTime now_ = LocalTime(2024, 6, 1, 12);
     XlsxBook book_;
 };
 

@@ -32,7 +32,7 @@ class TempIntervals : public AnalyticsTest {
             "('W5', 'S-500', 'I-7', '', '', '2024-03-17 18:00:00', 6, 0, '320009');");
     }
     void Settings(const std::string& user, const std::string& r2, const std::string& r3 = "1") {
-        model::page_setting_req ps = core::DefaultPageSetting();
+        model::page_setting_req ps = shared::DefaultPageSetting();
         ps.opuser = user;
         ps.r2 = r2;
         ps.r3 = r3;

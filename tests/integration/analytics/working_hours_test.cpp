@@ -78,7 +78,7 @@ TEST_F(WorkingHours, SelectionInItsOrder) {
 }
 
 TEST_F(WorkingHours, PageRecordsInTheUsersForm) {
-    model::page_setting_req ps = core::DefaultPageSetting();
+    model::page_setting_req ps = shared::DefaultPageSetting();
     ps.r3 = "2";
     ps.r4 = true;
     srv_.services().page_settings.Set("u", ps);

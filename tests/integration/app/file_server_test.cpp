@@ -122,7 +122,7 @@ TEST(FileServer, NamesNeverReachOutsideTheFolder) {
         }
     }
 
-    core::DownloadFolder folder;
+    base::DownloadFolder folder;
     folder.Set(dir);
     for (const std::string& name :
          std::vector<std::string>{"../secret.txt", "..", ".", "/etc/passwd", "sub/../../secret.txt", "sub/./x",

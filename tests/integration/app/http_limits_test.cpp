@@ -20,7 +20,7 @@ using std::chrono::milliseconds;
 /// A listener over the test server's route table with the given limits.
 class LimitedListener {
   public:
-    LimitedListener(TestServer& server, const core::HttpLimits& limits) : listener_(server.services().router, limits) {
+    LimitedListener(TestServer& server, const base::HttpLimits& limits) : listener_(server.services().router, limits) {
         if (const auto error = listener_.Listen("127.0.0.1", 0); !error.empty()) throw std::runtime_error(error);
         runner_ = std::thread([this] { listener_.Run(); });
     }
@@ -29,10 +29,10 @@ class LimitedListener {
         runner_.join();
     }
     std::uint16_t port() const { return listener_.Port(); }
-    core::http::Listener& listener() { return listener_; }
+    http::Listener& listener() { return listener_; }
 
   private:
-    core::http::Listener listener_;
+    http::Listener listener_;
     std::thread runner_;
 };
 
@@ -51,7 +51,7 @@ std::string Chunk(const std::string& data) {
 
 TEST(HttpLimits, BodyOverTheLimitIsRefusedWith413ByLengthAndByChunks) {
     TestServer server;
-    core::HttpLimits limits;
+    base::HttpLimits limits;
     limits.max_body = 1000;
     LimitedListener listener(server, limits);
 
@@ -95,7 +95,7 @@ TEST(HttpLimits, BodyOverTheLimitIsRefusedWith413ByLengthAndByChunks) {
 
 TEST(HttpLimits, StalledHeadBodyAndIdleConnectionsAreClosed) {
     TestServer server;
-    core::HttpLimits limits;
+    base::HttpLimits limits;
     limits.header_timeout = milliseconds(200);
     limits.body_timeout = milliseconds(200);
     limits.keepalive_timeout = milliseconds(300);
@@ -136,8 +136,8 @@ TEST(HttpLimits, AnswerTheClientDoesNotReadIsCutAfterTheWriteLimit) {
     TestServer server;
     constexpr std::size_t kAnswer = std::size_t{64} << 20;  // more than both sockets' buffers hold
     server.services().router.AddQuick(
-        "/big", [](const core::http::Request&, core::http::Response& resp) { resp.body.assign(kAnswer, 'x'); });
-    core::HttpLimits limits;
+        "/big", [](const http::Request&, http::Response& resp) { resp.body.assign(kAnswer, 'x'); });
+    base::HttpLimits limits;
     limits.body_timeout = milliseconds(200);
     LimitedListener listener(server, limits);
 
@@ -155,7 +155,7 @@ TEST(HttpLimits, AnswerTheClientDoesNotReadIsCutAfterTheWriteLimit) {
 
 TEST(HttpLimits, SilentWebSocketIsClosed) {
     TestServer server;
-    core::HttpLimits limits;
+    base::HttpLimits limits;
     limits.ws_command_timeout = milliseconds(200);
     LimitedListener listener(server, limits);
     WsClient ws(listener.port());
@@ -167,7 +167,7 @@ TEST(HttpLimits, SilentWebSocketIsClosed) {
 
 TEST(HttpLimits, ConnectionsOverTheCapAreClosedWhileOthersAreServed) {
     TestServer server;
-    core::HttpLimits limits;
+    base::HttpLimits limits;
     limits.max_connections = 2;
     LimitedListener listener(server, limits);
 

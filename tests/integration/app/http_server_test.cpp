@@ -74,8 +74,8 @@ TEST(HttpServer, RedirectsToCleanedPaths) {
 
 TEST(HttpServer, FaultInHandlerEndsOnlyItsConnection) {
     TestServer server;
-    server.services().router.Add(
-        "/boom", [](const core::http::Request&, core::http::Response&) { throw std::runtime_error("boom fault"); });
+    server.services().router.Add("/boom",
+                                 [](const http::Request&, http::Response&) { throw std::runtime_error("boom fault"); });
     testing::internal::CaptureStderr();
     const auto reply = server.Call("GET", "/boom");
     const auto reply_after = server.Call("GET", "/test");
@@ -169,7 +169,7 @@ TEST(HttpServer, HeadAnswersHeadersOnly) {
 
 TEST(HttpServer, UpgradeRouteTakesOverTheConnection) {
     TestServer server;
-    server.services().router.AddUpgrade("/ws", [](const core::http::Request& req, core::http::UpgradeContext& ctx) {
+    server.services().router.AddUpgrade("/ws", [](const http::Request& req, http::UpgradeContext& ctx) {
         const std::string text = "taken " + req.method + " " + std::string(ctx.request.target());
         boost::asio::write(ctx.socket, boost::asio::buffer(text));
     });
@@ -180,12 +180,12 @@ TEST(HttpServer, UpgradeRouteTakesOverTheConnection) {
 
 TEST(HttpServer, HandlersSeeTheAddressOfTheirClient) {
     TestServer server;
-    server.services().router.Json<model::LoginOutReq>(
-        "whoAsks", [](const model::LoginOutReq&, const core::http::CallContext& ctx) {
-            model::LoginResp resp;
-            resp.uuid = ctx.client;
-            return resp;
-        });
+    server.services().router.Json<model::LoginOutReq>("whoAsks",
+                                                      [](const model::LoginOutReq&, const http::CallContext& ctx) {
+                                                          model::LoginResp resp;
+                                                          resp.uuid = ctx.client;
+                                                          return resp;
+                                                      });
     for (const std::string from : {"127.0.0.1", "127.0.0.2", "127.3.4.5"}) {
         RawConnection conn(server.api_port(), from);
         conn.Send("POST /veskora/whoAsks HTTP/1.1\r\nHost: x\r\nContent-Length: 2\r\nConnection: close\r\n\r\n{}");
@@ -209,7 +209,7 @@ TEST(HttpServer, DebugVarsAnswersJson) {
 
 TEST(Listener, StopClosesIdleConnectionsAndEndsRun) {
     TestServer server;
-    core::http::Listener listener(server.services().router);
+    http::Listener listener(server.services().router);
     ASSERT_EQ(listener.Listen("127.0.0.1", 0), "");
     std::string run_result = "not returned";
     std::thread runner([&] { run_result = listener.Run(); });
@@ -245,9 +245,8 @@ class ThreadsCannotStart {
 TEST(Listener, ConnectionWithoutThreadIsClosedAndServingGoesOn) {
     TestServer server;
     // A handler that may block runs on a thread of its own; the probe route needs none.
-    server.services().router.Add("/plain",
-                                 [](const core::http::Request&, core::http::Response& resp) { resp.body = "plain"; });
-    core::http::Listener listener(server.services().router);
+    server.services().router.Add("/plain", [](const http::Request&, http::Response& resp) { resp.body = "plain"; });
+    http::Listener listener(server.services().router);
     ASSERT_EQ(listener.Listen("127.0.0.1", 0), "");
     std::string run_result = "not returned";
     std::thread runner([&] { run_result = listener.Run(); });
@@ -265,7 +264,7 @@ TEST(Listener, ConnectionWithoutThreadIsClosedAndServingGoesOn) {
 
 TEST(Listener, TakenPortGivesTheErrorText) {
     TestServer server;
-    core::http::Listener listener(server.services().router);
+    http::Listener listener(server.services().router);
     const auto port = std::to_string(server.api_port());
     EXPECT_EQ(listener.Listen("127.0.0.1", server.api_port()),
               "listen tcp 127.0.0.1:" + port + ": bind: address already in use");

@@ -52,8 +52,8 @@ void ExpectAroundDateTime(const std::string& printed, const std::string& before,
 TEST(JsonRoute, BeginAndEndLinesFrameTheCall) {
     TestServer server;
     auto& router = server.services().router;
-    core::http::JsonOptions<EchoReq> on_console;
-    on_console.lines = core::http::Lines::kStdout;
+    http::JsonOptions<EchoReq> on_console;
+    on_console.lines = http::Lines::kStdout;
     router.Json<EchoReq>(
         "echo",
         [&server](const EchoReq& req) {
@@ -61,7 +61,7 @@ TEST(JsonRoute, BeginAndEndLinesFrameTheCall) {
             return EchoResp{req.text + "%"};
         },
         on_console);
-    core::http::JsonOptions<EchoReq> labelled;
+    http::JsonOptions<EchoReq> labelled;
     labelled.label = "otherLabel";
     router.Json<EchoReq>("echo_log", [](const EchoReq& req) { return EchoResp{req.text}; }, labelled);
     router.Json<EchoReq>("echo_fault", [](const EchoReq&) -> EchoResp { throw std::runtime_error("fault"); });
@@ -87,12 +87,12 @@ TEST(JsonRoute, BeginAndEndLinesFrameTheCall) {
 TEST(JsonRoute, AnnouncementPrecedesTheBeginLine) {
     TestServer server;
     auto& router = server.services().router;
-    core::http::JsonOptions<EchoReq> on_console;
-    on_console.lines = core::http::Lines::kStdout;
+    http::JsonOptions<EchoReq> on_console;
+    on_console.lines = http::Lines::kStdout;
     on_console.announce = "echo----";
     router.Json<EchoReq>("echo", [](const EchoReq& req) { return EchoResp{req.text}; }, on_console);
-    core::http::JsonOptions<EchoReq> quiet;
-    quiet.lines = core::http::Lines::kNone;
+    http::JsonOptions<EchoReq> quiet;
+    quiet.lines = http::Lines::kNone;
     quiet.announce = "quiet----";
     router.Json<EchoReq>("quiet", [](const EchoReq& req) { return EchoResp{req.text}; }, quiet);
 

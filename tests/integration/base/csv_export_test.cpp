@@ -9,7 +9,7 @@
 #include "base/download_folder.hpp"
 #include "support/temp_dir.hpp"
 
-namespace vesk::core {
+namespace vesk::base {
 namespace {
 
 TEST(CsvExport, WritesTheDocumentUnderTheStartTime) {
@@ -53,4 +53,4 @@ TEST(CsvExport, AFileThatCannotBeCompletedIsRemovedAndNotNamed) {
 }
 
 }  // namespace
-}  // namespace vesk::core
+}  // namespace vesk::base

@@ -84,7 +84,7 @@ class CollectorLoop : public ::testing::Test {
     }
 
     test::RouteServer server_{"batteries/writers"};
-    core::Services& s_ = server_.services();
+    shared::Services& s_ = server_.services();
     std::mutex mu_;
     std::vector<Pass> passes_;
 };

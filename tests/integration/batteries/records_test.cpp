@@ -36,7 +36,7 @@ class BatteryRecordRoutes : public ::testing::Test {
     }
 
     test::RouteServer server_{"batteries/writers"};
-    core::Services& s_ = server_.services();
+    shared::Services& s_ = server_.services();
 };
 
 TEST_F(BatteryRecordRoutes, WriterRule) {

@@ -93,8 +93,8 @@ class RunCollector : public ::testing::Test {
     std::string LogText() const { return test::ReadFile(server_->folder() / "logs" / "veskora.log"); }
     /// A run change through the real server by a user with a live session; the answer's body.
     std::string ChangeRuns(const std::string& route, nlohmann::json body) {
-        auto stat = std::make_shared<core::VeskUserStat>();
-        stat->Uuid = core::GetUuid();
+        auto stat = std::make_shared<shared::VeskUserStat>();
+        stat->Uuid = shared::GetUuid();
         stat->Username = "op";
         stat->RefreshTime = server_->clock().Now();
         stat->ExpireTime = stat->RefreshTime + server_->services().sessions.ExpireTimeSpan();

@@ -61,7 +61,7 @@ class BatteryRuns : public ::testing::Test {
     }
 
     test::RouteServer server_{"batteries/runs"};
-    core::Services& s_ = server_.services();
+    shared::Services& s_ = server_.services();
     std::string token_ = server_.Session("op", "部门成员");
 };
 

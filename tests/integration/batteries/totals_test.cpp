@@ -94,7 +94,7 @@ class WorkedExample : public ::testing::Test {
     }
 
     test::RouteServer server_{"batteries/register"};
-    core::Services& s_ = server_.services();
+    shared::Services& s_ = server_.services();
     std::string token_ = server_.Session("op", "部门成员");
 };
 

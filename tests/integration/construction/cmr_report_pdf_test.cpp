@@ -16,7 +16,7 @@ using pdf::CanvasOp;
 using pdf::Frame;
 
 namespace fs = std::filesystem;
-using core::Lang;
+using base::Lang;
 
 std::string WithoutBlanks(const std::string& s) {
     std::string out;
@@ -141,7 +141,7 @@ class CmrReportPdf : public ::testing::Test, protected pdf::test::ReportFixture 
 TEST_F(CmrReportPdf, LabelsOfBothLanguagesReadBack) {
     CmrReportData data;
     data.opuser = "u1";
-    data.ps = core::DefaultPageSetting();
+    data.ps = shared::DefaultPageSetting();
     data.cmr.wellname = "W-1";
     data.cmr.Device_data.emplace(1);
     data.cmr.Drilling_data.emplace(1);

@@ -13,7 +13,7 @@
 #include "db/read_rows.hpp"
 #include "support/sqlite_fixture.hpp"
 
-namespace vesk::core::db {
+namespace vesk::db {
 namespace {
 
 using test::CapturedDb;
@@ -343,4 +343,4 @@ TEST_F(SqliteDb, ReadRowsSkipsUnreadableRowsAndStreams) {
 }
 
 }  // namespace
-}  // namespace vesk::core::db
+}  // namespace vesk::db

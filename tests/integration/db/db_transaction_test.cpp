@@ -6,7 +6,7 @@
 
 #include "support/sqlite_fixture.hpp"
 
-namespace vesk::core::db {
+namespace vesk::db {
 namespace {
 
 class Transactions : public ::testing::Test {
@@ -111,4 +111,4 @@ TEST_F(Transactions, AFailedStatementEndsTheTransactionOnlyWhenTheDatabaseDid) {
 }
 
 }  // namespace
-}  // namespace vesk::core::db
+}  // namespace vesk::db

@@ -11,7 +11,7 @@
 #include "db/name_comparison.hpp"
 #include "support/sqlite_fixture.hpp"
 
-namespace vesk::core::db {
+namespace vesk::db {
 namespace {
 
 // Pairs that collations tell apart or not, each for a reason: case, trailing and leading blanks,
@@ -136,4 +136,4 @@ TEST_F(NameComparisonDb, ColumnCollationFallsBackToTheDatabasesDefault) {
 }
 
 }  // namespace
-}  // namespace vesk::core::db
+}  // namespace vesk::db

@@ -8,7 +8,7 @@
 #include "db/nested_top.hpp"
 #include "support/sqlite_fixture.hpp"
 
-namespace vesk::core::db {
+namespace vesk::db {
 namespace {
 
 std::vector<std::int64_t> Page(Pool& pool, const Dialect& d, std::int64_t index, std::int64_t count, bool asc) {
@@ -43,4 +43,4 @@ TEST(NestedTopSqlite, PagesInTheRoutesOrder) {
 }
 
 }  // namespace
-}  // namespace vesk::core::db
+}  // namespace vesk::db

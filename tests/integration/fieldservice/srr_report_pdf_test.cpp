@@ -15,7 +15,7 @@ namespace vesk::fieldservice {
 namespace {
 
 namespace fs = std::filesystem;
-using core::Lang;
+using base::Lang;
 using pdf::CanvasOp;
 using Kind = CanvasOp::Kind;
 using ::testing::HasSubstr;
@@ -67,7 +67,7 @@ class SrrReportPdf : public ::testing::Test, protected pdf::test::ReportFixture 
 
     void SetUp() override {
         data_.opuser = "u1";
-        data_.ps = core::DefaultPageSetting();
+        data_.ps = shared::DefaultPageSetting();
         data_.base = {
             .Wellname = "W-1", .Uploadname = "up1", .Ip = "10.0.0.1:9000", .Location = "中国|0|北京|北京市|电信"};
     }

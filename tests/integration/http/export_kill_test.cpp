@@ -22,10 +22,10 @@ namespace fs = std::filesystem;
 
 TEST(ExportFiles, KilledExportLeavesNoFileUnderItsFinalName) {
     TempDir tmp;
-    core::DownloadFolder folder;
+    base::DownloadFolder folder;
     folder.Set(tmp.path());
     FakeClock clock;
-    const std::string final_name = core::ExportFileName(clock.Now(), ".csv");
+    const std::string final_name = base::ExportFileName(clock.Now(), ".csv");
 
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
@@ -47,25 +47,25 @@ TEST(ExportFiles, KilledExportLeavesNoFileUnderItsFinalName) {
     EXPECT_FALSE(fs::exists(tmp.path() / final_name));
     const std::string temporary = "." + final_name + ".part";
     ASSERT_TRUE(fs::exists(tmp.path() / temporary));
-    core::http::Request req;
+    http::Request req;
     req.method = "GET";
     for (const std::string& name : {final_name, temporary}) {
-        core::http::Response resp;
-        core::http::ServeDownload(folder, name, req, resp);
+        http::Response resp;
+        http::ServeDownload(folder, name, req, resp);
         EXPECT_EQ(resp.status, 404) << name;
     }
-    core::http::Response listing;
-    core::http::ServeDownload(folder, "", req, listing);
+    http::Response listing;
+    http::ServeDownload(folder, "", req, listing);
     EXPECT_EQ(listing.status, 200);
     EXPECT_EQ(listing.body.find(final_name), std::string::npos) << listing.body;
 
     // The sweeper removes it once it has not been written for more than a minute.
-    core::Console console;
+    base::Console console;
     std::string printed;
     console.SetSink([&printed](std::string_view t) { printed += t; });
     fs::last_write_time(tmp.path() / temporary,
                         std::chrono::file_clock::from_sys(std::chrono::floor<std::chrono::seconds>(clock.Now())));
-    core::Sweeper sweeper(folder, console, clock);
+    base::Sweeper sweeper(folder, console, clock);
     clock.Advance(std::chrono::seconds(60));
     sweeper.Sweep();
     EXPECT_TRUE(fs::exists(tmp.path() / temporary));

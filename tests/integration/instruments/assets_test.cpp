@@ -59,7 +59,7 @@ TEST_F(AssetsTest, ListsEachInstrumentOnceInRankOrder) {
 }
 
 TEST_F(AssetsTest, DatesInTheUsersFormAndWellAsRequested) {
-    model::page_setting_req ps = core::DefaultPageSetting();
+    model::page_setting_req ps = shared::DefaultPageSetting();
     ps.r3 = "3";
     srv_.services().page_settings.Set("dmy", ps);
     const json data = List("dmy", "W-A")["data"];
@@ -81,7 +81,7 @@ TEST_F(AssetsTest, EmptyListIsNeverNull) {
 TEST_F(AssetsTest, WritersNeedTheSessionWithItsToken) {
     const Table before = Stored("1=1");
     const json row = {{"id", 2}, {"wellname", "W-A"}, {"sid", "Z"}, {"iid", "Z"}};
-    const std::string other = core::GetUuid();  // a well-formed token that is not the session's
+    const std::string other = shared::GetUuid();  // a well-formed token that is not the session's
     for (const char* route : {"add_dev_manage", "update_dev_manage", "remove_dev_manage"}) {
         const std::string end = std::string(route) + " recv req end";
         for (const std::string& token : {std::string(), other}) {

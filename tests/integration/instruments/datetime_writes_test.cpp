@@ -45,7 +45,7 @@ class DateTimeWrites : public ::testing::Test {
     }
 
     /// Sets the clock and opens a fresh session at that time.
-    void At(core::SysTime t) {
+    void At(base::SysTime t) {
         srv_.clock().Set(t);
         auth_ = srv_.Session("auth", "授权管理员");
     }

@@ -26,7 +26,7 @@ class ToolWarningsTest : public ::testing::Test {
             "('2024-03-06 08:00:00', '2', '温度 T=37.5(\u2103)', 'EN T=37.5(\u2103)', 'W1'), "
             "('2024-03-04 08:00:00', NULL, 'x', 'x', 'W1'), "
             "('2024-03-08 08:00:00', '3', 'other', 'other', 'W2');");
-        model::page_setting_req ps = core::DefaultPageSetting();
+        model::page_setting_req ps = shared::DefaultPageSetting();
         ps.r1 = "2";
         ps.r2 = "2";
         ps.r3 = "2";

@@ -20,13 +20,13 @@ namespace {
 namespace fs = std::filesystem;
 using Kind = CanvasOp::Kind;
 
-class FixedClock final : public core::Clock {
+class FixedClock final : public base::Clock {
   public:
     explicit FixedClock(long long ns) : now_(std::chrono::nanoseconds(ns)) {}
-    core::SysTime Now() const override { return now_; }
+    base::SysTime Now() const override { return now_; }
 
   private:
-    core::SysTime now_;
+    base::SysTime now_;
 };
 
 std::string Repeat(const std::string& s, int n) {
@@ -250,7 +250,7 @@ TEST(ReportFile, NamesNeverCollide) {
 TEST(ReportFile, UnwritableFolderGivesNoNameAndLogsTheError) {
     test::TempDir folder;
     test::InstallTestFont(folder.path());
-    core::Log log;
+    base::Log log;
     log.Open({.folder = folder.path() / "logs", .midnight_task = false});
     const FixedClock clock(42);
     ReportContext context;

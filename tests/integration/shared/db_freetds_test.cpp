@@ -9,7 +9,7 @@
 #include "shared/services.hpp"
 #include "support/captured_services.hpp"
 
-namespace vesk::core::db {
+namespace vesk::db {
 namespace {
 
 // A loopback port that was free a moment ago and on which nothing listens now.
@@ -26,7 +26,7 @@ int ClosedPort() {
 }
 
 TEST(FreeTds, ClosedPortGivesCleanErrorWithoutPassword) {
-    Settings st;
+    base::Settings st;
     st.server = "127.0.0.1";
     st.port = ClosedPort();
     st.user = "sa";
@@ -34,7 +34,7 @@ TEST(FreeTds, ClosedPortGivesCleanErrorWithoutPassword) {
     st.database = "Veskora";
     test::CapturedServices s(st);
 
-    EXPECT_FALSE(InitSqlPool(*s));
+    EXPECT_FALSE(shared::InitSqlPool(*s));
     const std::string out = s.Output();
     EXPECT_EQ(out.rfind("sql open: ", 0), 0u) << out;
     EXPECT_NE(out.find("{08"), std::string::npos) << out;
@@ -56,4 +56,4 @@ TEST(FreeTds, ClosedPortGivesCleanErrorWithoutPassword) {
 }
 
 }  // namespace
-}  // namespace vesk::core::db
+}  // namespace vesk::db

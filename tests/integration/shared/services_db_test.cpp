@@ -10,7 +10,7 @@
 #include "support/captured_services.hpp"
 #include "support/sqlite_fixture.hpp"
 
-namespace vesk::core {
+namespace vesk::shared {
 namespace {
 
 using test::CapturedServices;
@@ -71,4 +71,4 @@ TEST_F(SqliteDb, WellNamesFromAttachedRegisterAndFailedQuery) {
 }
 
 }  // namespace
-}  // namespace vesk::core
+}  // namespace vesk::shared

@@ -347,7 +347,7 @@ TEST_F(SessionRoutes, ConcurrentSavesKeepOneRowThatMemoryAgreesWith) {
     constexpr int kSavers = 6;
     const auto now = server_.services().clock.Now();
     for (int u = 0; u < kUsers; ++u) {
-        auto stat = std::make_shared<core::VeskUserStat>();
+        auto stat = std::make_shared<shared::VeskUserStat>();
         stat->Uuid = "token-" + std::to_string(u);
         stat->Username = "racer" + std::to_string(u);
         stat->RefreshTime = now;

@@ -42,7 +42,7 @@ TEST_F(HistoryExport, ChineseFileNewestFirst) {
 }
 
 TEST_F(HistoryExport, EnglishFileOldestFirstInTheUsersUnits) {
-    model::page_setting_req ps = core::DefaultPageSetting();
+    model::page_setting_req ps = shared::DefaultPageSetting();
     ps.r2 = "2";
     ps.r3 = "3";
     server_->services().page_settings.Set("f", ps);

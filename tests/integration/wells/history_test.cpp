@@ -156,26 +156,26 @@ TEST_F(WellHistory, UnknownWellAndMissingDatabase) {
 
 TEST_F(WellHistory, TimeWarningByTheServerClock) {
     AddWell("future", "FUT", Row("2024-03-07 10:00:00", 1, "1") + Row("2024-03-07 09:00:00", 1, "2"));
-    model::page_setting_req ps = core::DefaultPageSetting();
+    model::page_setting_req ps = shared::DefaultPageSetting();
     ps.r3 = "2";
     ps.r4 = true;
     server_->services().page_settings.Set("us", ps);
     const json req = {{"id", "future"}, {"index", 1}, {"count", 20}, {"opuser", "us"}};
 
-    server_->clock().Set(core::Convert2Time("2024-03-07 08:00:00"));  // newest row 2 h ahead
+    server_->clock().Set(shared::Convert2Time("2024-03-07 08:00:00"));  // newest row 2 h ahead
     auto page = PostJson("getWellHistory", req);
     EXPECT_EQ(page["time_warn"], 1);
     EXPECT_EQ(page["data"][0]["time"], "Mar-07-2024 10:00:00");
 
-    server_->clock().Set(core::Convert2Time("2024-03-07 09:30:00"));  // 30 min ahead
+    server_->clock().Set(shared::Convert2Time("2024-03-07 09:30:00"));  // 30 min ahead
     EXPECT_EQ(PostJson("getWellHistory", req)["time_warn"], 0);
 
     // Oldest first: the warning looks at the oldest row of the page.
-    server_->clock().Set(core::Convert2Time("2024-03-07 07:30:00"));
+    server_->clock().Set(shared::Convert2Time("2024-03-07 07:30:00"));
     json asc = req;
     asc["if_asc"] = true;
     EXPECT_EQ(PostJson("getWellHistory", asc)["time_warn"], 1);
-    server_->clock().Set(core::Convert2Time("2024-03-07 08:30:00"));
+    server_->clock().Set(shared::Convert2Time("2024-03-07 08:30:00"));
     EXPECT_EQ(PostJson("getWellHistory", asc)["time_warn"], 0);
 }
 
@@ -187,7 +187,7 @@ TEST_F(WellHistory, RowsInTheUsersUnitsAndTheRoutesNames) {
                 Row("2024-03-07 10:00:01", 1, "7") +
                 "INSERT INTO DECODETABLE ([4301],[4303],[4304],[4305],[4306],[4307],[4311]) "
                 "VALUES ('N-1',1,'2024-03-07 10:00:00',1,NULL,1,0);");
-    model::page_setting_req ps = core::DefaultPageSetting();
+    model::page_setting_req ps = shared::DefaultPageSetting();
     ps.r1 = "2";
     ps.r2 = "2";
     server_->services().page_settings.Set("imperial", ps);

@@ -59,15 +59,15 @@ TEST_F(WellRealData, ZeroNegativeAndUnknown) {
 }
 
 TEST_F(WellRealData, TimeWarningAndConversionOnTheEnglishRoute) {
-    model::page_setting_req ps = core::DefaultPageSetting();
+    model::page_setting_req ps = shared::DefaultPageSetting();
     ps.r1 = "2";
     server_->services().page_settings.Set("psi", ps);
-    server_->clock().Set(core::Convert2Time("2024-03-07 08:00:04"));
+    server_->clock().Set(shared::Convert2Time("2024-03-07 08:00:04"));
     const auto a = PostJson("getWellRealData_en", {{"id", "rt"}, {"count", 20}, {"opuser", "psi"}});
     EXPECT_EQ(a["time_warn"], 1);
     EXPECT_EQ(a["data"][3]["decodevalue"], "362.60");
     EXPECT_EQ(a["data"][3]["unit"], "psi");
-    server_->clock().Set(core::Convert2Time("2024-03-07 09:30:00"));
+    server_->clock().Set(shared::Convert2Time("2024-03-07 09:30:00"));
     EXPECT_EQ(PostJson("getWellRealData", {{"id", "rt"}, {"count", 20}})["time_warn"], 0);
 }
 

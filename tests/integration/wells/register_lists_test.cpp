@@ -61,7 +61,7 @@ class RegisterLists : public ::testing::Test {
         clock().Set(test::LocalTime(2024, 6, 1, 12));
         services().log.RotateIfDue();  // the new day's file, before any request writes to it
     }
-    core::Services& services() { return server_->services(); }
+    shared::Services& services() { return server_->services(); }
     test::FakeClock& clock() { return server_->clock(); }
 
     /// The body that /veskora/<route> answers (with status 200).
@@ -251,7 +251,7 @@ TEST_F(RegisterLists, FiltersFlagsAndWords) {
 
 TEST_F(RegisterLists, WelltimeInTheActingUsersDateForm) {
     Start("wells/register");
-    model::page_setting_req ps = core::DefaultPageSetting();
+    model::page_setting_req ps = shared::DefaultPageSetting();
     ps.r3 = "3";
     ps.r4 = true;
     services().page_settings.Set("dmy", ps);
@@ -273,7 +273,7 @@ TEST_F(RegisterLists, WelltimeInTheActingUsersDateForm) {
         EXPECT_EQ(answer["data"][0]["welltime"], c.welltime) << c.route;
     }
     // The picker's register reader applies no display settings.
-    const auto wells = core::GetWellData(services().main, services().log, true).wells;
+    const auto wells = shared::GetWellData(services().main, services().log, true).wells;
     ASSERT_FALSE(wells.empty());
     EXPECT_EQ(wells[0].welltime, "2024-01-25 08:00:00");
 }
@@ -423,7 +423,7 @@ TEST_F(RegisterLists, RegisterReaderLeavesOutRowsWithNulls) {
                      "('a','a_db',1,'2024-03-07 09:05:01',NULL,' op ',NULL,2),"
                      "('b','b_db',0,'1900-01-01 00:00:00','1.2.3.4',NULL,'c',0),"
                      "('c','c_db',1,'2024-03-08 00:00:00',NULL,NULL,NULL,NULL)");
-    const auto result = core::GetWellData(services().main, services().log, false);
+    const auto result = shared::GetWellData(services().main, services().log, false);
     ASSERT_FALSE(result.error);
     ASSERT_EQ(result.wells.size(), 2u);
     EXPECT_EQ(model::Encode(result.wells[0]),

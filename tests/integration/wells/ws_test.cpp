@@ -109,13 +109,13 @@ class WsSubscription : public ::testing::Test {
                                "[4307],[4311]) VALUES ('7', 100, '2024-03-07 09:00:00', 1, 1, "
                                "0.5, 0);");
           }) {
-        core::Subscriptions::Timing timing;
+        shared::Subscriptions::Timing timing;
         timing.heartbeat = 1h;
         timing.poll = 1h;
         subs().set_timing(timing);
     }
 
-    core::Subscriptions& subs() { return server_.services().ws_subscriptions; }
+    shared::Subscriptions& subs() { return server_.services().ws_subscriptions; }
 
     void Insert(const std::string& well_db, const std::string& values) {
         test::ExecSqlite(
@@ -295,7 +295,7 @@ TEST_F(WsSubscription, APingBeforeTheCommandIsAnswered) {
 }
 
 TEST_F(WsSubscription, ASendThatCannotFinishInTimeEndsTheSubscription) {
-    core::Subscriptions::Timing timing = subs().timing();
+    shared::Subscriptions::Timing timing = subs().timing();
     timing.send_timeout = 0ms;  // the first send that would have to wait fails
     subs().set_timing(timing);
     auto client = Subscribe(R"({"id":"W1"})");

@@ -18,7 +18,7 @@ namespace fs = std::filesystem;
 
 class CreateFirstCsvTest : public ::testing::Test {
   protected:
-    CreateFirstCsvTest() : s_(core::Settings{}) { s_->downloads.Set(dir_.path()); }
+    CreateFirstCsvTest() : s_(base::Settings{}) { s_->downloads.Set(dir_.path()); }
 
     std::size_t Files() const {
         return static_cast<std::size_t>(std::distance(fs::directory_iterator(dir_.path()), fs::directory_iterator()));
@@ -36,7 +36,7 @@ class CreateFirstCsvTest : public ::testing::Test {
 
     test::TempDir dir_;
     test::CapturedServices s_;
-    const core::SysTime start_ = core::SysTime(std::chrono::seconds(1700000000));
+    const base::SysTime start_ = base::SysTime(std::chrono::seconds(1700000000));
 };
 
 TEST_F(CreateFirstCsvTest, FileBeforeTheTableThenTheWholeDocument) {
@@ -44,7 +44,7 @@ TEST_F(CreateFirstCsvTest, FileBeforeTheTableThenTheWholeDocument) {
     const auto name = RunCreateFirstCsv(s_->downloads, s_->console, s_->log, start_, "exp", Fill(called));
     ASSERT_TRUE(name);
     EXPECT_TRUE(called);
-    EXPECT_EQ(*name, core::ExportFileName(start_, ".csv"));
+    EXPECT_EQ(*name, base::ExportFileName(start_, ".csv"));
     EXPECT_EQ(test::ReadFile(dir_.path() / *name), "\xEF\xBB\xBF\"a,b\",c\n1,\" x\"\n2,y\n");
     EXPECT_EQ(s_.Output(), "");
 }
@@ -57,7 +57,7 @@ TEST_F(CreateFirstCsvTest, NoFileNothingRead) {
     EXPECT_EQ(s_.Output().rfind("open " + dir_.path().string(), 0), 0u) << s_.Output();
 
     const auto reply =
-        CreateFirstCsv(s_->downloads, s_->console, s_->log, core::http::CallContext{start_, {}}, "exp", Fill(called));
+        CreateFirstCsv(s_->downloads, s_->console, s_->log, http::CallContext{start_, {}}, "exp", Fill(called));
     EXPECT_FALSE(reply.body());
     EXPECT_FALSE(reply.end_line());
 }

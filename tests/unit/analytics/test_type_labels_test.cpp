@@ -5,7 +5,7 @@
 namespace vesk::analytics {
 namespace {
 
-using core::Lang;
+using base::Lang;
 
 TEST(TestTypeLabels, BitsInOrderJoinedByCommas) {
     struct Case {

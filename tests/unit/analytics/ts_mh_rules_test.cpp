@@ -52,9 +52,9 @@ TEST(EnglishWords, DurationsAndWorkingTimes) {
 }
 
 TEST(LogSaveTime, PageAndFile) {
-    core::LookupTables tables;
+    shared::LookupTables tables;
     tables.FillMonthEnName();
-    model::page_setting_req ps = core::DefaultPageSetting();
+    model::page_setting_req ps = shared::DefaultPageSetting();
     ps.r3 = "3";
     struct Case {
         const char* stored;

@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <thread>
 
-namespace vesk::core {
+namespace vesk::base {
 namespace {
 
 TEST(BackgroundTasks, CountsRunningTasksUntilTheyEnd) {
@@ -43,4 +43,4 @@ TEST(BackgroundTasks, CountsRunningTasksUntilTheyEnd) {
 }
 
 }  // namespace
-}  // namespace vesk::core
+}  // namespace vesk::base

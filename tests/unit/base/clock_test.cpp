@@ -7,9 +7,9 @@
 TEST(Clock, RealClockAdvances) {
     const auto sys_before = std::chrono::system_clock::now();
     const auto steady_before = std::chrono::steady_clock::now();
-    const auto a = vesk::core::RealClock().Now();
-    const auto s = vesk::core::RealClock().Steady();
-    const auto b = vesk::core::RealClock().Now();
+    const auto a = vesk::base::RealClock().Now();
+    const auto s = vesk::base::RealClock().Steady();
+    const auto b = vesk::base::RealClock().Now();
     const auto sys_after = std::chrono::system_clock::now();
     const auto steady_after = std::chrono::steady_clock::now();
     EXPECT_LE(sys_before, a);
@@ -17,5 +17,5 @@ TEST(Clock, RealClockAdvances) {
     EXPECT_LE(b, sys_after);
     EXPECT_LE(steady_before, s);
     EXPECT_LE(s, steady_after);
-    EXPECT_EQ(&vesk::core::RealClock(), &vesk::core::RealClock());
+    EXPECT_EQ(&vesk::base::RealClock(), &vesk::base::RealClock());
 }

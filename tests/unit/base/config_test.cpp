@@ -5,7 +5,7 @@
 
 #include "support/temp_dir.hpp"
 
-namespace vesk::core {
+namespace vesk::base {
 namespace {
 
 struct StringCase {
@@ -146,4 +146,4 @@ TEST(Settings, HttpLimitsDefaultAndOverride) {
 }
 
 }  // namespace
-}  // namespace vesk::core
+}  // namespace vesk::base

@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-namespace vesk::core {
+namespace vesk::base {
 namespace {
 
 /// What has reached the file, read without moving the stream's position (the writer thread may
@@ -89,4 +89,4 @@ TEST(Console, SinkGetsTextsAtOnce) {
 }
 
 }  // namespace
-}  // namespace vesk::core
+}  // namespace vesk::base

@@ -12,7 +12,7 @@
 
 #include "support/temp_dir.hpp"
 
-namespace csv = vesk::core::csv;
+namespace csv = vesk::base::csv;
 
 TEST(Csv, QuotesOnlyWhereNeeded) {
     struct Case {
@@ -86,9 +86,9 @@ TEST(Csv, DocumentStartsWithBomAndEndsRecordsWithLf) {
 
 TEST(Csv, ExportWriterStreamsRecordsAndLeavesNoPartialFile) {
     vesk::test::TempDir tmp;
-    vesk::core::DownloadFolder folder;
+    vesk::base::DownloadFolder folder;
     folder.Set(tmp.path());
-    const vesk::core::SysTime start{
+    const vesk::base::SysTime start{
         std::chrono::duration_cast<std::chrono::system_clock::duration>(std::chrono::nanoseconds(1700000000123456789))};
     const std::vector<std::string> header = {"Time", "Depth"};
     std::string error;
@@ -111,7 +111,7 @@ TEST(Csv, ExportWriterStreamsRecordsAndLeavesNoPartialFile) {
     }
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(tmp.path()), {}), 1);
 
-    vesk::core::DownloadFolder missing;
+    vesk::base::DownloadFolder missing;
     missing.Set(tmp.path() / "absent");
     EXPECT_FALSE(csv::ExportWriter::Create(missing, start, header, error));
     EXPECT_FALSE(error.empty());
@@ -122,11 +122,11 @@ TEST(Csv, FileAnswerNamesTheFileOrLogsWhyThereIsNone) {
         std::string fileId;
     };
     vesk::test::TempDir tmp;
-    vesk::core::Log::Options options;
+    vesk::base::Log::Options options;
     options.folder = tmp.path();
     options.midnight_task = false;
     {
-        vesk::core::Log log;
+        vesk::base::Log log;
         log.Open(options);
         EXPECT_EQ(csv::FileAnswer<Resp>("1.csv").fileId, "1.csv");
         EXPECT_EQ(csv::FileAnswer<Resp>(std::optional<std::string>("2.csv"), log, "unused").fileId, "2.csv");

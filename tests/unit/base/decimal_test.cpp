@@ -6,7 +6,7 @@
 #include <limits>
 #include <string>
 
-namespace vesk::core {
+namespace vesk::base {
 namespace {
 
 struct RoundCase {
@@ -86,4 +86,4 @@ TEST(Decimal, ShortestF32ValueIsTheNumberItsShortestTextDenotes) {
 }
 
 }  // namespace
-}  // namespace vesk::core
+}  // namespace vesk::base

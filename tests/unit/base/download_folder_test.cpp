@@ -10,7 +10,7 @@
 #include "support/fake_clock.hpp"
 #include "support/temp_dir.hpp"
 
-namespace vesk::core {
+namespace vesk::base {
 namespace {
 
 namespace fs = std::filesystem;
@@ -168,4 +168,4 @@ TEST(Sweeper, SweepsEvery180SecondsAtTheNextLook) {
 }
 
 }  // namespace
-}  // namespace vesk::core
+}  // namespace vesk::base

@@ -11,7 +11,7 @@
 #include "support/process.hpp"
 #include "support/temp_dir.hpp"
 
-namespace vesk::core {
+namespace vesk::base {
 namespace {
 
 std::string Generate(const std::vector<std::vector<std::string>>& ranges) {
@@ -147,4 +147,4 @@ TEST(IpRegion, BoundsChecksEveryOffset) {
 }
 
 }  // namespace
-}  // namespace vesk::core
+}  // namespace vesk::base

@@ -9,7 +9,7 @@
 #include "support/fake_clock.hpp"
 #include "support/temp_dir.hpp"
 
-namespace vesk::core {
+namespace vesk::base {
 namespace {
 
 namespace fs = std::filesystem;
@@ -176,4 +176,4 @@ TEST_F(LogTest, UnwritableFolderRecordsNothing) {
 }
 
 }  // namespace
-}  // namespace vesk::core
+}  // namespace vesk::base

@@ -12,7 +12,7 @@
 #include "support/temp_dir.hpp"
 #include "support/xlsx_reader.hpp"
 
-namespace vesk::core {
+namespace vesk::base {
 namespace {
 
 TEST(Xlsx, CharactersXmlForbidsBecomeReplacementCharacters) {
@@ -346,4 +346,4 @@ TEST(XlsxWriter, RowsPastTheSheetsLastFailTheSave) {
 }
 
 }  // namespace
-}  // namespace vesk::core
+}  // namespace vesk::base

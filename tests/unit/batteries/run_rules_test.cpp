@@ -72,9 +72,9 @@ TEST(UsableTimes, AsConvert2TimeReadsThem) {
                 ASSERT_EQ(got.has_value(), want.has_value());
                 if (!got) continue;
                 EXPECT_EQ(got->text, *want);
-                EXPECT_EQ(got->epoch,
-                          std::chrono::duration_cast<std::chrono::seconds>(core::Convert2Time(*want).time_since_epoch())
-                              .count());
+                EXPECT_EQ(got->epoch, std::chrono::duration_cast<std::chrono::seconds>(
+                                          shared::Convert2Time(*want).time_since_epoch())
+                                          .count());
             }
         }
     }

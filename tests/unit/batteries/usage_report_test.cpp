@@ -16,7 +16,7 @@ namespace vesk::batteries {
 namespace {
 
 namespace fs = std::filesystem;
-using core::Lang;
+using base::Lang;
 using pdf::CanvasOp;
 using pdf::kAlignCenter;
 using pdf::kAlignLeft;
@@ -65,7 +65,7 @@ class UsageReportTest : public ::testing::Test, protected pdf::test::ReportFixtu
   protected:
     void SetUp() override {
         data_.opuser = "u1";
-        data_.ps = core::DefaultPageSetting();
+        data_.ps = shared::DefaultPageSetting();
     }
 
     // Exports and checks that the counting pass drew the same but for the footers' totals (and
@@ -111,7 +111,7 @@ class UsageReportTest : public ::testing::Test, protected pdf::test::ReportFixtu
 
 TEST_F(UsageReportTest, NoRunGivesOnePageWithHeadHeaderAndClosing) {
     const std::vector<CanvasOp> ops = Export(Lang::kZh);
-    const std::string time = core::DoTimeByPs(tables_, core::FormatLocalDateTime(clock_.Now()), data_.ps);
+    const std::string time = shared::DoTimeByPs(tables_, base::FormatLocalDateTime(clock_.Now()), data_.ps);
     std::vector<CanvasOp> want = {
         ValueOp(Kind::kFontSize, 22),
         CellOp(0, kUrMt, kUrW, 30, "电池使用报告", kAlignCenter),

@@ -15,7 +15,7 @@ namespace {
 using pdf::CanvasOp;
 using pdf::Frame;
 
-using core::Lang;
+using base::Lang;
 using Kind = CanvasOp::Kind;
 
 constexpr double kMl = 54.1167;
@@ -35,7 +35,7 @@ class CmrReportTest : public ::testing::Test, protected pdf::test::ReportFixture
 
     void SetUp() override {
         data_.opuser = "u1";
-        data_.ps = core::DefaultPageSetting();
+        data_.ps = shared::DefaultPageSetting();
         data_.cmr.wellname = "W-1";
     }
 

@@ -13,7 +13,7 @@ namespace {
 using pdf::CanvasOp;
 using pdf::Frame;
 
-using core::Lang;
+using base::Lang;
 using Kind = CanvasOp::Kind;
 using Row = model::Cmr_input_record_ex;
 using pdf::test::CellOp;
@@ -207,7 +207,7 @@ TEST_F(DailyTablesTest, EmptyListsLeaveTheHeadingAndTheSeparator) {
 // The exporter and the dry run draw the same operations but for the time cells; a time that
 // cannot be written leaves its cell empty in the exporter and moves nothing.
 TEST_F(DailyTablesTest, ExporterAndDryRunDifferOnlyInTimeCells) {
-    core::LookupTables tables;
+    shared::LookupTables tables;
     tables.FillMonthEnName();
     const auto ps = Settings("1", "3", true);
     std::vector<Row> data1 = Rows(40);

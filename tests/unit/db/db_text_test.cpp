@@ -7,7 +7,7 @@
 #include "db/main_pool.hpp"
 #include "db/number_text.hpp"
 
-namespace vesk::core::db {
+namespace vesk::db {
 namespace {
 
 const Dialect kServer(Backend::kSqlServer, "Veskora");
@@ -33,7 +33,7 @@ TEST(Dialect, RegisterTableAndCoalesce) {
     EXPECT_EQ(Dialect(Backend::kSqlite, "WellNameInformation").RegisterTable(), "WellInformation");
     EXPECT_EQ(kServer.Coalesce("a", "''"), "COALESCE(a, '')");
 
-    Settings st;
+    base::Settings st;
     st.backend = "sqlite";
     EXPECT_EQ(Dialect::From(st).backend(), Backend::kSqlite);
     st.backend = "sqlserver";
@@ -167,7 +167,7 @@ TEST(Dialect, NameKeyPerBackend) {
 }
 
 TEST(ConnectionText, SqlServer) {
-    Settings st;
+    base::Settings st;
     st.server = "10.0.0.5";
     st.user = "sa";
     st.password = "p;w=x";
@@ -208,7 +208,7 @@ TEST(ConnectionText, SqlServer) {
 }
 
 TEST(ConnectionText, Sqlite) {
-    Settings st;
+    base::Settings st;
     st.backend = "sqlite";
     st.datadir = "/data";
     st.database = "WellNameInformation";
@@ -246,4 +246,4 @@ TEST(NumberText, LikeTheDatabaseClient) {
 }
 
 }  // namespace
-}  // namespace vesk::core::db
+}  // namespace vesk::db

@@ -3,7 +3,7 @@
 
 #include "db/dialect.hpp"
 
-namespace vesk::core::db {
+namespace vesk::db {
 namespace {
 
 TEST(Dialect, NumberAbove) {
@@ -13,4 +13,4 @@ TEST(Dialect, NumberAbove) {
 }
 
 }  // namespace
-}  // namespace vesk::core::db
+}  // namespace vesk::db

@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-namespace vesk::core::db {
+namespace vesk::db {
 namespace {
 
 TEST(NameComparison, DerivedFromTheCollationsFlags) {
@@ -102,4 +102,4 @@ TEST(NameComparison, KeysFromManyThreadsAgree) {
 }
 
 }  // namespace
-}  // namespace vesk::core::db
+}  // namespace vesk::db

@@ -6,7 +6,7 @@
 
 #include "db/db.hpp"
 
-namespace db = vesk::core::db;
+namespace db = vesk::db;
 
 TEST(NestedTop, PageSizesAtTheEdges) {
     struct Case {

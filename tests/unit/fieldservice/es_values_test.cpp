@@ -92,8 +92,8 @@ TEST(EsStrictDecode, RefusesWrongKindsAndRangesButNotNullsOrUnknownKeys) {
 }
 
 TEST(EsSql, NewestCoordinateRowsOnBothEngines) {
-    const core::db::Dialect server(core::db::Backend::kSqlServer, "WellNameInformation");
-    const core::db::Dialect lite(core::db::Backend::kSqlite, "WellNameInformation");
+    const db::Dialect server(db::Backend::kSqlServer, "WellNameInformation");
+    const db::Dialect lite(db::Backend::kSqlite, "WellNameInformation");
     EXPECT_EQ(sql::LastBaseCoordinates(server),
               "SELECT TOP(1) [1006], [1007], [1008], [1009] from [WELLBASETABLE] where [1006] is not null order by ID "
               "desc");

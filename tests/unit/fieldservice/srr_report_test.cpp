@@ -16,7 +16,7 @@ namespace vesk::fieldservice {
 namespace {
 
 namespace fs = std::filesystem;
-using core::Lang;
+using base::Lang;
 using pdf::CanvasOp;
 using pdf::kAlignCenter;
 using pdf::kAlignLeft;
@@ -99,7 +99,7 @@ class SrrReportTest : public ::testing::Test, protected pdf::test::ReportFixture
   protected:
     void SetUp() override {
         data_.opuser = "u1";
-        data_.ps = core::DefaultPageSetting();
+        data_.ps = shared::DefaultPageSetting();
         data_.base = {.Wellname = "W-1", .Uploadname = "up", .Ip = "1.2.3.4:80", .Location = "R"};
     }
 
@@ -150,7 +150,7 @@ class SrrReportTest : public ::testing::Test, protected pdf::test::ReportFixture
 
 TEST_F(SrrReportTest, EmptyListsGiveOnePageWithEveryLineInPlace) {
     const std::vector<CanvasOp> ops = Export(Lang::kZh);
-    const std::string time = core::DoTimeByPs(tables_, core::FormatLocalDateTime(clock_.Now()), data_.ps);
+    const std::string time = shared::DoTimeByPs(tables_, base::FormatLocalDateTime(clock_.Now()), data_.ps);
     ExpectOps(ops, {
                        ValueOp(Kind::kFontSize, 22),
                        CellOp(0, kMt, kW, 30, "现场人员记录报告", kAlignCenter),

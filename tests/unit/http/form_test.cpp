@@ -5,7 +5,7 @@
 
 #include "http/types.hpp"
 
-namespace vesk::core::http {
+namespace vesk::http {
 namespace {
 
 TEST(Form, ParsesPairs) {
@@ -39,4 +39,4 @@ TEST(Form, BodyOfFormTypeBeforeQuery) {
 }
 
 }  // namespace
-}  // namespace vesk::core::http
+}  // namespace vesk::http

@@ -8,7 +8,7 @@
 
 #include "http/handler_threads.hpp"
 
-namespace vesk::core::http {
+namespace vesk::http {
 namespace {
 
 using std::chrono::milliseconds;
@@ -95,4 +95,4 @@ TEST(HandlerThreads, ShutdownWaitsForTasksInFlightThenRefusesTasks) {
 }
 
 }  // namespace
-}  // namespace vesk::core::http
+}  // namespace vesk::http

@@ -2,7 +2,7 @@
 
 #include "http/path.hpp"
 
-namespace vesk::core::http {
+namespace vesk::http {
 namespace {
 
 TEST(HttpPath, CleanPath) {
@@ -27,4 +27,4 @@ TEST(HttpPath, HttpDateRoundTrip) {
 }
 
 }  // namespace
-}  // namespace vesk::core::http
+}  // namespace vesk::http

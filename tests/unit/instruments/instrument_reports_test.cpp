@@ -17,7 +17,7 @@ namespace vesk::instruments {
 namespace {
 
 namespace fs = std::filesystem;
-using core::Lang;
+using base::Lang;
 using pdf::CanvasOp;
 using pdf::test::LineOp;
 using pdf::test::TextOp;
@@ -62,7 +62,7 @@ class InstrumentReportTest : public ::testing::Test, protected pdf::test::Report
   protected:
     void SetUp() override {
         head_.opuser = "u1";
-        head_.ps = core::DefaultPageSetting();
+        head_.ps = shared::DefaultPageSetting();
         head_.base = {.Wellname = "W-1", .Uploadname = " acc ", .Ip = {}, .Location = {}};
     }
 
@@ -100,7 +100,7 @@ class InstrumentReportTest : public ::testing::Test, protected pdf::test::Report
 
 TEST_F(InstrumentReportTest, EmptyAssetReportClosesBelowTheHead) {
     ExpectWritten(ExportDevManagePdf(env_, Lang::kZh, head_, {}));
-    const std::string time = core::DoTimeByPs(tables_, core::FormatLocalDateTime(clock_.Now()), head_.ps);
+    const std::string time = shared::DoTimeByPs(tables_, base::FormatLocalDateTime(clock_.Now()), head_.ps);
     const std::vector<CanvasOp>& ops = LastRecording();
     ASSERT_GE(ops.size(), 5u);
     EXPECT_EQ(ops[1].text, "设备资产管理报告");

@@ -15,7 +15,7 @@ namespace vesk::instruments {
 namespace {
 
 TEST(EditFlag, TrueBelowTwelveHoursAndForFutureTimes) {
-    const core::SysTime now = test::LocalTime(2024, 3, 7, 9, 5, 1);
+    const base::SysTime now = test::LocalTime(2024, 3, 7, 9, 5, 1);
     const struct {
         const char* stored;
         bool want;
@@ -38,11 +38,11 @@ TEST(EditFlag, TrueBelowTwelveHoursAndForFutureTimes) {
 }
 
 TEST(ShowRecordTime, NormalisesLongTextsAndKeepsShortOnes) {
-    core::LookupTables tables;
+    shared::LookupTables tables;
     tables.FillMonthEnName();
-    model::page_setting_req ps = core::DefaultPageSetting();
+    model::page_setting_req ps = shared::DefaultPageSetting();
     ps.r3 = "2";
-    const core::SysTime now = test::LocalTime(2024, 3, 7, 12, 0, 0);
+    const base::SysTime now = test::LocalTime(2024, 3, 7, 12, 0, 0);
     const ShownRecordTime column = ShowRecordTime(tables, "2024-03-07T09:05:01Z", ps, now);
     EXPECT_EQ(column.time, "03-07-2024 09:05:01");
     EXPECT_TRUE(column.if_show_op);

@@ -55,10 +55,10 @@ TEST(SqlInt, ConvertsAsTheDatabaseDoesForAnIntColumn) {
         if (c.want) {
             EXPECT_EQ(SqlInt(std::string_view(c.text)), *c.want) << c.text;
         } else {
-            EXPECT_THROW(SqlInt(std::string_view(c.text)), core::db::Error) << c.text;
+            EXPECT_THROW(SqlInt(std::string_view(c.text)), db::Error) << c.text;
         }
     }
-    EXPECT_THROW(SqlInt(std::int64_t{2147483648}), core::db::Error);
+    EXPECT_THROW(SqlInt(std::int64_t{2147483648}), db::Error);
 }
 
 TEST(PlaceNumber, RoundsTheShortestFormToTwoDecimals) {

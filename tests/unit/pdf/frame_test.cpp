@@ -217,7 +217,7 @@ TEST(PlaceInCell, AlignmentFlags) {
 
 TEST(FrameOpen, FontThatCannotBeLoadedIsLoggedAndGivesNoFrame) {
     test::TempDir folder;
-    core::Log log;
+    base::Log log;
     log.Open({.folder = folder.path() / "logs", .midnight_task = false});
     std::ofstream(folder.path() / "broken.ttf") << "not a font";
     const std::filesystem::path files[] = {folder.path() / "simsun.ttf", folder.path() / "broken.ttf"};

@@ -6,7 +6,7 @@
 #include <ctime>
 #include <string>
 
-namespace vesk::core {
+namespace vesk::shared {
 namespace {
 
 model::page_setting_req Ps(std::string r3, bool r4) {
@@ -108,7 +108,7 @@ TEST(Display, UnitConversion) {
 TEST(Display, Convert2TimeReadsLocalTime) {
     const auto t = Convert2Time("2024-03-07 09:05:01");
     ASSERT_NE(t, kZeroTime);
-    const std::tm tm = ToLocalTm(t);
+    const std::tm tm = base::ToLocalTm(t);
     EXPECT_EQ(tm.tm_year, 124);
     EXPECT_EQ(tm.tm_mon, 2);
     EXPECT_EQ(tm.tm_mday, 7);
@@ -117,7 +117,7 @@ TEST(Display, Convert2TimeReadsLocalTime) {
     EXPECT_EQ(tm.tm_sec, 1);
     EXPECT_EQ(Convert2Time("2024-03-07 09:05:02") - t, std::chrono::seconds(1));
     EXPECT_LT(Convert2Time("2024-02-29 00:00:00"), t);
-    EXPECT_EQ(Convert2Time("9999-12-31 23:59:59"), SysTime::max());  // beyond the clock's range
+    EXPECT_EQ(Convert2Time("9999-12-31 23:59:59"), base::SysTime::max());  // beyond the clock's range
 }
 
 TEST(Display, Convert2TimeOfBadTextIsTheZeroTime) {
@@ -164,4 +164,4 @@ TEST(PageSettings, DefaultsForUnknownUserAndCopiesOfKeptSettings) {
 }
 
 }  // namespace
-}  // namespace vesk::core
+}  // namespace vesk::shared

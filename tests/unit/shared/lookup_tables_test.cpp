@@ -6,7 +6,7 @@
 #include <set>
 #include <string>
 
-namespace vesk::core {
+namespace vesk::shared {
 namespace {
 
 class LookupTablesTest : public ::testing::Test {
@@ -39,7 +39,7 @@ std::set<std::int32_t> ExpectedCodes() {
 TEST_F(LookupTablesTest, EveryTableHoldsExactlyTheSameCodes) {
     const auto expected = ExpectedCodes();
     ASSERT_EQ(expected.size(), 157u);
-    for (const auto lang : {Lang::kZh, Lang::kEn}) {
+    for (const auto lang : {base::Lang::kZh, base::Lang::kEn}) {
         std::set<std::int32_t> names, units;
         for (std::int32_t c = -10; c <= 3000; ++c) {
             if (const auto* n = t_.FindParaName(c, lang)) {
@@ -55,7 +55,7 @@ TEST_F(LookupTablesTest, EveryTableHoldsExactlyTheSameCodes) {
 
 TEST_F(LookupTablesTest, CodesWithoutEntryAreNamedByTheirNumber) {
     for (const std::int32_t code : {38, 0, -1, 2003, 252, 85, 120}) {
-        for (const auto lang : {Lang::kZh, Lang::kEn}) {
+        for (const auto lang : {base::Lang::kZh, base::Lang::kEn}) {
             EXPECT_EQ(t_.ParaName(code, lang), std::to_string(code));
             EXPECT_EQ(t_.ParaUnit(code, lang), "");
         }
@@ -64,8 +64,8 @@ TEST_F(LookupTablesTest, CodesWithoutEntryAreNamedByTheirNumber) {
 
 TEST_F(LookupTablesTest, UnfilledTablesFallBackToo) {
     const LookupTables empty;
-    EXPECT_EQ(empty.ParaName(1, Lang::kZh), "1");
-    EXPECT_EQ(empty.ParaUnit(1, Lang::kEn), "");
+    EXPECT_EQ(empty.ParaName(1, base::Lang::kZh), "1");
+    EXPECT_EQ(empty.ParaUnit(1, base::Lang::kEn), "");
     EXPECT_FALSE(empty.MonthEnName("01"));
 }
 
@@ -105,23 +105,23 @@ TEST_F(LookupTablesTest, EntriesAreKeptExactly) {
         {2005, "探管式自然伽马", "PGAMMA", "API", "API"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(t_.ParaName(c.code, Lang::kZh), c.name_zh) << c.code;
-        EXPECT_EQ(t_.ParaName(c.code, Lang::kEn), c.name_en) << c.code;
-        EXPECT_EQ(t_.ParaUnit(c.code, Lang::kZh), c.unit_zh) << c.code;
-        EXPECT_EQ(t_.ParaUnit(c.code, Lang::kEn), c.unit_en) << c.code;
+        EXPECT_EQ(t_.ParaName(c.code, base::Lang::kZh), c.name_zh) << c.code;
+        EXPECT_EQ(t_.ParaName(c.code, base::Lang::kEn), c.name_en) << c.code;
+        EXPECT_EQ(t_.ParaUnit(c.code, base::Lang::kZh), c.unit_zh) << c.code;
+        EXPECT_EQ(t_.ParaUnit(c.code, base::Lang::kEn), c.unit_en) << c.code;
     }
 }
 
 TEST_F(LookupTablesTest, ConvertibleUnitsSitAtTheirCodes) {
     std::set<std::int32_t> mpa, celsius, empty;
     for (std::int32_t c = 0; c <= 3000; ++c) {
-        const auto* unit = t_.FindParaUnit(c, Lang::kZh);
+        const auto* unit = t_.FindParaUnit(c, base::Lang::kZh);
         if (!unit) continue;
         if (*unit == "MPa") mpa.insert(c);
         if (*unit == "℃") celsius.insert(c);
         if (unit->empty()) empty.insert(c);
         if (c != 72 && c != 73) {
-            EXPECT_EQ(*unit, *t_.FindParaUnit(c, Lang::kEn)) << c;
+            EXPECT_EQ(*unit, *t_.FindParaUnit(c, base::Lang::kEn)) << c;
         }
     }
     EXPECT_EQ(mpa, (std::set<std::int32_t>{25, 26, 30, 81, 82, 84, 216, 217, 218, 248}));
@@ -141,4 +141,4 @@ TEST_F(LookupTablesTest, MonthNames) {
 }
 
 }  // namespace
-}  // namespace vesk::core
+}  // namespace vesk::shared

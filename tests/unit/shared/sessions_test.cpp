@@ -8,12 +8,12 @@
 
 #include "support/uuid_form.hpp"
 
-namespace vesk::core {
+namespace vesk::shared {
 namespace {
 
 using namespace std::chrono_literals;
 
-const SysTime kT0 = SysTime{} + std::chrono::hours(24 * 365 * 55);
+const base::SysTime kT0 = base::SysTime{} + std::chrono::hours(24 * 365 * 55);
 
 void Open(Sessions& table, const std::string& user, std::string_view role, const std::string& token) {
     auto stat = std::make_shared<VeskUserStat>();
@@ -75,7 +75,7 @@ TEST(Sessions, LiveTokenWhileUnexpiredAndRecentlyRefreshed) {
     Open(table, "u", "部门成员", "tok");
     const struct {
         std::string_view user;
-        SysTime now;
+        base::SysTime now;
         std::optional<std::string> token;
     } cases[] = {
         {"u", kT0, "tok"},
@@ -201,4 +201,4 @@ TEST(Sessions, SecretEqualsComparesWholeValues) {
 }
 
 }  // namespace
-}  // namespace vesk::core
+}  // namespace vesk::shared

@@ -4,11 +4,11 @@
 #include "shared/accounts.hpp"
 #include "shared/battery_queues.hpp"
 
-namespace vesk::core {
+namespace vesk::shared {
 namespace {
 
 TEST(SpeUsers, BuiltInTableWithConfiguredAccounts) {
-    Settings settings;
+    base::Settings settings;
     settings.cloud_198688 = "acct-b";
     const auto t = SpeUsers::FromSettings(settings);
     EXPECT_EQ(t.CloudAccount("320009"), "320009");
@@ -52,4 +52,4 @@ TEST(PendingPass, AtMostOneWaits) {
 }
 
 }  // namespace
-}  // namespace vesk::core
+}  // namespace vesk::shared

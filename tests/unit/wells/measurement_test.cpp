@@ -9,13 +9,13 @@
 #include "shared/lookup_tables.hpp"
 
 namespace wells = vesk::wells;
-using vesk::core::Lang;
+using vesk::base::Lang;
 
 namespace {
 
-const vesk::core::LookupTables& Tables() {
-    static const vesk::core::LookupTables tables = [] {
-        vesk::core::LookupTables t;
+const vesk::shared::LookupTables& Tables() {
+    static const vesk::shared::LookupTables tables = [] {
+        vesk::shared::LookupTables t;
         t.FillWellParaNameMap();
         t.FillWellParaUnitMap();
         t.FillWellParaNameMapEn();
@@ -99,11 +99,11 @@ TEST(MeasurementRow, TimeWarningOnlyMoreThanAnHourAhead) {
         std::int32_t warn;
     };
     const std::vector<Case> cases = {
-        {vesk::core::FormatLocalDateTime(now + hours(2)), 1},
-        {vesk::core::FormatLocalDateTime(now + minutes(30)), 0},
-        {vesk::core::FormatLocalDateTime(now + seconds(3600)), 0},
-        {vesk::core::FormatLocalDateTime(now + seconds(3601)), 1},
-        {vesk::core::FormatLocalDateTime(now - hours(5)), 0},
+        {vesk::base::FormatLocalDateTime(now + hours(2)), 1},
+        {vesk::base::FormatLocalDateTime(now + minutes(30)), 0},
+        {vesk::base::FormatLocalDateTime(now + seconds(3600)), 0},
+        {vesk::base::FormatLocalDateTime(now + seconds(3601)), 1},
+        {vesk::base::FormatLocalDateTime(now - hours(5)), 0},
         {"2999-01-01 00:00:00", 1},
         {"2999-01-01", 0},
         {"2999-01-01T00:00:00", 0},
