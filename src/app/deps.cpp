@@ -1,9 +1,5 @@
 #include "app/deps.hpp"
 
-#include <string_view>
-
-#include "construction/cmr.hpp"
-#include "fieldservice/srr_data.hpp"
 #include "shared/report_env.hpp"
 #include "shared/services.hpp"
 
@@ -76,14 +72,7 @@ instruments::Deps InstrumentsDeps(shared::Services& s) {
         .spe_user = s.spe_user,
         .downloads = s.downloads,
         .tasks = s.tasks,
-        .cmr =
-            [&s](std::string_view op_user, std::string_view wellname) {
-                return construction::GetCmrData(s.main, s.log, s.lookup, s.page_settings, op_user, wellname);
-            },
-        .srr_base =
-            [&s](std::string_view wellname) {
-                return fieldservice::GetSrrBaseinfo(s.main_db(), s.log, s.console, s.ip_region, wellname);
-            },
+        .ip_region = s.ip_region,
         .report_env = [&s] { return shared::ServiceReportEnv(s); },
     };
 }

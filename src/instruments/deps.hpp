@@ -1,7 +1,7 @@
 #pragma once
 // What the instruments routes use, handed to their registration by the composition root.
 #include <functional>
-#include <string_view>
+#include <string>
 
 #include "base/background_tasks.hpp"
 #include "base/clock.hpp"
@@ -10,8 +10,6 @@
 #include "base/log.hpp"
 #include "db/dialect.hpp"
 #include "instruments/reports.hpp"
-#include "model/cmr.hpp"
-#include "model/srr.hpp"
 #include "shared/accounts.hpp"
 #include "shared/display.hpp"
 #include "shared/lookup_tables.hpp"
@@ -30,10 +28,7 @@ struct Deps {
     const shared::SpeUsers& spe_user;       ///< the cloud account a restricted login sees (advisories)
     const base::DownloadFolder& downloads;  ///< where the position workbook is written
     base::BackgroundTasks& tasks;           ///< the mirror and version warning tasks after a write
-    /// The converted construction record of a well for the acting user (its runs' service personnel).
-    std::function<model::Cmr(std::string_view op_user, std::string_view wellname)> cmr;
-    /// The field-service base information of a well: its name and upload account, for the report head.
-    std::function<model::get_srr_base_resp(std::string_view wellname)> srr_base;
+    const std::string& ip_region;           ///< the IP-region file's bytes, read whole (the report head's region)
     /// The surroundings of an exported report, as they are when it is exported.
     std::function<InstrumentReportEnv()> report_env;
 };

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/decimal.hpp"
+#include "construction/cmr.hpp"
 #include "db/exclusion_page.hpp"
 #include "http/router.hpp"
 #include "instruments/lcm_records.hpp"
@@ -82,7 +83,8 @@ Reply<model::GetLcmMssResp> GetLcmMss(const Deps& d, const model::GetLcmMssReq& 
 
     // Only now, with the page read and its connection free, the construction records.
     for (auto& well : data) {
-        const model::Cmr cmr = d.cmr(req.opuser, well.wellname);
+        const model::Cmr cmr =
+            construction::GetCmrData(d.main.pool, d.log, d.lookup, d.page_settings, req.opuser, well.wellname);
         if (auto servicer = LatestServicer(cmr.Drilling_data)) {
             well.sp = std::move(*servicer);
         } else if (const auto it = operators.find(well.wellname); it != operators.end()) {

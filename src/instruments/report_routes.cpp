@@ -1,6 +1,7 @@
 // The equipment asset and instrument status report routes.
 #include <string>
 
+#include "fieldservice/srr_data.hpp"
 #include "instruments/assets.hpp"
 #include "instruments/reports.hpp"
 #include "instruments/routes.hpp"
@@ -16,7 +17,7 @@ InstrumentReportHead ReportHead(const Deps& d, const model::get_cmr_pdf_req& req
     InstrumentReportHead head;
     head.opuser = req.opuser;
     head.ps = d.page_settings.Get(req.opuser);
-    head.base = d.srr_base(req.wellname);
+    head.base = fieldservice::GetSrrBaseinfo(d.main, d.log, d.console, d.ip_region, req.wellname);
     return head;
 }
 
