@@ -16,7 +16,6 @@
 #include "instruments/sql.hpp"
 #include "model/common.hpp"
 #include "shared/display.hpp"
-#include "shared/session_guards.hpp"
 #include "shared/sessions.hpp"
 
 namespace vesk::instruments {
@@ -126,14 +125,7 @@ void RegisterAssetRoutes(http::Router& router, const Deps& d) {
     router.Json<model::get_dev_manage_req>("get_dev_manage", [d](const model::get_dev_manage_req& req) {
         return model::get_dev_manage_resp{GetDevManageInfo(d, req.opuser, req.wellname)};
     });
-    // The writers need a live session with its token; a refusal answers {"r":-1} with no end line.
-    const auto writer = [&d] {
-        http::JsonOptions<model::add_dev_manage_req> options;
-        options.guard = shared::GuardUserToken(d.sessions, d.clock, &model::add_dev_manage_req::opuser,
-                                               &model::add_dev_manage_req::opuser_uuid);
-        options.refusal = http::Refusal::Defaults(false);
-        return options;
-    };
+    const auto writer = [&d] { return WriterOptions<model::add_dev_manage_req>(d, http::Lines::kLog); };
     router.Json<model::add_dev_manage_req>(
         "add_dev_manage", [d](const model::add_dev_manage_req& req) { return AddDevManage(d, req); }, writer());
     router.Json<model::add_dev_manage_req>(

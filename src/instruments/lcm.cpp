@@ -17,7 +17,6 @@
 #include "model/common.hpp"
 #include "model/instruments_lcm.hpp"
 #include "shared/display.hpp"
-#include "shared/session_guards.hpp"
 #include "shared/sessions.hpp"
 
 namespace vesk::instruments {
@@ -157,24 +156,15 @@ http::JsonOptions<Req> OnStdout() {
     return options;
 }
 
-/// A writer: a live session with its token; a refusal answers the defaults with no end line.
-template <class Req>
-http::JsonOptions<Req> Writer(const shared::Sessions& sessions, const base::Clock& clock) {
-    auto options = OnStdout<Req>();
-    options.guard = shared::GuardUserToken(sessions, clock, &Req::opuser, &Req::opuser_uuid);
-    options.refusal = http::Refusal::Defaults(false);
-    return options;
-}
-
 }  // namespace
 
 void RegisterLcmRoutes(http::Router& router, const Deps& d) {
     router.Json<model::postLcmReq>(
         "postLcm", [d](const model::postLcmReq& req) { return PostLcm(d, req); },
-        Writer<model::postLcmReq>(d.sessions, d.clock));
+        WriterOptions<model::postLcmReq>(d, http::Lines::kStdout));
     router.Json<model::postLcmReq_ex>(
         "postLcm_ex", [d](const model::postLcmReq_ex& req) { return PostLcmEx(d, req); },
-        Writer<model::postLcmReq_ex>(d.sessions, d.clock));
+        WriterOptions<model::postLcmReq_ex>(d, http::Lines::kStdout));
     router.Json<model::getLcmReq>(
         "getLcm", [d](const model::getLcmReq& req) { return GetLcm(d, req); }, OnStdout<model::getLcmReq>());
     router.Json<model::getLcmReq>(

@@ -18,7 +18,6 @@
 #include "model/common.hpp"
 #include "model/instruments_lcm.hpp"
 #include "shared/display.hpp"
-#include "shared/session_guards.hpp"
 #include "shared/sessions.hpp"
 
 namespace vesk::instruments {
@@ -143,15 +142,9 @@ Reply<model::GetLcmDeviceResp> GetLcmDevice(const Deps& d, const model::getLcmDe
 
 void RegisterLcmDeviceRoutes(http::Router& router, const Deps& d) {
     auto lock = std::make_shared<DeviceLock>();
-    // A writer: a live session with its token; a refusal answers the defaults with no end line.
-    http::JsonOptions<model::postLcmDeviceReq> post;
-    post.lines = http::Lines::kStdout;
-    post.guard = shared::GuardUserToken(d.sessions, d.clock, &model::postLcmDeviceReq::opuser,
-                                        &model::postLcmDeviceReq::opuser_uuid);
-    post.refusal = http::Refusal::Defaults(false);
     router.Json<model::postLcmDeviceReq>(
         "postLcmDevice", [d, lock](const model::postLcmDeviceReq& req) { return PostLcmDevice(d, *lock, req); },
-        std::move(post));
+        WriterOptions<model::postLcmDeviceReq>(d, http::Lines::kStdout));
     http::JsonOptions<model::getLcmDeviceReq> list;
     list.lines = http::Lines::kStdout;
     router.Json<model::getLcmDeviceReq>(

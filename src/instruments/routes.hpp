@@ -2,8 +2,21 @@
 // Route families of the instrument records.
 #include "http/router.hpp"
 #include "instruments/deps.hpp"
+#include "shared/session_guards.hpp"
 
 namespace vesk::instruments {
+
+/// The options of a writer route: a live session of the acting user with the request's token;
+/// a refusal answers the response record's defaults ({"r":-1}) with no end line. `lines` says
+/// where its begin and end lines go.
+template <class Req>
+http::JsonOptions<Req> WriterOptions(const Deps& d, http::Lines lines) {
+    http::JsonOptions<Req> options;
+    options.lines = lines;
+    options.guard = shared::GuardUserToken(d.sessions, d.clock, &Req::opuser, &Req::opuser_uuid);
+    options.refusal = http::Refusal::Defaults(false);
+    return options;
+}
 
 /// postAuth, batchAuth, getAuth: the authorization register with its mirror tasks.
 void RegisterAuthRoutes(http::Router& router, const Deps& d);
