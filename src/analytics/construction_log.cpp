@@ -121,17 +121,20 @@ model::MhExportResp GetMhSCsv(const Deps& d, const model::MhExportReq& req, cons
     }
 
     model::MhExportResp resp;
-    std::string error;
-    auto file = d.downloads.CreateExportFile(".csv", ctx.start, &error);
-    if (!file) {
-        d.console.Println(error);
+    base::DownloadFolder::ExportFile file;
+    try {
+        file = d.downloads.CreateExportFile(".csv", ctx.start);
+    } catch (const base::ExportError& e) {
+        d.console.Println(e.what());
         return resp;
     }
-    if (!base::csv::WriteAndClose(*file, document, error)) {
-        d.log.Error(label + " write err:", error);
+    try {
+        base::csv::WriteAndClose(file, document);
+    } catch (const base::ExportError& e) {
+        d.log.Error(label + " write err:", e);
         return resp;
     }
-    resp.fileId = file->name;
+    resp.fileId = file.name;
     return resp;
 }
 

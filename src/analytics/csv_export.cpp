@@ -7,19 +7,22 @@ std::string CsvTable::Document() const { return base::csv::Begin(header) + recor
 std::optional<std::string> RunCreateFirstCsv(const base::DownloadFolder& downloads, base::Console& console,
                                              base::Log& log, base::SysTime start, std::string_view label,
                                              const CsvFill& fill) {
-    std::string error;
-    auto file = downloads.CreateExportFile(".csv", start, &error);
-    if (!file) {
-        console.Println(error);
+    base::DownloadFolder::ExportFile file;
+    try {
+        file = downloads.CreateExportFile(".csv", start);
+    } catch (const base::ExportError& e) {
+        console.Println(e.what());
         return std::nullopt;
     }
     CsvTable table;
     fill(table);
-    if (!base::csv::WriteAndClose(*file, table.Document(), error)) {
-        log.Error(std::string(label) + " write err:", error);
+    try {
+        base::csv::WriteAndClose(file, table.Document());
+    } catch (const base::ExportError& e) {
+        log.Error(std::string(label) + " write err:", e);
         return std::string();
     }
-    return file->name;
+    return file.name;
 }
 
 }  // namespace vesk::analytics

@@ -79,21 +79,20 @@ std::string Begin(std::span<const std::string> header) {
     return out;
 }
 
-bool WriteAndClose(DownloadFolder::ExportFile& file, std::string_view document, std::string& error) {
+void WriteAndClose(DownloadFolder::ExportFile& file, std::string_view document) {
     errno = 0;
     if (std::fwrite(document.data(), 1, document.size(), file.file.get()) != document.size()) {
-        error = "write " + file.final_path.string() + ": " + std::strerror(errno != 0 ? errno : EIO);
+        const std::string why = "write " + file.final_path.string() + ": " + std::strerror(errno != 0 ? errno : EIO);
         DiscardExportFile(file);
-        return false;
+        throw ExportError(why);
     }
-    return CommitExportFile(file, &error);
+    CommitExportFile(file);
 }
 
-std::optional<std::string> WriteExport(const DownloadFolder& folder, SysTime start, std::string_view document,
-                                       std::string& error) {
-    auto file = folder.CreateExportFile(".csv", start, &error);
-    if (!file || !WriteAndClose(*file, document, error)) return std::nullopt;
-    return file->name;
+std::string WriteExport(const DownloadFolder& folder, SysTime start, std::string_view document) {
+    auto file = folder.CreateExportFile(".csv", start);
+    WriteAndClose(file, document);
+    return file.name;
 }
 
 struct ExportWriter::State {
@@ -103,14 +102,12 @@ struct ExportWriter::State {
     bool finished = false;
 };
 
-std::optional<ExportWriter> ExportWriter::Create(const DownloadFolder& folder, SysTime start,
-                                                 std::span<const std::string> header, std::string& error) {
-    auto file = folder.CreateExportFile(".csv", start, &error);
-    if (!file) return std::nullopt;
+ExportWriter ExportWriter::Create(const DownloadFolder& folder, SysTime start, std::span<const std::string> header) {
+    auto file = folder.CreateExportFile(".csv", start);
     // A large buffer: a record is a few dozen bytes, written in blocks.
-    std::setvbuf(file->file.get(), nullptr, _IOFBF, 1 << 18);
+    std::setvbuf(file.file.get(), nullptr, _IOFBF, 1 << 18);
     auto state = std::make_unique<State>();
-    state->file = std::move(*file);
+    state->file = std::move(file);
     ExportWriter writer(std::move(state));
     writer.state_->record = kBom;
     AppendRecord(writer.state_->record, header);
@@ -141,15 +138,14 @@ void ExportWriter::Record(std::span<const std::string> fields) {
     }
 }
 
-std::optional<std::string> ExportWriter::Finish(std::string& error) {
+std::string ExportWriter::Finish() {
     State& st = *state_;
     st.finished = true;
     if (st.failure != 0) {
-        error = "write " + st.file.final_path.string() + ": " + std::strerror(st.failure);
         DiscardExportFile(st.file);
-        return std::nullopt;
+        throw ExportError("write " + st.file.final_path.string() + ": " + std::strerror(st.failure));
     }
-    if (!CommitExportFile(st.file, &error)) return std::nullopt;
+    CommitExportFile(st.file);
     return st.file.name;
 }
 

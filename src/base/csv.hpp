@@ -2,8 +2,8 @@
 // The CSV form of every export: comma separator, LF line ends, a UTF-8 byte order mark first,
 // and quotes only where a reader would otherwise misread the field. Every export writes its
 // fields through AppendField.
+#include <concepts>
 #include <memory>
-#include <optional>
 #include <source_location>
 #include <span>
 #include <string>
@@ -35,15 +35,14 @@ void AppendRecord(std::string& out, std::span<const std::string> fields);
 std::string Begin(std::span<const std::string> header);
 
 /// Writes a whole document into an export file created before (the create-first form) and closes
-/// it. False, with the reason in `error`, when it could not be completely written or closed; the
-/// partial file is then removed.
-bool WriteAndClose(DownloadFolder::ExportFile& file, std::string_view document, std::string& error);
+/// it. Throws ExportError when it could not be completely written or closed; the partial file is
+/// then removed.
+void WriteAndClose(DownloadFolder::ExportFile& file, std::string_view document);
 
 /// The query-first form: creates the export file named by the handler's start time, writes the
-/// document and closes it. The file's name, or nullopt with the reason in `error` when the file
-/// cannot be created or completely written.
-std::optional<std::string> WriteExport(const DownloadFolder& folder, SysTime start, std::string_view document,
-                                       std::string& error);
+/// document and closes it. The file's name; throws ExportError when the file cannot be created or
+/// completely written.
+std::string WriteExport(const DownloadFolder& folder, SysTime start, std::string_view document);
 
 /// The answer of a route that wrote the export file `name`: `Resp` with the name in `fileId`.
 template <class Resp>
@@ -53,14 +52,17 @@ Resp FileAnswer(std::string name) {
     return resp;
 }
 
-/// The answer of a route whose export wrote the file `name`, or none (nullopt): then `fileId`
-/// stays empty and the reason `error` is logged, marked with the place that asked for the answer.
-template <class Resp>
-Resp FileAnswer(std::optional<std::string> name, Log& log, std::string_view error,
-                std::source_location where = std::source_location::current()) {
-    if (name) return FileAnswer<Resp>(std::move(*name));
-    log.Error(LogMsg(error, where));
-    return Resp();
+/// The answer of a route whose export `write` makes the file and gives its name. When `write`
+/// throws ExportError, `fileId` stays empty and the reason is logged, marked with the place that
+/// asked for the answer.
+template <class Resp, std::invocable Write>
+Resp FileAnswer(Log& log, Write&& write, std::source_location where = std::source_location::current()) {
+    try {
+        return FileAnswer<Resp>(std::forward<Write>(write)());
+    } catch (const ExportError& e) {
+        log.Error(LogMsg(e.what(), where));
+        return Resp();
+    }
 }
 
 /// An export file written record by record while the rows are read, so that the memory of an
@@ -68,18 +70,17 @@ Resp FileAnswer(std::optional<std::string> name, Log& log, std::string_view erro
 class ExportWriter {
   public:
     /// Creates the export file named by the handler's start time and writes the byte order mark
-    /// and the header. nullopt, with the reason in `error`, when the file cannot be created.
-    static std::optional<ExportWriter> Create(const DownloadFolder& folder, SysTime start,
-                                              std::span<const std::string> header, std::string& error);
+    /// and the header. Throws ExportError when the file cannot be created.
+    static ExportWriter Create(const DownloadFolder& folder, SysTime start, std::span<const std::string> header);
     ExportWriter(ExportWriter&&) noexcept;
     ExportWriter& operator=(ExportWriter&&) noexcept;
     ~ExportWriter();
 
     /// Appends one record. A failed write is remembered and reported by Finish.
     void Record(std::span<const std::string> fields);
-    /// Writes what is buffered and closes the file. Its name, or nullopt with the reason in
-    /// `error` when it could not be completely written or closed (the partial file is removed).
-    std::optional<std::string> Finish(std::string& error);
+    /// Writes what is buffered and closes the file. Its name; throws ExportError when it could not
+    /// be completely written or closed (the partial file is removed).
+    std::string Finish();
 
   private:
     struct State;

@@ -99,8 +99,7 @@ bool IsExportTemporary(std::string_view name) {
     return name.size() > 1 + kTemporarySuffix.size() && name.front() == '.' && name.ends_with(kTemporarySuffix);
 }
 
-std::optional<DownloadFolder::ExportFile> CreateExportFileIn(const fs::path& folder, std::string_view ext, SysTime time,
-                                                             std::string* error) {
+DownloadFolder::ExportFile CreateExportFileIn(const fs::path& folder, std::string_view ext, SysTime time) {
     std::int64_t ns = Nanoseconds(time);
     for (int attempt = 0; attempt < kNameAttempts; ++attempt, ++ns) {
         DownloadFolder::ExportFile out;
@@ -112,32 +111,26 @@ std::optional<DownloadFolder::ExportFile> CreateExportFileIn(const fs::path& fol
         const int fd = ::open(out.path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
         if (fd < 0) {
             if (errno == EEXIST) continue;
-            if (error) *error = ErrnoText("open", out.final_path, errno);
-            return std::nullopt;
+            throw ExportError(ErrnoText("open", out.final_path, errno));
         }
         out.file.reset(::fdopen(fd, "wb"));
         if (!out.file) {
-            if (error) *error = ErrnoText("open", out.final_path, errno);
+            const std::string why = ErrnoText("open", out.final_path, errno);
             ::close(fd);
             ::unlink(out.path.c_str());
-            return std::nullopt;
+            throw ExportError(why);
         }
         return out;
     }
-    if (error) *error = "no free export file name near " + std::to_string(Nanoseconds(time));
-    return std::nullopt;
+    throw ExportError("no free export file name near " + std::to_string(Nanoseconds(time)));
 }
 
-std::optional<DownloadFolder::ExportFile> DownloadFolder::CreateExportFile(std::string_view ext, SysTime time,
-                                                                           std::string* error) const {
-    if (folder_.empty()) {
-        if (error) *error = error_;
-        return std::nullopt;
-    }
-    return CreateExportFileIn(folder_, ext, time, error);
+DownloadFolder::ExportFile DownloadFolder::CreateExportFile(std::string_view ext, SysTime time) const {
+    if (folder_.empty()) throw ExportError(error_);
+    return CreateExportFileIn(folder_, ext, time);
 }
 
-bool CommitExportFile(DownloadFolder::ExportFile& file, std::string* error) {
+void CommitExportFile(DownloadFolder::ExportFile& file) {
     int failure = 0;
     if (file.file) {
         std::FILE* f = file.file.release();
@@ -155,9 +148,8 @@ bool CommitExportFile(DownloadFolder::ExportFile& file, std::string* error) {
         }
     }
     if (failure != 0) {
-        if (error) *error = ErrnoText("write", file.final_path, failure);
         ::unlink(file.path.c_str());
-        return false;
+        throw ExportError(ErrnoText("write", file.final_path, failure));
     }
     const fs::path folder = file.final_path.parent_path();
     const std::string ext = file.final_path.extension().string();
@@ -170,19 +162,17 @@ bool CommitExportFile(DownloadFolder::ExportFile& file, std::string* error) {
         const int err = RenameNoReplace(file.path, file.final_path);
         if (err == 0) {
             SyncFolder(folder);
-            return true;
+            return;
         }
         if (err != EEXIST) {
-            if (error) *error = ErrnoText("rename", file.final_path, err);
             ::unlink(file.path.c_str());
-            return false;
+            throw ExportError(ErrnoText("rename", file.final_path, err));
         }
         file.name = std::to_string(++ns) + ext;
         file.final_path = folder / file.name;
     }
-    if (error) *error = "no free export file name for " + file.path.string();
     ::unlink(file.path.c_str());
-    return false;
+    throw ExportError("no free export file name for " + file.path.string());
 }
 
 void DiscardExportFile(DownloadFolder::ExportFile& file) {

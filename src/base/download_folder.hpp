@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <stop_token>
 #include <string>
 #include <string_view>
@@ -15,6 +16,13 @@
 namespace vesk::base {
 
 class Console;
+
+/// An export file that could not be created or completed; what() says why (the folder's own
+/// error when it is unknown, else the failed call, the path and the system's reason).
+class ExportError : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
 
 /// The download folder `authfile` in the executable's folder: exporters write into it, `/file/`
 /// hands its files out and the sweeper removes them about a minute after the time in their name.
@@ -46,9 +54,9 @@ class DownloadFolder {
     };
     /// Creates the export file named by `time` (nanoseconds since 1970) and `ext` (".csv",
     /// ".xlsx", ".pdf"). The name is taken exclusively: when it (or its temporary) exists
-    /// already, the next nanosecond is tried, so two exports never share a file. nullopt, with
-    /// the reason in `error`, when the file cannot be created.
-    std::optional<ExportFile> CreateExportFile(std::string_view ext, SysTime time, std::string* error = nullptr) const;
+    /// already, the next nanosecond is tried, so two exports never share a file. Throws
+    /// ExportError when the file cannot be created.
+    ExportFile CreateExportFile(std::string_view ext, SysTime time) const;
 
     /// The entry of the folder that a name under /file/ names ("" is the folder itself), or
     /// nullopt when it does not exist or is refused: "." and ".." elements, empty elements,
@@ -64,12 +72,11 @@ class DownloadFolder {
 std::string ExportFileName(SysTime time, std::string_view ext);
 
 /// CreateExportFile in any folder (the report writers hold the folder's path).
-std::optional<DownloadFolder::ExportFile> CreateExportFileIn(const std::filesystem::path& folder, std::string_view ext,
-                                                             SysTime time, std::string* error = nullptr);
+DownloadFolder::ExportFile CreateExportFileIn(const std::filesystem::path& folder, std::string_view ext, SysTime time);
 /// Completes an export: flushes the file to disk, closes it (when still open) and renames it
 /// to its final name (the next free nanosecond, should that name have been taken meanwhile, so
-/// `name` may change). On failure the temporary is removed and `error` says why.
-bool CommitExportFile(DownloadFolder::ExportFile& file, std::string* error = nullptr);
+/// `name` may change). On failure the temporary is removed and ExportError says why.
+void CommitExportFile(DownloadFolder::ExportFile& file);
 /// Abandons an export: closes and removes its temporary file.
 void DiscardExportFile(DownloadFolder::ExportFile& file);
 

@@ -445,28 +445,24 @@ std::string WriteXlsx(const std::filesystem::path& path, const XlsxTable& table,
 
 std::string ExportXlsx(const DownloadFolder& downloads, Log& log, SysTime start, std::string_view label,
                        XlsxWriter& book, std::string_view error_text) {
-    std::string error;
-    auto file = downloads.CreateExportFile(".xlsx", start, &error);
-    if (!file) {
-        log.Error(error_text, error);
+    try {
+        auto file = downloads.CreateExportFile(".xlsx", start);
+        // The name is reserved; the writer replaces the empty temporary by its path when it saves.
+        file.file.reset();
+        const std::string error = book.Save(file.path);
+        if (const std::size_t cut = book.CutCells(); cut > 0) {
+            log.Info("%s cells cut to %v characters: %v", label, kXlsxMaxChars, cut);
+        }
+        if (!error.empty()) {
+            DiscardExportFile(file);
+            throw ExportError(error);
+        }
+        CommitExportFile(file);
+        return file.name;
+    } catch (const ExportError& e) {
+        log.Error(error_text, e);
         return {};
     }
-    // The name is reserved; the writer replaces the empty temporary by its path when it saves.
-    file->file.reset();
-    error = book.Save(file->path);
-    if (const std::size_t cut = book.CutCells(); cut > 0) {
-        log.Info("%s cells cut to %v characters: %v", label, kXlsxMaxChars, cut);
-    }
-    if (!error.empty()) {
-        log.Error(error_text, error);
-        DiscardExportFile(*file);
-        return {};
-    }
-    if (!CommitExportFile(*file, &error)) {
-        log.Error(error_text, error);
-        return {};
-    }
-    return file->name;
 }
 
 std::string ExportXlsx(const DownloadFolder& downloads, Log& log, SysTime start, std::string_view label,

@@ -58,9 +58,8 @@ model::get_nb_csv_resp ExportTotals(db::Pool& main, base::Log& log, const base::
         log.Info(std::string(kind.label) + " Query Error", e.what());
     }
 
-    std::string error;
-    auto name = base::csv::WriteExport(downloads, ctx.start, csv, error);
-    return base::csv::FileAnswer<model::get_nb_csv_resp>(std::move(name), log, error);
+    return base::csv::FileAnswer<model::get_nb_csv_resp>(
+        log, [&] { return base::csv::WriteExport(downloads, ctx.start, csv); });
 }
 
 }  // namespace

@@ -170,9 +170,8 @@ model::get_csv_resp AttendanceExport(const Deps& d, const get_up_off_well_info_r
         d.log.Info("Query Error", e.what());
     }
 
-    std::string error;
-    auto name = base::csv::WriteExport(d.downloads, ctx.start, csv, error);
-    return base::csv::FileAnswer<model::get_csv_resp>(std::move(name), d.log, error);
+    return base::csv::FileAnswer<model::get_csv_resp>(
+        d.log, [&] { return base::csv::WriteExport(d.downloads, ctx.start, csv); });
 }
 
 }  // namespace

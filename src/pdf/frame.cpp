@@ -152,9 +152,12 @@ std::string Frame::Write() {
         LogError(context_, "report: no document to write");
         return {};
     }
-    std::string name = WriteNewReportFile(context_.download_folder, *context_.clock, document, error);
-    if (name.empty()) LogError(context_, error);
-    return name;
+    try {
+        return WriteNewReportFile(context_.download_folder, *context_.clock, document);
+    } catch (const base::ExportError& e) {
+        LogError(context_, e.what());
+        return {};
+    }
 }
 
 namespace {
@@ -173,24 +176,19 @@ bool WriteAll(int fd, std::string_view bytes) {
 
 }  // namespace
 
-std::string WriteNewReportFile(const std::filesystem::path& folder, const base::Clock& clock, std::string_view bytes,
-                               std::string& error) {
-    std::string why;
-    auto file = base::CreateExportFileIn(folder, ".pdf", clock.Now(), &why);
-    if (!file) {
-        error = "write report " + why;
-        return {};
+std::string WriteNewReportFile(const std::filesystem::path& folder, const base::Clock& clock, std::string_view bytes) {
+    try {
+        auto file = base::CreateExportFileIn(folder, ".pdf", clock.Now());
+        if (!WriteAll(::fileno(file.file.get()), bytes)) {
+            const std::string why = file.final_path.string() + ": " + std::strerror(errno);
+            base::DiscardExportFile(file);
+            throw base::ExportError(why);
+        }
+        base::CommitExportFile(file);
+        return file.final_path.stem().string();
+    } catch (const base::ExportError& e) {
+        throw base::ExportError("write report " + std::string(e.what()));
     }
-    if (!WriteAll(::fileno(file->file.get()), bytes)) {
-        error = "write report " + file->final_path.string() + ": " + std::strerror(errno);
-        base::DiscardExportFile(*file);
-        return {};
-    }
-    if (!base::CommitExportFile(*file, &why)) {
-        error = "write report " + why;
-        return {};
-    }
-    return file->final_path.stem().string();
 }
 
 }  // namespace vesk::pdf

@@ -125,9 +125,8 @@ class Frame {
 };
 
 /// Creates a new file in folder named "<n>.pdf" for the clock's current nanoseconds n (n + 1,
-/// n + 2 ... while the name exists) and writes bytes into it. Returns the digits of n, or
-/// empty with error set (and no file left behind) when the bytes could not all be written.
-std::string WriteNewReportFile(const std::filesystem::path& folder, const base::Clock& clock, std::string_view bytes,
-                               std::string& error);
+/// n + 2 ... while the name exists) and writes bytes into it. Returns the digits of n; throws
+/// base::ExportError (and leaves no file behind) when the bytes could not all be written.
+std::string WriteNewReportFile(const std::filesystem::path& folder, const base::Clock& clock, std::string_view bytes);
 
 }  // namespace vesk::pdf

@@ -102,16 +102,13 @@ exportWellHisResp ExportHistory(const Deps& d, const GetHisWellReq& req, const h
     // The query runs first; the file is made once its rows can be read, and each row goes to it
     // as it comes.
     Source src = OpenRows(d, req, en, label);
-    exportWellHisResp resp;
-    std::string error;
-    auto out = base::csv::ExportWriter::Create(d.downloads, ctx.start, en ? kHeaderEn : kHeaderZh, error);
-    if (!out) {
-        d.log.Error(error);
-        return resp;
-    }
-    if (src.rows) WriteRows(d.log, MakeRowStyle(d.lookup, d.page_settings, req.opuser, lang), label, *src.rows, *out);
-    auto name = out->Finish(error);
-    return base::csv::FileAnswer<exportWellHisResp>(std::move(name), d.log, error);
+    return base::csv::FileAnswer<exportWellHisResp>(d.log, [&] {
+        auto out = base::csv::ExportWriter::Create(d.downloads, ctx.start, en ? kHeaderEn : kHeaderZh);
+        if (src.rows) {
+            WriteRows(d.log, MakeRowStyle(d.lookup, d.page_settings, req.opuser, lang), label, *src.rows, out);
+        }
+        return out.Finish();
+    });
 }
 
 }  // namespace

@@ -1,9 +1,12 @@
 // Export files written in the CSV form into a real download folder.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
 #include <csignal>
 #include <filesystem>
+#include <optional>
+#include <string>
 
 #include "base/csv.hpp"
 #include "base/download_folder.hpp"
@@ -17,20 +20,17 @@ TEST(CsvExport, WritesTheDocumentUnderTheStartTime) {
     DownloadFolder folder;
     folder.Set(dir.path());
     const SysTime start{std::chrono::nanoseconds(1709773501123456789)};
-    std::string error;
     const auto name = csv::WriteExport(folder, start,
                                        "\xEF\xBB\xBF"
-                                       "a,b\n",
-                                       error);
-    ASSERT_TRUE(name) << error;
-    EXPECT_EQ(*name, "1709773501123456789.csv");
-    EXPECT_EQ(test::ReadFile(dir.path() / *name),
+                                       "a,b\n");
+    EXPECT_EQ(name, "1709773501123456789.csv");
+    EXPECT_EQ(test::ReadFile(dir.path() / name),
               "\xEF\xBB\xBF"
               "a,b\n");
 
     folder.Set(dir.path() / "missing");
-    EXPECT_FALSE(csv::WriteExport(folder, start, "x\n", error));
-    EXPECT_FALSE(error.empty());
+    EXPECT_THAT([&] { csv::WriteExport(folder, start, "x\n"); },
+                ::testing::ThrowsMessage<ExportError>(::testing::Not(::testing::IsEmpty())));
 }
 
 TEST(CsvExport, AFileThatCannotBeCompletedIsRemovedAndNotNamed) {
@@ -44,8 +44,13 @@ TEST(CsvExport, AFileThatCannotBeCompletedIsRemovedAndNotNamed) {
     rlimit small = old;
     small.rlim_cur = 16;
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    std::optional<std::string> name;
     std::string error;
-    const auto name = csv::WriteExport(folder, SysTime{std::chrono::seconds(1)}, std::string(100000, 'x'), error);
+    try {
+        name = csv::WriteExport(folder, SysTime{std::chrono::seconds(1)}, std::string(100000, 'x'));
+    } catch (const ExportError& e) {
+        error = e.what();
+    }
     setrlimit(RLIMIT_FSIZE, &old);
     EXPECT_FALSE(name);
     EXPECT_NE(error.find("File too large"), std::string::npos) << error;

@@ -31,11 +31,15 @@ TEST(ExportFiles, KilledExportLeavesNoFileUnderItsFinalName) {
     ASSERT_GE(child, 0);
     if (child == 0) {
         ::alarm(10);
-        auto file = folder.CreateExportFile(".csv", clock.Now());
-        if (!file) ::_exit(3);
+        base::DownloadFolder::ExportFile file;
+        try {
+            file = folder.CreateExportFile(".csv", clock.Now());
+        } catch (const base::ExportError&) {
+            ::_exit(3);
+        }
         const std::string half(100000, 'x');
-        std::fwrite(half.data(), 1, half.size(), file->file.get());
-        std::fflush(file->file.get());
+        std::fwrite(half.data(), 1, half.size(), file.file.get());
+        std::fflush(file.file.get());
         ::kill(::getpid(), SIGKILL);
         ::_exit(4);
     }

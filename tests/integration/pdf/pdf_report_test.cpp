@@ -239,10 +239,9 @@ TEST(ReportText, NoncharactersAndMalformedBytesAreDrawnAsReplacementCharacters) 
 TEST(ReportFile, NamesNeverCollide) {
     test::TempDir folder;
     const FixedClock clock(1700000000123456789LL);
-    std::string error;
     std::ofstream(folder.path() / "1700000000123456790.pdf") << "older report";
-    EXPECT_EQ(WriteNewReportFile(folder.path(), clock, "first", error), "1700000000123456789");
-    EXPECT_EQ(WriteNewReportFile(folder.path(), clock, "second", error), "1700000000123456791");
+    EXPECT_EQ(WriteNewReportFile(folder.path(), clock, "first"), "1700000000123456789");
+    EXPECT_EQ(WriteNewReportFile(folder.path(), clock, "second"), "1700000000123456791");
     EXPECT_EQ(test::ReadFile(folder.path() / "1700000000123456790.pdf"), "older report");
     EXPECT_EQ(test::ReadFile(folder.path() / "1700000000123456791.pdf"), "second");
 }

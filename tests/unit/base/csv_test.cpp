@@ -91,30 +91,27 @@ TEST(Csv, ExportWriterStreamsRecordsAndLeavesNoPartialFile) {
     const vesk::base::SysTime start{
         std::chrono::duration_cast<std::chrono::system_clock::duration>(std::chrono::nanoseconds(1700000000123456789))};
     const std::vector<std::string> header = {"Time", "Depth"};
-    std::string error;
 
-    auto out = csv::ExportWriter::Create(folder, start, header, error);
-    ASSERT_TRUE(out) << error;
-    for (int i = 0; i < 3; ++i) out->Record(std::vector<std::string>{std::to_string(i), "a,b"});
-    const auto name = out->Finish(error);
-    ASSERT_EQ(name, "1700000000123456789.csv") << error;
-    std::ifstream in(tmp.path() / *name, std::ios::binary);
+    auto out = csv::ExportWriter::Create(folder, start, header);
+    for (int i = 0; i < 3; ++i) out.Record(std::vector<std::string>{std::to_string(i), "a,b"});
+    const auto name = out.Finish();
+    ASSERT_EQ(name, "1700000000123456789.csv");
+    std::ifstream in(tmp.path() / name, std::ios::binary);
     std::ostringstream text;
     text << in.rdbuf();
     EXPECT_EQ(text.str(), "\xEF\xBB\xBFTime,Depth\n0,\"a,b\"\n1,\"a,b\"\n2,\"a,b\"\n");
 
     // An export abandoned before it is finished takes its file with it.
     {
-        auto abandoned = csv::ExportWriter::Create(folder, start, header, error);
-        ASSERT_TRUE(abandoned);
-        abandoned->Record(header);
+        auto abandoned = csv::ExportWriter::Create(folder, start, header);
+        abandoned.Record(header);
     }
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(tmp.path()), {}), 1);
 
     vesk::base::DownloadFolder missing;
     missing.Set(tmp.path() / "absent");
-    EXPECT_FALSE(csv::ExportWriter::Create(missing, start, header, error));
-    EXPECT_FALSE(error.empty());
+    EXPECT_THAT([&] { csv::ExportWriter::Create(missing, start, header); },
+                ::testing::ThrowsMessage<vesk::base::ExportError>(::testing::Not(::testing::IsEmpty())));
 }
 
 TEST(Csv, FileAnswerNamesTheFileOrLogsWhyThereIsNone) {
@@ -129,8 +126,9 @@ TEST(Csv, FileAnswerNamesTheFileOrLogsWhyThereIsNone) {
         vesk::base::Log log;
         log.Open(options);
         EXPECT_EQ(csv::FileAnswer<Resp>("1.csv").fileId, "1.csv");
-        EXPECT_EQ(csv::FileAnswer<Resp>(std::optional<std::string>("2.csv"), log, "unused").fileId, "2.csv");
-        EXPECT_EQ(csv::FileAnswer<Resp>(std::nullopt, log, "disk full").fileId, "");
+        EXPECT_EQ(csv::FileAnswer<Resp>(log, [] { return std::string("2.csv"); }).fileId, "2.csv");
+        const auto failed = []() -> std::string { throw vesk::base::ExportError("disk full"); };
+        EXPECT_EQ(csv::FileAnswer<Resp>(log, failed).fileId, "");
     }
     // Only the missing file is logged, marked with the line that asked for the answer.
     EXPECT_THAT(vesk::test::ReadFile(tmp.path() / "veskora.log"),

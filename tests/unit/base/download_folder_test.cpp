@@ -1,5 +1,6 @@
 #include "base/download_folder.hpp"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -32,33 +33,31 @@ TEST(DownloadFolder, ExportNamesNeverCollide) {
     auto second = folder.CreateExportFile(".csv", t);
     std::ofstream(tmp.path() / "1700000000123456791.pdf") << "taken";
     auto third = folder.CreateExportFile(".pdf", AtNanoseconds(1700000000123456791));
-    ASSERT_TRUE(first && second && third);
-    EXPECT_EQ(first->name, "1700000000123456789.csv");
-    EXPECT_EQ(second->name, "1700000000123456790.csv");
-    EXPECT_EQ(third->name, "1700000000123456792.pdf");
-    EXPECT_EQ(first->path.filename(), ".1700000000123456789.csv.part");
-    std::fputs("a,b\n", first->file.get());
+    EXPECT_EQ(first.name, "1700000000123456789.csv");
+    EXPECT_EQ(second.name, "1700000000123456790.csv");
+    EXPECT_EQ(third.name, "1700000000123456792.pdf");
+    EXPECT_EQ(first.path.filename(), ".1700000000123456789.csv.part");
+    std::fputs("a,b\n", first.file.get());
     // Written, but not complete yet: nothing under the final name.
-    EXPECT_FALSE(fs::exists(tmp.path() / first->name));
-    ASSERT_TRUE(CommitExportFile(*first));
-    EXPECT_FALSE(fs::exists(first->path));
+    EXPECT_FALSE(fs::exists(tmp.path() / first.name));
+    ASSERT_NO_THROW(CommitExportFile(first));
+    EXPECT_FALSE(fs::exists(first.path));
     // A name taken between creation and completion: the next free one.
-    std::ofstream(tmp.path() / second->name) << "taken meanwhile";
-    ASSERT_TRUE(CommitExportFile(*second));
-    EXPECT_EQ(second->name, "1700000000123456791.csv");
-    DiscardExportFile(*third);
-    EXPECT_FALSE(fs::exists(third->path));
-    EXPECT_FALSE(fs::exists(tmp.path() / third->name));
-    std::ifstream in(tmp.path() / first->name);
+    std::ofstream(tmp.path() / second.name) << "taken meanwhile";
+    ASSERT_NO_THROW(CommitExportFile(second));
+    EXPECT_EQ(second.name, "1700000000123456791.csv");
+    DiscardExportFile(third);
+    EXPECT_FALSE(fs::exists(third.path));
+    EXPECT_FALSE(fs::exists(tmp.path() / third.name));
+    std::ifstream in(tmp.path() / first.name);
     std::string line;
     std::getline(in, line);
     EXPECT_EQ(line, "a,b");
 
     DownloadFolder missing;
     missing.Set(tmp.path() / "absent");
-    std::string error;
-    EXPECT_FALSE(missing.CreateExportFile(".csv", t, &error));
-    EXPECT_NE(error.find("absent"), std::string::npos);
+    EXPECT_THAT([&] { missing.CreateExportFile(".csv", t); },
+                ::testing::ThrowsMessage<ExportError>(::testing::HasSubstr("absent")));
 }
 
 struct SweepFixture {
