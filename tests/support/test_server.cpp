@@ -10,13 +10,14 @@ namespace vesk::test {
 
 namespace fs = std::filesystem;
 
-TestServer::TestServer() {
+TestServer::TestServer() : printed_(folder() / "logs" / "veskora.log") {
     fs::create_directories(folder() / "authfile");
     MakeServices();
     Serve();
 }
 
-TestServer::TestServer(const std::function<void(SqliteFolder&)>& prepare) {
+TestServer::TestServer(const std::function<void(SqliteFolder&)>& prepare)
+    : printed_(folder() / "logs" / "veskora.log") {
     fs::create_directories(folder() / "authfile");
     StartUp(prepare);
     Serve();
@@ -25,7 +26,8 @@ TestServer::TestServer(const std::function<void(SqliteFolder&)>& prepare) {
 void TestServer::Serve() {
     app::RegisterRoutes(services_->router, *services_);
     http::RegisterFileServer(services_->router, services_->downloads);
-    StartListeners();
+    api_.emplace(services_->router, services_->settings.http);
+    download_.emplace(services_->router, services_->settings.http);
 }
 
 void TestServer::StartUp(const std::function<void(SqliteFolder&)>& prepare) {
@@ -50,7 +52,7 @@ void TestServer::StartUp(const std::function<void(SqliteFolder&)>& prepare) {
     options.work_dir = folder();
     options.exe_folder = folder();
     options.clock = &clock_;
-    options.console_sink = [this](std::string_view text) { Printed(text); };
+    options.console_sink = [this](std::string_view text) { printed_.Printed(text); };
     int exit_code = 0;
     services_ = app::Startup(options, exit_code);
     if (!services_) {
@@ -62,8 +64,6 @@ TestServer::~TestServer() {
     services_->ws_subscriptions.EndAll();
     api_->Stop();
     download_->Stop();
-    if (api_thread_.joinable()) api_thread_.join();
-    if (download_thread_.joinable()) download_thread_.join();
     services_->tasks.WaitAll();
     api_.reset();
     download_.reset();
@@ -72,51 +72,11 @@ TestServer::~TestServer() {
 
 void TestServer::MakeServices() {
     services_ = std::make_unique<shared::Services>(clock_);
-    services_->console.SetSink([this](std::string_view text) { Printed(text); });
+    services_->console.SetSink([this](std::string_view text) { printed_.Printed(text); });
     services_->exe_folder = folder();
     services_->cmdline = {"veskora", "-test"};
-    base::Log::Options log_options;
-    log_options.folder = folder() / "logs";
-    log_options.clock = &clock_;
-    log_options.midnight_task = false;
-    services_->log.Open(log_options);
+    OpenServerLog(services_->log, folder(), clock_);
     services_->downloads.Set(folder() / "authfile");
-}
-
-void TestServer::StartListeners() {
-    api_ = std::make_unique<http::Listener>(services_->router, services_->settings.http);
-    download_ = std::make_unique<http::Listener>(services_->router, services_->settings.http);
-    for (auto* listener : {api_.get(), download_.get()}) {
-        if (const auto error = listener->Listen("127.0.0.1", 0); !error.empty()) throw std::runtime_error(error);
-    }
-    api_port_ = api_->Port();
-    download_port_ = download_->Port();
-    api_thread_ = std::thread([this] { api_->Run(); });
-    download_thread_ = std::thread([this] { download_->Run(); });
-}
-
-void TestServer::Printed(std::string_view text) {
-    std::lock_guard lock(console_mu_);
-    console_text_ += text;
-    for (auto& [line, log] : log_when_printed_) {
-        if (text.starts_with(line)) log = ReadFile(folder() / "logs" / "veskora.log");
-    }
-}
-
-std::string TestServer::ConsoleText() const {
-    std::lock_guard lock(console_mu_);
-    return console_text_;
-}
-
-void TestServer::KeepLogWhenPrinted(std::string line) {
-    std::lock_guard lock(console_mu_);
-    log_when_printed_.emplace(std::move(line), std::nullopt);
-}
-
-std::optional<std::string> TestServer::LogWhenPrinted(const std::string& line) const {
-    std::lock_guard lock(console_mu_);
-    const auto it = log_when_printed_.find(line);
-    return it == log_when_printed_.end() ? std::nullopt : it->second;
 }
 
 }  // namespace vesk::test

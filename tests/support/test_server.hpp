@@ -2,18 +2,15 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
-#include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <thread>
 
-#include "http/listener.hpp"
 #include "shared/services.hpp"
 #include "support/fake_clock.hpp"
 #include "support/http_client.hpp"
+#include "support/http_test_server.hpp"
 #include "support/sqlite_fixture.hpp"
 #include "support/temp_dir.hpp"
 
@@ -40,21 +37,21 @@ class TestServer {
     /// The database folder (only with the embedded database).
     SqliteFolder& db() { return *db_; }
     std::filesystem::path download_folder() const { return folder() / "authfile"; }
-    std::uint16_t api_port() const { return api_port_; }
-    std::uint16_t download_port() const { return download_port_; }
+    std::uint16_t api_port() const { return api_->port(); }
+    std::uint16_t download_port() const { return download_->port(); }
 
     /// Everything printed on the console so far.
-    std::string ConsoleText() const;
+    std::string ConsoleText() const { return printed_.Text(); }
     /// From now on keeps the log file's text as it is when a console line that starts with `line`
     /// is printed, so that a test sees the order of console lines and log lines.
-    void KeepLogWhenPrinted(std::string line);
+    void KeepLogWhenPrinted(std::string line) { printed_.KeepLogWhenPrinted(std::move(line)); }
     /// The log file's text when the last such line was printed; nullopt before one was.
-    std::optional<std::string> LogWhenPrinted(const std::string& line) const;
+    std::optional<std::string> LogWhenPrinted(const std::string& line) const { return printed_.LogWhenPrinted(line); }
 
     /// A request to the API listener.
     HttpReply Call(const std::string& method, const std::string& target, const std::string& body = {},
                    const Headers& headers = {}) const {
-        return HttpCall(api_port_, method, target, body, headers);
+        return HttpCall(api_port(), method, target, body, headers);
     }
 
   private:
@@ -62,23 +59,14 @@ class TestServer {
     void MakeServices();
     void StartUp(const std::function<void(SqliteFolder&)>& prepare);
     void Serve();
-    void StartListeners();
-    /// The console's sink: captures the text, and the log as it is when a kept line is printed.
-    void Printed(std::string_view text);
 
     TempDir folder_;
     FakeClock clock_;
+    ConsoleCapture printed_;
     std::unique_ptr<SqliteFolder> db_;
     std::unique_ptr<shared::Services> services_;
-    mutable std::mutex console_mu_;
-    std::string console_text_;
-    std::map<std::string, std::optional<std::string>, std::less<>> log_when_printed_;
-    std::unique_ptr<http::Listener> api_;
-    std::unique_ptr<http::Listener> download_;
-    std::thread api_thread_;
-    std::thread download_thread_;
-    std::uint16_t api_port_ = 0;
-    std::uint16_t download_port_ = 0;
+    std::optional<RunningListener> api_;
+    std::optional<RunningListener> download_;
 };
 
 }  // namespace vesk::test

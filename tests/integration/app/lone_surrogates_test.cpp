@@ -16,19 +16,19 @@ namespace {
 
 using nlohmann::json;
 
-const std::string kR = "\xEF\xBF\xBD";  // U+FFFD
+const std::string kReplacement = "\xEF\xBF\xBD";  // U+FFFD
 
-struct Case {
+struct SurrogateCase {
     const char* name;
     const char* escaped;  ///< as the JSON texts carry it
     std::string text;     ///< as the server reads it
 };
 
-const Case kCases[] = {
+const SurrogateCase kSurrogateCases[] = {
     {"pair", R"(\ud83d\ude00)", "\xF0\x9F\x98\x80"},
-    {"lone high at the end", R"(\ud83d)", kR},
-    {"lone low", R"(\ude00)", kR},
-    {"high before text", R"(\uD83Dx)", kR + "x"},
+    {"lone high at the end", R"(\ud83d)", kReplacement},
+    {"lone low", R"(\ude00)", kReplacement},
+    {"high before text", R"(\uD83Dx)", kReplacement + "x"},
 };
 
 TEST(LoneSurrogates, ReadAsReplacementCharactersInBodiesAndStoredDocuments) {
@@ -39,8 +39,8 @@ TEST(LoneSurrogates, ReadAsReplacementCharactersInBodiesAndStoredDocuments) {
         const json answer = json::parse(srv.CallRaw(route, body).body);
         return srv.server().download_folder() / answer.value("fileId", "");
     };
-    for (std::size_t i = 0; i < std::size(kCases); ++i) {
-        const Case& c = kCases[i];
+    for (std::size_t i = 0; i < std::size(kSurrogateCases); ++i) {
+        const SurrogateCase& c = kSurrogateCases[i];
         SCOPED_TRACE(c.name);
         // The register and the rows hold the well's and the user's names as text; the documents
         // and the request body carry them escaped.

@@ -4,8 +4,8 @@
 #include <tuple>
 
 #include "http/router.hpp"
+#include "support/http_test_server.hpp"
 #include "support/temp_dir.hpp"
-#include "support/test_server.hpp"
 
 namespace vesk::test {
 struct EchoReq {
@@ -50,8 +50,8 @@ void ExpectAroundDateTime(const std::string& printed, const std::string& before,
 }
 
 TEST(JsonRoute, BeginAndEndLinesFrameTheCall) {
-    TestServer server;
-    auto& router = server.services().router;
+    HttpTestServer server;
+    auto& router = server.router();
     http::JsonOptions<EchoReq> on_console;
     on_console.lines = http::Lines::kStdout;
     router.Json<EchoReq>(
@@ -85,8 +85,8 @@ TEST(JsonRoute, BeginAndEndLinesFrameTheCall) {
 
 // An announcing route prints its line first, whichever way its begin and end lines go.
 TEST(JsonRoute, AnnouncementPrecedesTheBeginLine) {
-    TestServer server;
-    auto& router = server.services().router;
+    HttpTestServer server;
+    auto& router = server.router();
     http::JsonOptions<EchoReq> on_console;
     on_console.lines = http::Lines::kStdout;
     on_console.announce = "echo----";

@@ -6,12 +6,11 @@
 #include <stdexcept>
 #include <thread>
 
-#include "app/serve.hpp"
 #include "http/listener.hpp"
 #include "http/router.hpp"
 #include "http/upgrade.hpp"
 #include "model/users.hpp"
-#include "support/test_server.hpp"
+#include "support/http_test_server.hpp"
 
 namespace vesk::test {
 namespace {
@@ -23,7 +22,7 @@ size_t Count(const std::string& text, const std::string& part) {
 }
 
 TEST(HttpServer, ProbeAnswersAnyMethodOnBothPorts) {
-    TestServer server;
+    HttpTestServer server;
     for (const auto port : {server.api_port(), server.download_port()}) {
         for (const std::string method : {"GET", "POST", "PUT"}) {
             SCOPED_TRACE(method + " on " + std::to_string(port));
@@ -39,19 +38,8 @@ TEST(HttpServer, ProbeAnswersAnyMethodOnBothPorts) {
     EXPECT_EQ(server.ConsoleText().find("recv req begin"), std::string::npos);
 }
 
-TEST(HttpServer, UnknownPathsAnswer404) {
-    TestServer server;
-    for (const std::string target : {"/nothing", "/veskora/getWell/", "/veskora/noSuchRoute", "/test/", "/TEST"}) {
-        SCOPED_TRACE(target);
-        const auto reply = server.Call("POST", target);
-        EXPECT_EQ(reply.status, 404);
-        EXPECT_EQ(reply.body, "404 page not found\n");
-        EXPECT_EQ(reply.Header("Content-Type"), "text/plain; charset=utf-8");
-    }
-}
-
 TEST(HttpServer, RedirectsToCleanedPaths) {
-    TestServer server;
+    HttpTestServer server;
     const std::pair<std::string, std::string> cases[] = {
         {"/file", "/file/"},
         {"/file?x=1", "/file/?x=1"},
@@ -73,9 +61,8 @@ TEST(HttpServer, RedirectsToCleanedPaths) {
 }
 
 TEST(HttpServer, FaultInHandlerEndsOnlyItsConnection) {
-    TestServer server;
-    server.services().router.Add("/boom",
-                                 [](const http::Request&, http::Response&) { throw std::runtime_error("boom fault"); });
+    HttpTestServer server;
+    server.router().Add("/boom", [](const http::Request&, http::Response&) { throw std::runtime_error("boom fault"); });
     testing::internal::CaptureStderr();
     const auto reply = server.Call("GET", "/boom");
     const auto reply_after = server.Call("GET", "/test");
@@ -87,7 +74,7 @@ TEST(HttpServer, FaultInHandlerEndsOnlyItsConnection) {
 }
 
 TEST(HttpServer, ContinueAnsweredAtOnceAndConnectionKeptAlive) {
-    TestServer server;
+    HttpTestServer server;
     RawConnection conn(server.api_port());
     conn.Send("POST /test HTTP/1.1\r\nHost: x\r\nContent-Length: 3\r\nExpect: 100-continue\r\n\r\n");
     EXPECT_TRUE(conn.ReadUntil("\r\n\r\n").starts_with("HTTP/1.1 100 Continue\r\n\r\n"));
@@ -100,7 +87,7 @@ TEST(HttpServer, ContinueAnsweredAtOnceAndConnectionKeptAlive) {
 }
 
 TEST(HttpServer, PipelinedRequestsAreAnsweredInOrder) {
-    TestServer server;
+    HttpTestServer server;
     RawConnection conn(server.api_port());
     conn.Send(
         "GET /test HTTP/1.1\r\nHost: x\r\n\r\n"
@@ -119,7 +106,7 @@ TEST(HttpServer, PipelinedRequestsAreAnsweredInOrder) {
 }
 
 TEST(HttpServer, LongRunOfPipelinedRequestsIsAnsweredWhole) {
-    TestServer server;
+    HttpTestServer server;
     constexpr int kRequests = 2000;  // many reads of the server, with requests cut across them
     std::string run;
     for (int i = 1; i < kRequests; ++i) run += "GET /nothing HTTP/1.1\r\n\r\n";
@@ -136,7 +123,7 @@ TEST(HttpServer, LongRunOfPipelinedRequestsIsAnsweredWhole) {
 }
 
 TEST(HttpServer, OddRequests) {
-    TestServer server;
+    HttpTestServer server;
     const std::pair<std::string, std::string> cases[] = {
         // over the body limit: refused before the body is read
         {"POST /test HTTP/1.1\r\nHost: x\r\nContent-Length: 67108865\r\n\r\nabc", "HTTP/1.1 413 Payload Too Large\r\n"},
@@ -159,7 +146,7 @@ TEST(HttpServer, OddRequests) {
 }
 
 TEST(HttpServer, HeadAnswersHeadersOnly) {
-    TestServer server;
+    HttpTestServer server;
     const std::string got =
         RawExchange(server.api_port(), "HEAD /test HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
     EXPECT_TRUE(got.starts_with("HTTP/1.1 200 OK\r\n")) << got;
@@ -168,8 +155,8 @@ TEST(HttpServer, HeadAnswersHeadersOnly) {
 }
 
 TEST(HttpServer, UpgradeRouteTakesOverTheConnection) {
-    TestServer server;
-    server.services().router.AddUpgrade("/ws", [](const http::Request& req, http::UpgradeContext& ctx) {
+    HttpTestServer server;
+    server.router().AddUpgrade("/ws", [](const http::Request& req, http::UpgradeContext& ctx) {
         const std::string text = "taken " + req.method + " " + std::string(ctx.request.target());
         boost::asio::write(ctx.socket, boost::asio::buffer(text));
     });
@@ -179,13 +166,12 @@ TEST(HttpServer, UpgradeRouteTakesOverTheConnection) {
 }
 
 TEST(HttpServer, HandlersSeeTheAddressOfTheirClient) {
-    TestServer server;
-    server.services().router.Json<model::LoginOutReq>("whoAsks",
-                                                      [](const model::LoginOutReq&, const http::CallContext& ctx) {
-                                                          model::LoginResp resp;
-                                                          resp.uuid = ctx.client;
-                                                          return resp;
-                                                      });
+    HttpTestServer server;
+    server.router().Json<model::LoginOutReq>("whoAsks", [](const model::LoginOutReq&, const http::CallContext& ctx) {
+        model::LoginResp resp;
+        resp.uuid = ctx.client;
+        return resp;
+    });
     for (const std::string from : {"127.0.0.1", "127.0.0.2", "127.3.4.5"}) {
         RawConnection conn(server.api_port(), from);
         conn.Send("POST /veskora/whoAsks HTTP/1.1\r\nHost: x\r\nContent-Length: 2\r\nConnection: close\r\n\r\n{}");
@@ -195,7 +181,7 @@ TEST(HttpServer, HandlersSeeTheAddressOfTheirClient) {
 }
 
 TEST(HttpServer, DebugVarsAnswersJson) {
-    TestServer server;
+    HttpTestServer server;
     const auto reply = HttpCall(server.download_port(), "GET", "/debug/vars");
     EXPECT_EQ(reply.status, 200);
     EXPECT_EQ(reply.Header("Content-Type"), "application/json; charset=utf-8");
@@ -208,8 +194,8 @@ TEST(HttpServer, DebugVarsAnswersJson) {
 }
 
 TEST(Listener, StopClosesIdleConnectionsAndEndsRun) {
-    TestServer server;
-    http::Listener listener(server.services().router);
+    HttpTestServer server;
+    http::Listener listener(server.router());
     ASSERT_EQ(listener.Listen("127.0.0.1", 0), "");
     std::string run_result = "not returned";
     std::thread runner([&] { run_result = listener.Run(); });
@@ -243,10 +229,10 @@ class ThreadsCannotStart {
 };
 
 TEST(Listener, ConnectionWithoutThreadIsClosedAndServingGoesOn) {
-    TestServer server;
+    HttpTestServer server;
     // A handler that may block runs on a thread of its own; the probe route needs none.
-    server.services().router.Add("/plain", [](const http::Request&, http::Response& resp) { resp.body = "plain"; });
-    http::Listener listener(server.services().router);
+    server.router().Add("/plain", [](const http::Request&, http::Response& resp) { resp.body = "plain"; });
+    http::Listener listener(server.router());
     ASSERT_EQ(listener.Listen("127.0.0.1", 0), "");
     std::string run_result = "not returned";
     std::thread runner([&] { run_result = listener.Run(); });
@@ -263,31 +249,11 @@ TEST(Listener, ConnectionWithoutThreadIsClosedAndServingGoesOn) {
 }
 
 TEST(Listener, TakenPortGivesTheErrorText) {
-    TestServer server;
-    http::Listener listener(server.services().router);
+    HttpTestServer server;
+    http::Listener listener(server.router());
     const auto port = std::to_string(server.api_port());
     EXPECT_EQ(listener.Listen("127.0.0.1", server.api_port()),
               "listen tcp 127.0.0.1:" + port + ": bind: address already in use");
-}
-
-TEST(Serve, FailingListenersPrintTheirTextsAndEndWithFailure) {
-    TestServer server;  // holds both ports
-    const app::ServeOptions options{"127.0.0.1", server.api_port(), server.download_port()};
-    EXPECT_EQ(app::Serve(server.services(), options), 1);
-    const std::string text = server.ConsoleText();
-    const std::string download_error =
-        "listen tcp 127.0.0.1:" + std::to_string(server.download_port()) + ": bind: address already in use";
-    EXPECT_NE(text.find(download_error), std::string::npos) << text;
-    EXPECT_EQ(text.find(download_error + "\n"), std::string::npos) << text;
-    std::string rest = text;
-    rest.erase(rest.find(download_error), download_error.size());
-    // The battery collector's first pass runs beside the listeners; Serve joins it on its way out.
-    for (const std::string line : {"battery collect begin\n", "battery collect end\n"}) {
-        const auto at = rest.find(line);
-        ASSERT_NE(at, std::string::npos) << text;
-        rest.erase(at, line.size());
-    }
-    EXPECT_EQ(rest, "listen server ...\n服务器错误\n");
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "base/download_folder.hpp"
-#include "support/test_server.hpp"
+#include "support/http_test_server.hpp"
 
 namespace vesk::test {
 namespace {
@@ -15,7 +15,7 @@ namespace fs = std::filesystem;
 void WriteFile(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
 TEST(FileServer, ServesFilesWithTypeDateAndRanges) {
-    TestServer server;
+    HttpTestServer server;
     const std::pair<std::string, std::string> types[] = {
         {"1700000000000000001.csv", "text/csv; charset=utf-8"},
         {"a.xlsx", "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet"},
@@ -56,7 +56,7 @@ TEST(FileServer, ServesFilesWithTypeDateAndRanges) {
 }
 
 TEST(FileServer, ListsTheFolderInNameOrder) {
-    TestServer server;
+    HttpTestServer server;
     const auto dir = server.download_folder();
     WriteFile(dir / "b.csv", "x");
     WriteFile(dir / "a.pdf", "x");
@@ -86,7 +86,7 @@ TEST(FileServer, ListsTheFolderInNameOrder) {
 }
 
 TEST(FileServer, NamesNeverReachOutsideTheFolder) {
-    TestServer server;
+    HttpTestServer server;
     const auto dir = server.download_folder();
     WriteFile(server.folder() / "secret.txt", "TOPSECRET");
     WriteFile(dir / "ok.csv", "fine");
@@ -135,7 +135,7 @@ TEST(FileServer, NamesNeverReachOutsideTheFolder) {
 }
 
 TEST(FileServer, MissingFolderAnswers404) {
-    TestServer server;
+    HttpTestServer server;
     fs::remove_all(server.download_folder());
     EXPECT_EQ(server.Call("GET", "/file/").status, 404);
     EXPECT_EQ(server.Call("GET", "/file/x.csv").status, 404);

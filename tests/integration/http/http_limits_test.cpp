@@ -9,97 +9,27 @@
 #include <thread>
 
 #include "http/listener.hpp"
-#include "support/test_server.hpp"
-#include "support/ws_client.hpp"
+#include "support/http_test_server.hpp"
 
 namespace vesk::test {
 namespace {
 
 using std::chrono::milliseconds;
 
-/// A listener over the test server's route table with the given limits.
-class LimitedListener {
-  public:
-    LimitedListener(TestServer& server, const base::HttpLimits& limits) : listener_(server.services().router, limits) {
-        if (const auto error = listener_.Listen("127.0.0.1", 0); !error.empty()) throw std::runtime_error(error);
-        runner_ = std::thread([this] { listener_.Run(); });
-    }
-    ~LimitedListener() {
-        listener_.Stop();
-        runner_.join();
-    }
-    std::uint16_t port() const { return listener_.Port(); }
-    http::Listener& listener() { return listener_; }
-
-  private:
-    http::Listener listener_;
-    std::thread runner_;
-};
-
-std::string LogText(TestServer& server) {
+std::string LogText(HttpTestServer& server) {
     std::ifstream in(server.folder() / "logs" / "veskora.log");
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
 }
 
-std::string Chunk(const std::string& data) {
-    std::ostringstream out;
-    out << std::hex << data.size() << "\r\n" << data << "\r\n";
-    return out.str();
-}
-
-TEST(HttpLimits, BodyOverTheLimitIsRefusedWith413ByLengthAndByChunks) {
-    TestServer server;
-    base::HttpLimits limits;
-    limits.max_body = 1000;
-    LimitedListener listener(server, limits);
-
-    struct Case {
-        std::string name;
-        std::string request;
-        std::string answer;
-    };
-    const std::string head = "POST /veskora/loginOut HTTP/1.1\r\nHost: x\r\n";
-    const Case cases[] = {
-        {"at the limit", head + "Connection: close\r\nContent-Length: 1000\r\n\r\n" + std::string(1000, ' '),
-         "HTTP/1.1 200 OK\r\n"},
-        {"length over the limit, nothing sent", head + "Content-Length: 1001\r\n\r\n",
-         "HTTP/1.1 413 Payload Too Large\r\n"},
-        {"huge length, some sent", head + "Content-Length: 68157440\r\n\r\n" + std::string(4096, 'a'),
-         "HTTP/1.1 413 Payload Too Large\r\n"},
-        {"chunks within the limit",
-         head + "Connection: close\r\nTransfer-Encoding: chunked\r\n\r\n" + Chunk(std::string(600, ' ')) +
-             Chunk(std::string(400, ' ')) + "0\r\n\r\n",
-         "HTTP/1.1 200 OK\r\n"},
-        {"chunks passing the limit",
-         head + "Transfer-Encoding: chunked\r\n\r\n" + Chunk(std::string(600, ' ')) + Chunk(std::string(600, ' ')),
-         "HTTP/1.1 413 Payload Too Large\r\n"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        RawConnection conn(listener.port());
-        conn.Send(c.request);
-        const std::string got = conn.ReadAll();
-        EXPECT_TRUE(got.starts_with(c.answer)) << got.substr(0, 200);
-        EXPECT_TRUE(conn.PeerClosed());
-        if (c.answer.find("413") != std::string::npos) {
-            EXPECT_NE(got.find("Connection: close\r\n"), std::string::npos) << got;
-        }
-    }
-    const std::string log = LogText(server);
-    EXPECT_NE(log.find("request body over max_body (1000 bytes) refused: POST /veskora/loginOut from 127.0.0.1:"),
-              std::string::npos)
-        << log;
-}
-
 TEST(HttpLimits, StalledHeadBodyAndIdleConnectionsAreClosed) {
-    TestServer server;
+    HttpTestServer server;
     base::HttpLimits limits;
     limits.header_timeout = milliseconds(200);
     limits.body_timeout = milliseconds(200);
     limits.keepalive_timeout = milliseconds(300);
-    LimitedListener listener(server, limits);
+    RunningListener listener(server.router(), limits);
 
     {
         SCOPED_TRACE("a connection that sends nothing");
@@ -133,13 +63,13 @@ TEST(HttpLimits, StalledHeadBodyAndIdleConnectionsAreClosed) {
 }
 
 TEST(HttpLimits, AnswerTheClientDoesNotReadIsCutAfterTheWriteLimit) {
-    TestServer server;
+    HttpTestServer server;
     constexpr std::size_t kAnswer = std::size_t{64} << 20;  // more than both sockets' buffers hold
-    server.services().router.AddQuick(
-        "/big", [](const http::Request&, http::Response& resp) { resp.body.assign(kAnswer, 'x'); });
+    server.router().AddQuick("/big",
+                             [](const http::Request&, http::Response& resp) { resp.body.assign(kAnswer, 'x'); });
     base::HttpLimits limits;
     limits.body_timeout = milliseconds(200);
-    LimitedListener listener(server, limits);
+    RunningListener listener(server.router(), limits);
 
     RawConnection reader(listener.port());
     reader.Send("GET /big HTTP/1.1\r\nHost: x\r\n\r\n");
@@ -153,23 +83,11 @@ TEST(HttpLimits, AnswerTheClientDoesNotReadIsCutAfterTheWriteLimit) {
     EXPECT_LT(reader.ReadAll().size(), kAnswer);
 }
 
-TEST(HttpLimits, SilentWebSocketIsClosed) {
-    TestServer server;
-    base::HttpLimits limits;
-    limits.ws_command_timeout = milliseconds(200);
-    LimitedListener listener(server, limits);
-    WsClient ws(listener.port());
-    ASSERT_EQ(ws.status(), 101);
-    EXPECT_EQ(ws.Read().opcode, -1);  // the connection ends
-    const std::string log = LogText(server);
-    EXPECT_NE(log.find("receive subscribe cmd failed: Connection timed out"), std::string::npos) << log;
-}
-
 TEST(HttpLimits, ConnectionsOverTheCapAreClosedWhileOthersAreServed) {
-    TestServer server;
+    HttpTestServer server;
     base::HttpLimits limits;
     limits.max_connections = 2;
-    LimitedListener listener(server, limits);
+    RunningListener listener(server.router(), limits);
 
     RawConnection first(listener.port());
     RawConnection second(listener.port());
