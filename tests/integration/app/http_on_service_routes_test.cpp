@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <fstream>
 #include <sstream>
 #include <string>
 
+#include "support/temp_dir.hpp"
 #include "support/test_server.hpp"
 #include "support/ws_client.hpp"
 
@@ -14,13 +14,6 @@ namespace vesk::test {
 namespace {
 
 using std::chrono::milliseconds;
-
-std::string LogText(TestServer& server) {
-    std::ifstream in(server.folder() / "logs" / "veskora.log");
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 std::string Chunk(const std::string& data) {
     std::ostringstream out;
@@ -77,7 +70,7 @@ TEST(HttpLimits, BodyOverTheLimitIsRefusedWith413ByLengthAndByChunks) {
             EXPECT_NE(got.find("Connection: close\r\n"), std::string::npos) << got;
         }
     }
-    const std::string log = LogText(server);
+    const std::string log = ReadFile(server.folder() / "logs" / "veskora.log");
     EXPECT_NE(log.find("request body over max_body (1000 bytes) refused: POST /veskora/loginOut from 127.0.0.1:"),
               std::string::npos)
         << log;
@@ -91,7 +84,7 @@ TEST(HttpLimits, SilentWebSocketIsClosed) {
     WsClient ws(listener.port());
     ASSERT_EQ(ws.status(), 101);
     EXPECT_EQ(ws.Read().opcode, -1);  // the connection ends
-    const std::string log = LogText(server);
+    const std::string log = ReadFile(server.folder() / "logs" / "veskora.log");
     EXPECT_NE(log.find("receive subscribe cmd failed: Connection timed out"), std::string::npos) << log;
 }
 

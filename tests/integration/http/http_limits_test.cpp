@@ -3,25 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 
 #include "http/listener.hpp"
 #include "support/http_test_server.hpp"
+#include "support/temp_dir.hpp"
 
 namespace vesk::test {
 namespace {
 
 using std::chrono::milliseconds;
-
-std::string LogText(HttpTestServer& server) {
-    std::ifstream in(server.folder() / "logs" / "veskora.log");
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 TEST(HttpLimits, StalledHeadBodyAndIdleConnectionsAreClosed) {
     HttpTestServer server;
@@ -110,7 +102,7 @@ TEST(HttpLimits, ConnectionsOverTheCapAreClosedWhileOthersAreServed) {
         RawExchange(listener.port(), "GET /test HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
     EXPECT_TRUE(again.starts_with("HTTP/1.1 200 OK\r\n")) << again;
 
-    const std::string log = LogText(server);
+    const std::string log = ReadFile(server.folder() / "logs" / "veskora.log");
     EXPECT_NE(log.find("connections over max_connections (2) closed: 1 since the last report, 2 open on 127.0.0.1:"),
               std::string::npos)
         << log;
