@@ -1,5 +1,9 @@
 #include "support/pdf_words.hpp"
 
+#include <gtest/gtest.h>
+
+#include <cmath>
+
 #include "support/report_fonts.hpp"
 
 namespace vesk::pdf::test {
@@ -62,6 +66,30 @@ std::vector<Placed> ExpectedWords(const std::vector<CanvasOp>& ops, Canvas& meas
         }
     }
     return out;
+}
+
+void ExpectWordsWherePlaced(const std::vector<Word>& words, const std::vector<Placed>& expected, int pages,
+                            double footer_baseline) {
+    const std::string last = std::to_string(pages) + "/" + std::to_string(pages);
+    double descent_share = 0;
+    for (const Word& w : words) {
+        if (w.page == pages && w.text == last) descent_share = (w.y_max - footer_baseline) / 14;
+    }
+    ASSERT_GT(descent_share, 0);
+    std::vector<bool> used(words.size());
+    for (const Placed& e : expected) {
+        bool found = false;
+        for (std::size_t i = 0; i < words.size() && !found; ++i) {
+            const Word& w = words[i];
+            if (used[i] || w.page != e.word.page || w.text != e.word.text) continue;
+            if (std::abs(w.x_min - e.word.x_min) <= 0.01 && std::abs(w.x_max - e.word.x_max) <= 0.01 &&
+                std::abs(w.y_max - descent_share * e.size - e.baseline) <= 0.01) {
+                used[i] = found = true;
+            }
+        }
+        EXPECT_TRUE(found) << "page " << e.word.page << " '" << e.word.text << "' at " << e.word.x_min << ".."
+                           << e.word.x_max << " baseline " << e.baseline;
+    }
 }
 
 }  // namespace vesk::pdf::test

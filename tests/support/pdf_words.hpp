@@ -31,4 +31,10 @@ struct Placed {
 /// The blank-separated words of every text and cell of the recording, measured with `measure`.
 std::vector<Placed> ExpectedWords(const std::vector<CanvasOp>& ops, Canvas& measure);
 
+/// Expects every placed word among `words` where the recording put it, to 0.01 pt, each written
+/// word matching one placed word. The baseline is a word's lower bbox edge less the font's descent
+/// share, measured on the last page's footer ("n/n" at `footer_baseline`, 14 points).
+void ExpectWordsWherePlaced(const std::vector<Word>& words, const std::vector<Placed>& expected, int pages,
+                            double footer_baseline);
+
 }  // namespace vesk::pdf::test

@@ -3,7 +3,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <filesystem>
 
 #include "fieldservice/srr_report.hpp"
@@ -23,6 +22,7 @@ using ::testing::HasSubstr;
 constexpr double kPageFy = 805.9953;
 
 using pdf::test::ExpectedWords;
+using pdf::test::ExpectWordsWherePlaced;
 using pdf::test::PdfPages;
 using pdf::test::Placed;
 using pdf::test::ReadWords;
@@ -108,28 +108,7 @@ TEST_F(SrrReportPdf, EveryWordOfTheFileStandsWhereItWasDrawn) {
         const std::vector<Placed> expected = ExpectedWords(ops, measure->canvas());
         const std::vector<Word> words = ReadWords(pdf);
         ASSERT_EQ(words.size(), expected.size());
-        // The baseline is the word's lower bbox edge less the font's descent share, measured
-        // on the last footer (14 points).
-        const std::string last = std::to_string(pages) + "/" + std::to_string(pages);
-        double descent_share = 0;
-        for (const Word& w : words) {
-            if (w.page == pages && w.text == last) descent_share = (w.y_max - kPageFy) / 14;
-        }
-        ASSERT_GT(descent_share, 0);
-        std::vector<bool> used(words.size());
-        for (const Placed& e : expected) {
-            bool found = false;
-            for (std::size_t i = 0; i < words.size() && !found; ++i) {
-                const Word& w = words[i];
-                if (used[i] || w.page != e.word.page || w.text != e.word.text) continue;
-                if (std::abs(w.x_min - e.word.x_min) <= 0.01 && std::abs(w.x_max - e.word.x_max) <= 0.01 &&
-                    std::abs(w.y_max - descent_share * e.size - e.baseline) <= 0.01) {
-                    used[i] = found = true;
-                }
-            }
-            EXPECT_TRUE(found) << "page " << e.word.page << " '" << e.word.text << "' at " << e.word.x_min << ".."
-                               << e.word.x_max << " baseline " << e.baseline;
-        }
+        ExpectWordsWherePlaced(words, expected, pages, kPageFy);
         if (c.lang == Lang::kEn) {
             const std::string text = pdf::test::RunCommand("pdftotext '" + pdf.string() + "' -");
             for (const char* label :

@@ -78,6 +78,7 @@ std::string WriteReport(const ReportContext& context, Orientation orientation, i
 }
 
 using test::ExpectedWords;
+using test::ExpectWordsWherePlaced;
 using test::Placed;
 using test::ReadWords;
 using test::Word;
@@ -155,33 +156,12 @@ TEST_P(PdfReportTest, WrittenReportMatchesTheDryRunAndReadsBack) {
     }
     EXPECT_GE(font_rows, 1);
 
-    // Every placed word where the recording put it, to 0.01 pt. The baseline is the word's
-    // lower bbox edge less the font's descent share, measured on the last footer.
+    // Every placed word where the recording put it.
     auto measure = Frame::Open(env_.context, Frame::Output::kCount, GetParam());
     const std::vector<Placed> expected = ExpectedWords(*recordings_[0], measure->canvas());
     std::vector<Word> words = ReadWords(pdf);
     ASSERT_EQ(words.size(), expected.size());
-    double descent_share = 0;
-    for (const auto& w : words) {
-        if (w.page == total && w.text == std::to_string(total) + "/" + std::to_string(total)) {
-            descent_share = (w.y_max - g.footer_baseline) / 14;
-        }
-    }
-    ASSERT_GT(descent_share, 0);
-    std::vector<bool> used(words.size());
-    for (const auto& e : expected) {
-        bool found = false;
-        for (std::size_t i = 0; i < words.size() && !found; ++i) {
-            const Word& w = words[i];
-            if (used[i] || w.page != e.word.page || w.text != e.word.text) continue;
-            if (std::abs(w.x_min - e.word.x_min) <= 0.01 && std::abs(w.x_max - e.word.x_max) <= 0.01 &&
-                std::abs(w.y_max - descent_share * e.size - e.baseline) <= 0.01) {
-                used[i] = found = true;
-            }
-        }
-        EXPECT_TRUE(found) << "page " << e.word.page << " '" << e.word.text << "' at " << e.word.x_min << ".."
-                           << e.word.x_max << " baseline " << e.baseline;
-    }
+    ExpectWordsWherePlaced(words, expected, total, g.footer_baseline);
 }
 
 INSTANTIATE_TEST_SUITE_P(Orientations, PdfReportTest,
