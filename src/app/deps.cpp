@@ -82,6 +82,7 @@ batteries::Deps BatteriesDeps(shared::Services& s) {
     return {
         .main = s.main_db(),
         .wells = s.wells,
+        .names = s.battery_names,
         .log = s.log,
         .clock = s.clock,
         .console = s.console,

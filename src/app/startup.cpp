@@ -128,9 +128,9 @@ std::unique_ptr<shared::Services> Startup(const StartupOptions& options, int& ex
         exit_code = kStartupFailed;
         return nullptr;
     }
-    // Names in the main database (wells, battery codes) compare by its default collation.
+    // The battery collector matches well names and codes as the columns it compares them with do.
     const bool sql_server = s->dialect.backend() == db::Backend::kSqlServer;
-    if (sql_server) s->dialect.SetNameComparison(db::ReadNameComparison(s->main, s->log));
+    if (sql_server) s->battery_names = shared::ReadBatteryNames(s->main, s->log);
 
     // Fill the well-name table from the well register.
     if (const auto err = shared::InitWellnamesMap(*s)) {

@@ -38,7 +38,7 @@ Collector::Collector(const Deps& d, const base::Clock& clock, CollectorOptions o
 
 void Collector::CollectRuns() {
     try {
-        CollectRunsOfChangedWells(d_.main, d_.wells, d_.log, options_.in_store);
+        CollectRunsOfChangedWells(d_.main, d_.names, d_.wells, d_.log, options_.in_store);
     } catch (const std::exception& e) {
         d_.log.Error("collect_well_nb err:", e.what());
     } catch (...) {
@@ -53,7 +53,7 @@ void Collector::FullPass() {
 
 void Collector::RollUpPass() {
     try {
-        RollUpTotals(d_.main, d_.log);
+        RollUpTotals(d_.main.pool, d_.names, d_.log);
     } catch (const std::exception& e) {
         d_.log.Error("collect_all_nb err:", e.what());
     } catch (...) {

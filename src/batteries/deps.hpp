@@ -10,6 +10,7 @@
 #include "db/dialect.hpp"
 #include "db/main_pool.hpp"
 #include "shared/accounts.hpp"
+#include "shared/battery_names.hpp"
 #include "shared/battery_queues.hpp"
 #include "shared/display.hpp"
 #include "shared/lookup_tables.hpp"
@@ -20,6 +21,8 @@ namespace vesk::batteries {
 struct Deps {
     db::Db main;           ///< the main database with its dialect
     db::WellOpener wells;  ///< opens a well's database (the run collector)
+    /// How the columns whose names the collector matches compare them.
+    const shared::BatteryNames& names;
     base::Log& log;
     const base::Clock& clock;                   ///< the session checks of the write routes
     base::Console& console;                     ///< the collector's begin and end lines

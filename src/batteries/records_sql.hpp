@@ -9,10 +9,11 @@ namespace vesk::batteries::sql {
 
 // --- The per-battery roll-up (runs that users marked as removed are left out: kLiveRun) ---
 
-/// Every code with the starts of its runs, newest start first: a code's first row places it.
+/// Every run's code and start, newest start first, then by code and ID: a battery's first row
+/// places it, and the first row of its last start names it.
 inline std::string RollupCodes() {
-    return std::string("select distinct [b_code],[bt] from [analysis_battery_well] ") +
-           "where [b_code] is not null and [bt] is not null and " + kLiveRun + " order by [bt] desc,[b_code]";
+    return std::string("select [b_code],[bt] from [analysis_battery_well] ") +
+           "where [b_code] is not null and [bt] is not null and " + kLiveRun + " order by [bt] desc,[b_code],[ID]";
 }
 /// Every run with its hours and the rated life it carries when that is above 0 (NULL otherwise),
 /// in the order the runs were stored; each code's hours are added and its last rated life taken

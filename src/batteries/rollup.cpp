@@ -16,34 +16,49 @@
 #include "batteries/records_sql.hpp"
 #include "batteries/runs.hpp"
 #include "db/db.hpp"
-#include "db/dialect.hpp"
 #include "db/read_rows.hpp"
 
 namespace vesk::batteries {
 namespace {
 
-/// What the roll-up keeps of one code before it writes.
+/// What the roll-up keeps of one battery before it writes.
 struct Totals {
-    std::string code;
+    std::string code;  ///< the spelling its totals row is stored under
     float uset = 0;
     RatedHours rated;
 };
 
-/// The code of a row of sql::RollupCodes, whose start must read too. Throws db::Error when
-/// either is NULL or unreadable.
-std::string RollupCodeFromRow(db::Rows& rows) {
-    std::string code = rows.Text(0);
-    (void)rows.Text(1);
-    return code;
-}
+/// A row of sql::RollupCodes: a run's code and start, each of which must read. Throws db::Error
+/// when either is NULL or unreadable.
+struct CodeStart {
+    std::string code;
+    std::string start;
+};
 
-/// The codes, ordered by their newest run start. A row that cannot be read is left out.
-std::vector<Totals> ReadCodes(db::Pool& main) {
+CodeStart CodeStartFromRow(const db::Rows& rows) { return {rows.Text(0), rows.Text(1)}; }
+
+/// The batteries, one per code as the runs' column compares codes (`run_code`), ordered by the
+/// start of their newest run, newest first. Each is stored under the spelling of its earliest run
+/// by start, then ID: the same on every pass while its runs stay. A row that cannot be read is
+/// left out. Returns the keys beside the list, in its order.
+std::vector<Totals> ReadCodes(db::Pool& main, const db::NameComparison& run_code, std::vector<std::string>& keys) {
     std::vector<Totals> out;
-    std::unordered_set<std::string> seen;
+    std::vector<std::string> last_start;  // of each battery, the start of its rows read last
+    std::unordered_map<std::string, std::size_t> at;
     auto rows = main.QueryAll(sql::RollupCodes());
-    for (auto& code : db::ReadRows(rows, RollupCodeFromRow, db::kSkipQuietly)) {
-        if (seen.insert(code).second) out.push_back(Totals{std::move(code), 0, {}});
+    // Rows come newest start first; one battery's rows of one start come in ID order, since its
+    // spellings tie in the order by code. So its earliest run is the first row of its last start.
+    for (auto& row : db::ReadRows(rows, CodeStartFromRow, db::kSkipQuietly)) {
+        auto key = run_code.Key(row.code);
+        const auto [it, added] = at.try_emplace(key, out.size());
+        if (added) {
+            out.push_back(Totals{std::move(row.code), 0, {}});
+            last_start.push_back(std::move(row.start));
+            keys.push_back(std::move(key));
+        } else if (row.start != last_start[it->second]) {
+            out[it->second].code = std::move(row.code);
+            last_start[it->second] = std::move(row.start);
+        }
     }
     return out;
 }
@@ -70,14 +85,14 @@ RollupRun RollupRunFromRow(db::Rows& rows) {
     return run;
 }
 
-/// The runs' sums by the key under which the database compares their codes (Dialect::NameKey), so
-/// that a code gets what a statement of its own would have matched. A row whose hours or rated
-/// life cannot be read adds nothing of it. Throws when the read fails.
-std::unordered_map<std::string, RunSums> ReadRuns(const db::Db& db) {
+/// The runs' sums by the key under which their column compares codes, so that a battery gets what
+/// a statement of its own would have matched. A row whose hours or rated life cannot be read adds
+/// nothing of it. Throws when the read fails.
+std::unordered_map<std::string, RunSums> ReadRuns(db::Pool& main, const db::NameComparison& run_code) {
     std::unordered_map<std::string, RunSums> sums;
-    auto rows = db.pool.Query(sql::RollupRuns());
+    auto rows = main.Query(sql::RollupRuns());
     for (const auto& run : db::ReadRows(rows, RollupRunFromRow, db::kSkipQuietly)) {
-        RunSums& sum = sums[db.dialect.NameKey(run.code)];
+        RunSums& sum = sums[run_code.Key(run.code)];
         if (run.uset) sum.uset += *run.uset;
         if (run.life) sum.life = *run.life;
     }
@@ -91,12 +106,13 @@ struct RatedLives {
     std::unordered_map<std::string, std::vector<std::size_t>> at;
 };
 
-/// The rated-life records; nothing when the read fails (logged). A record whose code cannot be read
-/// is left out, while a rated life that cannot be read fails the read.
-std::optional<RatedLives> ReadRatedLives(const db::Db& db, base::Log& log) {
+/// The rated-life records, their codes keyed as their column compares them; nothing when the read
+/// fails (logged). A record whose code cannot be read is left out, while a rated life that cannot
+/// be read fails the read.
+std::optional<RatedLives> ReadRatedLives(db::Pool& main, const db::NameComparison& rated_code, base::Log& log) {
     RatedLives lives;
     try {
-        auto rows = db.pool.Query(sql::kRatedLives);
+        auto rows = main.Query(sql::kRatedLives);
         while (rows.Next()) {
             std::string code;
             try {
@@ -104,7 +120,7 @@ std::optional<RatedLives> ReadRatedLives(const db::Db& db, base::Log& log) {
             } catch (const db::Error&) {
                 continue;
             }
-            lives.at[db.dialect.NameKey(code)].push_back(lives.texts.size());
+            lives.at[rated_code.Key(code)].push_back(lives.texts.size());
             lives.texts.push_back(rows.TextOrNull(1));
         }
     } catch (const std::exception& e) {
@@ -116,10 +132,11 @@ std::optional<RatedLives> ReadRatedLives(const db::Db& db, base::Log& log) {
 
 /// The sum of the rated lives of the records whose code equals one of the parts, each record
 /// counted once and added in the order the records were stored; a text that is no number counts 0.
-double PartsRatedLife(const db::Dialect& dialect, const RatedLives& lives, const std::vector<std::string>& parts) {
+double PartsRatedLife(const db::NameComparison& rated_code, const RatedLives& lives,
+                      const std::vector<std::string>& parts) {
     std::vector<std::string> keys;
     keys.reserve(parts.size());
-    for (const auto& part : parts) keys.push_back(dialect.NameKey(part));
+    for (const auto& part : parts) keys.push_back(rated_code.Key(part));
     std::sort(keys.begin(), keys.end());
     keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
     std::vector<std::size_t> records;
@@ -148,13 +165,10 @@ void Store(db::Pool& main, base::Log& log, const std::vector<Totals>& totals) {
         const char* statement = "BEGIN TRANSACTION";
         try {
             db::Transaction tx(main);
+            // Without the delete the inserts would stand beside the last totals: a failed delete
+            // fails the write, and the last totals stay for the next pass to replace.
             statement = sql::kDeleteTotals;
-            try {
-                tx.Exec(statement);
-            } catch (const db::Error&) {
-                // The inserts follow all the same, as long as they would still replace the rows.
-                if (!tx.Committable()) throw;
-            }
+            tx.Exec(statement);
             statement = sql::kInsertTotal;
             bool again = false;
             for (std::size_t i = 0; i < totals.size() && !again; ++i) {
@@ -218,31 +232,33 @@ RatedHours RateBattery(double records_sum, std::size_t parts, std::optional<floa
     return out;
 }
 
-void RollUpTotals(const db::Db& db, base::Log& log) {
+void RollUpTotals(db::Pool& main, const shared::BatteryNames& names, base::Log& log) {
     // The codes and the runs are read whole or not at all: without them no total can be told, so
     // a failed read ends the pass and the last totals stay.
     std::vector<Totals> totals;
+    std::vector<std::string> keys;
     std::unordered_map<std::string, RunSums> runs;
     try {
-        totals = ReadCodes(db.pool);
-        runs = ReadRuns(db);
+        totals = ReadCodes(main, names.run_code, keys);
+        runs = ReadRuns(main, names.run_code);
     } catch (const std::exception& e) {
         log.Error("collect_all_nb err:", e.what());
         return;
     }
     // Without the rated-life records every code keeps an empty rated life and nothing left.
-    const auto lives = ReadRatedLives(db, log);
-    for (auto& t : totals) {
+    const auto lives = ReadRatedLives(main, names.rated_code, log);
+    for (std::size_t i = 0; i < totals.size(); ++i) {
+        Totals& t = totals[i];
         float runs_life = 0;
-        if (const auto it = runs.find(db.dialect.NameKey(t.code)); it != runs.end()) {
+        if (const auto it = runs.find(keys[i]); it != runs.end()) {
             t.uset = it->second.uset;
             runs_life = it->second.life;
         }
         if (!lives) continue;
         const auto parts = SplitCode(t.code);
-        t.rated = RateBattery(PartsRatedLife(db.dialect, *lives, parts), parts.size(), runs_life, t.uset);
+        t.rated = RateBattery(PartsRatedLife(names.rated_code, *lives, parts), parts.size(), runs_life, t.uset);
     }
-    Store(db.pool, log, totals);
+    Store(main, log, totals);
 }
 
 }  // namespace vesk::batteries

@@ -7,11 +7,14 @@
 #include <string_view>
 #include <vector>
 
-#include "db/dialect.hpp"
+#include "shared/battery_names.hpp"
 
 namespace vesk::base {
 class Log;
 }  // namespace vesk::base
+namespace vesk::db {
+class Pool;
+}  // namespace vesk::db
 
 namespace vesk::batteries {
 
@@ -36,10 +39,12 @@ struct RatedHours {
 /// a finite value of at least 1) or 200 per battery is taken, times the number of parts.
 RatedHours RateBattery(double records_sum, std::size_t parts, std::optional<float> runs_life, float uset);
 
-/// One roll-up. Failures are logged ("collect_all_nb err:" for a read, "%s err:%s" for a write).
-/// The table is replaced in one transaction, so readers never see it empty or half
-/// filled; a total that cannot be stored is left out and the others are stored, while a failure
-/// that stops every write (the begin, the commit) keeps the last complete totals. Never throws.
-void RollUpTotals(const db::Db& db, base::Log& log);
+/// One roll-up: one total per battery, its runs' codes matched as their column compares them
+/// (`names.run_code`) and its parts' rated lives as theirs does (`names.rated_code`). Failures are
+/// logged ("collect_all_nb err:" for a read, "%s err:%s" for a write). The table is replaced in
+/// one transaction, so readers never see it empty or half filled; a total that cannot be stored is
+/// left out and the others are stored, while a failure that stops every write (the begin, the
+/// delete of the last totals, the commit) keeps the last complete totals. Never throws.
+void RollUpTotals(db::Pool& main, const shared::BatteryNames& names, base::Log& log);
 
 }  // namespace vesk::batteries

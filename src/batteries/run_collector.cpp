@@ -14,18 +14,31 @@
 #include "shared/well_register.hpp"
 
 namespace vesk::batteries {
+namespace {
 
-void CollectRunsOfChangedWells(const db::Db& main, const db::WellOpener& opener, base::Log& log,
-                               const StoreHook& in_store) {
+/// The register's row of a well: the one that its first spelling (in the order the change records
+/// gave them) finds, as the register's column compares names; null when none finds one.
+const model::wellData* Registered(const std::unordered_map<std::string, model::wellData>& well_map,
+                                  const db::NameComparison& registered, const run_pass::WellRuns& well) {
+    for (const auto& spelling : well.spellings) {
+        if (const auto it = well_map.find(registered.Key(spelling)); it != well_map.end()) return &it->second;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+void CollectRunsOfChangedWells(const db::Db& main, const shared::BatteryNames& names, const db::WellOpener& opener,
+                               base::Log& log, const StoreHook& in_store) {
     using namespace run_pass;
-    // The register, by the key under which the database compares the wells' names with those of
-    // the change records (Dialect::NameKey). Without it no well can be judged, so nothing changes.
+    // The register, by the key under which its column compares the wells' names. Without it no
+    // well can be judged, so nothing changes.
     auto registered = shared::GetWellData(main.pool, log, true);
     if (registered.error) return;
     std::unordered_map<std::string, model::wellData> well_map;
     for (auto& w : registered.wells) {
         // Newest first: the older registration wins.
-        well_map.insert_or_assign(main.dialect.NameKey(w.wellNameSource), std::move(w));
+        well_map.insert_or_assign(names.registered.Key(w.wellNameSource), std::move(w));
     }
 
     // The wells with change records after the cut-off, one run per well and code, with its start
@@ -33,8 +46,8 @@ void CollectRunsOfChangedWells(const db::Db& main, const db::WellOpener& opener,
     const std::string cutoff = main.dialect.DateTimeParam(kCollectCutoff);
     std::vector<WellRuns> wells;
     try {
-        wells = ReadScope(main, cutoff);
-        FindStartsAndEnds(main, cutoff, wells);
+        wells = ReadScope(main.pool, names, cutoff);
+        FindStartsAndEnds(main.pool, names, cutoff, wells);
     } catch (const std::exception& e) {
         log.Error("collect_well_nb err:", e.what());
         return;
@@ -43,8 +56,7 @@ void CollectRunsOfChangedWells(const db::Db& main, const db::WellOpener& opener,
     // Each well's runs with their hours and rated lives; then the well's rows.
     UsableTimes times;
     for (auto& well : wells) {
-        const auto it = well_map.find(main.dialect.NameKey(well.name));
-        const model::wellData* data = it == well_map.end() ? nullptr : &it->second;
+        const model::wellData* data = Registered(well_map, names.registered, well);
         if (data) {
             for (auto& run : well.runs) {
                 run.Cloud_account = data->Cloud_account;
@@ -52,7 +64,7 @@ void CollectRunsOfChangedWells(const db::Db& main, const db::WellOpener& opener,
             }
         }
         MeasureWell(opener, log, main.dialect, data, times, well);
-        if (!well.failed && !well.runs.empty()) StoreWell(main, log, well, in_store);
+        if (!well.failed && !well.runs.empty()) StoreWell(main.pool, names, log, well, in_store);
     }
 }
 

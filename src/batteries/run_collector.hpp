@@ -11,6 +11,7 @@
 
 #include "db/dialect.hpp"
 #include "db/main_pool.hpp"
+#include "shared/battery_names.hpp"
 
 namespace vesk::base {
 class Log;
@@ -65,10 +66,11 @@ using StoreHook = std::function<void(const std::string& well)>;
 /// fails keeps its rows; a failed register read changes no well; each other well of the pass gets
 /// its collector rows brought to its runs in one transaction: a run is known by its well, code and
 /// start, keeps its row from pass to pass, and is not stored while a removal mark of the same
-/// well, code and start stands. Wells and codes are matched as the database compares them
-/// (Dialect::NameKey) in the change records, the register, the stored rows and the marks alike.
-/// Users' own rows are never touched and suppress nothing.
-void CollectRunsOfChangedWells(const db::Db& main, const db::WellOpener& wells, base::Log& log,
-                               const StoreHook& in_store = {});
+/// well, code and start stands. Each match of names is keyed as the column that it is compared
+/// with compares them (`names`): a well of the change records finds its register row under any of
+/// its spellings, so a spelling never makes a well look unregistered. Users' own rows are never
+/// touched and suppress nothing.
+void CollectRunsOfChangedWells(const db::Db& main, const shared::BatteryNames& names, const db::WellOpener& wells,
+                               base::Log& log, const StoreHook& in_store = {});
 
 }  // namespace vesk::batteries

@@ -9,6 +9,7 @@
 #include "db/dialect.hpp"
 #include "db/main_pool.hpp"
 #include "model/battery.hpp"
+#include "shared/battery_names.hpp"
 
 namespace vesk::base {
 class Log;
@@ -21,7 +22,10 @@ namespace vesk::batteries::run_pass {
 
 /// A well of the pass with the runs formed for it.
 struct WellRuns {
-    std::string name;
+    std::string name;  ///< the spelling read first
+    /// Every spelling of the well that its change records hold, `name` first: the register and
+    /// the stored rows are looked up under each, since their columns may tell them apart.
+    std::vector<std::string> spellings;
     std::vector<model::Well_battery_info> runs;
     bool failed = false;  ///< one of its reads failed: its rows stay as they are
 };
@@ -29,16 +33,18 @@ struct WellRuns {
 // --- Scope (run_scope.cpp) ---
 
 /// The wells of the pass with one run per code put in after the cut-off, in the database's order
-/// of wells and codes. Wells and codes are matched as the database compares them
-/// (Dialect::NameKey): spellings that it takes for the same name are one well, or one run of a
-/// well, under the spelling read first. Throws when the read fails.
-std::vector<WellRuns> ReadScope(const db::Db& db, const std::string& cutoff);
+/// of wells and codes. Wells and codes are matched as the change records' columns compare them
+/// (`names.change_well`, `names.put_in`): spellings that a column takes for the same name are one
+/// well, or one run of a well, under the spelling read first. Throws when the read fails.
+std::vector<WellRuns> ReadScope(db::Pool& main, const shared::BatteryNames& names, const std::string& cutoff);
 
 /// Each run's start (with its instrument) and end, from one read of its well's change records,
 /// oldest first: the first put-in of the code that reads starts the run, and the last removal of
-/// it that is not before the start ends it. Wells and codes are matched as the database compares
-/// them (Dialect::NameKey). Throws when the read fails.
-void FindStartsAndEnds(const db::Db& db, const std::string& cutoff, std::vector<WellRuns>& wells);
+/// it that is not before the start ends it. Wells, codes put in and codes taken out are matched as
+/// their columns compare them; the well's other spellings found there join its `spellings`.
+/// Throws when the read fails.
+void FindStartsAndEnds(db::Pool& main, const shared::BatteryNames& names, const std::string& cutoff,
+                       std::vector<WellRuns>& wells);
 
 // --- Windows and measuring (run_measure.cpp) ---
 
@@ -55,9 +61,11 @@ void MeasureWell(const db::WellOpener& wells, base::Log& log, const db::Dialect&
 /// Stores one well's runs of at least kMinRunHours in one transaction: a run keeps its collector
 /// row (and the row its ID) from pass to pass, a new run gets a row, and the collector rows of
 /// runs no longer stored go. A run that users removed or changed (a removal mark of the same code
-/// and start) is not stored. Rows and marks are the well's under every spelling the database
-/// takes for its name, and their codes match a run's as the database compares them. A failing
-/// statement is logged and leaves the well as it was.
-void StoreWell(const db::Db& main_db, base::Log& log, const WellRuns& well, const StoreHook& in_store);
+/// and start) is not stored. The well's rows and marks are those that the runs' table finds under
+/// one of its spellings and whose name the change records take for the well's; their codes match
+/// a run's as the change records compare codes put in. A failing statement is logged and leaves
+/// the well as it was.
+void StoreWell(db::Pool& main, const shared::BatteryNames& names, base::Log& log, const WellRuns& well,
+               const StoreHook& in_store);
 
 }  // namespace vesk::batteries::run_pass

@@ -1,5 +1,6 @@
 // The scope of a run collector pass: the wells with change records after the cut-off, one run per
 // well and code, with each run's start and end.
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -33,22 +34,30 @@ ChangedCode ChangedCodeFromRow(db::Rows& rows) {
     return row;
 }
 
+/// Adds `spelling` to the well's spellings unless it is there.
+void AddSpelling(WellRuns& well, const std::string& spelling) {
+    if (std::find(well.spellings.begin(), well.spellings.end(), spelling) == well.spellings.end()) {
+        well.spellings.push_back(spelling);
+    }
+}
+
 }  // namespace
 
-std::vector<WellRuns> ReadScope(const db::Db& db, const std::string& cutoff) {
-    auto rows = db.pool.QueryAll(sql::kChangedCodes, {cutoff});
+std::vector<WellRuns> ReadScope(db::Pool& main, const shared::BatteryNames& names, const std::string& cutoff) {
+    auto rows = main.QueryAll(sql::kChangedCodes, {cutoff});
     std::vector<WellRuns> wells;
     std::unordered_map<std::string, std::size_t> well_at;   // by key
     std::vector<std::unordered_set<std::string>> codes_of;  // the code keys of each well
     for (auto& row : db::ReadRows(rows, ChangedCodeFromRow, db::kSkipQuietly)) {
         if (!row.well) continue;
-        const auto [at, added] = well_at.try_emplace(db.dialect.NameKey(*row.well), wells.size());
+        const auto [at, added] = well_at.try_emplace(names.change_well.Key(*row.well), wells.size());
         if (added) {
-            wells.push_back(WellRuns{std::move(*row.well), {}, false});
+            wells.push_back(WellRuns{*row.well, {*row.well}, {}, false});
             codes_of.emplace_back();
         }
         WellRuns& well = wells[at->second];
-        if (!row.code || !codes_of[at->second].insert(db.dialect.NameKey(*row.code)).second) continue;
+        AddSpelling(well, *row.well);
+        if (!row.code || !codes_of[at->second].insert(names.put_in.Key(*row.code)).second) continue;
         Well_battery_info run;
         run.wellname = well.name;
         run.b_code = std::move(*row.code);
@@ -57,52 +66,70 @@ std::vector<WellRuns> ReadScope(const db::Db& db, const std::string& cutoff) {
     return wells;
 }
 
-void FindStartsAndEnds(const db::Db& db, const std::string& cutoff, std::vector<WellRuns>& wells) {
+void FindStartsAndEnds(db::Pool& main, const shared::BatteryNames& names, const std::string& cutoff,
+                       std::vector<WellRuns>& wells) {
     struct Found {
         Well_battery_info* run;
         bool started = false;
         std::vector<std::string> removals;  ///< the times of its removals, in read order
     };
-    std::unordered_map<std::string, std::unordered_map<std::string, Found>> runs;  // well, then code
+    /// A well's runs by the key of their code as codes put in compare, and as codes taken out
+    /// compare (where several runs may share one).
+    struct Runs {
+        WellRuns* well;
+        std::unordered_map<std::string, Found> put_in;
+        std::unordered_map<std::string, std::vector<Found*>> taken_out;
+    };
+    std::unordered_map<std::string, Runs> runs;  // by the well's key
     for (auto& well : wells) {
-        auto& codes = runs[db.dialect.NameKey(well.name)];
-        for (auto& run : well.runs) codes.emplace(db.dialect.NameKey(run.b_code), Found{&run, false, {}});
+        auto& of_well = runs.try_emplace(names.change_well.Key(well.name), Runs{&well, {}, {}}).first->second;
+        for (auto& run : well.runs) {
+            Found& found =
+                of_well.put_in.try_emplace(names.put_in.Key(run.b_code), Found{&run, false, {}}).first->second;
+            of_well.taken_out[names.taken_out.Key(run.b_code)].push_back(&found);
+        }
     }
-    auto rows = db.pool.Query(sql::kChangesOfChangedWells, {cutoff});
+    auto rows = main.Query(sql::kChangesOfChangedWells, {cutoff});
     while (rows.Next()) {
         const auto name = TextOf(rows, 0);
         if (!name) continue;
-        const auto well = runs.find(db.dialect.NameKey(*name));
+        const auto well = runs.find(names.change_well.Key(*name));
         if (well == runs.end()) continue;
-        const auto of_code = [&](int col) -> Found* {
-            const auto code = TextOf(rows, col);
-            if (!code) return nullptr;
-            const auto it = well->second.find(db.dialect.NameKey(*code));
-            return it == well->second.end() ? nullptr : &it->second;
+        AddSpelling(*well->second.well, *name);
+        const auto code = [&](int col, const db::NameComparison& compare) -> std::optional<std::string> {
+            auto text = TextOf(rows, col);
+            if (text) text = compare.Key(*text);
+            return text;
         };
-        if (Found* in = of_code(4); in && !in->started) {
-            try {
-                std::string time = rows.DateTime(1);
-                std::string sid = rows.Text(2);
-                std::string iid = rows.Text(3);
-                in->run->sid = std::move(sid);
-                in->run->iid = std::move(iid);
-                if (time.size() >= 19) in->run->bt = shared::NormalizeTime(time);
-                in->started = true;
-            } catch (const db::Error&) {
-                // The next put-in that reads starts the run.
+        if (const auto in_key = code(4, names.put_in)) {
+            const auto it = well->second.put_in.find(*in_key);
+            if (Found* in = it == well->second.put_in.end() ? nullptr : &it->second; in && !in->started) {
+                try {
+                    std::string time = rows.DateTime(1);
+                    std::string sid = rows.Text(2);
+                    std::string iid = rows.Text(3);
+                    in->run->sid = std::move(sid);
+                    in->run->iid = std::move(iid);
+                    if (time.size() >= 19) in->run->bt = shared::NormalizeTime(time);
+                    in->started = true;
+                } catch (const db::Error&) {
+                    // The next put-in that reads starts the run.
+                }
             }
         }
-        if (Found* out = of_code(5)) {
+        if (const auto out_key = code(5, names.taken_out)) {
+            const auto it = well->second.taken_out.find(*out_key);
+            if (it == well->second.taken_out.end()) continue;
             try {
-                out->removals.push_back(rows.DateTime(1));
+                const std::string time = rows.DateTime(1);
+                for (Found* out : it->second) out->removals.push_back(time);
             } catch (const db::Error&) {
                 // A removal without a time that reads ends nothing.
             }
         }
     }
-    for (auto& [well, codes] : runs) {
-        for (auto& [code, found] : codes) {
+    for (auto& [well, of_well] : runs) {
+        for (auto& [code, found] : of_well.put_in) {
             for (auto& time : found.removals) {
                 if (time.size() < 19) continue;
                 time = shared::NormalizeTime(time);

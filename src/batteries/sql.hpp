@@ -49,15 +49,15 @@ inline constexpr const char* kToolsNewestRest =
 
 // --- Battery runs (main database) ---
 
-/// A well's collector rows with what identifies their runs (the code and the start), then what
-/// the pass writes into them.
+/// A well's collector rows with their well name, what identifies their runs (the code and the
+/// start), then what the pass writes into them.
 inline constexpr const char* kCollectorRowsOf =
-    "select [ID],[b_code],[bt],[sid],[iid],[et],[use_t],[ClOUDACCOUNT],[service_type],[b_life] "
+    "select [wellname],[ID],[b_code],[bt],[sid],[iid],[et],[use_t],[ClOUDACCOUNT],[service_type],[b_life] "
     "from [analysis_battery_well] where [wellname]=? and [op_flag]=0 order by [ID]";
-/// The code and the start of each run of a well that users removed (or changed): the collector
-/// never writes these runs again.
+/// The well name, code and start of each run of a well that users removed (or changed): the
+/// collector never writes these runs again.
 inline constexpr const char* kRemovalMarksOf =
-    "select [b_code],[bt] from [analysis_battery_well] where [wellname]=? and [op_flag]=2";
+    "select [wellname],[b_code],[bt] from [analysis_battery_well] where [wellname]=? and [op_flag]=2";
 /// Stores a run into its collector row, unless a user has taken the row over since it was read.
 inline constexpr const char* kUpdateCollectorRow =
     "update [analysis_battery_well] set [sid]=?,[iid]=?,[et]=?,[use_t]=?,[ClOUDACCOUNT]=?,[service_type]=?,"

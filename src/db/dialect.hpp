@@ -4,8 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-
-#include "db/name_comparison.hpp"
+#include <utility>
 
 namespace vesk::base {
 struct Settings;
@@ -20,10 +19,7 @@ class Dialect {
   public:
     Dialect() = default;
     /// `database` is the configured main database (it decides where the well register lives on SQLite).
-    Dialect(Backend backend, std::string database)
-        : backend_(backend),
-          database_(std::move(database)),
-          names_(backend == Backend::kSqlite ? NameComparison() : NameComparison::ExactText()) {}
+    Dialect(Backend backend, std::string database) : backend_(backend), database_(std::move(database)) {}
     /// From the settings: `backend` "sqlite" selects SQLite, anything else SQL Server.
     static Dialect From(const base::Settings& settings);
 
@@ -69,19 +65,9 @@ class Dialect {
     /// second, the next day, or past 9999-12-31 23:59:59, which it refuses. Throws as DateTimeBound.
     std::string DateTimeValue(std::string_view text) const;
 
-    /// The key under which this backend's "=" on a name column sees `name`: two names are equal
-    /// there when their keys are equal. SQLite compares bytes: the name itself. SQL Server follows
-    /// the comparison that start-up reads from the main database's default collation
-    /// (SetNameComparison); until then it compares the exact text without blanks at the end.
-    std::string NameKey(std::string_view name) const { return names_.Key(name); }
-    /// Sets how NameKey compares (start-up, on SQL Server).
-    void SetNameComparison(NameComparison names) { names_ = std::move(names); }
-    const NameComparison& name_comparison() const { return names_; }
-
   private:
     Backend backend_ = Backend::kSqlServer;
     std::string database_;
-    NameComparison names_ = NameComparison::ExactText();
 };
 
 class Pool;

@@ -16,6 +16,7 @@
 #include "db/main_pool.hpp"
 #include "http/router.hpp"
 #include "shared/accounts.hpp"
+#include "shared/battery_names.hpp"
 #include "shared/battery_queues.hpp"
 #include "shared/display.hpp"
 #include "shared/lookup_tables.hpp"
@@ -42,6 +43,8 @@ struct Services {
     db::Dialect dialect;                  ///< statement forms of the configured backend
     db::WellOpener wells{settings, log};  ///< opens a well's database on the configured backend
     LookupTables lookup;                  ///< parameter and month-name tables, read-only once filled
+    /// How the columns whose names the battery collector matches compare them; bytes on SQLite.
+    BatteryNames battery_names;
     /// The main database with its dialect, for handlers that take only that.
     db::Db main_db() { return {main, dialect}; }
 

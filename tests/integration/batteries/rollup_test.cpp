@@ -34,7 +34,7 @@ constexpr const char* kTotals =
 class RollUp : public ::testing::Test {
   protected:
     test::RouteServer server_;
-    void Pass() { RollUpTotals(server_.services().main_db(), server_.services().log); }
+    void Pass() { RollUpTotals(server_.services().main, server_.services().battery_names, server_.services().log); }
 };
 
 TEST_F(RollUp, TotalsPerCode) {
@@ -128,18 +128,89 @@ TEST_F(RollUp, ValuesThatCannotBeReadAddNothing) {
 }
 
 TEST_F(RollUp, CodesMatchAsTheDatabaseComparesThem) {
-    // SQL Server compares codes without case and trailing blanks: each code counts the other's run
-    // and the rated life of "Cs"; SQLite compares bytes.
+    // SQL Server compares codes without case and trailing blanks: "cs" and "CS " are one battery
+    // with both runs' hours and the rated life of "Cs", stored under its earliest run's spelling;
+    // SQLite compares bytes.
     server_.Exec(RunRow("cs", "2024-07-02 08:00:00", 2) + RunRow("CS ", "2024-07-01 08:00:00", 3) + Life("Cs", "100"));
     Pass();
     EXPECT_EQ(server_.Rows(kTotals), test::OnTds() ? (Table{
-                                                         {"", "cs", "5.0", "95.0", "100.00"},
                                                          {"", "CS ", "5.0", "95.0", "100.00"},
                                                      })
                                                    : (Table{
                                                          {"", "cs", "2.0", "198.0", "200.00"},
                                                          {"", "CS ", "3.0", "197.0", "200.00"},
                                                      }));
+}
+
+// Spellings of one battery by width, kana form and case (collector runs, then users' runs typed
+// otherwise): one total per battery as the runs' column compares codes, with every spelling's
+// hours, under the spelling of its earliest run (by start, then ID), listed by its newest run.
+// Each total is what the database itself sums for its code; a second pass moves nothing.
+TEST_F(RollUp, OneTotalPerBatteryUnderOneSpelling) {
+    server_.Exec(RunRow("BT-E1", "2024-07-01 08:00:00", 10) + RunRow("BT-ア2", "2024-07-01 09:00:00", 12) +
+                 RunRow("BT-A3", "2024-07-01 10:00:00", 14) + RunRow("ＢＴ-Ｅ1", "2024-07-05 08:00:00", 2.5, 0, 1) +
+                 RunRow("BT-ｱ2", "2024-07-06 08:00:00", 1.5, 0, 1) + RunRow("bt-a3", "2024-07-07 08:00:00", 1, 0, 1) +
+                 // Two spellings starting together: the one stored first names the battery.
+                 RunRow("bt-x9", "2024-06-30 08:00:00", 1) + RunRow("BT-X9", "2024-06-30 08:00:00", 1) +
+                 // A rated life typed in another spelling is the battery's where the rated lives'
+                 // column says so.
+                 Life("ｂｔ-ｅ１", "300"));
+    Pass();
+    const Table expected = test::OnTds() ? Table{
+                                               {"", "BT-A3", "15.0", "185.0", "200.00"},
+                                               {"", "BT-ア2", "13.5", "186.5", "200.00"},
+                                               {"", "BT-E1", "12.5", "287.5", "300.00"},
+                                               {"", "bt-x9", "2.0", "198.0", "200.00"},
+                                           }
+                                         : Table{
+                                               {"", "bt-a3", "1.0", "199.0", "200.00"},
+                                               {"", "BT-ｱ2", "1.5", "198.5", "200.00"},
+                                               {"", "ＢＴ-Ｅ1", "2.5", "197.5", "200.00"},
+                                               {"", "BT-A3", "14.0", "186.0", "200.00"},
+                                               {"", "BT-ア2", "12.0", "188.0", "200.00"},
+                                               {"", "BT-E1", "10.0", "190.0", "200.00"},
+                                               {"", "BT-X9", "1.0", "199.0", "200.00"},
+                                               {"", "bt-x9", "1.0", "199.0", "200.00"},
+                                           };
+    EXPECT_EQ(server_.Rows(kTotals), expected);
+    // The database's own count of codes and its sum for each total's code.
+    EXPECT_EQ(server_.Rows("SELECT COUNT(DISTINCT b_code) FROM analysis_battery_well"),
+              (Table{{std::to_string(expected.size())}}));
+    for (const auto& total : expected) {
+        EXPECT_EQ(server_.Rows("SELECT SUM(use_t) FROM analysis_battery_well WHERE b_code = '" + total[1] + "'"),
+                  (Table{{total[2]}}))
+            << total[1];
+    }
+    Pass();
+    EXPECT_EQ(server_.Rows(kTotals), expected);
+}
+
+// A delete of the last totals that fails while the transaction stays open (on SQL Server a lock
+// time-out does that; here a row that refers to a total, or a trigger that refuses the delete)
+// fails the pass's write: nothing is stored beside the last totals, which stay until a later
+// pass can replace them.
+TEST_F(RollUp, AFailedDeleteKeepsTheLastTotals) {
+    server_.Exec(RunRow("A", "2024-07-01 08:00:00", 10) + RunRow("B", "2024-07-02 08:00:00", 10));
+    Pass();
+    const Table last = {{"", "B", "10.0", "190.0", "200.00"}, {"", "A", "10.0", "190.0", "200.00"}};
+    ASSERT_EQ(server_.Rows(kTotals), last);
+
+    server_.Exec(test::OnTds() ? "CREATE TABLE total_refs (total_id INT REFERENCES analysis_battery (ID));"
+                                 "INSERT INTO total_refs (total_id) SELECT MIN(ID) FROM analysis_battery;"
+                               : "CREATE TRIGGER keep_totals BEFORE DELETE ON analysis_battery "
+                                 "BEGIN SELECT RAISE(ABORT, 'refused'); END;");
+    server_.Exec(RunRow("A", "2024-07-03 08:00:00", 5) + RunRow("C", "2024-07-04 08:00:00", 1));
+    Pass();
+    Pass();
+    EXPECT_EQ(server_.Rows(kTotals), last);
+    EXPECT_EQ(test::Occurrences(server_.Lines(), "delete from [analysis_battery] where [ID]>0 err:"), 2u)
+        << server_.Lines();
+
+    server_.Exec(test::OnTds() ? "DROP TABLE total_refs;" : "DROP TRIGGER keep_totals;");
+    Pass();
+    EXPECT_EQ(server_.Rows(kTotals), (Table{{"", "C", "1.0", "199.0", "200.00"},
+                                            {"", "A", "15.0", "185.0", "200.00"},
+                                            {"", "B", "10.0", "190.0", "200.00"}}));
 }
 
 // A rated life typed as "1e60" gives a rated-life text of 64 characters, longer than the 50 of

@@ -151,21 +151,6 @@ TEST(Dialect, DateTimeValuePerBackend) {
     }
 }
 
-// SQLite compares bytes. SQL Server follows the comparison start-up sets; before that it keeps the
-// exact text, blanks at the end aside, so that no two names the database might tell apart meet.
-TEST(Dialect, NameKeyPerBackend) {
-    for (const char* name : {"ADMIN", "Admin  ", "ＡＤＭＩＮ", "admin"}) EXPECT_EQ(kLite.NameKey(name), name);
-    EXPECT_EQ(kServer.NameKey("Admin  "), "Admin");
-    EXPECT_EQ(kServer.NameKey(" admin\t"), " admin\t");
-    EXPECT_NE(kServer.NameKey("ADMIN"), kServer.NameKey("admin"));
-
-    Dialect server = kServer;
-    server.SetNameComparison(NameComparison::ForCollation("Chinese_PRC_CI_AS"));
-    EXPECT_EQ(server.NameKey("ADMIN"), server.NameKey("ａｄｍｉｎ "));
-    EXPECT_NE(server.NameKey("admin"), server.NameKey("admín"));
-    EXPECT_NE(kServer.NameKey("ADMIN"), kServer.NameKey("admin"));  // the copy it was made from is unchanged
-}
-
 TEST(ConnectionText, SqlServer) {
     base::Settings st;
     st.server = "10.0.0.5";

@@ -86,6 +86,16 @@ TEST(NameComparison, SpellingsThatShareAKey) {
     EXPECT_NE(bytes.Key("kate"), bytes.Key("Kate"));
 }
 
+// SQL Server's comparison before its collation is known: the exact text, blanks at the end aside,
+// so that no two names the database might tell apart meet.
+TEST(NameComparison, ExactTextDropsOnlyTheBlanksAtTheEnd) {
+    const auto exact = NameComparison::ExactText();
+    EXPECT_EQ(exact.Key("Admin  "), "Admin");
+    EXPECT_EQ(exact.Key(" admin\t"), " admin\t");
+    EXPECT_NE(exact.Key("ADMIN"), exact.Key("admin"));
+    EXPECT_NE(exact.Key("ADMIN"), exact.Key("ＡＤＭＩＮ"));
+}
+
 // Copies share one collator; keys made on many threads at once agree with those made on one.
 TEST(NameComparison, KeysFromManyThreadsAgree) {
     const auto names = NameComparison::ForCollation("Chinese_PRC_CI_AS");
