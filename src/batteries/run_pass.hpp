@@ -22,7 +22,7 @@ namespace vesk::batteries::run_pass {
 
 /// A well of the pass with the runs formed for it.
 struct WellRuns {
-    std::string name;  ///< the spelling read first
+    std::string name;  ///< the spelling of its first change record
     /// Every spelling of the well that its change records hold, `name` first: the register and
     /// the stored rows are looked up under each, since their columns may tell them apart.
     std::vector<std::string> spellings;
@@ -35,14 +35,17 @@ struct WellRuns {
 /// The wells of the pass with one run per code put in after the cut-off, in the database's order
 /// of wells and codes. Wells and codes are matched as the change records' columns compare them
 /// (`names.change_well`, `names.put_in`): spellings that a column takes for the same name are one
-/// well, or one run of a well, under the spelling read first. Throws when the read fails.
+/// well, or one run of a well (FindStartsAndEnds says under which spelling). Throws when the read
+/// fails.
 std::vector<WellRuns> ReadScope(db::Pool& main, const shared::BatteryNames& names, const std::string& cutoff);
 
 /// Each run's start (with its instrument) and end, from one read of its well's change records,
 /// oldest first: the first put-in of the code that reads starts the run, and the last removal of
 /// it that is not before the start ends it. Wells, codes put in and codes taken out are matched as
-/// their columns compare them; the well's other spellings found there join its `spellings`.
-/// Throws when the read fails.
+/// their columns compare them. A well is named by the spelling of its first record and a run by
+/// that of the record that starts it, so that spellings the columns take for one do not change
+/// from pass to pass; the well's other spellings found there join its `spellings`. Throws when
+/// the read fails.
 void FindStartsAndEnds(db::Pool& main, const shared::BatteryNames& names, const std::string& cutoff,
                        std::vector<WellRuns>& wells);
 

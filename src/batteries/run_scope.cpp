@@ -34,10 +34,13 @@ ChangedCode ChangedCodeFromRow(db::Rows& rows) {
     return row;
 }
 
-/// Adds `spelling` to the well's spellings unless it is there.
-void AddSpelling(WellRuns& well, const std::string& spelling) {
-    if (std::find(well.spellings.begin(), well.spellings.end(), spelling) == well.spellings.end()) {
-        well.spellings.push_back(spelling);
+/// Adds `spelling` to the well's spellings unless it is there; `first`: it names the well.
+void AddSpelling(WellRuns& well, const std::string& spelling, bool first) {
+    auto at = std::find(well.spellings.begin(), well.spellings.end(), spelling);
+    if (at == well.spellings.end()) at = well.spellings.insert(well.spellings.end(), spelling);
+    if (first) {
+        std::rotate(well.spellings.begin(), at, at + 1);
+        well.name = spelling;
     }
 }
 
@@ -56,7 +59,7 @@ std::vector<WellRuns> ReadScope(db::Pool& main, const shared::BatteryNames& name
             codes_of.emplace_back();
         }
         WellRuns& well = wells[at->second];
-        AddSpelling(well, *row.well);
+        AddSpelling(well, *row.well, false);
         if (!row.code || !codes_of[at->second].insert(names.put_in.Key(*row.code)).second) continue;
         Well_battery_info run;
         run.wellname = well.name;
@@ -77,12 +80,13 @@ void FindStartsAndEnds(db::Pool& main, const shared::BatteryNames& names, const 
     /// compare (where several runs may share one).
     struct Runs {
         WellRuns* well;
+        bool named = false;  ///< its first record, which names it, was read
         std::unordered_map<std::string, Found> put_in;
         std::unordered_map<std::string, std::vector<Found*>> taken_out;
     };
     std::unordered_map<std::string, Runs> runs;  // by the well's key
     for (auto& well : wells) {
-        auto& of_well = runs.try_emplace(names.change_well.Key(well.name), Runs{&well, {}, {}}).first->second;
+        auto& of_well = runs.try_emplace(names.change_well.Key(well.name), Runs{&well, false, {}, {}}).first->second;
         for (auto& run : well.runs) {
             Found& found =
                 of_well.put_in.try_emplace(names.put_in.Key(run.b_code), Found{&run, false, {}}).first->second;
@@ -95,19 +99,16 @@ void FindStartsAndEnds(db::Pool& main, const shared::BatteryNames& names, const 
         if (!name) continue;
         const auto well = runs.find(names.change_well.Key(*name));
         if (well == runs.end()) continue;
-        AddSpelling(*well->second.well, *name);
-        const auto code = [&](int col, const db::NameComparison& compare) -> std::optional<std::string> {
-            auto text = TextOf(rows, col);
-            if (text) text = compare.Key(*text);
-            return text;
-        };
-        if (const auto in_key = code(4, names.put_in)) {
-            const auto it = well->second.put_in.find(*in_key);
+        AddSpelling(*well->second.well, *name, !well->second.named);
+        well->second.named = true;
+        if (auto code = TextOf(rows, 4)) {
+            const auto it = well->second.put_in.find(names.put_in.Key(*code));
             if (Found* in = it == well->second.put_in.end() ? nullptr : &it->second; in && !in->started) {
                 try {
                     std::string time = rows.DateTime(1);
                     std::string sid = rows.Text(2);
                     std::string iid = rows.Text(3);
+                    in->run->b_code = std::move(*code);  // the spelling of the record that starts it
                     in->run->sid = std::move(sid);
                     in->run->iid = std::move(iid);
                     if (time.size() >= 19) in->run->bt = shared::NormalizeTime(time);
@@ -117,8 +118,8 @@ void FindStartsAndEnds(db::Pool& main, const shared::BatteryNames& names, const 
                 }
             }
         }
-        if (const auto out_key = code(5, names.taken_out)) {
-            const auto it = well->second.taken_out.find(*out_key);
+        if (const auto code = TextOf(rows, 5)) {
+            const auto it = well->second.taken_out.find(names.taken_out.Key(*code));
             if (it == well->second.taken_out.end()) continue;
             try {
                 const std::string time = rows.DateTime(1);
@@ -128,7 +129,8 @@ void FindStartsAndEnds(db::Pool& main, const shared::BatteryNames& names, const 
             }
         }
     }
-    for (auto& [well, of_well] : runs) {
+    for (auto& [key, of_well] : runs) {
+        for (auto& run : of_well.well->runs) run.wellname = of_well.well->name;
         for (auto& [code, found] : of_well.put_in) {
             for (auto& time : found.removals) {
                 if (time.size() < 19) continue;

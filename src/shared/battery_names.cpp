@@ -23,9 +23,8 @@ Column Read(db::Pool& main, base::Log& log, const std::string& table, const std:
 
 /// SQL Server gives collation names as they were declared; some engines in lower case.
 bool SameCollation(const std::string& a, const std::string& b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](unsigned char x, unsigned char y) {
-        return std::tolower(x) == std::tolower(y);
-    });
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](unsigned char x, unsigned char y) { return std::tolower(x) == std::tolower(y); });
 }
 
 /// Logs once when the columns of `group`, whose names the collector matches with one another,
@@ -40,8 +39,7 @@ void LogDisagreement(base::Log& log, const char* what, const std::vector<const C
         if (!columns.empty()) columns += ", ";
         columns += c->name + " " + (c->names.collation().empty() ? "(exact text)" : c->names.collation());
     }
-    log.Error("battery %s compare differently: %s; each is matched by the column it is compared with", what,
-              columns);
+    log.Error("battery %s compare differently: %s; each is matched by the column it is compared with", what, columns);
 }
 
 }  // namespace
@@ -57,8 +55,8 @@ BatteryNames ReadBatteryNames(db::Pool& main, base::Log& log) {
     const Column rated_code = Read(main, log, "battery_life", "b_code");
     LogDisagreement(log, "well names", {&change_well, &registered, &run_well});
     LogDisagreement(log, "codes", {&put_in, &taken_out, &run_code, &total_code, &rated_code});
-    return BatteryNames{change_well.names, put_in.names, taken_out.names, registered.names, run_code.names,
-                        rated_code.names};
+    return BatteryNames{change_well.names, put_in.names,   taken_out.names,
+                        registered.names,  run_code.names, rated_code.names};
 }
 
 }  // namespace vesk::shared

@@ -2,6 +2,7 @@
 // register and change records, and the wells' own databases.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -480,6 +481,198 @@ TEST_F(RunCollector, ACodeDifferingOnlyByCaseFromARemovedRunsCode) {
     if (!test::OnTds()) expected.push_back("W1|S100|I7|b2|2024-07-02 08:00:00||0.5|0|220.0");
     EXPECT_EQ(Runs(collected), expected);
 }
+
+// --- Names as each column compares them ---
+
+/// Which columns a set-up declares case- (and width- and kana-) sensitive in the case-insensitive
+/// database of the T-SQL pass. SQLite compares bytes in every column, as the fully sensitive set-up.
+struct NameSetUp {
+    const char* name;
+    bool change_records;   ///< BATTERYRECORD's well, code put in and code taken out
+    bool register_names;   ///< WellInformation.WELLNameSource
+    bool runs_and_totals;  ///< analysis_battery_well's well and code, analysis_battery's code, battery_life's code
+};
+
+void PrintTo(const NameSetUp& set_up, std::ostream* out) { *out << set_up.name; }
+
+const NameSetUp kDatabaseDefault{"DatabaseDefault", false, false, false};
+const NameSetUp kSensitiveColumns{"SensitiveColumns", true, true, true};
+const NameSetUp kSensitiveChangeRecords{"SensitiveChangeRecords", true, false, false};
+const NameSetUp kSensitiveRuns{"SensitiveRuns", false, false, true};
+
+/// The main schema's CREATE TABLE of `table` and its indexes, with `columns` declared under
+/// `collation`.
+std::string RedeclaredTable(const std::string& table, const std::vector<std::string>& columns,
+                            const std::string& collation) {
+    const std::string schema = test::ReadFile(test::SourcePath("tests/schema/sqlserver/main.sql"));
+    const auto from = schema.find("CREATE TABLE " + table + " (");
+    const auto to = schema.find(");", from);
+    if (from == std::string::npos || to == std::string::npos) throw std::runtime_error("no table " + table);
+    std::string ddl = "DROP TABLE " + table + ";\n" + schema.substr(from, to + 2 - from) + "\n";
+    for (const auto& column : columns) {
+        const std::string line = "    " + column + " NVARCHAR(";
+        const auto at = ddl.find(line);
+        if (at == std::string::npos) throw std::runtime_error("no column " + column + " in " + table);
+        ddl.insert(ddl.find(')', at) + 1, " COLLATE " + collation);
+    }
+    for (auto at = schema.find(" ON " + table + " ("); at != std::string::npos;
+         at = schema.find(" ON " + table + " (", at + 1)) {
+        const auto line = schema.rfind('\n', at) + 1;
+        ddl += schema.substr(line, schema.find('\n', at) - line) + "\n";
+    }
+    return ddl;
+}
+
+/// Two registered wells, 顺北5-1 (db_sb) and Demo-7 (db_d7), each with a stamp every hour from
+/// 2024-07-01 00:00 to 2024-07-03 00:00 and no construction log, so that a run's hours are those
+/// between its first and last stamp. Their change records spell wells and codes in several ways:
+/// width (BT-E1, ＢＴ-Ｅ1; 顺北５-１), case (BT-33, bt-33 put in together; bt-e1 taken out; demo-7).
+/// A user removed the run of BT-33 (its mark) and added one of bt-f1; an earlier pass stored the
+/// run of BT-F1 under "demo-7".
+class RunNames : public ::testing::TestWithParam<NameSetUp> {
+  protected:
+    void SetUp() override {
+        const NameSetUp set_up = GetParam();
+        if (!test::OnTds() && std::string(set_up.name) != kDatabaseDefault.name)
+            GTEST_SKIP() << "column collations are SQL Server's";
+        server_ = std::make_unique<test::TestServer>([&](test::SqliteFolder& db) {
+            const auto main = db.CreateMain();
+            if (test::OnTds()) {
+                const std::string cs = "Chinese_PRC_CS_AS";
+                std::string ddl;
+                if (set_up.change_records) ddl += RedeclaredTable("BATTERYRECORD", {"[6700]", "[6707]", "[6711]"}, cs);
+                if (set_up.register_names) ddl += RedeclaredTable("WellInformation", {"WELLNameSource"}, cs);
+                if (set_up.runs_and_totals) {
+                    ddl += RedeclaredTable("analysis_battery_well", {"wellname", "b_code"}, cs) +
+                           RedeclaredTable("analysis_battery", {"battery_code"}, cs) +
+                           RedeclaredTable("battery_life", {"b_code"}, cs);
+                }
+                if (!ddl.empty()) test::ExecSqlite(main, ddl);
+            }
+            test::ExecSqlite(main,
+                             "INSERT INTO WellInformation (WELLNameSource, WELLName, stats, CreateTableTime, "
+                             "ClOUDACCOUNT, service_type) "
+                             "VALUES ('顺北5-1', 'db_sb', 1, '2024-01-01 08:00:00', 'C1', 1), "
+                             "('Demo-7', 'db_d7', 1, '2024-01-02 08:00:00', 'C7', 1);\n" +
+                                 Change("顺北5-1", "2024-07-01 08:30:00", "BT-E1") +
+                                 Change("顺北5-1", "2024-07-01 10:30:00", "BT-33", nullptr, "S1") +
+                                 Change("顺北5-1", "2024-07-01 10:30:00", "bt-33", nullptr, "S2") +
+                                 Change("顺北5-1", "2024-07-01 12:30:00", "ＢＴ-Ｅ1") +
+                                 Change("顺北5-1", "2024-07-01 20:30:00", nullptr, "bt-e1") +
+                                 Change("顺北５-１", "2024-07-02 08:30:00", "BT-Z5") +
+                                 Change("Demo-7", "2024-07-01 08:30:00", "BT-F1") +
+                                 Change("demo-7", "2024-07-01 09:30:00", "BT-F1") +
+                                 StoredRun("顺北5-1", "BT-33", 2, "2024-07-01 10:30:00") +
+                                 // A user's run typed otherwise, and BT-F1's row stored under another spelling.
+                                 StoredRun("Demo-7", "bt-f1", 1, "2024-07-02 08:00:00") +
+                                 StoredRun("demo-7", "BT-F1", 0, "2024-07-01 08:30:00"));
+            std::vector<std::string> hours;
+            for (int h = 0; h <= 48; ++h) hours.push_back(test::TimePlus("2024-07-01 00:00:00", h * 3600LL));
+            const std::string stamps = test::InsertRows(
+                "DECODETABLE ([4301], [4303], [4304], [4305], [4306], [4307], [4311])", 49,
+                [&](int i) { return "('N-1', 1000, '" + hours[static_cast<std::size_t>(i)] + "', 1, 2.5, 0.5, 0)"; });
+            test::ExecSqlite(db.CreateWell("db_sb"), stamps);
+            test::ExecSqlite(db.CreateWell("db_d7"), stamps);
+        });
+    }
+    void Pass() { Collector(app::BatteriesDeps(server_->services()), server_->clock()).FullPass(); }
+    fs::path MainDb() const { return server_->db().dir() / "WellNameInformation.db"; }
+    /// The collector's rows (well, code, start, end, hours, ID), in byte order.
+    std::vector<std::string> CollectorRows() const {
+        auto rows = Select(MainDb(),
+                           "SELECT wellname, b_code, bt, et, use_t, ID FROM analysis_battery_well "
+                           "WHERE op_flag = 0");
+        std::sort(rows.begin(), rows.end());
+        return rows;
+    }
+    std::vector<std::string> Totals() const {
+        return Select(MainDb(), "SELECT battery_code, use_t FROM analysis_battery ORDER BY ID");
+    }
+    /// The rows without their IDs.
+    static std::vector<std::string> WithoutIds(std::vector<std::string> rows) {
+        for (auto& row : rows) row.erase(row.rfind('|'));
+        return rows;
+    }
+    std::string LogText() const { return test::ReadFile(server_->folder() / "logs" / "veskora.log"); }
+
+    std::unique_ptr<test::TestServer> server_;
+};
+
+// The pass and the roll-up give what the database itself says of the names involved: the change
+// records' columns tell which records are one well and one battery of it, the register's which
+// row names a well, the runs' which runs one total counts. Whatever the set-up, no run is lost or
+// stored twice, no well loses its rows because one of its spellings misses a lookup, and a second
+// pass moves nothing.
+TEST_P(RunNames, EachMatchComparesAsItsColumn) {
+    Pass();
+    const std::string sb = "顺北5-1", sb_wide = "顺北５-１";
+    std::vector<std::string> runs, totals;
+    const NameSetUp set_up = GetParam();
+    const bool sensitive_records = !test::OnTds() || set_up.change_records;
+    if (!sensitive_records) {
+        // One well under each name, BT-E1 one battery ended by "bt-e1", BT-33 one battery whose
+        // run users removed, BT-F1 one run from Demo-7's first record that keeps its row, BT-Z5
+        // filed under 顺北5-1.
+        runs = {"demo-7|BT-F1|2024-07-01 08:30:00||39.0", sb + "|BT-E1|2024-07-01 08:30:00|2024-07-01 20:30:00|11.0",
+                sb + "|BT-Z5|2024-07-02 08:30:00||15.0"};
+    } else {
+        // Four wells, two of them unregistered where the register tells them apart; four batteries
+        // of 顺北5-1, of which users removed BT-33's run, none ended by "bt-e1".
+        runs = {"Demo-7|BT-F1|2024-07-01 08:30:00||39.0", sb + "|BT-E1|2024-07-01 08:30:00||39.0",
+                sb + "|bt-33|2024-07-01 10:30:00||37.0", sb + "|ＢＴ-Ｅ1|2024-07-01 12:30:00||35.0"};
+        if (test::OnTds() && !set_up.register_names) {
+            runs.push_back("demo-7|BT-F1|2024-07-01 09:30:00||38.0");
+            runs.push_back(sb_wide + "|BT-Z5|2024-07-02 08:30:00||15.0");
+        }
+        std::sort(runs.begin(), runs.end());
+    }
+    const auto collected = CollectorRows();
+    EXPECT_EQ(WithoutIds(collected), runs) << set_up.name;
+    if (sensitive_records && (!test::OnTds() || set_up.register_names)) {
+        EXPECT_NE(LogText().find("no wellname:" + sb_wide + "\n"), std::string::npos);
+        EXPECT_NE(LogText().find("no wellname:demo-7\n"), std::string::npos);
+    } else {
+        EXPECT_EQ(LogText().find("no wellname:"), std::string::npos);
+    }
+
+    // Each total is what the database sums for its code, one per code that it tells apart.
+    const auto stored = Totals();
+    EXPECT_EQ(Select(MainDb(), "SELECT COUNT(DISTINCT b_code) FROM analysis_battery_well WHERE op_flag <> 2"),
+              std::vector<std::string>{std::to_string(stored.size())});
+    for (const auto& total : stored) {
+        const auto bar = total.find('|');
+        const auto code = total.substr(0, bar);
+        EXPECT_EQ(Select(MainDb(),
+                         "SELECT SUM(use_t) FROM analysis_battery_well WHERE op_flag <> 2 AND b_code = '" + code + "'"),
+                  std::vector<std::string>{total.substr(bar + 1)})
+            << set_up.name << " " << code;
+        EXPECT_EQ(Select(MainDb(), "SELECT COUNT(*) FROM analysis_battery WHERE battery_code = '" + code + "'"),
+                  std::vector<std::string>{"1"})
+            << set_up.name << " " << code;
+    }
+
+    Pass();
+    EXPECT_EQ(CollectorRows(), collected);
+    EXPECT_EQ(Totals(), stored);
+}
+
+// Start-up names the columns whose names the collector matches with one another when they
+// compare by different collations.
+TEST_P(RunNames, DisagreeingColumnsAreLoggedAtStartUp) {
+    const NameSetUp set_up = GetParam();
+    const bool wells = test::OnTds() && (set_up.change_records != set_up.register_names ||
+                                         set_up.change_records != set_up.runs_and_totals);
+    const bool codes = test::OnTds() && set_up.change_records != set_up.runs_and_totals;
+    const std::string log = LogText();
+    EXPECT_EQ(log.find("battery well names compare differently: BATTERYRECORD.6700 ") != std::string::npos, wells)
+        << log;
+    EXPECT_EQ(log.find("battery codes compare differently: BATTERYRECORD.6707 ") != std::string::npos, codes) << log;
+}
+
+INSTANTIATE_TEST_SUITE_P(SetUps, RunNames,
+                         ::testing::Values(kDatabaseDefault, kSensitiveColumns, kSensitiveChangeRecords,
+                                           kSensitiveRuns),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // The demo's stored runs are the ones that the collector derives from the demo's sources.
 TEST_F(RunCollector, DemoRunsAreWhatTheCollectorDerives) {
