@@ -148,7 +148,9 @@ std::unique_ptr<shared::Services> Startup(const StartupOptions& options, int& ex
     // Fill the role levels (userLevelMap).
     s->user_levels.Fill();
 
-    // Load every user's display settings (sync_page_setting); a failure leaves the table empty.
+    // Load every user's display settings (sync_page_setting), user names matching as the settings
+    // table compares them; a failure leaves the table empty.
+    if (sql_server) s->page_settings.SetNameComparison(db::ReadNameComparison(s->main, s->log, "page_setting", "user"));
     users::SyncPageSetting(s->main, s->page_settings);
     // The parameter sets of the stored password hashes, which every password check pays for; a
     // failure leaves only the current parameters.

@@ -4,6 +4,7 @@
 #include <ctime>
 #include <limits>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 #include "base/decimal.hpp"
@@ -69,16 +70,21 @@ model::page_setting_req DefaultPageSetting() {
     return ps;
 }
 
+void PageSettings::SetNameComparison(db::NameComparison names) {
+    std::unique_lock lock(mu_);
+    names_ = std::move(names);
+}
+
 model::page_setting_req PageSettings::Get(std::string_view user) const {
     std::shared_lock lock(mu_);
-    const auto it = by_user_.find(user);
+    const auto it = by_user_.find(names_.Key(user));
     return it == by_user_.end() ? DefaultPageSetting() : it->second;
 }
 
 void PageSettings::Set(const std::string& user, model::page_setting_req ps) {
     ps.opuser_uuid.clear();
     std::unique_lock lock(mu_);
-    by_user_.insert_or_assign(user, std::move(ps));
+    by_user_.insert_or_assign(names_.Key(user), std::move(ps));
 }
 
 std::string DoTimeByPs(const LookupTables& tables, std::string_view t, const model::page_setting_req& ps) {

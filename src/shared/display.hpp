@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "base/clock.hpp"
+#include "db/name_comparison.hpp"
 #include "model/settings.hpp"
 #include "shared/lookup_tables.hpp"
 
@@ -19,8 +20,14 @@ model::page_setting_req DefaultPageSetting();
 
 /// pageSetting: the kept display settings by login name, guarded by its own reader/writer lock.
 /// Filled by the start-up load and changed by each successful save; entries are never removed.
+/// Names are keyed as the settings table compares them, so that a save under any spelling that
+/// the table takes for an account's name changes the settings that the account's requests read.
 class PageSettings {
   public:
+    /// How names compare (start-up, before the load): as page_setting.[user] does. Byte for byte
+    /// until then.
+    void SetNameComparison(db::NameComparison names);
+
     /// get_ps_info: a copy of the user's kept settings, or DefaultPageSetting() for a user
     /// without any. Readers get copies, so a later save never changes a running request.
     model::page_setting_req Get(std::string_view user) const;
@@ -30,7 +37,8 @@ class PageSettings {
 
   private:
     mutable std::shared_mutex mu_;
-    std::map<std::string, model::page_setting_req, std::less<>> by_user_;
+    db::NameComparison names_;
+    std::map<std::string, model::page_setting_req, std::less<>> by_user_;  ///< by the name's key
 };
 
 /// do_time_by_ps: a stored date-time (at least 19 characters, "YYYY-MM-DD?hh:mm:ss...") written

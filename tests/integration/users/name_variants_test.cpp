@@ -119,6 +119,20 @@ TEST_P(NameVariantSessions, ALoginUnderAnAcceptedSpellingActsUnderIt) {
     }
 }
 
+// Display settings saved under a spelling that the sessions accept for an account are the
+// account's: its requests read them at once, as the settings table stores them in its row.
+TEST_P(NameVariantSessions, SettingsSavedUnderAnAcceptedSpellingAreTheAccounts) {
+    const json login = Login("kate", "pw-kate");
+    ASSERT_EQ(login["r"], 0) << login;
+    const std::string typed = GetParam() ? "kate  " : "KATE ";
+    const json saved = Post("page_setting", {{"opuser", typed}, {"opuser_uuid", login["uuid"]}, {"r3", "3"}});
+    ASSERT_EQ(saved["r"], OnTds() ? 0 : -1) << saved;
+    const std::string expected = OnTds() ? "3" : "1";
+    EXPECT_EQ(server_.services().page_settings.Get("kate").r3, expected);
+    EXPECT_EQ(Post("get_page_setting", {{"opuser", "kate"}})["r3"], expected);
+    EXPECT_EQ(server_.services().page_settings.Get(typed).r3, expected);
+}
+
 INSTANTIATE_TEST_SUITE_P(Collations, NameVariantSessions, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "CaseSensitive" : "Default"; });
 
