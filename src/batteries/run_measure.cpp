@@ -34,8 +34,8 @@ using model::Well_battery_info;
 constexpr std::string_view kNoTime = "1900-01-01 00:00:00";
 constexpr std::string_view kRunningIn = "下钻";
 constexpr std::string_view kPullingOut = "起钻";
-/// Windows per statement of the rated-life read: SQLite takes at most 500 terms of a compound
-/// select, SQL Server at most 2100 parameters.
+/// Windows per statement of a well's reads: SQLite takes at most 500 terms of a compound select,
+/// SQL Server at most 2100 parameters.
 constexpr std::size_t kWindowsPerStatement = 400;
 
 using Instant = UsableTimes::Instant;
@@ -57,12 +57,11 @@ struct Measured {
     float b_life = 0;
 };
 
-/// A window of a well's reads: its number, its start and its end (none: no upper bound), each bound
-/// as the statement compares it.
+/// A window of a well's reads: its start and its end (none: no upper bound), each bound as the
+/// statement compares it, held by whoever made the window.
 struct Window {
-    std::size_t number = 0;
-    std::string start;
-    std::optional<std::string> end;
+    std::string_view start;
+    std::optional<std::string_view> end;
 };
 
 constexpr std::size_t kNone = static_cast<std::size_t>(-1);
@@ -81,113 +80,114 @@ struct MarkedRead {
     std::string_view rows;            ///< the rows' select: [v] the column, kRowKind as [k], [i], what is read
     std::string_view after_floor;     ///< " and ..?": the rows of a window that starts at the bound
     std::string_view before_ceiling;  ///< " and ..?": the rows of a window that ends at the bound
+    std::string_view rows_end;        ///< what follows the rows' conditions
     std::string_view marker_rest;     ///< the markers' columns after [i]
     int start_kind = 0;
     int end_kind = 0;
 };
 /// The stamps: both bounds exclusive, so an end sorts before an equal stamp and a start after it.
-constexpr MarkedRead kStampsRead{sql::kStampRows, sql::kStampsAfter, sql::kStampsBefore, "", 2, 0};
+constexpr MarkedRead kStampsRead{sql::kStampRows, sql::kStampsAfter, sql::kStampsBefore, sql::kStampRowsEnd, "", 2, 0};
 /// The construction log: both bounds inclusive, so a start sorts before an equal row and an end
 /// after it.
-constexpr MarkedRead kTripRowsRead{sql::kTripRows, sql::kTripRowsFrom, sql::kTripRowsTo, sql::kTripMarkerRest, 0, 2};
+constexpr MarkedRead kTripRowsRead{
+    sql::kTripRows, sql::kTripRowsFrom, sql::kTripRowsTo, "", sql::kTripMarkerRest, 0, 2};
 
-/// The windows of one marked read by their distinct bounds, each with the windows (positions in
-/// the batch) that it starts or ends.
-struct MarkedWindows {
-    std::vector<std::string> starts;
-    std::vector<std::string> ends;
-    std::vector<std::vector<std::size_t>> starting;
-    std::vector<std::vector<std::size_t>> ending;
-    std::size_t windows = 0;
-    bool open = false;  ///< a window has no end
-};
-
-MarkedWindows Mark(const std::vector<Window>& batch) {
-    MarkedWindows marked;
-    marked.windows = batch.size();
-    std::unordered_map<std::string, std::size_t> starts;
-    std::unordered_map<std::string, std::size_t> ends;
-    const auto add = [](const std::string& bound, std::size_t window, std::unordered_map<std::string, std::size_t>& of,
-                        std::vector<std::string>& bounds, std::vector<std::vector<std::size_t>>& windows) {
-        const auto [it, added] = of.try_emplace(bound, bounds.size());
-        if (added) {
-            bounds.push_back(bound);
-            windows.emplace_back();
-        }
-        windows[it->second].push_back(window);
-    };
-    for (std::size_t k = 0; k < batch.size(); ++k) {
-        add(batch[k].start, k, starts, marked.starts, marked.starting);
-        if (batch[k].end) {
-            add(*batch[k].end, k, ends, marked.ends, marked.ending);
-        } else {
-            marked.open = true;
-        }
-    }
-    return marked;
-}
-
-/// Windows in batches of at most kMarkedWindows, by their starts as text, so that the windows of a
-/// batch lie near one another and its read stays short.
-std::vector<std::vector<Window>> Batches(std::vector<Window> windows) {
-    constexpr std::size_t kMarkedWindows = 200;  // two markers each: 400 terms of a compound select
-    std::stable_sort(windows.begin(), windows.end(),
-                     [](const Window& a, const Window& b) { return a.start < b.start; });
-    std::vector<std::vector<Window>> batches;
-    for (std::size_t from = 0; from < windows.size(); from += kMarkedWindows) {
-        const auto to = std::min(windows.size(), from + kMarkedWindows);
-        batches.emplace_back(std::make_move_iterator(windows.begin() + static_cast<std::ptrdiff_t>(from)),
-                             std::make_move_iterator(windows.begin() + static_cast<std::ptrdiff_t>(to)));
+/// The numbers of the windows in batches of at most kWindowsPerStatement, by their starts as text, so
+/// that the windows of a batch lie near one another and its read stays short.
+std::vector<std::vector<std::size_t>> Batches(const std::vector<Window>& windows) {
+    std::vector<std::size_t> order(windows.size());
+    for (std::size_t w = 0; w < order.size(); ++w) order[w] = w;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return windows[a].start < windows[b].start; });
+    std::vector<std::vector<std::size_t>> batches;
+    for (std::size_t from = 0; from < order.size(); from += kWindowsPerStatement) {
+        const auto to = std::min(order.size(), from + kWindowsPerStatement);
+        batches.emplace_back(order.begin() + static_cast<std::ptrdiff_t>(from),
+                             order.begin() + static_cast<std::ptrdiff_t>(to));
     }
     return batches;
 }
 
-/// Runs a marked read of a batch's windows and hands what it meets to `walk` in the database's
-/// order: walk.Row(rows) for each row, walk.Start(k) and walk.End(k) for the markers of starts[k]
-/// and ends[k]. It reads the rows from the batch's lowest start, and up to its highest end when
-/// every window has one. Every bound has the one form of DateTimeBound (or DateTimeParam) of a
-/// time in whole seconds, which the database orders as the bounds' text whatever it compares them
-/// with: a date-time column reads them as the instants they name, and a text column, under any
-/// collation, meets the same characters at the same places but for digits. So the lowest and the
-/// highest bound by text are the database's too, and the read holds every window whole.
+/// Runs a marked read of the windows `batch` (numbers in `windows`) and hands what it meets to
+/// `walk` in the database's order: walk.Row(rows) for each row, walk.Start(k) and walk.End(k) for
+/// the markers of the start and the end of the batch's k-th window. The windows go to the
+/// statement as tables "c" (with an end: [i] the position, [a] the start, [b] the end) and "o"
+/// (without), each bound becoming a marker row. It reads the rows from the batch's lowest start,
+/// and up to its highest end when every window has one. Every bound has the one form of
+/// DateTimeBound (or DateTimeParam), which the database orders as the bounds' text whatever it
+/// compares them with: a date-time column reads them as the instants they name, and a text column,
+/// under any collation, meets the same characters at the same places but for digits. So the lowest
+/// and the highest bound by text are the database's too, and the read holds every window whole.
 /// Throws when the read fails.
 template <class Walk>
-void ReadMarked(db::Pool& well, const MarkedRead& read, const MarkedWindows& marked, Walk& walk) {
-    std::string statement(read.rows);
+void ReadMarked(db::Pool& well, const MarkedRead& read, const std::vector<Window>& windows,
+                const std::vector<std::size_t>& batch, Walk& walk) {
+    std::string closed;
+    std::string open;
     Params params;
-    statement += read.after_floor;
-    params.emplace_back(*std::min_element(marked.starts.begin(), marked.starts.end()));
-    if (!marked.open) {
-        statement += read.before_ceiling;
-        params.emplace_back(*std::max_element(marked.ends.begin(), marked.ends.end()));
+    Params open_params;
+    std::string_view floor = windows[batch.front()].start;
+    std::string_view ceiling;
+    for (std::size_t k = 0; k < batch.size(); ++k) {
+        const Window& window = windows[batch[k]];
+        floor = std::min(floor, window.start);
+        if (window.end) {
+            closed += closed.empty() ? "select ? as [i],? as [a],? as [b]" : " union all select ?,?,?";
+            params.emplace_back(static_cast<std::int64_t>(k));
+            params.emplace_back(std::string(window.start));
+            params.emplace_back(std::string(*window.end));
+            ceiling = std::max(ceiling, *window.end);
+        } else {
+            open += open.empty() ? "select ? as [i],? as [a]" : " union all select ?,?";
+            open_params.emplace_back(static_cast<std::int64_t>(k));
+            open_params.emplace_back(std::string(window.start));
+        }
     }
-    statement += " union all select w.[v],w.[k],w.[i]";
-    statement += read.marker_rest;
-    statement += " from (";
-    bool first = true;
-    const auto marker = [&](const std::string& bound, int kind, std::size_t number) {
-        const std::string k = std::to_string(kind);
-        const std::string i = std::to_string(number);
-        statement += first ? "select ? as [v]," + k + " as [k]," + i + " as [i]" : " union all select ?," + k + "," + i;
-        first = false;
-        params.emplace_back(bound);
+    std::move(open_params.begin(), open_params.end(), std::back_inserter(params));
+    std::string statement = "with ";
+    if (!closed.empty()) statement += "c as (" + closed + ")" + (open.empty() ? " " : ",");
+    if (!open.empty()) statement += "o as (" + open + ") ";
+    statement += read.rows;
+    statement += read.after_floor;
+    params.emplace_back(std::string(floor));
+    if (open.empty()) {
+        statement += read.before_ceiling;
+        params.emplace_back(std::string(ceiling));
+    }
+    statement += read.rows_end;
+    const auto markers = [&](std::string_view table, std::string_view bound, int kind) {
+        statement += " union all select ";
+        statement += table;
+        statement += bound;
+        statement += "," + std::to_string(kind) + ",";
+        statement += table;
+        statement += ".[i]";
+        statement += read.marker_rest;
+        statement += " from ";
+        statement += table;
     };
-    for (std::size_t k = 0; k < marked.starts.size(); ++k) marker(marked.starts[k], read.start_kind, k);
-    for (std::size_t k = 0; k < marked.ends.size(); ++k) marker(marked.ends[k], read.end_kind, k);
-    statement += ") w order by [v],[k],[i]";
+    if (!closed.empty()) {
+        markers("c", ".[a]", read.start_kind);
+        markers("c", ".[b]", read.end_kind);
+    }
+    if (!open.empty()) markers("o", ".[a]", read.start_kind);
+    statement += " order by [v],[k],[i]";
 
     auto rows = well.Query(statement, params);
     while (rows.Next()) {
         const auto kind = rows.Int(1);
-        const auto number = rows.Int(2);
         if (kind == kRowKind) {
             walk.Row(rows);
-        } else if (kind == read.start_kind && number >= 0 && static_cast<std::size_t>(number) < marked.starts.size()) {
-            walk.Start(static_cast<std::size_t>(number));
-        } else if (kind == read.end_kind && number >= 0 && static_cast<std::size_t>(number) < marked.ends.size()) {
-            walk.End(static_cast<std::size_t>(number));
+            continue;
+        }
+        const auto k = rows.Int(2);
+        if (k < 0 || static_cast<std::uint64_t>(k) >= batch.size()) throw db::Error("window number out of range");
+        if (kind == read.start_kind) {
+            walk.Start(static_cast<std::size_t>(k));
+        } else if (kind == read.end_kind) {
+            walk.End(static_cast<std::size_t>(k));
         } else {
-            throw db::Error("marker out of range");
+            throw db::Error("marker kind out of range");
         }
     }
 }
@@ -223,8 +223,7 @@ struct Stamps {
 /// Holds no stamp but the last.
 class StampWalk {
   public:
-    StampWalk(const MarkedWindows& marked, UsableTimes& times)
-        : marked_(marked), times_(times), windows_(marked.windows) {}
+    StampWalk(std::size_t windows, UsableTimes& times) : times_(times), windows_(windows) {}
 
     void Row(const db::Rows& rows) {
         std::string text;
@@ -253,14 +252,10 @@ class StampWalk {
         waiting_.clear();
         last_ = std::move(stamp);
     }
-    void Start(std::size_t k) {
-        for (const std::size_t w : marked_.starting[k]) {
-            if (!windows_[w].closed) waiting_.push_back(w);
-        }
+    void Start(std::size_t w) {
+        if (!windows_[w].closed) waiting_.push_back(w);
     }
-    void End(std::size_t k) {
-        for (const std::size_t w : marked_.ending[k]) Close(w);
-    }
+    void End(std::size_t w) { Close(w); }
 
     /// Closes the windows without an end and gives the batch's segments (in its order) and gaps.
     std::pair<std::vector<Segment>, std::vector<Gap>> Finish() {
@@ -289,7 +284,6 @@ class StampWalk {
         window.segment.gaps_to = gaps_.size();
     }
 
-    const MarkedWindows& marked_;
     UsableTimes& times_;
     std::vector<Open> windows_;
     std::vector<std::size_t> waiting_;  ///< started windows before their first stamp
@@ -299,24 +293,31 @@ class StampWalk {
 };
 
 /// What each run's window holds of the well's usable decoded stamps, between its start and its end
-/// (both exclusive), from one read of the stamps in the database's order (a read per batch of 200
-/// windows). Throws when the read fails.
+/// (both exclusive), from one read of the stamps in the database's order (a read per batch of
+/// kWindowsPerStatement). Throws when the read fails.
 Stamps ReadStamps(const db::Db& well, UsableTimes& times, const std::vector<Well_battery_info>& runs) {
+    std::vector<std::string> starts;
+    std::vector<std::string> ends;
+    starts.reserve(runs.size());
+    ends.reserve(runs.size());
+    for (const auto& run : runs) {
+        starts.push_back(well.dialect.DateTimeParam(run.bt));
+        ends.push_back(run.et.empty() ? std::string() : well.dialect.DateTimeParam(run.et));
+    }
     std::vector<Window> windows;
     windows.reserve(runs.size());
-    for (const auto& run : runs) {
-        windows.push_back(Window{windows.size(), well.dialect.DateTimeParam(run.bt),
-                                 run.et.empty() ? std::nullopt : std::optional(well.dialect.DateTimeParam(run.et))});
+    for (std::size_t run = 0; run < runs.size(); ++run) {
+        windows.push_back(
+            Window{starts[run], runs[run].et.empty() ? std::nullopt : std::optional<std::string_view>(ends[run])});
     }
     Stamps stamps;
     stamps.runs.resize(runs.size());
-    for (const auto& batch : Batches(std::move(windows))) {
-        const MarkedWindows marked = Mark(batch);
-        StampWalk walk(marked, times);
-        ReadMarked(well.pool, kStampsRead, marked, walk);
+    for (const auto& batch : Batches(windows)) {
+        StampWalk walk(batch.size(), times);
+        ReadMarked(well.pool, kStampsRead, windows, batch, walk);
         auto [segments, gaps] = walk.Finish();
         for (std::size_t k = 0; k < batch.size(); ++k) {
-            auto& segment = stamps.runs[batch[k].number];
+            auto& segment = stamps.runs[batch[k]];
             segment = std::move(segments[k]);
             segment.gaps_from += stamps.gaps.size();
             segment.gaps_to += stamps.gaps.size();
@@ -333,6 +334,7 @@ Stamps ReadStamps(const db::Db& well, UsableTimes& times, const std::vector<Well
 /// kGapSeconds or more between its stamps (the gap's window), and from its last stamp to its end
 /// (`tail`).
 struct TripWindows {
+    std::unordered_map<std::string, std::string> bounds;  ///< usable text to bound, holding the windows' bounds
     std::vector<Window> windows;
     std::vector<std::size_t> lead;    ///< per run; kNone without a stamp
     std::vector<std::size_t> tail;    ///< per run; kNone without a stamp
@@ -345,18 +347,20 @@ TripWindows FindTrips(const std::vector<Well_battery_info>& runs, const Stamps& 
     trips.lead.assign(runs.size(), kNone);
     trips.tail.assign(runs.size(), kNone);
     trips.of_gap.assign(stamps.gaps.size(), kNone);
-    std::unordered_map<std::string, std::string> bounds;  // usable text to bound
-    std::map<std::pair<std::string, std::optional<std::string>>, std::size_t> known;
-    const auto bound = [&](const std::string& text) -> const std::string& {
-        auto it = bounds.find(text);
-        if (it == bounds.end()) it = bounds.emplace(text, Dialect::DateTimeBound(text)).first;
-        return it->second;
+    // Each bound once: a window is known by where its bounds are held.
+    std::map<std::pair<const std::string*, const std::string*>, std::size_t> known;
+    const auto bound = [&](const std::string& text) -> const std::string* {
+        auto it = trips.bounds.find(text);
+        if (it == trips.bounds.end()) it = trips.bounds.emplace(text, Dialect::DateTimeBound(text)).first;
+        return &it->second;
     };
     const auto trip = [&](const std::string& from, const std::string& to) {
-        std::string start = bound(from);
-        std::optional<std::string> end = to.empty() ? std::nullopt : std::optional(bound(to));
+        const std::string* start = bound(from);
+        const std::string* end = to.empty() ? nullptr : bound(to);
         const auto [it, added] = known.try_emplace(std::pair(start, end), trips.windows.size());
-        if (added) trips.windows.push_back(Window{trips.windows.size(), std::move(start), std::move(end)});
+        if (added) {
+            trips.windows.push_back(Window{*start, end ? std::optional<std::string_view>(*end) : std::nullopt});
+        }
         return it->second;
     };
     for (std::size_t run = 0; run < runs.size(); ++run) {
@@ -383,15 +387,14 @@ struct Unread {
 /// trip state that began before it counts nothing before its first row. Holds no row.
 class TripWalk {
   public:
-    TripWalk(const MarkedWindows& marked, UsableTimes& times)
-        : marked_(marked), times_(times), windows_(marked.windows) {}
+    TripWalk(std::size_t windows, UsableTimes& times) : times_(times), windows_(windows) {}
 
     void Row(const db::Rows& rows) {
         ++at_;
         std::string state, time;
         try {
             state = rows.Text(3);
-            time = rows.DateTime(4);
+            time = rows.DateTime(0);
         } catch (const db::Error& e) {
             unread_.push_back(Unread{at_, e.what()});
             return;
@@ -409,18 +412,16 @@ class TripWalk {
         }
         waiting_.clear();
     }
-    void Start(std::size_t k) {
+    void Start(std::size_t w) {
         ++at_;
-        for (const std::size_t w : marked_.starting[k]) {
-            if (windows_[w].closed) continue;
-            windows_[w].started = true;
-            windows_[w].from = at_;
-            waiting_.push_back(w);
-        }
+        if (windows_[w].closed) return;
+        windows_[w].started = true;
+        windows_[w].from = at_;
+        waiting_.push_back(w);
     }
-    void End(std::size_t k) {
+    void End(std::size_t w) {
         ++at_;
-        for (const std::size_t w : marked_.ending[k]) Close(w);
+        Close(w);
     }
 
     /// Closes the windows without an end.
@@ -459,7 +460,6 @@ class TripWalk {
         if (window.row) window.seconds = sum_ - window.sum_at_first;
     }
 
-    const MarkedWindows& marked_;
     UsableTimes& times_;
     std::vector<Open> windows_;
     std::vector<std::size_t> waiting_;  ///< started windows before their first usable row
@@ -471,7 +471,7 @@ class TripWalk {
 };
 
 /// get_dring_inout_seconds over every trip window, both bounds inclusive, from one read of the
-/// construction log in the database's order (a read per batch of 200 windows): adds each run's
+/// construction log in the database's order (a read per batch of kWindowsPerStatement): adds each run's
 /// trip windows to its seconds. A row that cannot be read is logged as "scan Error" once for each
 /// of the runs' windows that holds it, in the order of the runs, the windows with an end first,
 /// and passed over. Throws when the read fails.
@@ -481,15 +481,14 @@ void AddTripTimes(db::Pool& well, base::Log& log, UsableTimes& times, const std:
     std::vector<std::vector<std::string>> unread(trips.windows.size());
     bool any_unread = false;
     for (const auto& batch : Batches(trips.windows)) {
-        const MarkedWindows marked = Mark(batch);
-        TripWalk walk(marked, times);
-        ReadMarked(well, kTripRowsRead, marked, walk);
+        TripWalk walk(batch.size(), times);
+        ReadMarked(well, kTripRowsRead, trips.windows, batch, walk);
         walk.Finish();
         for (std::size_t k = 0; k < batch.size(); ++k) {
-            seconds[batch[k].number] = walk.Seconds(k);
+            seconds[batch[k]] = walk.Seconds(k);
             if (!walk.AnyUnread()) continue;
-            for (const auto error : walk.UnreadIn(k)) unread[batch[k].number].emplace_back(error);
-            any_unread = any_unread || !unread[batch[k].number].empty();
+            for (const auto error : walk.UnreadIn(k)) unread[batch[k]].emplace_back(error);
+            any_unread = any_unread || !unread[batch[k]].empty();
         }
     }
     for (std::size_t run = 0; run < runs.size(); ++run) {
