@@ -4,11 +4,13 @@
 #include <chrono>
 #include <cstdint>
 #include <exception>
-#include <functional>
+#include <iterator>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -55,195 +57,523 @@ struct Measured {
     float b_life = 0;
 };
 
-/// A window of a well's reads: its number ([i] in the statements), its start ([a]) and its end
-/// ([b]; none: no upper bound), each bound as the statement compares it.
+/// A window of a well's reads: its start and its end (none: no upper bound), each bound as the
+/// statement compares it, held by whoever made the window.
 struct Window {
-    std::int64_t number = 0;
-    std::string start;
-    std::optional<std::string> end;
+    std::string_view start;
+    std::optional<std::string_view> end;
 };
 
-/// Runs a statement over windows, at most kWindowsPerStatement of them a statement: `head`, the
-/// windows as a table "(select ? as [i],? as [a],? as [b] union all select ?,?,? ...) w", then
-/// `closed_tail` for the windows with an end, or `open_tail` (where the table has no [b]) for the
-/// others, so that each bound can use an index. Calls `each` with every row of the results, a
-/// window's rows in the statement's order.
-void OverWindows(db::Pool& well, std::string_view head, std::string_view closed_tail, std::string_view open_tail,
-                 const std::vector<Window>& windows, const std::function<void(const db::Rows&)>& each) {
-    for (const bool closed : {true, false}) {
-        std::vector<const Window*> group;
-        for (const auto& w : windows) {
-            if (w.end.has_value() == closed) group.push_back(&w);
-        }
-        for (std::size_t from = 0; from < group.size(); from += kWindowsPerStatement) {
-            const std::size_t to = std::min(group.size(), from + kWindowsPerStatement);
-            std::string statement(head);
-            Params params;
-            for (std::size_t k = from; k < to; ++k) {
-                statement += k == from ? (closed ? "(select ? as [i],? as [a],? as [b]" : "(select ? as [i],? as [a]")
-                                       : (closed ? " union all select ?,?,?" : " union all select ?,?");
-                params.emplace_back(group[k]->number);
-                params.emplace_back(group[k]->start);
-                if (closed) params.emplace_back(*group[k]->end);
-            }
-            statement += ") w";
-            statement += closed ? closed_tail : open_tail;
-            auto rows = well.Query(statement, params);
-            while (rows.Next()) each(rows);
-        }
+constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+
+// --- Marked reads ---
+
+/// The kind ([k]) of a marked read's own rows. A marker of a bound equal to a row's value sorts
+/// before the row when its kind is lower and after it when higher: a window's start takes the
+/// kind that puts it before the rows its window takes, its end the kind that puts it after them.
+constexpr int kRowKind = 1;
+
+/// A read of a column's rows in the database's order with the bounds of windows sorted among them
+/// as markers, by the database's own comparison of the column (the one each window's condition
+/// would use), so that each window is the rows between its two markers.
+struct MarkedRead {
+    std::string_view rows;            ///< the rows' select: [v] the column, kRowKind as [k], [i], what is read
+    std::string_view after_floor;     ///< " and ..?": the rows of a window that starts at the bound
+    std::string_view before_ceiling;  ///< " and ..?": the rows of a window that ends at the bound
+    std::string_view rows_end;        ///< what follows the rows' conditions
+    std::string_view marker_rest;     ///< the markers' columns after [i]
+    int start_kind = 0;
+    int end_kind = 0;
+};
+/// The stamps: both bounds exclusive, so an end sorts before an equal stamp and a start after it.
+constexpr MarkedRead kStampsRead{sql::kStampRows, sql::kStampsAfter, sql::kStampsBefore, sql::kStampRowsEnd, "", 2, 0};
+/// The construction log: both bounds inclusive, so a start sorts before an equal row and an end
+/// after it.
+constexpr MarkedRead kTripRowsRead{
+    sql::kTripRows, sql::kTripRowsFrom, sql::kTripRowsTo, "", sql::kTripMarkerRest, 0, 2};
+
+/// The numbers of the windows in batches of at most kWindowsPerStatement, by their starts as text, so
+/// that the windows of a batch lie near one another and its read stays short.
+std::vector<std::vector<std::size_t>> Batches(const std::vector<Window>& windows) {
+    std::vector<std::size_t> order(windows.size());
+    for (std::size_t w = 0; w < order.size(); ++w) order[w] = w;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return windows[a].start < windows[b].start; });
+    std::vector<std::vector<std::size_t>> batches;
+    for (std::size_t from = 0; from < order.size(); from += kWindowsPerStatement) {
+        const auto to = std::min(order.size(), from + kWindowsPerStatement);
+        batches.emplace_back(order.begin() + static_cast<std::ptrdiff_t>(from),
+                             order.begin() + static_cast<std::ptrdiff_t>(to));
     }
+    return batches;
 }
 
-/// The number of the window of the current row (its first column), below `count`.
-std::size_t WindowOf(const db::Rows& rows, std::size_t count) {
-    const auto i = rows.Int(0);
-    if (i < 0 || static_cast<std::uint64_t>(i) >= count) throw db::Error("window number out of range");
-    return static_cast<std::size_t>(i);
-}
-
-/// The usable decoded stamps of each run between its start and its end (both exclusive), ascending.
+/// Runs a marked read of the windows `batch` (numbers in `windows`) and hands what it meets to
+/// `walk` in the database's order: walk.Row(rows) for each row, walk.Start(k) and walk.End(k) for
+/// the markers of the start and the end of the batch's k-th window. The windows go to the
+/// statement as tables "c" (with an end: [i] the position, [a] the start, [b] the end) and "o"
+/// (without), each bound becoming a marker row. It reads the rows from the batch's lowest start,
+/// and up to its highest end when every window has one. Every bound has the one form of
+/// DateTimeBound (or DateTimeParam), which the database orders as the bounds' text whatever it
+/// compares them with: a date-time column reads them as the instants they name, and a text column,
+/// under any collation, meets the same characters at the same places but for digits. So the lowest
+/// and the highest bound by text are the database's too, and the read holds every window whole.
 /// Throws when the read fails.
-std::vector<std::vector<Instant>> ReadStamps(const db::Db& well, UsableTimes& times,
-                                             const std::vector<Well_battery_info>& runs) {
-    std::vector<Window> windows;
-    windows.reserve(runs.size());
-    for (const auto& run : runs) {
-        windows.push_back(Window{static_cast<std::int64_t>(windows.size()), well.dialect.DateTimeParam(run.bt),
-                                 run.et.empty() ? std::nullopt : std::optional(well.dialect.DateTimeParam(run.et))});
+template <class Walk>
+void ReadMarked(db::Pool& well, const MarkedRead& read, const std::vector<Window>& windows,
+                const std::vector<std::size_t>& batch, Walk& walk) {
+    std::string closed;
+    std::string open;
+    Params params;
+    Params open_params;
+    std::string_view floor = windows[batch.front()].start;
+    std::string_view ceiling;
+    for (std::size_t k = 0; k < batch.size(); ++k) {
+        const Window& window = windows[batch[k]];
+        floor = std::min(floor, window.start);
+        if (window.end) {
+            closed += closed.empty() ? "select ? as [i],? as [a],? as [b]" : " union all select ?,?,?";
+            params.emplace_back(static_cast<std::int64_t>(k));
+            params.emplace_back(std::string(window.start));
+            params.emplace_back(std::string(*window.end));
+            ceiling = std::max(ceiling, *window.end);
+        } else {
+            open += open.empty() ? "select ? as [i],? as [a]" : " union all select ?,?";
+            open_params.emplace_back(static_cast<std::int64_t>(k));
+            open_params.emplace_back(std::string(window.start));
+        }
     }
-    std::vector<std::vector<Instant>> stamps(runs.size());
-    const auto keep = [&](const db::Rows& rows) {
-        const std::size_t run = WindowOf(rows, runs.size());
+    std::move(open_params.begin(), open_params.end(), std::back_inserter(params));
+    std::string statement = "with ";
+    if (!closed.empty()) statement += "c as (" + closed + ")" + (open.empty() ? " " : ",");
+    if (!open.empty()) statement += "o as (" + open + ") ";
+    statement += read.rows;
+    statement += read.after_floor;
+    params.emplace_back(std::string(floor));
+    if (open.empty()) {
+        statement += read.before_ceiling;
+        params.emplace_back(std::string(ceiling));
+    }
+    statement += read.rows_end;
+    const auto markers = [&](std::string_view table, std::string_view bound, int kind) {
+        statement += " union all select ";
+        statement += table;
+        statement += bound;
+        statement += "," + std::to_string(kind) + ",";
+        statement += table;
+        statement += ".[i]";
+        statement += read.marker_rest;
+        statement += " from ";
+        statement += table;
+    };
+    if (!closed.empty()) {
+        markers("c", ".[a]", read.start_kind);
+        markers("c", ".[b]", read.end_kind);
+    }
+    if (!open.empty()) markers("o", ".[a]", read.start_kind);
+    statement += " order by [v],[k],[i]";
+
+    auto rows = well.Query(statement, params);
+    while (rows.Next()) {
+        const auto kind = rows.Int(1);
+        if (kind == kRowKind) {
+            walk.Row(rows);
+            continue;
+        }
+        const auto k = rows.Int(2);
+        if (k < 0 || static_cast<std::uint64_t>(k) >= batch.size()) throw db::Error("window number out of range");
+        if (kind == read.start_kind) {
+            walk.Start(static_cast<std::size_t>(k));
+        } else if (kind == read.end_kind) {
+            walk.End(static_cast<std::size_t>(k));
+        } else {
+            throw db::Error("marker kind out of range");
+        }
+    }
+}
+
+// --- Stamps ---
+
+/// What a run's window holds of the well's usable stamps.
+struct Segment {
+    bool stamped = false;      ///< it holds one
+    std::string first;         ///< its first stamp's usable text
+    std::string last;          ///< its last stamp's usable text
+    std::int64_t seconds = 0;  ///< the sum of the gaps under kGapSeconds between its stamps
+    /// Its gaps of kGapSeconds or more, as positions [gaps_from, gaps_to) of the well's gaps.
+    std::size_t gaps_from = 0;
+    std::size_t gaps_to = 0;
+};
+
+/// A gap of kGapSeconds or more between two stamps that follow one another: their usable texts.
+struct Gap {
+    std::string from;
+    std::string to;
+};
+
+/// What the runs' windows hold of the well's stamps.
+struct Stamps {
+    std::vector<Segment> runs;
+    std::vector<Gap> gaps;
+};
+
+/// The walk of one marked read of the stamps: each usable stamp once, in the database's order,
+/// with the sum of the gaps under kGapSeconds so far and the gaps of kGapSeconds or more; each
+/// window takes the difference of the sums at its first and last stamp and the gaps between them.
+/// Holds no stamp but the last.
+class StampWalk {
+  public:
+    StampWalk(std::size_t windows, UsableTimes& times) : times_(times), windows_(windows) {}
+
+    void Row(const db::Rows& rows) {
         std::string text;
         try {
-            text = rows.DateTime(1);
+            text = rows.DateTime(0);
         } catch (const db::Error&) {
             return;  // a stamp that cannot be read does not count
         }
-        if (auto stamp = times.Of(text)) stamps[run].push_back(std::move(*stamp));
+        auto stamp = times_.Of(text);
+        if (!stamp) return;
+        if (last_) {
+            if (const std::int64_t gap = stamp->epoch - last_->epoch; gap < kGapSeconds) {
+                near_ += gap;
+            } else {
+                gaps_.push_back(Gap{last_->text, stamp->text});
+            }
+        }
+        for (const std::size_t w : waiting_) {
+            auto& window = windows_[w];
+            if (window.closed) continue;
+            window.segment.stamped = true;
+            window.segment.first = stamp->text;
+            window.segment.gaps_from = gaps_.size();
+            window.near_at_first = near_;
+        }
+        waiting_.clear();
+        last_ = std::move(stamp);
+    }
+    void Start(std::size_t w) {
+        if (!windows_[w].closed) waiting_.push_back(w);
+    }
+    void End(std::size_t w) { Close(w); }
+
+    /// Closes the windows without an end and gives the batch's segments (in its order) and gaps.
+    std::pair<std::vector<Segment>, std::vector<Gap>> Finish() {
+        std::vector<Segment> segments;
+        segments.reserve(windows_.size());
+        for (std::size_t w = 0; w < windows_.size(); ++w) {
+            Close(w);
+            segments.push_back(std::move(windows_[w].segment));
+        }
+        return {std::move(segments), std::move(gaps_)};
+    }
+
+  private:
+    struct Open {
+        Segment segment;
+        std::int64_t near_at_first = 0;
+        bool closed = false;
     };
-    OverWindows(well.pool, sql::kStampsOfWindowsHead, sql::kStampsOfClosedWindowsTail, sql::kStampsOfOpenWindowsTail,
-                windows, keep);
+    void Close(std::size_t w) {
+        auto& window = windows_[w];
+        if (window.closed) return;
+        window.closed = true;
+        if (!window.segment.stamped) return;
+        window.segment.last = last_->text;
+        window.segment.seconds = near_ - window.near_at_first;
+        window.segment.gaps_to = gaps_.size();
+    }
+
+    UsableTimes& times_;
+    std::vector<Open> windows_;
+    std::vector<std::size_t> waiting_;  ///< started windows before their first stamp
+    std::optional<Instant> last_;
+    std::int64_t near_ = 0;
+    std::vector<Gap> gaps_;
+};
+
+/// What each run's window holds of the well's usable decoded stamps, between its start and its end
+/// (both exclusive), from one read of the stamps in the database's order (a read per batch of
+/// kWindowsPerStatement). Throws when the read fails.
+Stamps ReadStamps(const db::Db& well, UsableTimes& times, const std::vector<Well_battery_info>& runs) {
+    std::vector<std::string> starts;
+    std::vector<std::string> ends;
+    starts.reserve(runs.size());
+    ends.reserve(runs.size());
+    for (const auto& run : runs) {
+        starts.push_back(well.dialect.DateTimeParam(run.bt));
+        ends.push_back(run.et.empty() ? std::string() : well.dialect.DateTimeParam(run.et));
+    }
+    std::vector<Window> windows;
+    windows.reserve(runs.size());
+    for (std::size_t run = 0; run < runs.size(); ++run) {
+        windows.push_back(
+            Window{starts[run], runs[run].et.empty() ? std::nullopt : std::optional<std::string_view>(ends[run])});
+    }
+    Stamps stamps;
+    stamps.runs.resize(runs.size());
+    for (const auto& batch : Batches(windows)) {
+        StampWalk walk(batch.size(), times);
+        ReadMarked(well.pool, kStampsRead, windows, batch, walk);
+        auto [segments, gaps] = walk.Finish();
+        for (std::size_t k = 0; k < batch.size(); ++k) {
+            auto& segment = stamps.runs[batch[k]];
+            segment = std::move(segments[k]);
+            segment.gaps_from += stamps.gaps.size();
+            segment.gaps_to += stamps.gaps.size();
+        }
+        std::move(gaps.begin(), gaps.end(), std::back_inserter(stamps.gaps));
+    }
     return stamps;
 }
 
-/// The windows in which the construction log's trip time counts, each with the run it counts for.
+// --- Trip time ---
+
+/// The windows in which the construction log's trip time counts, each window once, and which of
+/// them each run counts: from its start to its first stamp (`lead`), across each gap of
+/// kGapSeconds or more between its stamps (the gap's window), and from its last stamp to its end
+/// (`tail`).
 struct TripWindows {
+    std::unordered_map<std::string, std::string> bounds;  ///< usable text to bound, holding the windows' bounds
     std::vector<Window> windows;
-    std::vector<std::size_t> run;  ///< the run of each window
+    std::vector<std::size_t> lead;    ///< per run; kNone without a stamp
+    std::vector<std::size_t> tail;    ///< per run; kNone without a stamp
+    std::vector<std::size_t> of_gap;  ///< per gap of the well's stamps; kNone when no run has it
 };
 
-/// Adds the seconds between a run's stamps that lie less than kGapSeconds apart to the run's
-/// seconds, and gives the windows outside the stamps' coverage: from the start to the first stamp,
-/// across each gap of kGapSeconds or more, and from the last stamp to the end.
-TripWindows FindTrips(const std::vector<Well_battery_info>& runs, const std::vector<std::vector<Instant>>& stamps,
-                      std::vector<Measured>& out) {
+/// The trip windows of the runs, in the runs' order. Throws when a bound is no date-time.
+TripWindows FindTrips(const std::vector<Well_battery_info>& runs, const Stamps& stamps) {
     TripWindows trips;
-    const auto trip = [&](std::size_t run, const std::string& from, const std::string& to) {
-        trips.windows.push_back(Window{static_cast<std::int64_t>(trips.windows.size()), Dialect::DateTimeBound(from),
-                                       to.empty() ? std::nullopt : std::optional(Dialect::DateTimeBound(to))});
-        trips.run.push_back(run);
+    trips.lead.assign(runs.size(), kNone);
+    trips.tail.assign(runs.size(), kNone);
+    trips.of_gap.assign(stamps.gaps.size(), kNone);
+    // Each bound once: a window is known by where its bounds are held.
+    std::map<std::pair<const std::string*, const std::string*>, std::size_t> known;
+    const auto bound = [&](const std::string& text) -> const std::string* {
+        auto it = trips.bounds.find(text);
+        if (it == trips.bounds.end()) it = trips.bounds.emplace(text, Dialect::DateTimeBound(text)).first;
+        return &it->second;
+    };
+    const auto trip = [&](const std::string& from, const std::string& to) {
+        const std::string* start = bound(from);
+        const std::string* end = to.empty() ? nullptr : bound(to);
+        const auto [it, added] = known.try_emplace(std::pair(start, end), trips.windows.size());
+        if (added) {
+            trips.windows.push_back(Window{*start, end ? std::optional<std::string_view>(*end) : std::nullopt});
+        }
+        return it->second;
     };
     for (std::size_t run = 0; run < runs.size(); ++run) {
-        const Instant* last = nullptr;
-        for (const auto& stamp : stamps[run]) {
-            if (!last) {
-                trip(run, runs[run].bt, stamp.text);
-            } else if (const std::int64_t gap = stamp.epoch - last->epoch; gap < kGapSeconds) {
-                out[run].seconds += gap;
-            } else {
-                trip(run, last->text, stamp.text);
-            }
-            last = &stamp;
+        const Segment& segment = stamps.runs[run];
+        if (!segment.stamped) continue;
+        trips.lead[run] = trip(runs[run].bt, segment.first);
+        for (std::size_t g = segment.gaps_from; g < segment.gaps_to; ++g) {
+            if (trips.of_gap[g] == kNone) trips.of_gap[g] = trip(stamps.gaps[g].from, stamps.gaps[g].to);
         }
-        if (last) trip(run, last->text, runs[run].et);
+        trips.tail[run] = trip(segment.last, runs[run].et);
     }
     return trips;
 }
 
-/// get_dring_inout_seconds over every trip window at once, both bounds inclusive: each row of the
-/// construction log in the state "下钻" or "起钻" adds the seconds to the next usable row of its
-/// window to the window's run. A row that cannot be read is logged as "scan Error" and passed
-/// over. Throws when the read fails.
-void AddTripTimes(db::Pool& well, base::Log& log, UsableTimes& times, const TripWindows& trips,
-                  std::vector<Measured>& out) {
-    std::size_t window = trips.windows.size();
-    std::string old_state;
-    std::int64_t old_epoch = 0;
-    const auto walk = [&](const db::Rows& rows) {
-        if (const std::size_t w = WindowOf(rows, trips.windows.size()); w != window) {
-            window = w;
-            old_state.clear();
-        }
-        std::string row_state, row_time;
+/// A construction-log row that cannot be read: where the read met it, and why.
+struct Unread {
+    std::size_t at = 0;
+    std::string error;
+};
+
+/// The walk of one marked read of the construction log: each row once, in the database's order,
+/// with the sum so far of the seconds from each usable row in the state "下钻" or "起钻" to the
+/// next usable row; each window takes the difference of the sums at its first and last row, so a
+/// trip state that began before it counts nothing before its first row. Holds no row.
+class TripWalk {
+  public:
+    TripWalk(std::size_t windows, UsableTimes& times) : times_(times), windows_(windows) {}
+
+    void Row(const db::Rows& rows) {
+        ++at_;
+        std::string state, time;
         try {
-            row_state = rows.Text(1);
-            row_time = rows.DateTime(2);
+            state = rows.Text(3);
+            time = rows.DateTime(0);
         } catch (const db::Error& e) {
-            log.Info("scan Error", e.what());
+            unread_.push_back(Unread{at_, e.what()});
             return;
         }
-        const auto usable = times.Of(row_time);
+        const auto usable = times_.Of(time);
         if (!usable) return;
-        if (old_state == kRunningIn || old_state == kPullingOut) {
-            out[trips.run[window]].seconds += usable->epoch - old_epoch;
+        if (previous_ == kRunningIn || previous_ == kPullingOut) sum_ += usable->epoch - previous_epoch_;
+        previous_ = std::move(state);
+        previous_epoch_ = usable->epoch;
+        for (const std::size_t w : waiting_) {
+            auto& window = windows_[w];
+            if (window.closed) continue;
+            window.row = true;
+            window.sum_at_first = sum_;
         }
-        old_state = std::move(row_state);
-        old_epoch = usable->epoch;
+        waiting_.clear();
+    }
+    void Start(std::size_t w) {
+        ++at_;
+        if (windows_[w].closed) return;
+        windows_[w].started = true;
+        windows_[w].from = at_;
+        waiting_.push_back(w);
+    }
+    void End(std::size_t w) {
+        ++at_;
+        Close(w);
+    }
+
+    /// Closes the windows without an end.
+    void Finish() {
+        ++at_;
+        for (std::size_t w = 0; w < windows_.size(); ++w) Close(w);
+    }
+    /// The trip seconds of the batch's window at `w`.
+    std::int64_t Seconds(std::size_t w) const { return windows_[w].seconds; }
+    /// The errors of the rows that window `w` holds and that could not be read, in its order.
+    std::vector<std::string_view> UnreadIn(std::size_t w) const {
+        std::vector<std::string_view> errors;
+        if (!windows_[w].started) return errors;
+        for (const auto& row : unread_) {
+            if (row.at > windows_[w].from && row.at < windows_[w].to) errors.emplace_back(row.error);
+        }
+        return errors;
+    }
+    bool AnyUnread() const { return !unread_.empty(); }
+
+  private:
+    struct Open {
+        std::size_t from = 0;  ///< where the read met its start and its end
+        std::size_t to = 0;
+        std::int64_t sum_at_first = 0;
+        std::int64_t seconds = 0;
+        bool started = false;
+        bool row = false;  ///< it holds a usable row
+        bool closed = false;
     };
-    OverWindows(well, sql::kTripsOfWindowsHead, sql::kTripsOfClosedWindowsTail, sql::kTripsOfOpenWindowsTail,
-                trips.windows, walk);
+    void Close(std::size_t w) {
+        auto& window = windows_[w];
+        if (window.closed) return;
+        window.closed = true;
+        window.to = at_;
+        if (window.row) window.seconds = sum_ - window.sum_at_first;
+    }
+
+    UsableTimes& times_;
+    std::vector<Open> windows_;
+    std::vector<std::size_t> waiting_;  ///< started windows before their first usable row
+    std::size_t at_ = 0;
+    std::string previous_;  ///< the state of the last usable row
+    std::int64_t previous_epoch_ = 0;
+    std::int64_t sum_ = 0;
+    std::vector<Unread> unread_;
+};
+
+/// get_dring_inout_seconds over every trip window, both bounds inclusive, from one read of the
+/// construction log in the database's order (a read per batch of kWindowsPerStatement): adds each run's
+/// trip windows to its seconds. A row that cannot be read is logged as "scan Error" once for each
+/// of the runs' windows that holds it, in the order of the runs, the windows with an end first,
+/// and passed over. Throws when the read fails.
+void AddTripTimes(db::Pool& well, base::Log& log, UsableTimes& times, const std::vector<Well_battery_info>& runs,
+                  const Stamps& stamps, const TripWindows& trips, std::vector<Measured>& out) {
+    std::vector<std::int64_t> seconds(trips.windows.size());
+    std::vector<std::vector<std::string>> unread(trips.windows.size());
+    bool any_unread = false;
+    for (const auto& batch : Batches(trips.windows)) {
+        TripWalk walk(batch.size(), times);
+        ReadMarked(well, kTripRowsRead, trips.windows, batch, walk);
+        walk.Finish();
+        for (std::size_t k = 0; k < batch.size(); ++k) {
+            seconds[batch[k]] = walk.Seconds(k);
+            if (!walk.AnyUnread()) continue;
+            for (const auto error : walk.UnreadIn(k)) unread[batch[k]].emplace_back(error);
+            any_unread = any_unread || !unread[batch[k]].empty();
+        }
+    }
+    for (std::size_t run = 0; run < runs.size(); ++run) {
+        if (trips.lead[run] == kNone) continue;
+        out[run].seconds += seconds[trips.lead[run]] + seconds[trips.tail[run]];
+        const Segment& segment = stamps.runs[run];
+        for (std::size_t g = segment.gaps_from; g < segment.gaps_to; ++g) out[run].seconds += seconds[trips.of_gap[g]];
+    }
+    if (!any_unread) return;
+    const auto log_unread = [&](std::size_t window) {
+        for (const auto& error : unread[window]) log.Info("scan Error", error);
+    };
+    for (std::size_t run = 0; run < runs.size(); ++run) {
+        if (trips.lead[run] == kNone) continue;
+        log_unread(trips.lead[run]);
+        const Segment& segment = stamps.runs[run];
+        for (std::size_t g = segment.gaps_from; g < segment.gaps_to; ++g) log_unread(trips.of_gap[g]);
+        if (!runs[run].et.empty()) log_unread(trips.tail[run]);
+    }
+    for (std::size_t run = 0; run < runs.size(); ++run) {
+        if (trips.tail[run] != kNone && runs[run].et.empty()) log_unread(trips.tail[run]);
+    }
 }
+
+// --- Rated life ---
 
 /// The rated life of each run by the tool combination of the newest construction-log row before
 /// its last stamp; without a stamp, by the newest one. Throws when a read fails.
-void RateByTools(const db::Db& well, const std::vector<Well_battery_info>& runs,
-                 const std::vector<std::vector<Instant>>& stamps, std::vector<Measured>& out) {
-    std::vector<Window> lasts;
-    bool newest = false;
-    for (std::size_t run = 0; run < runs.size(); ++run) {
-        if (stamps[run].empty()) {
-            newest = true;
-        } else {
-            lasts.push_back(
-                Window{static_cast<std::int64_t>(run), Dialect::DateTimeBound(stamps[run].back().text), std::nullopt});
-        }
+void RateByTools(const db::Db& well, const Stamps& stamps, std::vector<Measured>& out) {
+    const std::size_t runs = stamps.runs.size();
+    std::vector<std::size_t> stamped;
+    for (std::size_t run = 0; run < runs; ++run) {
+        if (stamps.runs[run].stamped) stamped.push_back(run);
     }
     const std::string tools_head =
         "select w.[i],(" + well.dialect.Select(1, "e.[5213]", sql::kToolsBeforeWindowRest) + ") from ";
-    OverWindows(well.pool, tools_head, {}, sql::kByWindow, lasts, [&](const db::Rows& rows) {
-        const std::size_t run = WindowOf(rows, runs.size());
-        if (const auto text = TextOf(rows, 1)) out[run].b_life = RatedHoursByTools(*text);
-    });
-    if (newest) {
+    for (std::size_t from = 0; from < stamped.size(); from += kWindowsPerStatement) {
+        const std::size_t to = std::min(stamped.size(), from + kWindowsPerStatement);
+        std::string statement = tools_head;
+        Params params;
+        for (std::size_t k = from; k < to; ++k) {
+            statement += k == from ? "(select ? as [i],? as [a]" : " union all select ?,?";
+            params.emplace_back(static_cast<std::int64_t>(stamped[k]));
+            params.emplace_back(Dialect::DateTimeBound(stamps.runs[stamped[k]].last));
+        }
+        statement += ") w";
+        statement += sql::kByWindow;
+        auto rows = well.pool.Query(statement, params);
+        while (rows.Next()) {
+            const auto i = rows.Int(0);
+            if (i < 0 || static_cast<std::uint64_t>(i) >= runs) throw db::Error("window number out of range");
+            if (const auto text = TextOf(rows, 1)) out[static_cast<std::size_t>(i)].b_life = RatedHoursByTools(*text);
+        }
+    }
+    if (stamped.size() < runs) {
         auto tools = well.pool.QueryAll(well.dialect.Select(1, "[5213]", sql::kToolsNewestRest));
         const auto text = tools.Next() ? TextOf(tools, 0) : std::nullopt;
-        for (std::size_t run = 0; run < runs.size(); ++run) {
-            if (stamps[run].empty() && text) out[run].b_life = RatedHoursByTools(*text);
+        for (std::size_t run = 0; run < runs; ++run) {
+            if (!stamps.runs[run].stamped && text) out[run].b_life = RatedHoursByTools(*text);
         }
     }
 }
 
-/// The working seconds and rated lives of a well's runs from the well's database, in three reads
-/// over all of them: the decoded stamps (ReadStamps); the trip times of the construction log
-/// outside the stamps' coverage (FindTrips, AddTripTimes); and the tool combination (RateByTools).
-/// Nothing when a trip-time read failed (logged as "Query Error", a construction-log row that
-/// cannot be read as "scan Error"); throws when another read fails.
+/// The working seconds and rated lives of a well's runs from the well's database, each source
+/// read once in its time order however many runs share it: the decoded stamps (ReadStamps); the
+/// trip times of the construction log outside the stamps' coverage (FindTrips, AddTripTimes); and
+/// the tool combination (RateByTools). Nothing when a trip-time read failed (logged as "Query
+/// Error", a construction-log row that cannot be read as "scan Error"); throws when another read
+/// fails.
 std::optional<std::vector<Measured>> MeasureRuns(const db::Db& well, base::Log& log, UsableTimes& times,
                                                  const std::vector<Well_battery_info>& runs) {
-    const auto stamps = ReadStamps(well, times, runs);
+    const Stamps stamps = ReadStamps(well, times, runs);
 
     // Stamps less than kGapSeconds apart count whole; outside them the trip time counts.
     std::vector<Measured> out(runs.size());
+    for (std::size_t run = 0; run < runs.size(); ++run) out[run].seconds = stamps.runs[run].seconds;
     try {
-        const TripWindows trips = FindTrips(runs, stamps, out);
-        AddTripTimes(well.pool, log, times, trips, out);
+        const TripWindows trips = FindTrips(runs, stamps);
+        AddTripTimes(well.pool, log, times, runs, stamps, trips, out);
     } catch (const std::exception& e) {
         log.Info("Query Error", e.what());
         return std::nullopt;
     }
 
-    RateByTools(well, runs, stamps, out);
+    RateByTools(well, stamps, out);
     return out;
 }
 

@@ -18,26 +18,33 @@ inline constexpr const char* kChangesOfChangedWells =
 
 // --- A well's own database ---
 
-// Each statement below runs over a table "w" of windows: [i] its number, [a] its start and, for a
-// closed window, [b] its end.
+// A marked read: windows as tables "c" (with an end: [i], [a] the start, [b] the end) and "o"
+// (without: [i], [a]), then a column's rows, then " union all select c.[a],<kind>,c.[i]... from c"
+// and the like for each bound, each a marker row ([v] the bound, [k] its kind, [i] its window),
+// and " order by [v],[k],[i]". The database sorts the bounds among the rows by its own comparison
+// of the column, so that each window is the rows between its two markers.
 
-/// The distinct decoded stamps of each window, both bounds exclusive, ascending: this head, the
-/// windows, then the tail for closed or for open windows.
-inline constexpr const char* kStampsOfWindowsHead = "select distinct w.[i],d.[4304] from ";
-inline constexpr const char* kStampsOfClosedWindowsTail =
-    " join [DECODETABLE] d on d.[4304] is not null and d.[4304]>w.[a] and d.[4304]<w.[b] order by w.[i],d.[4304]";
-inline constexpr const char* kStampsOfOpenWindowsTail =
-    " join [DECODETABLE] d on d.[4304] is not null and d.[4304]>w.[a] order by w.[i],d.[4304]";
-/// The construction-log rows of each window that have a state and a time, both bounds inclusive,
-/// in time order, as the window's number, the state and the time (each read as '' when NULL): this
-/// head, the windows, then the tail for closed or for open windows.
-inline constexpr const char* kTripsOfWindowsHead = "select w.[i],COALESCE(e.[5203], ''),COALESCE(e.[5219], '') from ";
-inline constexpr const char* kTripsOfClosedWindowsTail =
-    " join [EQUIPMENTRECORDS] e on COALESCE(e.[5203],'')<>'' and COALESCE(e.[5219],'')<>'' and e.[5219]>=w.[a] "
-    "and e.[5219]<=w.[b] order by w.[i],e.[5219],e.[ID]";
-inline constexpr const char* kTripsOfOpenWindowsTail =
-    " join [EQUIPMENTRECORDS] e on COALESCE(e.[5203],'')<>'' and COALESCE(e.[5219],'')<>'' and e.[5219]>=w.[a] "
-    "order by w.[i],e.[5219],e.[ID]";
+/// The well's distinct decoded stamps as rows of a marked read ([k] 1), the stamp in [v]: this,
+/// the bounds (a window's bounds are both exclusive), then kStampRowsEnd, which makes them
+/// distinct in the order of the column's index.
+inline constexpr const char* kStampRows =
+    "select d.[4304] as [v],1 as [k],0 as [i] from [DECODETABLE] d where d.[4304] is not null";
+inline constexpr const char* kStampsAfter = " and d.[4304]>?";
+inline constexpr const char* kStampsBefore = " and d.[4304]<?";
+inline constexpr const char* kStampRowsEnd = " group by d.[4304]";
+/// The construction-log rows that have a state and a time as rows of a marked read ([k] 1, [i] the
+/// ID, so that rows of one time keep their order), the time in [v], with the state after them.
+inline constexpr const char* kTripRows =
+    "select e.[5219] as [v],1 as [k],e.[ID] as [i],e.[5203] as [s] from [EQUIPMENTRECORDS] e "
+    "where COALESCE(e.[5203],'')<>'' and COALESCE(e.[5219],'')<>''";
+/// The construction-log rows from a bound, and up to one: a window's bounds are both inclusive.
+inline constexpr const char* kTripRowsFrom = " and e.[5219]>=?";
+inline constexpr const char* kTripRowsTo = " and e.[5219]<=?";
+/// The columns of the markers of kTripRows after [i].
+inline constexpr const char* kTripMarkerRest = ",''";
+
+// Each statement below runs over a table "w" of windows: [i] its number, [a] its start.
+
 /// The rest of the select of the tool combination of the newest construction-log row before a
 /// window's start [a]; its rows follow kByWindow.
 inline constexpr const char* kToolsBeforeWindowRest =

@@ -1,18 +1,26 @@
 // The run collector over real SQLite files: the server's start-up on a main database with the
 // register and change records, and the wells' own databases.
+#include "batteries/run_collector.hpp"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "app/deps.hpp"
 #include "batteries/collector.hpp"
+#include "db/db.hpp"
 #include "shared/services.hpp"
 #include "shared/sessions.hpp"
 #include "support/sqlite_fixture.hpp"
@@ -67,6 +75,78 @@ std::string StoredRun(const char* well, const char* code, int op_flag, const cha
            Quoted(well) + ", 'S1', 'I1', " + Quoted(code) + ", " + Quoted(bt) + ", '', 1, " + std::to_string(op_flag) +
            ", 200);\n";
 }
+
+/// A run's seconds as reading its own windows gives them, a statement for each: the well's decoded
+/// stamps strictly between its start and its end, then the construction log's rows from one bound
+/// to the other, each window compared by the database. The collector, which reads each source once
+/// for all runs, must give every run the same.
+class WindowReference {
+  public:
+    WindowReference(db::Pool& well, const db::Dialect& dialect) : well_(well), dialect_(dialect) {}
+
+    std::int64_t Seconds(const std::string& bt, const std::string& et) {
+        std::string sql = "select distinct [4304] from [DECODETABLE] where [4304] is not null and [4304]>?";
+        db::Params params{dialect_.DateTimeParam(bt)};
+        if (!et.empty()) {
+            sql += " and [4304]<?";
+            params.emplace_back(dialect_.DateTimeParam(et));
+        }
+        auto rows = well_.QueryAll(sql + " order by [4304]", params);
+        std::int64_t seconds = 0;
+        std::optional<UsableTimes::Instant> last;
+        while (rows.Next()) {
+            std::optional<UsableTimes::Instant> stamp;
+            try {
+                stamp = times_.Of(rows.DateTime(0));
+            } catch (const db::Error&) {
+                continue;
+            }
+            if (!stamp) continue;
+            if (!last) {
+                seconds += Trip(bt, stamp->text);
+            } else if (const std::int64_t gap = stamp->epoch - last->epoch; gap < kGapSeconds) {
+                seconds += gap;
+            } else {
+                seconds += Trip(last->text, stamp->text);
+            }
+            last = std::move(stamp);
+        }
+        if (last) seconds += Trip(last->text, et);
+        return seconds;
+    }
+
+  private:
+    std::int64_t Trip(const std::string& from, const std::string& to) {
+        const auto known = trips_.find({from, to});
+        if (known != trips_.end()) return known->second;
+        std::string sql =
+            "select COALESCE([5203],''),COALESCE([5219],'') from [EQUIPMENTRECORDS] where COALESCE([5203],'')<>'' "
+            "and COALESCE([5219],'')<>'' and [5219]>=?";
+        db::Params params{db::Dialect::DateTimeBound(from)};
+        if (!to.empty()) {
+            sql += " and [5219]<=?";
+            params.emplace_back(db::Dialect::DateTimeBound(to));
+        }
+        auto rows = well_.QueryAll(sql + " order by [5219],[ID]", params);
+        std::int64_t seconds = 0;
+        std::string state;
+        std::int64_t at = 0;
+        while (rows.Next()) {
+            std::string row_state = rows.Text(0);
+            const auto usable = times_.Of(rows.DateTime(1));
+            if (!usable) continue;
+            if (state == "下钻" || state == "起钻") seconds += usable->epoch - at;
+            state = std::move(row_state);
+            at = usable->epoch;
+        }
+        return trips_[{from, to}] = seconds;
+    }
+
+    db::Pool& well_;
+    const db::Dialect& dialect_;
+    UsableTimes times_;
+    std::map<std::pair<std::string, std::string>, std::int64_t> trips_;
+};
 
 constexpr const char* kRuns =
     "SELECT wellname, sid, iid, b_code, bt, et, use_t, op_flag, b_life FROM analysis_battery_well "
@@ -301,6 +381,143 @@ TEST_F(RunCollector, AWellOfManyRuns) {
     }
     EXPECT_EQ(Runs(), expected);
     EXPECT_EQ(LogText().find("collect_well_nb err:"), std::string::npos);
+}
+
+// Runs that overlap, open and closed, over one well's stamps: each run takes the stamps strictly
+// between its start and end as the database compares them, fractions of a second included, and
+// the construction-log rows from its first to its last bound.
+TEST_F(RunCollector, OverlappingRunsOfOneWell) {
+    const std::string changes =
+        Change("W1", "2024-07-01 08:00:00", "B1") + Change("W1", "2024-07-01 09:00:00", "B2") +
+        Change("W1", "2024-07-01 09:00:00", "B6") + Change("W1", "2024-07-01 10:00:00", "B3", "B6") +
+        Change("W1", "2024-07-01 11:00:00", "B4") + Change("W1", "2024-07-01 13:00:00", nullptr, "B2") +
+        Change("W1", "2024-07-01 16:00:00", "B7") + Change("W1", "2024-07-01 17:00:00", nullptr, "B7") +
+        Change("W1", "2024-07-01 18:00:00", nullptr, "B4") + Change("W1", "2024-07-01 20:00:00", "B5");
+    const std::string stamps =
+        Stamps({"2024-07-01 09:00:00", "2024-07-01 09:00:00.500", "2024-07-01 09:30:00.250", "2024-07-01 09:30:00.750",
+                "2024-07-01 10:00:00", "2024-07-01 11:00:00.997", "2024-07-01 12:00:00", "2024-07-01 15:00:00",
+                "2024-07-01 15:20:00.500", "2024-07-01 20:30:00", "2024-07-01 21:00:00"});
+    // Two rows at 22:00: the one stored first comes first.
+    const std::string log = LogRow("2024-07-01 08:30:00", "下钻") + LogRow("2024-07-01 09:00:00", "钻进") +
+                            LogRow("2024-07-01 12:30:00", "起钻") + LogRow("2024-07-01 13:00:00", "下钻") +
+                            LogRow("2024-07-01 14:00:00", "钻进") + LogRow("2024-07-01 18:00:00", "下钻") +
+                            LogRow("2024-07-01 19:00:00", "钻进") + LogRow("2024-07-01 21:30:00", "起钻") +
+                            LogRow("2024-07-01 22:00:00", "其他") + LogRow("2024-07-01 22:00:00", "下钻") +
+                            LogRow("2024-07-01 23:00:00", "其他");
+    Start(changes, stamps + log);
+    Pass();
+
+    // Seconds by hand: from the start to the first stamp, across a gap of 3 hours or more, and from
+    // the last stamp to the end the trip time counts (the log's 12:00-15:00 gives 5400 s, its
+    // 15:20-20:30 3600 s, 21:00 to its end 5400 s); between nearer stamps their distance.
+    const struct {
+        const char* code;
+        const char* et;
+        std::int64_t seconds;
+    } expected[] = {
+        // 09:00 to 21:00 less the two gaps (13800 s), the trips before 09:00 (1800 s), in the two
+        // gaps (9000 s) and after 21:00 (5400 s).
+        {"B1", "", 30000},
+        // Not the stamp at its start; the one half a second later, then to 12:00 (10800 s), and
+        // the trip from 12:30 to its end at 13:00 (1800 s).
+        {"B2", "2024-07-01 13:00:00", 12600},
+        // 11:00:00.997 to 21:00 less the two gaps (6600 s) and the trips in and after them.
+        {"B3", "", 21000},
+        // 11:00:00.997 to 12:00 and 15:00 to 15:20 (4800 s), the trip in the gap (5400 s); the
+        // row at its end (18:00) counts nothing.
+        {"B4", "2024-07-01 18:00:00", 10200},
+        {"B5", "", 7200},
+        // 09:00:00.500 to 09:30:00.750; not the stamp at its end.
+        {"B6", "2024-07-01 10:00:00", 1800},
+        // B7 has no stamp between 16:00 and 17:00: 0 hours, not stored.
+    };
+    const auto rows = Runs("SELECT b_code, et, use_t, b_life FROM analysis_battery_well ORDER BY b_code");
+    ASSERT_EQ(rows.size(), std::size(expected));
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        SCOPED_TRACE(expected[i].code);
+        const std::string prefix = std::string(expected[i].code) + "|" + expected[i].et + "|";
+        ASSERT_EQ(rows[i].substr(0, prefix.size()), prefix) << rows[i];
+        const std::string rest = rows[i].substr(prefix.size());
+        EXPECT_EQ(std::stof(rest.substr(0, rest.find('|'))), static_cast<float>(expected[i].seconds) / 3600.0f)
+            << rows[i];
+        EXPECT_EQ(rest.substr(rest.find('|') + 1), "220.0");
+    }
+    EXPECT_EQ(LogText().find("collect_well_nb err:"), std::string::npos);
+}
+
+// A well of more runs than one read of its stamps takes, open and closed over one another, with
+// stamps a fraction of a second apart and gaps of 3 hours and more (on SQLite also stamps and log
+// times stored in other forms and classes): each run has the hours that its own windows give.
+TEST_F(RunCollector, ManyOverlappingRunsAsTheirOwnWindowsGiveThem) {
+    std::mt19937 random(7);
+    const auto pick = [&](std::uint32_t n) { return static_cast<long long>(random() % n); };
+    const std::string base = "2024-07-01 00:00:00";
+    const char* fractions[] = {"", ".250", ".500", ".997"};
+    std::vector<std::string> whole;   // each stamp's time in whole seconds
+    std::vector<std::string> stamps;  // as inserted
+    long long t = 0;
+    for (int i = 0; i < 600; ++i) {
+        const auto r = pick(100);
+        t += r < 4 ? 10800 + (r < 2 ? 0 : pick(20000)) : r < 14 ? 0 : 1 + pick(1800);
+        whole.push_back(test::TimePlus(base, t));
+        stamps.push_back("'" + whole.back() + fractions[pick(4)] + "'");
+    }
+    stamps.emplace_back("NULL");
+    std::vector<std::pair<std::string, std::string>> log;  // state and time, as inserted
+    const char* states[] = {"'下钻'", "'起钻'", "'钻进'", "'其他'"};
+    for (int i = 0; i < 300; ++i) {
+        log.emplace_back(states[pick(4)], i % 10 == 9 ? log.back().second : "'" + test::TimePlus(base, pick(t)) + "'");
+    }
+    log.emplace_back("'下钻'", "NULL");
+    log.emplace_back("NULL", "'2024-07-02 00:00:00'");
+    if (!test::OnTds()) {
+        // SQLite compares these as stored: a text with "T" after every text of its day, a number
+        // before every text, bytes after them all.
+        for (const char* stamp :
+             {"'2024-07-02T10:00:00'", "'2024-07-03'", "20240702", "CAST('2024-07-02 11:00:00' AS BLOB)"}) {
+            stamps.emplace_back(stamp);
+        }
+        log.emplace_back("'下钻'", "'2024-07-02T12:00:00'");
+        log.emplace_back("'起钻'", "'2024-07-02 1'");
+        log.emplace_back("'下钻'", "20240702");
+    }
+    struct Run {
+        std::string code, bt, et;
+    };
+    std::vector<Run> runs;
+    std::string changes;
+    for (int k = 0; k < 220; ++k) {
+        Run run{"C" + std::to_string(1000 + k).substr(1),
+                k % 10 == 0 ? whole[pick(600)] : test::TimePlus(base, pick(t)), ""};
+        if (pick(5) < 2) run.et = k % 10 == 1 ? whole.back() : test::TimePlus(run.bt, 600 + pick(100000));
+        changes += Change("W1", run.bt.c_str(), run.code.c_str());
+        if (!run.et.empty()) changes += Change("W1", run.et.c_str(), nullptr, run.code.c_str());
+        runs.push_back(std::move(run));
+    }
+    Start(changes,
+          test::InsertRows("DECODETABLE ([4301], [4303], [4304], [4305], [4306], [4307], [4311])",
+                           static_cast<int>(stamps.size()),
+                           [&](int i) { return "('N-1', 1000, " + stamps[i] + ", 1, 2.5, 0.5, 0)"; }) +
+              test::InsertRows("EQUIPMENTRECORDS ([5203], [5213], [5219])", static_cast<int>(log.size()),
+                               [&](int i) { return "(" + log[i].first + ", '伽马', " + log[i].second + ")"; }));
+    Pass();
+    ASSERT_EQ(LogText().find("collect_well_nb err:"), std::string::npos);
+
+    const auto well = server_->services().wells.Open("db_w1");
+    WindowReference reference(*well, server_->services().dialect);
+    std::vector<std::tuple<std::string, std::string, std::string, float>> expected;
+    for (const auto& run : runs) {
+        const float hours = static_cast<float>(reference.Seconds(run.bt, run.et)) / 3600.0f;
+        if (hours >= kMinRunHours) expected.emplace_back(run.code, run.bt, run.et, hours);
+    }
+    ASSERT_GT(expected.size(), 100u);
+    std::vector<std::tuple<std::string, std::string, std::string, float>> stored;
+    for (const auto& row : test::QueryRows(MainDb(),
+                                           "SELECT b_code, bt, et, use_t FROM analysis_battery_well "
+                                           "ORDER BY b_code")) {
+        stored.emplace_back(row.at(0), row.at(1), row.at(2), std::stof(row.at(3)));
+    }
+    EXPECT_EQ(stored, expected);
 }
 
 TEST_F(RunCollector, ARowFollowsTheRegister) {
