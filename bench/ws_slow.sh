@@ -4,7 +4,7 @@
 # (rows a second, the time from storing a row to receiving it, the server's CPU). Each step runs on
 # a fresh server and data folder, for this checkout's build and, taking turns in the same run, for
 # the build of the checkout BEFORE (the build before a change).
-# Needs: sqlite3, python3, curl, ss.
+# Needs: sqlite3, python3, ss.
 # Usage: [BEFORE=<checkout>] bench/ws_slow.sh
 # Knobs: SLOW (20), READ_RATE (32768), RATE (1000), SLOW_SECONDS (180), FAST (20), FAST_SECONDS (60),
 # ROUNDS (2, the turns of the fast step), VESK_PORT (18990), VESK_DOWNLOAD_PORT (18991).
@@ -21,7 +21,7 @@ api_port=${VESK_PORT:-18990}
 download_port=${VESK_DOWNLOAD_PORT:-18991}
 
 source "$root/bench/lib.sh"
-need_tools sqlite3 python3 curl ss
+need_tools sqlite3 python3 ss
 port_free "$api_port"
 port_free "$download_port"
 
@@ -48,10 +48,7 @@ serve() {
     (cd "$2" && ODBCSYSINI="$1/build-release/odbc" exec "${server_cpus[@]}" ./vesk_bench_server "$api_port" \
         "$download_port" >/dev/null) &
     pids+=($!)
-    for _ in $(seq 600); do
-        curl -s -o /dev/null "http://127.0.0.1:$api_port/test" && break
-        sleep 0.05
-    done
+    wait_port "$api_port"
     server_pid=$(pgrep -f -n "vesk_bench_server $api_port")
 }
 stop() {

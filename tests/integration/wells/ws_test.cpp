@@ -11,6 +11,7 @@
 #include <sstream>
 #include <vector>
 
+#include "support/route_server.hpp"
 #include "support/test_server.hpp"
 #include "support/ws_client.hpp"
 
@@ -277,13 +278,7 @@ TEST_F(WsSubscription, APollReadsAWindowAtATimeAndNeverSplitsATime) {
     EXPECT_EQ(NextBatch(*client), (std::vector<std::string>{"2024-03-07 10:00:09 9.00"}));
     EXPECT_EQ(BeatAndRead(*client), (std::multiset<std::string>{std::string(kHeartbeat), std::string(kEmptyBatch)}));
 
-    const std::string log = LogText();
-    std::size_t skipped = 0;
-    for (auto at = log.find("wsGetWellRealTimeData Query Error"); at != std::string::npos;
-         at = log.find("wsGetWellRealTimeData Query Error", at + 1)) {
-        ++skipped;
-    }
-    EXPECT_EQ(skipped, 3u) << log;
+    EXPECT_EQ(test::Occurrences(LogText(), "wsGetWellRealTimeData Query Error"), 3u) << LogText();
 }
 
 // A client that stops reading while rows are stored: the producer waits at the queue's bound in
