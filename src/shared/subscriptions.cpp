@@ -47,6 +47,19 @@ std::vector<std::shared_ptr<LiveSubscription>> Subscriptions::Snapshot() const {
     return subs;
 }
 
+std::size_t Subscriptions::QueuedBytesPeak() const {
+    std::size_t peak = 0;
+    for (const auto& sub : Snapshot()) peak = std::max(peak, sub->QueuedBytesPeak());
+    return peak;
+}
+
+bool Subscriptions::WaitQueuedBytes(std::size_t bytes, std::chrono::milliseconds timeout) const {
+    for (const auto& sub : Snapshot()) {
+        if (sub->WaitQueuedBytes(bytes, timeout)) return true;
+    }
+    return false;
+}
+
 void Subscriptions::BeatAll() {
     for (const auto& sub : Snapshot()) sub->Beat();
 }

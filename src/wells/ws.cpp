@@ -32,6 +32,10 @@ using tcp = asio::ip::tcp;
 using error_code = boost::system::error_code;
 
 constexpr std::size_t kCommandLimit = 33554432;
+/// The kernel's send buffer of a subscription (Linux keeps twice this for its own bookkeeping).
+/// Left to itself it grows up to the system's limit (4 MiB by default) for a client that reads
+/// slowly; 128 KiB still carries hundreds of rows per round trip to a distant client.
+constexpr int kSendBufferBytes = 128 * 1024;
 /// A server close frame with status 1000 (normal closure).
 constexpr unsigned char kCloseFrame[] = {0x88, 0x02, 0x03, 0xE8};
 
@@ -174,11 +178,14 @@ void HandleSubscribe(const Deps& d, WsStream& ws) {
         return;
     }
     d.log.Info("receive cmd :", "{" + cmd->ID + " " + cmd->User + " " + cmd->Lang + "}");
+    error_code refused;  // the system's own buffer stays
+    ws.next_layer().socket().set_option(asio::socket_base::send_buffer_size(kSendBufferBytes), refused);
 
-    auto sub = std::make_shared<Subscription>(timing.heartbeat, timing.poll);
+    auto sub = std::make_shared<Subscription>(timing.heartbeat, timing.poll, timing.queue_bytes);
     shared::Subscriptions::Registration registration(d.ws_subscriptions, sub);
     const base::Lang lang = cmd->Lang == "en" ? base::Lang::kEn : base::Lang::kZh;
-    std::thread producer([&d, id = cmd->ID, lang, sub] { RunProducer(d, id, lang, *sub); });
+    std::thread producer(
+        [&d, id = cmd->ID, lang, rows = timing.poll_rows, sub] { RunProducer(d, id, lang, rows, *sub); });
     // Whatever ends the sender, the producer sees the stop signal and is joined before the
     // subscription stops counting as live.
     struct JoinOnExit {

@@ -23,7 +23,22 @@ std::string ShortFloat(float v) {
     return std::string(buf, fixed.ptr);
 }
 
+/// The storage of a text outside the string itself: none for a short text held in place.
+std::size_t TextBytes(const std::string& s) {
+    static const std::size_t in_place = std::string().capacity();
+    return s.capacity() > in_place ? s.capacity() + 1 : 0;
+}
+
 }  // namespace
+
+std::size_t BatchBytes(const LiveBatch& rows) {
+    std::size_t bytes = sizeof(LiveBatch) + rows.capacity() * sizeof(LiveRow);
+    for (const LiveRow& r : rows) {
+        bytes += TextBytes(r.time) + TextBytes(r.paraname) + TextBytes(r.decodevalue) + TextBytes(r.wellname) +
+                 TextBytes(r.wellnum) + TextBytes(r.unit);
+    }
+    return bytes;
+}
 
 LiveRow ToLiveRow(const DecodedRow& row, const std::string& wellname, const shared::LookupTables& tables,
                   base::Lang lang) {

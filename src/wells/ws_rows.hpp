@@ -1,6 +1,7 @@
 #pragma once
 // The rows that the live push sends: a DECODETABLE row scanned and shaped for the subscription's
 // language, with the stored time normalised and the value in its stored unit.
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,10 @@ using LiveRow = model::GetHisWellRespdata;
 
 /// One poll's rows, oldest first.
 using LiveBatch = std::vector<LiveRow>;
+
+/// The memory a batch holds: the list with its room for rows, and the storage of every text
+/// too long to live inside its row.
+std::size_t BatchBytes(const LiveBatch& rows);
 
 /// A DECODETABLE row read by PageRowFromRow, shaped: rounded value, name and unit of `lang` (a
 /// code without a name is named by its number, without a unit has none), time through the

@@ -18,8 +18,10 @@ std::chrono::milliseconds AtLeastOne(std::chrono::milliseconds period) {
 }
 }  // namespace
 
-Subscription::Subscription(std::chrono::milliseconds heartbeat, std::chrono::milliseconds poll, std::size_t capacity)
+Subscription::Subscription(std::chrono::milliseconds heartbeat, std::chrono::milliseconds poll, std::size_t queue_bytes,
+                           std::size_t capacity)
     : capacity_(capacity),
+      queue_bytes_(queue_bytes),
       heartbeat_{Steady::now() + AtLeastOne(heartbeat), AtLeastOne(heartbeat)},
       poll_{Steady::now() + AtLeastOne(poll), AtLeastOne(poll)} {}
 
@@ -37,12 +39,23 @@ bool Subscription::WaitPoll() {
 }
 
 bool Subscription::Put(LiveBatch batch) {
+    const std::size_t bytes = BatchBytes(batch);
     std::unique_lock lock(mu_);
-    cv_.wait(lock, [&] { return stopped_ || queue_.size() < capacity_; });
+    cv_.wait(lock, [&] {
+        return stopped_ || queue_.empty() ||
+               (queue_.size() < capacity_ && bytes_ <= queue_bytes_ && bytes <= queue_bytes_ - bytes_);
+    });
     if (stopped_) return false;
-    queue_.push_back(std::move(batch));
+    queue_.push_back({std::move(batch), bytes});
+    bytes_ += bytes;
+    peak_bytes_ = std::max(peak_bytes_, bytes_);
     cv_.notify_all();
     return true;
+}
+
+bool Subscription::Stopped() {
+    std::lock_guard lock(mu_);
+    return stopped_;
 }
 
 void Subscription::Close() {
@@ -61,7 +74,8 @@ Subscription::Event Subscription::WaitSend() {
             return {Event::Kind::kHeartbeat, {}};
         }
         if (!queue_.empty()) {
-            Event event{Event::Kind::kBatch, std::move(queue_.front())};
+            Event event{Event::Kind::kBatch, std::move(queue_.front().batch)};
+            bytes_ -= queue_.front().bytes;
             queue_.pop_front();
             cv_.notify_all();
             return event;
@@ -88,6 +102,16 @@ void Subscription::End() {
     std::lock_guard lock(mu_);
     ended_ = true;
     cv_.notify_all();
+}
+
+std::size_t Subscription::QueuedBytesPeak() const {
+    std::lock_guard lock(mu_);
+    return peak_bytes_;
+}
+
+bool Subscription::WaitQueuedBytes(std::size_t bytes, std::chrono::milliseconds timeout) {
+    std::unique_lock lock(mu_);
+    return cv_.wait_for(lock, timeout, [&] { return bytes_ >= bytes; });
 }
 
 }  // namespace vesk::wells

@@ -2,12 +2,16 @@
 // messages and every way a subscription ends.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
+#include <vector>
 
+#include "support/route_server.hpp"
 #include "support/test_server.hpp"
 #include "support/ws_client.hpp"
 
@@ -144,6 +148,40 @@ class WsSubscription : public ::testing::Test {
         return got;
     }
 
+    /// The rows of the next batch, skipping heartbeats, each as its time and value ("" after a frame
+    /// that is no batch, or none in time).
+    std::vector<std::string> NextBatch(test::WsClient& client) {
+        for (;;) {
+            const auto frame = client.Read();
+            if (frame.opcode != 1) return {""};
+            const auto msg = nlohmann::json::parse(frame.payload);
+            if (msg["type"] == 1) continue;
+            std::vector<std::string> rows;
+            if (msg["msg"].is_null()) return rows;
+            for (const auto& row : msg["msg"]) {
+                rows.push_back(row["time"].get<std::string>() + " " + row["decodevalue"].get<std::string>());
+            }
+            return rows;
+        }
+    }
+
+    /// Rows of the time `base` plus seconds (in whole seconds) and the value, three rows a second
+    /// from `first`: row x at second x / 3 + 1 with the value x + 1.
+    std::string ThreeASecond(int first, int count) {
+        return test::InsertRows("DECODETABLE ([4301],[4303],[4304],[4305],[4306],[4307],[4311])", count, [&](int i) {
+            const int x = first + i;
+            return "('7', 1, '" + test::TimePlus("2024-03-08 00:00:00", x / 3 + 1) + "', 1, " + std::to_string(x + 1) +
+                   ", 1, 0)";
+        });
+    }
+
+    void SetBounds(std::size_t poll_rows, std::size_t queue_bytes) {
+        shared::Subscriptions::Timing timing = subs().timing();
+        timing.poll_rows = poll_rows;
+        timing.queue_bytes = queue_bytes;
+        subs().set_timing(timing);
+    }
+
     /// Expects a close frame with status 1000, then the end of the connection and of the subscription.
     void ExpectClosed(test::WsClient& client) {
         const auto frame = client.Read();
@@ -209,6 +247,73 @@ TEST_F(WsSubscription, ARowWithMillisecondsIsPushedOnce) {
     ASSERT_EQ(got.size(), 1u);
     EXPECT_NE(got.begin()->find(R"("time":"2024-03-07 10:00:00")"), std::string::npos) << *got.begin();
     EXPECT_EQ(BeatAndRead(*client), (std::multiset<std::string>{std::string(kHeartbeat), std::string(kEmptyBatch)}));
+}
+
+// A poll reads a window of rows at a time and the next follows at once while one fills: a time
+// is never split between two batches, a window of rows that do not scan is passed (each logged
+// once), and a poll that finds nothing after a full window sends nothing.
+TEST_F(WsSubscription, APollReadsAWindowAtATimeAndNeverSplitsATime) {
+    SetBounds(3, 1 << 20);
+    auto client = Subscribe(R"({"id":"W1","lang":"en"})");
+    BeatAndRead(*client);
+    Insert("W1_DB",
+           "('7', 1, '2024-03-07 10:00:01', 1, 1, 1, 0), ('7', 1, '2024-03-07 10:00:01', 1, 2, 1, 0),"
+           "('7', 1, '2024-03-07 10:00:01', 1, 3, 1, 0), ('7', 1, '2024-03-07 10:00:01', 1, 4, 1, 0),"
+           "('7', 1, '2024-03-07 10:00:02', 1, NULL, 1, 0), ('7', 1, '2024-03-07 10:00:03', 1, NULL, 1, 0),"
+           "('7', 1, '2024-03-07 10:00:04', 1, NULL, 1, 0), ('7', 1, '2024-03-07 10:00:05', 1, 5, 1, 0)");
+    subs().BeatAll();
+    EXPECT_EQ(NextBatch(*client), (std::vector<std::string>{"2024-03-07 10:00:01 1.00", "2024-03-07 10:00:01 2.00",
+                                                            "2024-03-07 10:00:01 3.00", "2024-03-07 10:00:01 4.00"}));
+    EXPECT_EQ(NextBatch(*client), (std::vector<std::string>{"2024-03-07 10:00:05 5.00"}));
+
+    // Exactly a window: one batch, and the next beat's batch is the next row.
+    Insert("W1_DB",
+           "('7', 1, '2024-03-07 10:00:06', 1, 6, 1, 0), ('7', 1, '2024-03-07 10:00:07', 1, 7, 1, 0),"
+           "('7', 1, '2024-03-07 10:00:08', 1, 8, 1, 0)");
+    subs().BeatAll();
+    EXPECT_EQ(NextBatch(*client), (std::vector<std::string>{"2024-03-07 10:00:06 6.00", "2024-03-07 10:00:07 7.00",
+                                                            "2024-03-07 10:00:08 8.00"}));
+    Insert("W1_DB", "('7', 1, '2024-03-07 10:00:09', 1, 9, 1, 0)");
+    subs().BeatAll();
+    EXPECT_EQ(NextBatch(*client), (std::vector<std::string>{"2024-03-07 10:00:09 9.00"}));
+    EXPECT_EQ(BeatAndRead(*client), (std::multiset<std::string>{std::string(kHeartbeat), std::string(kEmptyBatch)}));
+
+    EXPECT_EQ(test::Occurrences(LogText(), "wsGetWellRealTimeData Query Error"), 3u) << LogText();
+}
+
+// A client that stops reading while rows are stored: the producer waits at the queue's bound in
+// bytes and the rows wait in the database; once the client reads again it gets every row, oldest
+// first, none twice, though the polls' windows end inside seconds.
+TEST_F(WsSubscription, ASlowReaderGetsEveryRowOnceAndTheQueueKeepsToItsBytes) {
+    constexpr std::size_t kBound = 256 * 1024;  // two windows of 400 rows and a half (94 KB each)
+    SetBounds(400, kBound);
+    auto client = Subscribe(R"({"id":"W1","lang":"en"})");
+    BeatAndRead(*client);
+    // About 1.3 MB of messages, far more than the socket buffers of both ends take; then more rows
+    // while the producer waits.
+    constexpr int kFirst = 8000;
+    constexpr int kRows = 12000;
+    const auto well = server_.db().dir() / "W1_DB.db";
+    test::ExecSqlite(well, ThreeASecond(0, kFirst));
+    subs().BeatAll();
+    EXPECT_TRUE(subs().WaitQueuedBytes(kBound / 2, 120s)) << subs().QueuedBytesPeak();
+    test::ExecSqlite(well, ThreeASecond(kFirst, kRows - kFirst));
+    subs().BeatAll();
+
+    std::vector<std::string> expected;
+    for (int x = 0; x < kRows; ++x) {
+        expected.push_back(test::TimePlus("2024-03-08 00:00:00", x / 3 + 1) + " " + std::to_string(x + 1) + ".00");
+    }
+    std::vector<std::string> got;
+    while (got.size() < expected.size()) {
+        const auto batch = NextBatch(*client);
+        if (batch == std::vector<std::string>{""}) break;  // nothing more came
+        got.insert(got.end(), batch.begin(), batch.end());
+    }
+    const auto [at_got, at_expected] = std::mismatch(got.begin(), got.end(), expected.begin(), expected.end());
+    EXPECT_TRUE(at_got == got.end() && at_expected == expected.end())
+        << got.size() << " rows of " << expected.size() << ", the first difference at row " << (at_got - got.begin());
+    EXPECT_LE(subs().QueuedBytesPeak(), kBound);
 }
 
 TEST_F(WsSubscription, ChineseNamesUnlessTheLanguageIsExactlyEn) {
@@ -300,7 +405,7 @@ TEST_F(WsSubscription, ASendThatCannotFinishInTimeEndsTheSubscription) {
     subs().set_timing(timing);
     auto client = Subscribe(R"({"id":"W1"})");
     BeatAndRead(*client);
-    // The client reads nothing more while a batch of several megabytes is sent.
+    // The client reads nothing more while several megabytes of batches are sent.
     test::ExecSqlite(
         server_.db().dir() / "W1_DB.db",
         test::InsertRows("DECODETABLE ([4301],[4303],[4304],[4305],[4306],[4307],[4311])", 100000, [](int x) {
