@@ -10,6 +10,8 @@ CREATE TABLE DECODETABLE (
     [4307] REAL,
     [4311] INT
 );
+-- The time order of the paged, counted and exported reads, ties broken by the other columns.
+CREATE INDEX IX_DECODETABLE_TIME ON DECODETABLE ([4304], [4301], [4303], [4305], [4306], [4307], [4311]);
 CREATE TABLE ENGINEERSERVICES (
     ID INT IDENTITY(1,1) PRIMARY KEY,
     [6756] NVARCHAR(50),
@@ -38,6 +40,8 @@ CREATE TABLE EQUIPMENTRECORDS (
     [5200] NVARCHAR(50),
     [5204] NVARCHAR(200)
 );
+-- The time order of the battery collector's reads of the construction log.
+CREATE INDEX IX_EQUIPMENTRECORDS_TIME ON EQUIPMENTRECORDS ([5219]);
 CREATE TABLE PUMPSTATUS (
     ID INT IDENTITY(1,1) PRIMARY KEY,
     [6823] DATETIME,
